@@ -1,0 +1,68 @@
+#pragma once
+// The program's named errors. They travel as values (std::expected<T, Error>) up to the
+// shell, which prints "vorlanth: <name>" for any that reaches the top.
+#include <expected>
+#include <string_view>
+
+namespace vorlanth {
+
+enum class Error : unsigned char {
+    // The program's own.
+    NoHome,
+    CannotRead,
+    NotSupported,
+    BadName,
+    CannotImport,
+    CannotWrite,
+    NoData,
+    BrokenPack,
+    BadPack,
+    BadParams,
+    Sdl,
+    BadScript,
+    // Between the ZON reader and its callers.
+    ParseZon,
+    WrongType,
+    // The system's.
+    OutOfMemory,
+    FileNotFound,
+    AccessDenied,
+    StreamTooLong,
+    IsDir,
+    NotDir,
+    PathAlreadyExists,
+    NoSpaceLeft,
+    WriteFailed,
+    ReadFailed,
+    FileTooBig,
+    NameTooLong,
+    BadPathName,
+    SymLinkLoop,
+    ProcessFdQuotaExceeded,
+    SystemFdQuotaExceeded,
+    FileBusy,
+    DeviceBusy,
+    NoDevice,
+    DiskQuota,
+    InputOutput,
+    ReadOnlyFileSystem,
+    DirNotEmpty,
+    RenameAcrossMountPoints,
+    BrokenPipe,
+    Unexpected,
+};
+
+// The error's name as it is printed, e.g. "FileNotFound".
+std::string_view error_name(Error e);
+
+// The error a failed system call's errno stands for.
+Error error_from_errno(int errno_value);
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+using Status = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(Error e) { return std::unexpected<Error>(e); }
+
+}

@@ -1,0 +1,126 @@
+#pragma once
+// How a record type describes itself to the ZON reader, the ZON writer and every other
+// walk over its fields (the parameter checker, the state hash, field reports).
+//
+// A record is a plain struct whose members hold their defaults:
+//
+//     struct Tile {
+//         uint16_t graphic = 0;
+//         TileKind kind = TileKind::empty;
+//         std::optional<uint8_t> palette;
+//         uint32_t code = 0;
+//         Fraction share{};
+//     };
+//
+// and one free function, found by argument-dependent lookup, lists its fields once, in
+// declaration order:
+//
+//     template <class V> void zon_fields(V& v, Tile& r) {
+//         v.field("graphic", r.graphic);          // optional in the file: the member's value is the default
+//         v.field("kind", r.kind);
+//         v.field("palette", r.palette);
+//         v.field("code", r.code, zon::u21);      // an integer width other than the C++ type's
+//         v.required("share", r.share);           // no default: must be written
+//     }
+//
+// A walker that only reads a record (the writer, the checker) calls zon_fields with a
+// const_cast reference; it never changes the record.
+//
+// Value types and the C++ types that stand for them:
+//   bool                      bool
+//   u8, u16, u32, i64         uint8_t, uint16_t, uint32_t, int64_t
+//   u7, u21                   uint8_t / uint32_t with the tag zon::u7 / zon::u21
+//   ?T                        std::optional<T>
+//   string                    std::string (also read from a list of u8)
+//   list of T                 std::vector<T>
+//   N values of T             std::array<T, N>
+//   enum                      an enum class with consecutive values from 0 and
+//                             zon_literals(E) returning its literal names in order
+//   record                    a struct with zon_fields
+//   tuple                     a struct with zon_fields and `static constexpr bool zon_tuple = true;`
+//                             (fields by position; the names serve walks and messages)
+//   anything else             a type with its own zon_read / zon_write hooks (see read.hpp)
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vorlanth::zon {
+
+// An integer width other than the one the C++ type implies.
+struct IntWidth {
+    std::string_view name;  // "u7", "u21", ...
+    int64_t min;
+    int64_t max;
+};
+inline constexpr IntWidth u7{"u7", 0, 127};
+inline constexpr IntWidth u21{"u21", 0, 2097151};
+
+template <class T>
+constexpr IntWidth natural_width() {
+    if constexpr (std::is_same_v<T, uint8_t>) return {"u8", 0, 255};
+    else if constexpr (std::is_same_v<T, uint16_t>) return {"u16", 0, 65535};
+    else if constexpr (std::is_same_v<T, uint32_t>) return {"u32", 0, 4294967295};
+    else if constexpr (std::is_same_v<T, int64_t>) return {"i64", INT64_MIN, INT64_MAX};
+    else return {"", 0, 0};
+}
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+template <class T>
+struct is_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_array<std::array<T, N>> : std::true_type {};
+
+template <class T>
+concept Integer = std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> ||
+                  std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t>;
+
+template <class E>
+concept Enum = std::is_enum_v<E> && requires(E e) {
+    { zon_literals(e) } -> std::convertible_to<std::span<const std::string_view>>;
+};
+
+template <class T>
+concept Tuple = requires { requires T::zon_tuple; };
+
+// A visitor that only collects the field names of a record in declaration order.
+struct NameCollector {
+    std::vector<std::string_view> names;
+    template <class T>
+    void field(std::string_view name, T&, IntWidth = {}) { names.push_back(name); }
+    template <class T>
+    void required(std::string_view name, T&, IntWidth = {}) { names.push_back(name); }
+};
+
+template <class T>
+concept Record = !Enum<T> && requires(T& r, NameCollector& v) { zon_fields(v, r); };
+
+// The field names of record type T in declaration order.
+template <Record T>
+std::vector<std::string_view> field_names() {
+    T r{};
+    NameCollector v;
+    zon_fields(v, r);
+    return std::move(v.names);
+}
+
+// The literal names of enum type E in declaration order.
+template <Enum E>
+std::span<const std::string_view> literal_names() {
+    return zon_literals(E{});
+}
+
+}

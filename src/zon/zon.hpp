@@ -1,0 +1,65 @@
+#pragma once
+// The ZON front end, typed reader and writer: the one reader and writer of every pack
+// member and user file.
+//
+// Reading a whole member or user file into a record:
+//
+//     zon::Diagnostic diag;
+//     Result<Tile> tile = zon::read_text<Tile>(text, diag);
+//     // on Error::ParseZon, diag holds the one problem (message, byte offset, optional note)
+//
+// Places are byte offsets into the text; zon::place_of turns one into a line and a column,
+// both counted in bytes from 1.
+#include "base/error.hpp"
+#include "zon/schema.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlanth::zon {
+
+struct Note {
+    std::string message;
+    uint32_t offset = 0;
+};
+
+// One problem: its message, where it is, and at most one note.
+struct Diagnostic {
+    std::string message;
+    uint32_t offset = 0;
+    std::optional<Note> note;
+};
+
+struct Place {
+    uint32_t line = 1;    // counted from 1
+    uint32_t column = 1;  // bytes from the start of the line, counted from 1
+};
+
+// The line and column of a byte offset of a text.
+Place place_of(std::string_view text, uint32_t offset);
+
+}
+
+// The value tree, the front end and the typed reader's templates live in these headers;
+// including zon.hpp gives all of them. Their entry points:
+//
+//   Result<Document> parse(std::string_view text, Diagnostic& first);
+//       the tree of a text, or ParseZon with its first syntax problem (pack members)
+//   Result<Document> parse_all(std::string_view text, std::vector<Diagnostic>& problems);
+//       the tree, or ParseZon with every syntax problem in text order (user files)
+//   template <class T> Result<T> read_text(std::string_view text, Diagnostic& diag);
+//       parse, then the typed read of the root as T; a root that is not a record gives
+//       "expected struct" at the root value; ParseZon with diag filled, or OutOfMemory
+//   template <class T> Status read_value(const Document& doc, NodeIndex node, T& out, Diagnostic& diag);
+//       the typed read of one value of a tree
+//   template <class T> std::string write_text(const T& value, const WriteOptions& options = {});
+//       the ZON text of a value, ending with one line feed; WriteOptions::omit_defaults
+//       leaves out fields that hold their default
+//   A type with reading or writing rules of its own (a union, say) provides zon_read /
+//   zon_write hooks, found by argument-dependent lookup; read.hpp and write.hpp say how.
+#include "zon/tree.hpp"
+#include "zon/read.hpp"
+#include "zon/write.hpp"
