@@ -1,0 +1,105 @@
+#include "params/check.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <initializer_list>
+#include <cstring>
+#include <new>
+
+namespace vorlanth::params {
+
+bool append_message(MessageText& out, std::string_view piece) {
+    if (piece.size() > out.limit || out.text.size() > out.limit - piece.size()) return false;
+    try {
+        out.text.append(piece);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Writes what fits of the segment into the free end of the text; the length grows only
+// when the whole segment fitted.
+uint64_t append_segment(ParamsPath& path, std::string_view head, std::string_view body,
+                        std::string_view tail) {
+    const uint64_t before = path.length;
+    uint64_t at = before;
+    for (std::string_view part : {head, body, tail}) {
+        const uint64_t room = path_capacity - at;
+        const uint64_t n = std::min<uint64_t>(room, part.size());
+        std::memcpy(path.text.data() + at, part.data(), n);
+        at += n;
+        if (n < part.size()) return before;
+    }
+    path.length = at;
+    return before;
+}
+
+// A number in decimal, formatted into a buffer of the caller's.
+template <class T>
+std::string_view decimal(T value, std::array<char, 24>& buffer) {
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), static_cast<size_t>(r.ptr - buffer.data())};
+}
+
+// Writes the message's pieces in turn: BadParams when all went in, OutOfMemory at the first
+// piece the text refuses.
+Status refuse(MessageText& out, std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces)
+        if (!append_message(out, piece)) return fail(Error::OutOfMemory);
+    return fail(Error::BadParams);
+}
+
+}
+
+uint64_t append_path_field(ParamsPath& path, std::string_view name) {
+    return append_segment(path, ".", name, "");
+}
+
+uint64_t append_path_index(ParamsPath& path, uint64_t index) {
+    std::array<char, 24> buffer;
+    return append_segment(path, "[", decimal(index, buffer), "]");
+}
+
+void truncate_path(ParamsPath& path, uint64_t length) { path.length = std::min(length, path_capacity); }
+
+std::string_view print_path(const ParamsPath& path) {
+    std::string_view text(path.text.data(), path.length);
+    if (!text.empty() && text.front() == '.') text.remove_prefix(1);
+    return text;
+}
+
+Status check_count(uint32_t value, const ParamsPath& path, MessageText& out) {
+    if (value <= count_bound) return {};
+    std::array<char, 24> number;
+    return refuse(out, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
+}
+
+Status check_distance(int64_t value, const ParamsPath& path, MessageText& out) {
+    // The magnitude as an unsigned number, so that INT64_MIN is 2^63 and fails.
+    const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value)
+                                         : static_cast<uint64_t>(value);
+    if (magnitude <= distance_bound) return {};
+    std::array<char, 24> number;
+    return refuse(out, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
+}
+
+Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, MessageText& out) {
+    std::array<char, 24> nn;
+    std::array<char, 24> dd;
+    // Exactness first: d at least 1, n within +-2^47 so that n * 65536 fits, and n * 65536 a
+    // whole multiple of d.
+    const bool exact = d >= 1 && n >= fraction_n_min && n <= fraction_n_max && (n * 65536) % d == 0;
+    if (!exact)
+        return refuse(out, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd),
+                            " cannot be held exactly"});
+    const int64_t q = n * 65536 / d;
+    const uint64_t magnitude = q < 0 ? uint64_t{0} - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
+    if (magnitude > fixed_bound)
+        return refuse(out, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd), " is too large"});
+    return {};
+}
+
+}
