@@ -102,4 +102,8 @@ Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, MessageText&
     return {};
 }
 
+Status check_params(const Params& params, ParamsPath& path, MessageText& out) {
+    return check_record(params, path, out);
+}
+
 }

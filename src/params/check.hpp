@@ -14,6 +14,7 @@
 // (pack/params_rules.hpp), which runs this check and then the structural rules.
 #include "base/error.hpp"
 #include "base/shapes.hpp"
+#include "params/params.hpp"
 #include "zon/schema.hpp"
 
 #include <array>
@@ -127,6 +128,12 @@ struct Walk {
 };
 
 }
+
+// Holds every value of the record to its limits, the 22 sections in declaration order.
+// Success: every value passed, the path is back at its length on entry, nothing was written.
+// BadParams: the first failing value's message stands whole in `out` (no line end).
+// OutOfMemory: `out` refused the message; the caller discards what part of it went in.
+Status check_params(const Params& params, ParamsPath& path, MessageText& out);
 
 // Walks every field of the record (any record with zon_fields) as check_params does.
 // Success leaves the path at its length on entry; on BadParams the message stands whole in
