@@ -11,37 +11,8 @@
 // Places are byte offsets into the text; zon::place_of turns one into a line and a column,
 // both counted in bytes from 1.
 #include "base/error.hpp"
+#include "zon/diagnostic.hpp"
 #include "zon/schema.hpp"
-
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-namespace vorlanth::zon {
-
-struct Note {
-    std::string message;
-    uint32_t offset = 0;
-};
-
-// One problem: its message, where it is, and at most one note.
-struct Diagnostic {
-    std::string message;
-    uint32_t offset = 0;
-    std::optional<Note> note;
-};
-
-struct Place {
-    uint32_t line = 1;    // counted from 1
-    uint32_t column = 1;  // bytes from the start of the line, counted from 1
-};
-
-// The line and column of a byte offset of a text.
-Place place_of(std::string_view text, uint32_t offset);
-
-}
 
 // The value tree, the front end and the typed reader's templates live in these headers;
 // including zon.hpp gives all of them. Their entry points:

@@ -1,0 +1,963 @@
+// The ZON front end: a single pass over the text without recursion. Open containers live
+// on an explicit stack bounded by max_depth. After a problem the parser skips to the next
+// ',' or '}' of the container it is in and goes on, so one pass finds every problem of a
+// text; parse() keeps the first of them.
+#include "zon/tree.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <optional>
+
+namespace vorlanth::zon {
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_ident_char(char c) { return is_alpha(c) || is_digit(c); }
+
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+bool is_base_digit(char c, int base) { return digit_value(c) < base; }
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]; gives its length and code point, or 0 when the
+// bytes are not a valid sequence (overlong forms and surrogates included).
+size_t decode_utf8(std::string_view s, size_t i, uint32_t& cp) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    size_t n = 0;
+    uint32_t min = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        n = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// A name being collected for the next entry of a record.
+struct PendingName {
+    uint32_t first = 0;
+    uint32_t length = 0;
+    uint32_t offset = 0;
+    bool set = false;
+};
+
+struct Open {
+    NodeIndex node;
+    uint8_t style;         // 0 not yet known, 1 list, 2 record
+    size_t first_pending;  // its entries in Parser::pending
+    PendingName field;     // the name under which it goes into the container around it
+};
+
+struct Parser {
+    std::string_view t;
+    size_t pos = 0;
+    Document doc;
+    std::vector<Diagnostic> problems;
+    std::vector<Open> stack;
+    std::vector<Entry> pending;
+
+    bool at_end() const { return pos >= t.size(); }
+    char peek(size_t k = 0) const { return pos + k < t.size() ? t[pos + k] : '\0'; }
+
+    void problem(size_t offset, std::string message) {
+        problems.push_back(Diagnostic{std::move(message), static_cast<uint32_t>(offset), std::nullopt});
+    }
+
+    NodeIndex add(Node n) {
+        doc.nodes.push_back(n);
+        return static_cast<NodeIndex>(doc.nodes.size() - 1);
+    }
+    NodeIndex placeholder(size_t offset) {
+        Node n;
+        n.kind = Kind::Null;
+        n.offset = static_cast<uint32_t>(offset);
+        return add(n);
+    }
+
+    // Space, tab, CR, LF and comments.
+    void skip_trivia() {
+        while (pos < t.size()) {
+            char c = t[pos];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                ++pos;
+            } else if (c == '/' && peek(1) == '/') {
+                while (pos < t.size() && t[pos] != '\n') ++pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    void skip_line() {
+        while (pos < t.size() && t[pos] != '\n') ++pos;
+    }
+
+    // Skips a quoted token that starts at pos (quote q) to its closing quote or the end of
+    // its line.
+    void skip_quoted(char q) {
+        ++pos;
+        while (pos < t.size() && t[pos] != '\n') {
+            if (t[pos] == '\\') {
+                pos += 2;
+                continue;
+            }
+            if (t[pos] == q) {
+                ++pos;
+                return;
+            }
+            ++pos;
+        }
+        if (pos > t.size()) pos = t.size();
+    }
+
+    // Skips to the next ',' or '}' at this level (not inside a nested brace pair, string,
+    // character literal or comment), or to the end. With `depth` 1 it skips a whole
+    // container whose '{' was just passed, up to and including its '}'.
+    void skip_to_sync(int depth = 0) {
+        const bool whole = depth > 0;
+        while (pos < t.size()) {
+            char c = t[pos];
+            if (c == '{') {
+                ++depth;
+                ++pos;
+            } else if (c == '}') {
+                if (depth == 0) return;
+                --depth;
+                ++pos;
+                if (whole && depth == 0) return;
+            } else if (c == ',' && depth == 0) {
+                return;
+            } else if (c == '"' || c == '\'') {
+                skip_quoted(c);
+            } else if ((c == '/' && peek(1) == '/') || (c == '\\' && peek(1) == '\\')) {
+                skip_line();
+            } else {
+                ++pos;
+            }
+        }
+    }
+
+    // One escape sequence at pos (the backslash). Gives the value and whether it is a raw
+    // byte (\xNN) rather than a code point; on a problem reports it, moves past what was
+    // read and gives nullopt.
+    struct Escaped {
+        uint32_t value;
+        bool byte;
+    };
+    std::optional<Escaped> escape() {
+        size_t start = pos;
+        ++pos;
+        if (at_end() || t[pos] == '\n') {
+            problem(start, "invalid escape sequence");
+            return std::nullopt;
+        }
+        char c = t[pos++];
+        switch (c) {
+            case 'n': return Escaped{'\n', false};
+            case 'r': return Escaped{'\r', false};
+            case 't': return Escaped{'\t', false};
+            case '\\': return Escaped{'\\', false};
+            case '\'': return Escaped{'\'', false};
+            case '"': return Escaped{'"', false};
+            case 'x': {
+                if (pos + 2 <= t.size() && is_base_digit(t[pos], 16) && is_base_digit(t[pos + 1], 16)) {
+                    uint32_t v = static_cast<uint32_t>(digit_value(t[pos]) * 16 + digit_value(t[pos + 1]));
+                    pos += 2;
+                    return Escaped{v, true};
+                }
+                problem(start, "expected two hex digits after '\\x'");
+                return std::nullopt;
+            }
+            case 'u': {
+                if (peek() != '{') {
+                    problem(start, "expected '{' after '\\u'");
+                    return std::nullopt;
+                }
+                ++pos;
+                uint64_t v = 0;
+                size_t digits = 0;
+                while (!at_end() && is_base_digit(t[pos], 16)) {
+                    if (v <= 0x10FFFF) v = v * 16 + static_cast<uint64_t>(digit_value(t[pos]));
+                    ++pos;
+                    ++digits;
+                }
+                if (digits == 0) {
+                    problem(start, "expected hex digits in '\\u{...}'");
+                    return std::nullopt;
+                }
+                if (peek() != '}') {
+                    problem(start, "expected '}' to end '\\u{...}'");
+                    return std::nullopt;
+                }
+                ++pos;
+                if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+                    problem(start, "invalid unicode code point in escape");
+                    return std::nullopt;
+                }
+                return Escaped{static_cast<uint32_t>(v), false};
+            }
+            default:
+                problem(start, "invalid escape sequence");
+                return std::nullopt;
+        }
+    }
+
+    // A "..." string at pos, decoded and appended to doc.bytes. Gives false when the string
+    // is not closed on its line (a problem that needs recovery); `clean` turns false when
+    // some other problem was reported inside it.
+    bool quoted_string(bool& clean) {
+        size_t start = pos;
+        ++pos;
+        while (true) {
+            if (at_end() || t[pos] == '\n') {
+                problem(start, "unterminated string");
+                return false;
+            }
+            unsigned char c = static_cast<unsigned char>(t[pos]);
+            if (c == '"') {
+                ++pos;
+                return true;
+            }
+            if (c == '\\') {
+                std::optional<Escaped> e = escape();
+                if (!e) {
+                    clean = false;
+                } else if (e->byte) {
+                    doc.bytes.push_back(static_cast<char>(e->value));
+                } else {
+                    append_utf8(doc.bytes, e->value);
+                }
+                continue;
+            }
+            if (is_control(c) && !(c == '\r' && peek(1) == '\n')) {
+                if (clean) problem(pos, "invalid character in string");
+                clean = false;
+                ++pos;
+                continue;
+            }
+            if (c == '\r') {
+                // A CR of a CRLF line end: the string is not closed on its line.
+                problem(start, "unterminated string");
+                return false;
+            }
+            doc.bytes.push_back(static_cast<char>(c));
+            ++pos;
+        }
+    }
+
+    // A name after a dot: an identifier or @"...". Gives nullopt after a problem that needs
+    // recovery.
+    std::optional<PendingName> name() {
+        PendingName n;
+        n.offset = static_cast<uint32_t>(pos);
+        n.first = static_cast<uint32_t>(doc.bytes.size());
+        n.set = true;
+        if (is_alpha(peek())) {
+            size_t s = pos;
+            while (!at_end() && is_ident_char(t[pos])) ++pos;
+            doc.bytes.append(t.substr(s, pos - s));
+        } else if (peek() == '@' && peek(1) == '"') {
+            ++pos;
+            bool clean = true;
+            if (!quoted_string(clean)) return std::nullopt;
+            if (clean && doc.bytes.size() == n.first) problem(n.offset, "empty name");
+        } else {
+            problem(pos, "expected a name or '{' after '.'");
+            return std::nullopt;
+        }
+        n.length = static_cast<uint32_t>(doc.bytes.size() - n.first);
+        return n;
+    }
+
+    std::optional<NodeIndex> string_value() {
+        Node n;
+        n.kind = Kind::String;
+        n.offset = static_cast<uint32_t>(pos);
+        n.first = static_cast<uint32_t>(doc.bytes.size());
+        bool clean = true;
+        if (!quoted_string(clean)) return std::nullopt;
+        if (!clean) return placeholder(n.offset);
+        n.count = static_cast<uint32_t>(doc.bytes.size() - n.first);
+        return add(n);
+    }
+
+    NodeIndex multiline_string() {
+        Node n;
+        n.kind = Kind::String;
+        n.offset = static_cast<uint32_t>(pos);
+        n.first = static_cast<uint32_t>(doc.bytes.size());
+        bool clean = true;
+        bool first_line = true;
+        while (peek() == '\\' && peek(1) == '\\') {
+            if (!first_line) doc.bytes.push_back('\n');
+            first_line = false;
+            pos += 2;
+            while (!at_end() && t[pos] != '\n') {
+                unsigned char c = static_cast<unsigned char>(t[pos]);
+                if (c == '\r' && peek(1) == '\n') {
+                    ++pos;
+                    continue;
+                }
+                if (is_control(c)) {
+                    if (clean) problem(pos, "invalid character in string");
+                    clean = false;
+                } else {
+                    doc.bytes.push_back(static_cast<char>(c));
+                }
+                ++pos;
+            }
+            size_t line_end = pos;
+            skip_trivia();
+            if (!(peek() == '\\' && peek(1) == '\\')) {
+                pos = line_end;
+                break;
+            }
+        }
+        if (!clean) return placeholder(n.offset);
+        n.count = static_cast<uint32_t>(doc.bytes.size() - n.first);
+        return add(n);
+    }
+
+    std::optional<NodeIndex> char_value() {
+        size_t start = pos;
+        ++pos;
+        uint32_t cp = 0;
+        bool ok = true;
+        if (at_end() || t[pos] == '\n') {
+            problem(start, "unterminated character literal");
+            return std::nullopt;
+        }
+        if (t[pos] == '\'') {
+            problem(start, "empty character literal");
+            ++pos;
+            return placeholder(start);
+        }
+        if (t[pos] == '\\') {
+            std::optional<Escaped> e = escape();
+            if (e) cp = e->value;
+            else ok = false;
+        } else if (is_control(static_cast<unsigned char>(t[pos]))) {
+            problem(pos, "invalid character in character literal");
+            ok = false;
+            ++pos;
+        } else {
+            size_t n = decode_utf8(t, pos, cp);
+            if (n == 0) {
+                problem(pos, "invalid UTF-8 in character literal");
+                ok = false;
+                n = 1;
+            }
+            pos += n;
+        }
+        if (peek() != '\'') {
+            // Find the closing quote on this line to go on after it.
+            size_t p = pos;
+            while (p < t.size() && t[p] != '\n' && t[p] != '\'') ++p;
+            if (p < t.size() && t[p] == '\'') {
+                if (ok) problem(start, "character literal holds more than one character");
+                pos = p + 1;
+                return placeholder(start);
+            }
+            problem(start, "unterminated character literal");
+            pos = p;
+            return std::nullopt;
+        }
+        ++pos;
+        if (!ok) return placeholder(start);
+        Node n;
+        n.kind = Kind::Char;
+        n.offset = static_cast<uint32_t>(start);
+        n.magnitude = cp;
+        return add(n);
+    }
+
+    // The end of a number token starting at pos.
+    size_t number_end() const {
+        size_t p = pos;
+        bool hex = p + 1 < t.size() && t[p] == '0' && t[p + 1] == 'x';
+        while (p < t.size()) {
+            char c = t[p];
+            if (is_ident_char(c)) {
+                ++p;
+                bool exp = hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E');
+                if (exp && p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
+            } else if (c == '.' && p + 1 < t.size() && is_base_digit(t[p + 1], hex ? 16 : 10)) {
+                ++p;
+            } else {
+                break;
+            }
+        }
+        return p;
+    }
+
+    // A number token at pos; `minus` is the offset of a leading '-' when there is one.
+    NodeIndex number(std::optional<size_t> minus) {
+        const size_t start = pos;
+        const size_t end = number_end();
+        const std::string_view tok = t.substr(start, end - start);
+        pos = end;
+        const size_t place = minus ? *minus : start;
+
+        int base = 10;
+        size_t i = 0;
+        if (tok.size() >= 2 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'o' || tok[1] == 'b')) {
+            base = tok[1] == 'x' ? 16 : tok[1] == 'o' ? 8 : 2;
+            i = 2;
+        }
+        const char exp_lower = base == 16 ? 'p' : 'e';
+        const char exp_upper = base == 16 ? 'P' : 'E';
+
+        std::string mantissa;  // digits of the integer and fraction parts
+        size_t fraction_digits = 0;
+        bool has_point = false;
+        bool has_exp = false;
+        bool exp_negative = false;
+        int64_t exp_value = 0;
+        size_t exp_digits = 0;
+        bool in_exp = false;
+        char prev = '\0';  // the previous character of the token, '\0' at a part's start
+
+        for (; i < tok.size(); ++i) {
+            char c = tok[i];
+            const size_t at = start + i;
+            if (c == '_') {
+                bool next_ok = i + 1 < tok.size() && is_base_digit(tok[i + 1], in_exp ? 10 : base);
+                if (!(prev != '\0' && prev != '_' && is_base_digit(prev, in_exp ? 10 : base)) || !next_ok) {
+                    problem(at, "invalid '_' in number");
+                    return placeholder(place);
+                }
+                prev = c;
+                continue;
+            }
+            if (c == '.') {
+                if (base != 10 && base != 16) {
+                    problem(at, "a float is decimal or hexadecimal");
+                    return placeholder(place);
+                }
+                if (has_point || in_exp || prev == '\0') {
+                    problem(at, "invalid '.' in number");
+                    return placeholder(place);
+                }
+                has_point = true;
+                prev = '\0';
+                continue;
+            }
+            if (!in_exp && (c == exp_lower || c == exp_upper) && (base == 10 || base == 16)) {
+                if (prev == '\0') {
+                    problem(at, "invalid digit in number");
+                    return placeholder(place);
+                }
+                in_exp = true;
+                has_exp = true;
+                prev = '\0';
+                if (i + 1 < tok.size() && (tok[i + 1] == '+' || tok[i + 1] == '-')) {
+                    exp_negative = tok[i + 1] == '-';
+                    ++i;
+                }
+                continue;
+            }
+            if (in_exp) {
+                if (!is_digit(c)) {
+                    problem(at, "invalid digit in number");
+                    return placeholder(place);
+                }
+                if (exp_value < 1000000000) exp_value = exp_value * 10 + (c - '0');
+                ++exp_digits;
+                prev = c;
+                continue;
+            }
+            if (!is_base_digit(c, base)) {
+                problem(at, "invalid digit in number");
+                return placeholder(place);
+            }
+            mantissa.push_back(c);
+            if (has_point) ++fraction_digits;
+            prev = c;
+        }
+        if (mantissa.empty()) {
+            problem(start, "expected digits in number");
+            return placeholder(place);
+        }
+        if (has_exp && exp_digits == 0) {
+            problem(start, "expected digits in exponent");
+            return placeholder(place);
+        }
+        const bool is_float = has_point || has_exp;
+        if (is_float && base != 10 && base != 16) {
+            problem(start, "a float is decimal or hexadecimal");
+            return placeholder(place);
+        }
+
+        Node n;
+        n.offset = static_cast<uint32_t>(place);
+        n.negative = minus.has_value();
+
+        if (!is_float) {
+            if (base == 10 && tok.size() > 1 && tok[0] == '0') {
+                problem(start, "leading zero in number");
+                return placeholder(place);
+            }
+            n.kind = Kind::Int;
+            uint64_t v = 0;
+            for (char c : mantissa) {
+                uint64_t d = static_cast<uint64_t>(digit_value(c));
+                if (v > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base)) {
+                    n.too_big = true;
+                    break;
+                }
+                v = v * static_cast<uint64_t>(base) + d;
+            }
+            n.magnitude = n.too_big ? 0 : v;
+            if (n.negative && !n.too_big && n.magnitude == 0) {
+                problem(place, "ambiguous negative zero; write 0 or -0.0");
+                return placeholder(place);
+            }
+            return add(n);
+        }
+
+        n.kind = Kind::Float;
+        int64_t e = exp_negative ? -exp_value : exp_value;
+        // Drop leading zeros; move trailing zeros into the exponent.
+        size_t lead = 0;
+        while (lead < mantissa.size() && mantissa[lead] == '0') ++lead;
+        std::string_view m = std::string_view(mantissa).substr(lead);
+        if (base == 10) {
+            e -= static_cast<int64_t>(fraction_digits);
+            while (!m.empty() && m.back() == '0') {
+                m.remove_suffix(1);
+                ++e;
+            }
+            if (m.empty()) return add(n);  // zero
+            if (e < 0) {
+                n.whole = false;
+                return add(n);
+            }
+            if (static_cast<int64_t>(m.size()) + e > 20) {
+                n.too_big = true;
+                return add(n);
+            }
+            uint64_t v = 0;
+            for (char c : m) {
+                uint64_t d = static_cast<uint64_t>(c - '0');
+                if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) {
+                    n.too_big = true;
+                    return add(n);
+                }
+                v = v * 10 + d;
+            }
+            for (int64_t k = 0; k < e; ++k) {
+                if (v > std::numeric_limits<uint64_t>::max() / 10) {
+                    n.too_big = true;
+                    return add(n);
+                }
+                v *= 10;
+            }
+            n.magnitude = v;
+            return add(n);
+        }
+        // Hexadecimal: the value is m * 2^e.
+        e -= 4 * static_cast<int64_t>(fraction_digits);
+        while (!m.empty() && m.back() == '0') {
+            m.remove_suffix(1);
+            e += 4;
+        }
+        if (m.empty()) return add(n);
+        int last = digit_value(m.back());
+        int tz = 0;
+        while (((last >> tz) & 1) == 0) ++tz;
+        if (e + tz < 0) {
+            n.whole = false;
+            return add(n);
+        }
+        if (m.size() > 32) {
+            n.too_big = true;
+            return add(n);
+        }
+        u128 v = 0;
+        for (char c : m) v = v * 16 + static_cast<u128>(digit_value(c));
+        while (e < 0) {
+            v >>= 1;
+            ++e;
+        }
+        int bits = 0;
+        for (u128 x = v; x != 0; x >>= 1) ++bits;
+        if (bits + e > 64) {
+            n.too_big = true;
+            return add(n);
+        }
+        n.magnitude = static_cast<uint64_t>(v << e);
+        return add(n);
+    }
+
+    // A value that is not a container, at pos (trivia skipped). Gives nullopt after a
+    // problem that needs recovery.
+    std::optional<NodeIndex> scalar() {
+        if (at_end()) {
+            problem(pos, "unexpected end of text");
+            return std::nullopt;
+        }
+        const size_t start = pos;
+        char c = t[pos];
+        if (c == '"') return string_value();
+        if (c == '\'') return char_value();
+        if (c == '\\' && peek(1) == '\\') return multiline_string();
+        if (is_digit(c)) return number(std::nullopt);
+        if (c == '-') {
+            ++pos;
+            if (is_digit(peek())) return number(start);
+            if (t.substr(pos, 3) == "inf" && !is_ident_char(peek(3))) {
+                pos += 3;
+                Node n;
+                n.kind = Kind::Inf;
+                n.negative = true;
+                n.offset = static_cast<uint32_t>(start);
+                return add(n);
+            }
+            problem(start, "expected a number or 'inf' after '-'");
+            return std::nullopt;
+        }
+        if (is_alpha(c)) {
+            while (!at_end() && is_ident_char(t[pos])) ++pos;
+            std::string_view word = t.substr(start, pos - start);
+            Node n;
+            n.offset = static_cast<uint32_t>(start);
+            if (word == "true") n.kind = Kind::True;
+            else if (word == "false") n.kind = Kind::False;
+            else if (word == "null") n.kind = Kind::Null;
+            else if (word == "inf") n.kind = Kind::Inf;
+            else if (word == "nan") n.kind = Kind::Nan;
+            else {
+                problem(start, "unknown identifier '" + std::string(word) + "'");
+                return placeholder(start);
+            }
+            return add(n);
+        }
+        if (c == '.') {
+            ++pos;
+            skip_trivia();
+            std::optional<PendingName> nm = name();
+            if (!nm) return std::nullopt;
+            return enum_literal(*nm);
+        }
+        problem(start, "expected a value");
+        return std::nullopt;
+    }
+
+    NodeIndex enum_literal(const PendingName& nm) {
+        Node n;
+        n.kind = Kind::EnumLiteral;
+        n.offset = nm.offset;
+        n.first = nm.first;
+        n.count = nm.length;
+        return add(n);
+    }
+
+    // Opens a container whose '{' is at pos. Gives false when it is nested too deep; it
+    // has then been skipped whole.
+    bool open_container(NodeIndex& node, const PendingName& field) {
+        const size_t brace = pos;
+        ++pos;
+        if (stack.size() >= max_depth) {
+            problem(brace, "nesting too deep");
+            skip_to_sync(1);
+            node = placeholder(brace);
+            return false;
+        }
+        Node n;
+        n.kind = Kind::Empty;
+        n.offset = static_cast<uint32_t>(brace);
+        node = add(n);
+        stack.push_back(Open{node, 0, pending.size(), field});
+        return true;
+    }
+
+    // Closes the innermost container at its '}' (pos is past it); `field` becomes the name
+    // under which it goes into the container around it.
+    NodeIndex close_container(PendingName& field) {
+        Open open = stack.back();
+        field = open.field;
+        stack.pop_back();
+        Node& n = doc.nodes[open.node];
+        const size_t count = pending.size() - open.first_pending;
+        n.first = static_cast<uint32_t>(doc.entries.size());
+        n.count = static_cast<uint32_t>(count);
+        if (count == 0) {
+            n.kind = Kind::Empty;
+        } else {
+            n.kind = open.style == 2 ? Kind::Record : Kind::List;
+            doc.entries.insert(doc.entries.end(), pending.begin() + static_cast<std::ptrdiff_t>(open.first_pending),
+                               pending.end());
+        }
+        pending.resize(open.first_pending);
+        if (n.kind == Kind::Record) check_duplicates(open.node);
+        return open.node;
+    }
+
+    // Reports the first name of a record literal written again: at its first occurrence,
+    // with a note at the later one.
+    void check_duplicates(NodeIndex record) {
+        std::span<const Entry> es = doc.entries_of(record);
+        size_t later = es.size();
+        size_t earlier = 0;
+        if (es.size() <= 16) {
+            for (size_t j = 1; j < es.size() && later == es.size(); ++j)
+                for (size_t i = 0; i < j; ++i)
+                    if (doc.name_of(es[i]) == doc.name_of(es[j])) {
+                        earlier = i;
+                        later = j;
+                        break;
+                    }
+        } else {
+            std::vector<uint32_t> order(es.size());
+            for (size_t i = 0; i < es.size(); ++i) order[i] = static_cast<uint32_t>(i);
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return doc.name_of(es[a]) < doc.name_of(es[b]);
+            });
+            for (size_t k = 0; k + 1 < order.size(); ++k) {
+                if (doc.name_of(es[order[k]]) != doc.name_of(es[order[k + 1]])) continue;
+                if (k > 0 && doc.name_of(es[order[k - 1]]) == doc.name_of(es[order[k]])) continue;
+                if (order[k + 1] < later) {
+                    earlier = order[k];
+                    later = order[k + 1];
+                }
+            }
+        }
+        if (later == es.size()) return;
+        Diagnostic d{"duplicate struct field name", es[earlier].name_offset,
+                     Note{"duplicate name here", es[later].name_offset}};
+        problems.push_back(std::move(d));
+    }
+
+    // After a problem inside a container: skip to its next ',' or '}'. Gives false at the
+    // end of the text.
+    bool recover() {
+        skip_to_sync();
+        return !at_end();
+    }
+
+    void run() {
+        if (t.size() >= std::numeric_limits<uint32_t>::max()) {
+            problem(0, "text too long");
+            return;
+        }
+        enum class State { Value, EntryStart, AfterValue };
+        State state = State::Value;
+        PendingName field;  // the name of the entry whose value comes next
+        NodeIndex value = 0;
+
+        while (true) {
+            switch (state) {
+                case State::Value: {
+                    skip_trivia();
+                    if (peek() == '.') {
+                        // `.{` opens a container; a dot with a name is an enum literal.
+                        size_t save = pos;
+                        ++pos;
+                        skip_trivia();
+                        if (peek() == '{') {
+                            NodeIndex node;
+                            if (open_container(node, field)) {
+                                state = State::EntryStart;
+                            } else {
+                                value = node;
+                                state = State::AfterValue;
+                            }
+                            break;
+                        }
+                        pos = save;
+                    }
+                    std::optional<NodeIndex> v = scalar();
+                    if (!v) {
+                        if (stack.empty() || !recover()) return end_of_text_inside();
+                        state = State::EntryStart;
+                        field.set = false;
+                        if (peek() == ',') ++pos;
+                        break;
+                    }
+                    value = *v;
+                    state = State::AfterValue;
+                    break;
+                }
+                case State::EntryStart: {
+                    skip_trivia();
+                    field.set = false;
+                    Open& open = stack.back();
+                    if (at_end()) return end_of_text_inside();
+                    if (peek() == '}') {
+                        ++pos;
+                        value = close_container(field);
+                        state = State::AfterValue;
+                        break;
+                    }
+                    if (peek() == '.') {
+                        size_t save = pos;
+                        ++pos;
+                        skip_trivia();
+                        if (peek() == '{') {
+                            pos = save;
+                        } else {
+                            std::optional<PendingName> nm = name();
+                            if (!nm) {
+                                if (!recover()) return end_of_text_inside();
+                                if (peek() == ',') ++pos;
+                                break;
+                            }
+                            skip_trivia();
+                            if (peek() == '=') {
+                                if (open.style == 1) {
+                                    problem(nm->offset, "expected a value, not a field");
+                                    if (!recover()) return end_of_text_inside();
+                                    if (peek() == ',') ++pos;
+                                    break;
+                                }
+                                open.style = 2;
+                                ++pos;
+                                field = *nm;
+                                state = State::Value;
+                                break;
+                            }
+                            if (open.style == 2) {
+                                problem(pos, "expected '=' after field name");
+                                if (!recover()) return end_of_text_inside();
+                                if (peek() == ',') ++pos;
+                                break;
+                            }
+                            open.style = 1;
+                            value = enum_literal(*nm);
+                            state = State::AfterValue;
+                            break;
+                        }
+                    }
+                    if (open.style == 2) {
+                        problem(pos, "expected a field '.name = value'");
+                        if (!recover()) return end_of_text_inside();
+                        if (peek() == ',') ++pos;
+                        break;
+                    }
+                    open.style = 1;
+                    state = State::Value;
+                    break;
+                }
+                case State::AfterValue: {
+                    if (stack.empty()) {
+                        doc.root = value;
+                        skip_trivia();
+                        if (!at_end()) problem(pos, "expected end of text");
+                        return;
+                    }
+                    Entry e;
+                    e.value = value;
+                    if (field.set) {
+                        e.name_first = field.first;
+                        e.name_length = field.length;
+                        e.name_offset = field.offset;
+                    }
+                    pending.push_back(e);
+                    field.set = false;
+                    skip_trivia();
+                    if (peek() == ',') {
+                        ++pos;
+                        state = State::EntryStart;
+                    } else if (peek() == '}') {
+                        ++pos;
+                        value = close_container(field);
+                    } else if (at_end()) {
+                        return end_of_text_inside();
+                    } else {
+                        problem(pos, "expected ',' or '}'");
+                        if (!recover()) return end_of_text_inside();
+                        if (peek() == ',') ++pos;
+                        state = State::EntryStart;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    // The text ended with containers still open (or with a value missing at the root).
+    void end_of_text_inside() {
+        if (!stack.empty() && at_end()) {
+            // Report the end only when the last problem is not already about it.
+            if (problems.empty() || problems.back().offset != t.size())
+                problem(t.size(), "unexpected end of text; expected '}'");
+        }
+    }
+};
+
+Result<Document> run_parser(std::string_view text, std::vector<Diagnostic>& problems) {
+    try {
+        Parser p;
+        p.t = text;
+        p.doc.nodes.reserve(text.size() / 8 + 4);
+        p.run();
+        if (!p.problems.empty()) {
+            std::stable_sort(p.problems.begin(), p.problems.end(),
+                             [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
+            problems = std::move(p.problems);
+            return fail(Error::ParseZon);
+        }
+        return std::move(p.doc);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+}
+
+Result<Document> parse(std::string_view text, Diagnostic& first) {
+    std::vector<Diagnostic> problems;
+    Result<Document> doc = run_parser(text, problems);
+    if (!doc && doc.error() == Error::ParseZon) first = std::move(problems.front());
+    return doc;
+}
+
+Result<Document> parse_all(std::string_view text, std::vector<Diagnostic>& problems) {
+    problems.clear();
+    return run_parser(text, problems);
+}
+
+}
