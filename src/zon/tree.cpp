@@ -783,6 +783,8 @@ struct Parser {
             problem(0, "text too long");
             return;
         }
+        // A UTF-8 byte order mark, as some editors write it, is no part of the value.
+        if (t.starts_with("\xEF\xBB\xBF")) pos = 3;
         enum class State { Value, EntryStart, AfterValue };
         State state = State::Value;
         PendingName field;  // the name of the entry whose value comes next

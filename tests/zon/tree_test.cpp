@@ -120,6 +120,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
         {".walker", Kind::EnumLiteral}, {".{}", Kind::Empty},      {".{ }", Kind::Empty},
         {".{ 1, 2, }", Kind::List}, {".{ .a = 1, }", Kind::Record}, {".{ .a, .b }", Kind::List},
         {" // c\n.{ // c\n 1 // c\n } // c", Kind::List},
+        {"\xEF\xBB\xBF.{}", Kind::Empty},
     };
     for (const KindCase& c : kinds) {
         Document doc = parsed(c.text);
@@ -223,6 +224,8 @@ TEST(FrontEnd, MalformedLiterals) {
         {"1 2", "1:3: expected end of text"},
         {".{} .{}", "1:5: expected end of text"},
         {"}", "1:1: expected a value"},
+        {"\xEF\xBB\xBF", "1:4: unexpected end of text"},
+        {" \xEF\xBB\xBF.{}", "1:2: expected a value"},
         {".{ 1 2 }", "1:6: expected ',' or '}'"},
         {".{ 1,, 2 }", "1:6: expected a value"},
         {".{ , }", "1:4: expected a value"},
