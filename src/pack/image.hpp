@@ -1,0 +1,31 @@
+#pragma once
+// Sheets: grayscale and palette PNG members decoded into 8-bit indexed pixels.
+#include "base/error.hpp"
+#include "pack/members.hpp"
+#include "pack/sheet.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorlanth::pack {
+
+// Why a PNG did not decode into a sheet.
+enum class PngFailure : uint8_t {
+    none,
+    not_indexed,    // decodes, but is neither grayscale nor palette of at most 8 bits
+    broken,         // libpng refused it; the text says why
+    out_of_memory,
+};
+
+// Decodes PNG bytes into a sheet: the palette index of each pixel of a palette image, the
+// grey level of each pixel of a grayscale image, as stored (no gamma, no transparency, no
+// scaling of 1-, 2- or 4-bit values), one byte a pixel. On failure `error_text` holds
+// libpng's text for `broken`.
+PngFailure decode_png_sheet(std::span<const uint8_t> png, Sheet& out, std::string& error_text);
+
+// Reads a member (its name already held to the plain-name rule) as a sheet.
+Result<Sheet> load_sheet(const PackSource& source, std::string_view name);
+
+}

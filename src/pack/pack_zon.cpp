@@ -1,0 +1,11 @@
+#include "pack/pack_zon.hpp"
+
+#include "pack/members_zon.hpp"
+
+namespace vorlanth::pack {
+
+Result<PackRecord> read_pack_record(const PackSource& source) {
+    return read_zon_member<PackRecord>(source, "pack.zon");
+}
+
+}
