@@ -2,8 +2,11 @@
 // The records of sound.zon: the sound bank with its effects, triggers, envelopes, stop
 // writes and music tracks. Each record lists its fields once, in declaration order, with
 // their defaults; the ZON reader and writer both walk that one description.
+#include "base/error.hpp"
 #include "base/shapes.hpp"
+#include "zon/read.hpp"
 #include "zon/schema.hpp"
+#include "zon/write.hpp"
 
 #include <array>
 #include <cstdint>
@@ -62,13 +65,15 @@ inline bool register_has_value(Register r) { return r <= Register::high; }
 
 // One register write: `.{ .control = v }`, `.{ .sweep = v }`, `.{ .low = v }`,
 // `.{ .high = v }`, `.silence` or `.silence_all` (the last two with value 0). The sequencer
-// copies the tag and the value unchanged into a SoundCommand. Read and written through the
-// hooks zon_read / zon_write (register_write.hpp).
+// copies the tag and the value unchanged into a SoundCommand.
 struct RegisterWrite {
     Register reg = Register::control;
     uint8_t value = 0;
     bool operator==(const RegisterWrite&) const = default;
 };
+// A union chosen by name: the reader's and writer's hooks (register_write.cpp).
+Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out);
+void zon_write(zon::Writer& w, const RegisterWrite& value);
 
 // The frames of an effect: one list of writes per engine step.
 using EffectFrame = std::vector<RegisterWrite>;
