@@ -2,6 +2,7 @@
 // paths its messages name.
 #include "params/check.hpp"
 #include "params/check_fill.hpp"
+#include "params/params_read.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,43 +86,60 @@ TEST(CheckParams, HoldsFiveHundredFiveValuesOutsideLists) {
 }
 
 // Each tested value in turn, out of its limits: exactly its own path is reported, and with
-// each of the two ways a fraction fails.
-TEST(CheckParams, PoisonSweep) {
-    Params p = filled_params(2);
-    const std::vector<Leaf> leaves = leaves_of(p);
-    ASSERT_GT(leaves.size(), 505u);
-    for (const Leaf& leaf : leaves) {
+// each of the two ways a fraction fails. The record must pass as it is.
+void poison_sweep(Params p) {
+    ASSERT_TRUE(check(p).status) << check(p).message;
+    for (const Leaf& leaf : leaves_of(p)) {
         switch (leaf.kind) {
             case LeafKind::count: {
                 auto& v = *static_cast<uint32_t*>(leaf.value);
+                const uint32_t kept = v;
                 v = 65537;
                 EXPECT_EQ(check(p).message, leaf.path + ": 65537 is out of bounds");
                 v = 65536;
                 EXPECT_TRUE(check(p).status) << leaf.path;
-                v = 1;
+                v = kept;
                 break;
             }
             case LeafKind::distance: {
                 auto& v = *static_cast<int64_t*>(leaf.value);
+                const int64_t kept = v;
                 v = -1048577;
                 EXPECT_EQ(check(p).message, leaf.path + ": -1048577 is out of bounds");
                 v = 1048576;
                 EXPECT_TRUE(check(p).status) << leaf.path;
-                v = 1;
+                v = kept;
                 break;
             }
             case LeafKind::fraction: {
                 auto& v = *static_cast<Fraction*>(leaf.value);
+                const Fraction kept = v;
                 v = {1, 131072};
                 EXPECT_EQ(check(p).message, leaf.path + ": 1/131072 cannot be held exactly");
                 v = {2097153, 2};
                 EXPECT_EQ(check(p).message, leaf.path + ": 2097153/2 is too large");
-                v = {1, 1};
+                v = kept;
                 break;
             }
         }
     }
     EXPECT_TRUE(check(p).status);
+}
+
+TEST(CheckParams, PoisonSweep) {
+    Params p = filled_params(2);
+    ASSERT_GT(leaves_of(p).size(), 505u);
+    poison_sweep(p);
+}
+
+TEST(CheckParams, PoisonSweepOverTheBuiltInFile) {
+    std::ifstream in(VORLANTH_SOURCE_DIR "/src/builtin/params.zon", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    zon::Diagnostic diag;
+    const Result<Params> p = read_params(text.str(), diag);
+    ASSERT_TRUE(p) << diag.message;
+    poison_sweep(*p);
 }
 
 TEST(CheckParams, UntestedValuesNeverYieldAMessage) {
