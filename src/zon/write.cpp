@@ -7,9 +7,11 @@ namespace vorlanth::zon {
 
 namespace {
 
+// A line feed and the indentation of the writer's level; levels beyond 63 are written as
+// 63, which keeps lines of absurdly deep values from growing without end.
 void indent(Writer& w) {
     w.out.push_back('\n');
-    w.out.append(static_cast<size_t>(w.level) * 4, ' ');
+    w.out.append(static_cast<size_t>(w.level < 63 ? w.level : 63) * 4, ' ');
 }
 
 bool is_identifier(std::string_view name) {

@@ -43,7 +43,7 @@ struct WriteOptions {
 struct Writer {
     std::string out;
     WriteOptions options;
-    uint8_t level = 0;  // indentation level: the number of broken containers around
+    uint8_t level = 0;  // the number of broken containers around (saturating; indented up to 63)
 };
 
 // One record, tuple or list being written.
@@ -150,7 +150,12 @@ void write_value(Writer& w, const T& value) {
     } else if constexpr (Integer<T>) {
         write_int(w, static_cast<int64_t>(value));
     } else if constexpr (Enum<T>) {
-        write_literal(w, literal_names<T>()[static_cast<size_t>(value)]);
+        const auto names = literal_names<T>();
+        const auto index = static_cast<size_t>(value);
+        // A value outside the literals cannot come from the reader; it is written as its
+        // number rather than read past the table.
+        if (index < names.size()) write_literal(w, names[index]);
+        else write_int(w, static_cast<int64_t>(index));
     } else if constexpr (std::is_same_v<T, std::string>) {
         write_string(w, value);
     } else if constexpr (is_vector<T>::value || is_array<T>::value) {

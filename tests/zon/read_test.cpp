@@ -325,3 +325,40 @@ TEST(TypedReader, ReadValueOfOneNode) {
 }
 
 }
+
+namespace vorlanth::zon::test {
+
+TEST(TypedReader, UserFileGivesEverySyntaxProblemOrTheFirstTypedOne) {
+    std::vector<Diagnostic> problems;
+    Result<Needs> r = read_text_all<Needs>(".{ .speed = 01, .track = 1 2, .speed = 3 }", problems);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), Error::ParseZon);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].message, "duplicate struct field name");
+    EXPECT_EQ(problems[1].message, "leading zero in number");
+    EXPECT_EQ(problems[2].message, "expected ',' or '}'");
+
+    r = read_text_all<Needs>(".{ .speed = 1, .Track = null, .backdrop = -1 }", problems);
+    ASSERT_FALSE(r);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].message, "unexpected field 'Track'");
+    ASSERT_TRUE(problems[0].note);
+    EXPECT_EQ(problems[0].note->message, "supported: 'backdrop', 'track', 'speed'");
+
+    r = read_text_all<Needs>("[]", problems);
+    ASSERT_FALSE(r);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].message, "expected a value");
+
+    r = read_text_all<Needs>("null", problems);
+    ASSERT_FALSE(r);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].message, "expected struct");
+
+    r = read_text_all<Needs>(".{ .speed = 1, .track = 2 }", problems);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(r->track, std::optional<uint8_t>(2));
+}
+
+}
