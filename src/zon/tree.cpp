@@ -156,8 +156,10 @@ struct Parser {
     // Skips to the next ',' or '}' at this level (not inside a nested brace pair, string,
     // character literal or comment), or to the end. With `depth` 1 it skips a whole
     // container whose '{' was just passed, up to and including its '}'.
+    // Brackets and parentheses are no ZON, but a value written with them is skipped whole.
     void skip_to_sync(int depth = 0) {
         const bool whole = depth > 0;
+        int brackets = 0;
         while (pos < t.size()) {
             char c = t[pos];
             if (c == '{') {
@@ -168,7 +170,13 @@ struct Parser {
                 --depth;
                 ++pos;
                 if (whole && depth == 0) return;
-            } else if (c == ',' && depth == 0) {
+            } else if (c == '[' || c == '(') {
+                ++brackets;
+                ++pos;
+            } else if (c == ']' || c == ')') {
+                if (brackets > 0) --brackets;
+                ++pos;
+            } else if (c == ',' && depth == 0 && brackets == 0) {
                 return;
             } else if (c == '"' || c == '\'') {
                 skip_quoted(c);
@@ -671,7 +679,7 @@ struct Parser {
             else if (word == "nan") n.kind = Kind::Nan;
             else {
                 problem(start, "unknown identifier '" + std::string(word) + "'");
-                return placeholder(start);
+                return std::nullopt;
             }
             return add(n);
         }
@@ -870,6 +878,22 @@ struct Parser {
                             open.style = 1;
                             value = enum_literal(*nm);
                             state = State::AfterValue;
+                            break;
+                        }
+                    }
+                    if (is_alpha(peek())) {
+                        // A field name written without its dot.
+                        size_t p = pos;
+                        while (p < t.size() && is_ident_char(t[p])) ++p;
+                        size_t after = pos;
+                        pos = p;
+                        skip_trivia();
+                        const bool field_like = peek() == '=' && open.style != 1;
+                        pos = after;
+                        if (field_like) {
+                            problem(pos, "expected '.' before field name");
+                            if (!recover()) return end_of_text_inside();
+                            if (peek() == ',') ++pos;
                             break;
                         }
                     }

@@ -276,6 +276,12 @@ TEST(FrontEnd, EveryProblemOfAText) {
               "1:17: expected ',' or '}'\n"
               "1:28: unexpected end of text; expected '}'\n");
     EXPECT_EQ(all_problems(".{ .a = 1 } }"), "1:13: expected end of text\n");
+    // A value in brackets is skipped whole; field names without their dot are each one problem.
+    EXPECT_EQ(all_problems(".{ .a = [1, (2, 3)], .b = 0123 }"),
+              "1:9: expected a value\n1:27: leading zero in number\n");
+    EXPECT_EQ(all_problems(".{ a = 1, b = 2 }"),
+              "1:4: expected '.' before field name\n1:11: expected '.' before field name\n");
+    EXPECT_EQ(all_problems(".{ .a = yes no, .b = 1 }"), "1:9: unknown identifier 'yes'\n");
     EXPECT_EQ(all_problems(".{ .ok = .{ .x = 1 } }"), "ok");
 }
 
@@ -335,6 +341,58 @@ TEST(FrontEnd, NestingIsBounded) {
     EXPECT_EQ(d.message, "nesting too deep");
     ASSERT_FALSE(parse_all(balanced, problems));
     EXPECT_EQ(problems.size(), 1u);
+}
+
+}
+}
+
+namespace vorlanth::zon::test {
+namespace {
+
+// Mutated texts: the front end never fails other than with ParseZon, parse gives the first
+// problem of parse_all, and every problem lies inside the text.
+TEST(FrontEnd, MutatedTextsAreReportedConsistently) {
+    const std::string base =
+        ".{\n    .a = -12,\n    .b = .{ 1, 0x1.8p3, 'x', \"s\\n\\u{41}\" },\n"
+        "    .@\"c d\" = .{ .e = .f, .g = null },\n    .h = \\\\multi\n        \\\\line\n    ,\n"
+        "    .i = .{}, // comment\n    .j = -inf,\n}\n";
+    const char alphabet[] = ".{}[],=\"'\\/-_0123456789abcdefxXpPe+ \n\t@\x01\xC3\xFF";
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int round = 0; round < 10000; ++round) {
+        std::string text = base;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < edits; ++k) {
+            const size_t at = next() % (text.size() + 1);
+            const char c = alphabet[next() % (sizeof alphabet - 1)];
+            switch (next() % 3) {
+                case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+                case 1: if (at < text.size()) text.erase(at, 1); break;
+                default: if (at < text.size()) text[at] = c; break;
+            }
+        }
+        Diagnostic first;
+        Result<Document> one = parse(text, first);
+        std::vector<Diagnostic> problems;
+        Result<Document> all = parse_all(text, problems);
+        ASSERT_EQ(one.has_value(), all.has_value()) << text;
+        if (one) continue;
+        ASSERT_EQ(one.error(), Error::ParseZon) << text;
+        ASSERT_FALSE(problems.empty()) << text;
+        EXPECT_EQ(first.message, problems[0].message) << text;
+        EXPECT_EQ(first.offset, problems[0].offset) << text;
+        for (size_t i = 0; i < problems.size(); ++i) {
+            EXPECT_LE(problems[i].offset, text.size()) << text;
+            if (i > 0) {
+                EXPECT_LE(problems[i - 1].offset, problems[i].offset) << text;
+            }
+        }
+    }
 }
 
 }
