@@ -89,6 +89,7 @@ struct Open {
     uint8_t style;         // 0 not yet known, 1 list, 2 record
     size_t first_pending;  // its entries in Parser::pending
     PendingName field;     // the name under which it goes into the container around it
+    bool mixed = false;    // a mix of named and unnamed entries has been reported
 };
 
 struct Parser {
@@ -718,7 +719,7 @@ struct Parser {
         n.kind = Kind::Empty;
         n.offset = static_cast<uint32_t>(brace);
         node = add(n);
-        stack.push_back(Open{node, 0, pending.size(), field});
+        stack.push_back(Open{node, 0, pending.size(), field, false});
         return true;
     }
 
@@ -786,6 +787,25 @@ struct Parser {
         return !at_end();
     }
 
+    // After a problem in an entry of the innermost container: forget the list or record
+    // style that only the failed entry decided, skip to the next ',' or '}' and past the
+    // ','. Gives false at the end of the text.
+    bool skip_entry() {
+        Open& open = stack.back();
+        if (pending.size() == open.first_pending) open.style = 0;
+        if (!recover()) return false;
+        if (peek() == ',') ++pos;
+        return true;
+    }
+
+    // A named entry in a list or an unnamed one in a record: reported once a container, as
+    // the later ones follow from the same mix.
+    void mixed(size_t offset, const char* message) {
+        Open& open = stack.back();
+        if (!open.mixed) problem(offset, message);
+        open.mixed = true;
+    }
+
     void run() {
         if (t.size() >= std::numeric_limits<uint32_t>::max()) {
             problem(0, "text too long");
@@ -821,10 +841,9 @@ struct Parser {
                     }
                     std::optional<NodeIndex> v = scalar();
                     if (!v) {
-                        if (stack.empty() || !recover()) return end_of_text_inside();
+                        if (stack.empty() || !skip_entry()) return end_of_text_inside();
                         state = State::EntryStart;
                         field.set = false;
-                        if (peek() == ',') ++pos;
                         break;
                     }
                     value = *v;
@@ -851,16 +870,14 @@ struct Parser {
                         } else {
                             std::optional<PendingName> nm = name();
                             if (!nm) {
-                                if (!recover()) return end_of_text_inside();
-                                if (peek() == ',') ++pos;
+                                if (!skip_entry()) return end_of_text_inside();
                                 break;
                             }
                             skip_trivia();
                             if (peek() == '=') {
                                 if (open.style == 1) {
-                                    problem(nm->offset, "expected a value, not a field");
-                                    if (!recover()) return end_of_text_inside();
-                                    if (peek() == ',') ++pos;
+                                    mixed(nm->offset, "expected a value, not a field");
+                                    if (!skip_entry()) return end_of_text_inside();
                                     break;
                                 }
                                 open.style = 2;
@@ -870,9 +887,8 @@ struct Parser {
                                 break;
                             }
                             if (open.style == 2) {
-                                problem(pos, "expected '=' after field name");
-                                if (!recover()) return end_of_text_inside();
-                                if (peek() == ',') ++pos;
+                                mixed(pos, "expected '=' after field name");
+                                if (!skip_entry()) return end_of_text_inside();
                                 break;
                             }
                             open.style = 1;
@@ -892,15 +908,14 @@ struct Parser {
                         pos = after;
                         if (field_like) {
                             problem(pos, "expected '.' before field name");
-                            if (!recover()) return end_of_text_inside();
-                            if (peek() == ',') ++pos;
+                            open.style = 2;
+                            if (!skip_entry()) return end_of_text_inside();
                             break;
                         }
                     }
                     if (open.style == 2) {
-                        problem(pos, "expected a field '.name = value'");
-                        if (!recover()) return end_of_text_inside();
-                        if (peek() == ',') ++pos;
+                        mixed(pos, "expected a field '.name = value'");
+                        if (!skip_entry()) return end_of_text_inside();
                         break;
                     }
                     open.style = 1;
@@ -934,8 +949,9 @@ struct Parser {
                         return end_of_text_inside();
                     } else {
                         problem(pos, "expected ',' or '}'");
-                        if (!recover()) return end_of_text_inside();
-                        if (peek() == ',') ++pos;
+                        // The entry is broken: it decides no list or record style.
+                        pending.pop_back();
+                        if (!skip_entry()) return end_of_text_inside();
                         state = State::EntryStart;
                     }
                     break;

@@ -282,6 +282,11 @@ TEST(FrontEnd, EveryProblemOfAText) {
     EXPECT_EQ(all_problems(".{ a = 1, b = 2 }"),
               "1:4: expected '.' before field name\n1:11: expected '.' before field name\n");
     EXPECT_EQ(all_problems(".{ .a = yes no, .b = 1 }"), "1:9: unknown identifier 'yes'\n");
+    // A broken first entry decides no list or record style; a mix is reported once.
+    EXPECT_EQ(all_problems(".{ ,\n .a = 1, .b = 2 }"), "1:4: expected a value\n");
+    EXPECT_EQ(all_problems(".{ 0\n .a = 1, .b = 2 }"), "2:2: expected ',' or '}'\n");
+    EXPECT_EQ(all_problems(".{ 1, .a = 1, .b = 2, 3 }"), "1:8: expected a value, not a field\n");
+    EXPECT_EQ(all_problems(".{ .a = 1, 2, .b, 3 }"), "1:12: expected a field '.name = value'\n");
     EXPECT_EQ(all_problems(".{ .ok = .{ .x = 1 } }"), "ok");
 }
 
