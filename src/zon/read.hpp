@@ -155,8 +155,10 @@ Status read_any(Reader& r, NodeIndex n, T& out, IntWidth width, bool optional) {
         out.clear();
         out.resize(entries->size());
         for (size_t i = 0; i < entries->size(); ++i) {
-            Status s = read_any(r, (*entries)[i].value, out[i], width, false);
+            typename T::value_type element{};
+            Status s = read_any(r, (*entries)[i].value, element, width, false);
             if (!s) return s;
+            out[i] = std::move(element);
         }
         return {};
     } else if constexpr (is_array<T>::value) {

@@ -24,9 +24,11 @@
 //     zon::end_container(c);
 //
 // and for `.silence` zon::write_literal(w, "silence").
+#include "base/error.hpp"
 #include "zon/schema.hpp"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -199,6 +201,16 @@ std::string write_text(const T& value, const WriteOptions& options = {}) {
     write_value(w, value);
     w.out += '\n';
     return std::move(w.out);
+}
+
+// As write_text, with OutOfMemory when the text cannot be made.
+template <class T>
+Result<std::string> try_write_text(const T& value, const WriteOptions& options = {}) {
+    try {
+        return write_text(value, options);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
 }
 
 }

@@ -26,9 +26,15 @@
 //       "expected struct" at the root value; ParseZon with diag filled, or OutOfMemory
 //   template <class T> Status read_value(const Document& doc, NodeIndex node, T& out, Diagnostic& diag);
 //       the typed read of one value of a tree
+//   template <class T> Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems);
+//       as read_text for a user file: every syntax problem of the text, or else the one
+//       problem of the typed read
 //   template <class T> std::string write_text(const T& value, const WriteOptions& options = {});
 //       the ZON text of a value, ending with one line feed; WriteOptions::omit_defaults
-//       leaves out fields that hold their default
+//       leaves out fields that hold their default (try_write_text: OutOfMemory instead of
+//       an exception)
+//   std::string member_problem(file, text, diag), user_file_problems(path, text, problems)
+//       the problem texts of a pack member and of a user file (diagnostic.hpp)
 //   A type with reading or writing rules of its own (a union, say) provides zon_read /
 //   zon_write hooks, found by argument-dependent lookup; read.hpp and write.hpp say how.
 #include "zon/tree.hpp"

@@ -244,6 +244,7 @@ struct Holder {
     std::vector<std::optional<uint8_t>> exits;
     Limits limits{};
     std::string cycle;
+    std::vector<bool> switches;
     bool operator==(const Holder&) const = default;
 };
 template <class V>
@@ -255,6 +256,7 @@ void zon_fields(V& v, Holder& r) {
     v.field("exits", r.exits);
     v.field("limits", r.limits);
     v.field("cycle", r.cycle);
+    v.field("switches", r.switches);
 }
 
 TEST(Writer, LayoutOfContainers) {
@@ -426,6 +428,7 @@ TEST(Writer, RoundTripOfEveryForm) {
     h.exits = {1, std::nullopt, 3};
     h.limits = {255, -77, 65535, std::nullopt};
     h.cycle = std::string("\x00\x01 \"\\ \xE2\x98\xBA \xFF", 12);
+    h.switches = {true, false, true};
     for (bool omit : {false, true}) {
         const std::string text = write_text(h, WriteOptions{omit});
         EXPECT_EQ(read_back<Holder>(text), h) << text;
