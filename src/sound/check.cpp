@@ -1,6 +1,7 @@
 #include "sound/check.hpp"
 
 #include <new>
+#include <unordered_set>
 
 namespace vorlanth::sound {
 
@@ -35,17 +36,20 @@ Check refuse(std::string& message, const Pieces&... pieces) {
     return Check::refused;
 }
 
-// Whether any effect or envelope bears the name, searched to the end of the list: a bank
-// with more than 16-bit indices reach is refused by its own rule, not as "not there".
-bool has_effect(const SoundBank& bank, std::string_view name) {
-    for (const Effect& e : bank.effects)
-        if (e.name == name) return true;
-    return false;
-}
-bool has_envelope(const SoundBank& bank, std::string_view name) {
-    for (const Envelope& e : bank.envelopes)
-        if (e.name == name) return true;
-    return false;
+// The names of the bank's effects and envelopes, to look names up in: a bank may hold
+// many of both, and every trigger name and note envelope is looked up once.
+struct Names {
+    std::unordered_set<std::string_view> effects;
+    std::unordered_set<std::string_view> envelopes;
+};
+
+Names names_of(const SoundBank& bank) {
+    Names n;
+    n.effects.reserve(bank.effects.size());
+    for (const Effect& e : bank.effects) n.effects.insert(e.name);
+    n.envelopes.reserve(bank.envelopes.size());
+    for (const Envelope& e : bank.envelopes) n.envelopes.insert(e.name);
+    return n;
 }
 
 bool lasts(const Note& n) { return n.frames > 0 && n.fast > 0; }
@@ -67,7 +71,7 @@ bool has_long_zero_run(const VoicePart& vp) {
     return false;
 }
 
-Check check_voice(const SoundBank& bank, Voice voice, const VoicePart& vp, std::string& message) {
+Check check_voice(const SoundBank& bank, const Names& names, Voice voice, const VoicePart& vp, std::string& message) {
     const std::string_view name = voice_name(voice);
     if (!is_classic_voice(voice) && !bank.extra_voices)
         return refuse(message, "a part plays ", name, " without extra voices");
@@ -81,13 +85,13 @@ Check check_voice(const SoundBank& bank, Voice voice, const VoicePart& vp, std::
         if (!any_lasting) return refuse(message, "a repeating ", name, " without a note that lasts");
     }
     for (const Note& n : vp.notes) {
-        if (n.envelope && !has_envelope(bank, *n.envelope))
+        if (n.envelope && !names.envelopes.contains(*n.envelope))
             return refuse(message, "a note of ", name, " names envelope ", quoted(*n.envelope), ", not there");
     }
     return Check::passed;
 }
 
-Check check_track(const SoundBank& bank, const Track& track, std::string& message) {
+Check check_track(const SoundBank& bank, const Names& names, const Track& track, std::string& message) {
     if (track.parts.empty()) return refuse(message, "a track without parts");
     if (track.parts.size() > max_parts)
         return refuse(message, "a track of ", std::to_string(track.parts.size()), " parts, more than ",
@@ -101,7 +105,7 @@ Check check_track(const SoundBank& bank, const Track& track, std::string& messag
         if (lead->repeat) return refuse(message, "a part whose lead voice repeats");
         for (size_t v = 0; v < voice_count; ++v) {
             if (!part.voices[v]) continue;
-            if (check_voice(bank, static_cast<Voice>(v), *part.voices[v], message) == Check::refused)
+            if (check_voice(bank, names, static_cast<Voice>(v), *part.voices[v], message) == Check::refused)
                 return Check::refused;
         }
     }
@@ -113,9 +117,10 @@ Check check_track(const SoundBank& bank, const Track& track, std::string& messag
 bool game_waits_for(TrackKind kind) { return kind == TrackKind::death || kind == TrackKind::level_clear; }
 
 Check check_bank(const SoundBank& bank, std::string& message) {
+    const Names names = names_of(bank);
     for (const Trigger& t : bank.triggers) {
         for (const std::string& name : t.effects) {
-            if (!has_effect(bank, name))
+            if (!names.effects.contains(name))
                 return refuse(message, "trigger ", sound_event_name(t.trigger), " names effect ", quoted(name),
                               ", not there");
         }
@@ -151,12 +156,12 @@ Check check_bank(const SoundBank& bank, std::string& message) {
         const TrackKind kind = static_cast<TrackKind>(k);
         const Track* track = named_track(bank.tracks, kind);
         if (!track) continue;
-        if (check_track(bank, *track, message) == Check::refused) return Check::refused;
+        if (check_track(bank, names, *track, message) == Check::refused) return Check::refused;
         if (game_waits_for(kind) && track->loop)
             return refuse(message, "track ", track_kind_name(kind), " loops, but the game waits for its end");
     }
     for (const Track& track : bank.tracks.areas) {
-        if (check_track(bank, track, message) == Check::refused) return Check::refused;
+        if (check_track(bank, names, track, message) == Check::refused) return Check::refused;
     }
     return Check::passed;
 }
@@ -173,7 +178,7 @@ Result<Check> check_sound_bank(const SoundBank& bank, std::string& message) {
 
 Result<Check> check_sound_track(const SoundBank& bank, const Track& track, std::string& message) {
     try {
-        return check_track(bank, track, message);
+        return check_track(bank, names_of(bank), track, message);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
