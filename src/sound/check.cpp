@@ -29,10 +29,10 @@ std::string quoted(std::string_view name) {
     return s;
 }
 
-// Appends the pieces of a message and reports the rule broken.
-template <class... Pieces>
-Check refuse(std::string& message, const Pieces&... pieces) {
-    (message.append(pieces), ...);
+// Appends the texts that make a message and reports the rule broken.
+template <class... Texts>
+Check refuse(std::string& message, const Texts&... texts) {
+    (message.append(texts), ...);
     return Check::refused;
 }
 
