@@ -1,0 +1,194 @@
+#include "base/files.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vorlanth::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+struct TempFolder {
+    stdfs::path path;
+    TempFolder() {
+        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-files-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        stdfs::remove_all(path, ec);
+    }
+    std::string str() const { return path.string(); }
+};
+
+void put(const stdfs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string get(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> names_in(const stdfs::path& p) {
+    std::vector<std::string> out;
+    for (auto& e : stdfs::directory_iterator(p)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Files, ReadLimitRefusesAFileOfExactlyTheLimit) {
+    TempFolder t;
+    struct Case {
+        size_t size;
+        size_t limit;
+        bool read;
+    };
+    for (Case c : {Case{0, 1, true}, Case{9, 10, true}, Case{10, 10, false}, Case{11, 10, false},
+                   Case{5000, 5001, true}, Case{5001, 5001, false}, Case{1048575, 1048576, true},
+                   Case{1048576, 1048576, false}}) {
+        put(t.path / "f", std::string(c.size, 'x'));
+        auto dir = open_dir(cwd(), t.str());
+        ASSERT_TRUE(dir);
+        auto bytes = read_file(*dir, "f", c.limit);
+        if (c.read) {
+            ASSERT_TRUE(bytes) << c.size << " of " << c.limit;
+            EXPECT_EQ(bytes->size(), c.size);
+        } else {
+            ASSERT_FALSE(bytes) << c.size << " of " << c.limit;
+            EXPECT_EQ(bytes.error(), Error::StreamTooLong);
+        }
+    }
+}
+
+TEST(Files, OpenAndReadFailuresAreErrorValues) {
+    TempFolder t;
+    stdfs::create_directory(t.path / "sub");
+    put(t.path / "plain", "x");
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(read_file(*dir, "missing", 100).error(), Error::FileNotFound);
+    EXPECT_EQ(read_file(*dir, "sub", 100).error(), Error::IsDir);
+    EXPECT_EQ(open_dir(*dir, "plain").error(), Error::NotDir);
+    EXPECT_EQ(open_dir(*dir, "missing").error(), Error::FileNotFound);
+    EXPECT_EQ(read_file(*dir, std::string_view("pl\0in", 5), 100).error(), Error::BadPathName);
+}
+
+TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+    TempFolder t;
+    stdfs::create_directories(t.path / "a" / "b");
+    put(t.path / "a" / "b" / "f.zon", "old");
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    ASSERT_TRUE(write_file_atomically(*dir, "a/b/f.zon", std::string_view("new text")));
+    EXPECT_EQ(get(t.path / "a" / "b" / "f.zon"), "new text");
+    EXPECT_EQ(names_in(t.path / "a" / "b"), std::vector<std::string>{"f.zon"});
+    ASSERT_TRUE(write_file_atomically(*dir, "top", std::string_view("")));
+    EXPECT_EQ(get(t.path / "top"), "");
+}
+
+TEST(Files, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary) {
+    TempFolder t;
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    // The rename fails: the destination is a folder that is not empty.
+    stdfs::create_directories(t.path / "dest" / "inside");
+    auto renamed = write_file_atomically(*dir, "dest", std::string_view("bytes"));
+    ASSERT_FALSE(renamed);
+    EXPECT_TRUE(renamed.error() == Error::IsDir || renamed.error() == Error::DirNotEmpty)
+        << error_name(renamed.error());
+    EXPECT_EQ(names_in(t.path), std::vector<std::string>{"dest"});
+
+    // The destination's folder is a plain file.
+    put(t.path / "saves", "keep me");
+    EXPECT_EQ(write_file_atomically(*dir, "saves/x.zon", std::string_view("y")).error(), Error::NotDir);
+    EXPECT_EQ(get(t.path / "saves"), "keep me");
+}
+
+TEST(Files, AtomicWriteThatFailsWhileWritingKeepsTheOldFile) {
+    // The file size limit makes the write itself fail after the temporary file exists.
+    TempFolder t;
+    put(t.path / "f", "the old contents");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto dir = open_dir(cwd(), t.str());
+        if (!dir) ::_exit(2);
+        auto done = write_file_atomically(*dir, "f", std::string_view(std::string(100000, 'z')));
+        ::_exit(!done && done.error() == Error::FileTooBig ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(get(t.path / "f"), "the old contents");
+    EXPECT_EQ(names_in(t.path), std::vector<std::string>{"f"});
+}
+
+TEST(Files, MakePathRenameDeleteAndList) {
+    TempFolder t;
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    ASSERT_TRUE(make_path(*dir, "saves/packs"));
+    ASSERT_TRUE(make_path(*dir, "saves/packs/"));  // existing folders are accepted
+    EXPECT_TRUE(stdfs::is_directory(t.path / "saves" / "packs"));
+    put(t.path / "file", "1");
+    EXPECT_EQ(make_path(*dir, "file/below").error(), Error::NotDir);
+
+    ASSERT_TRUE(rename_file(*dir, "file", "saves/moved"));
+    EXPECT_EQ(get(t.path / "saves" / "moved"), "1");
+    EXPECT_EQ(rename_file(*dir, "file", "other").error(), Error::FileNotFound);
+    ASSERT_TRUE(delete_file(*dir, "saves/moved"));
+    EXPECT_EQ(delete_file(*dir, "saves/moved").error(), Error::FileNotFound);
+
+    stdfs::create_directory(t.path / "b");
+    put(t.path / "0", "");
+    stdfs::create_directory_symlink(t.path / "b", t.path / "link");
+    auto listing = list_dir(*dir);
+    ASSERT_TRUE(listing);
+    std::vector<std::pair<std::string, bool>> got;
+    for (auto& e : *listing) got.emplace_back(e.name, e.is_dir);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"0", false}, {"b", true}, {"link", true}, {"saves", true}}));
+}
+
+TEST(Files, CreateFileWritesAndTruncates) {
+    TempFolder t;
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    put(t.path / "out", "a much longer old text");
+    {
+        auto file = create_file(*dir, "out");
+        ASSERT_TRUE(file);
+        std::string_view text = "short";
+        ASSERT_TRUE(write_all(*file, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size())));
+    }
+    EXPECT_EQ(get(t.path / "out"), "short");
+    EXPECT_EQ(create_file(*dir, "no/such/folder").error(), Error::FileNotFound);
+}
+
+TEST(Files, PathHelpers) {
+    EXPECT_EQ(join_path("data", "saves"), "data/saves");
+    EXPECT_EQ(join_path("data/", "saves"), "data/saves");
+    EXPECT_EQ(join_path("", "saves"), "saves");
+    EXPECT_EQ(parent_path("saves/packs/x.zon"), "saves/packs");
+    EXPECT_EQ(parent_path("x.zon"), "");
+    EXPECT_EQ(parent_path("/x"), "/");
+    EXPECT_EQ(base_name("saves/packs/x.zon"), "x.zon");
+    EXPECT_EQ(base_name("x.zon"), "x.zon");
+}
+
+}
+}
