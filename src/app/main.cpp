@@ -1,6 +1,19 @@
-#include <cstdio>
+#include "app/messages.hpp"
+#include "app/run.hpp"
 
-int main() {
-    std::fputs("vorlanth: nothing to run yet\n", stderr);
-    return 1;
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args;
+    args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
+    for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
+    vorlanth::Status result = vorlanth::run_program(args, vorlanth::read_environment());
+    std::fflush(stdout);
+    if (!result) {
+        vorlanth::print_error_name(result.error());
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,161 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace vorlanth {
+
+namespace {
+
+// An unsigned decimal number that fits T: digits only, the whole text.
+template <class T>
+std::optional<T> parse_unsigned(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    T value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A floating-point number, the whole text. Infinities and NaN count as no number: no
+// swatch setting can use them.
+std::optional<double> parse_finite_float(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The options that take one value and store it as a text.
+struct TextOption {
+    std::string_view name;
+    std::optional<std::string_view> Options::*field;
+};
+constexpr TextOption text_options[] = {
+    {"--import", &Options::import_path}, {"--data", &Options::data_folder},
+    {"--pack", &Options::pack_folder},   {"--script", &Options::script},
+    {"--script-two", &Options::script_two}, {"--shot", &Options::shot},
+    {"--hashes", &Options::hashes},      {"--map", &Options::map},
+    {"--gallery", &Options::gallery},    {"--wav", &Options::wav},
+    {"--sound", &Options::sound_name},
+};
+
+// Reads one option that takes a value. False when the value is bad or the option unknown.
+bool read_value_option(Options& o, std::string_view arg, std::string_view value) {
+    for (const TextOption& t : text_options) {
+        if (arg == t.name) {
+            o.*t.field = value;
+            return true;
+        }
+    }
+    if (arg == "--area") {
+        auto n = parse_unsigned<uint16_t>(value);
+        if (!n) return false;
+        o.area = *n;
+        o.area_given = true;
+    } else if (arg == "--expert") {
+        auto n = parse_unsigned<uint16_t>(value);
+        if (!n) return false;
+        o.expert_world = *n;
+        o.expert_given = true;
+    } else if (arg == "--players") {
+        auto n = parse_unsigned<uint8_t>(value);
+        if (!n || *n < 1 || *n > 2) return false;
+        o.players = *n;
+    } else if (arg == "--frames") {
+        auto n = parse_unsigned<uint32_t>(value);
+        if (!n) return false;
+        o.frames = *n;
+    } else if (arg == "--slow") {
+        auto n = parse_unsigned<uint8_t>(value);
+        if (!n || (*n != 50 && *n != 75 && *n != 100)) return false;
+        o.speed = *n;
+        o.override_mask |= override_speed;
+    } else if (arg == "--view") {
+        auto v = parse_view_option(value);
+        if (!v) return false;
+        o.view = *v;
+        o.override_mask |= override_view;
+    } else if (arg == "--wide") {
+        auto n = parse_unsigned<uint16_t>(value);
+        if (!n || *n < 256 || *n > 560) return false;
+        o.wide = *n;
+        o.view = View::wide;
+        o.override_mask |= override_view | override_wide;
+    } else if (arg == "--status") {
+        auto s = parse_status_option(value);
+        if (!s) return false;
+        o.status = *s;
+        o.override_mask |= override_status;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}
+
+std::optional<View> parse_view_option(std::string_view text) {
+    if (text == "classic") return View::classic;
+    if (text == "wide") return View::wide;
+    return std::nullopt;
+}
+
+std::optional<StatusStyle> parse_status_option(std::string_view text) {
+    if (text == "classic") return StatusStyle::classic;
+    if (text == "modern") return StatusStyle::modern;
+    return std::nullopt;
+}
+
+std::optional<Options> parse_options(std::span<const std::string_view> args) {
+    Options o;
+    size_t i = 0;
+    while (i < args.size()) {
+        std::string_view arg = args[i++];
+        // The flags take no value.
+        if (arg == "--no-blend") {
+            o.blend = false;
+            continue;
+        }
+        if (arg == "--lives") {
+            o.classic_lives = true;
+            o.override_mask |= override_classic_lives;
+            continue;
+        }
+        if (arg == "--fullscreen") {
+            o.fullscreen = true;
+            o.override_mask |= override_fullscreen;
+            continue;
+        }
+        if (arg == "--continue") {
+            o.continue_game = true;
+            continue;
+        }
+        // Every other option takes the next argument as it is.
+        if (i >= args.size()) return std::nullopt;
+        std::string_view value = args[i++];
+        if (arg == "--color-swatch") {
+            o.color_swatch_path = value;
+            double* settings[] = {&o.color_swatch.hue, &o.color_swatch.saturation, &o.color_swatch.contrast,
+                                  &o.color_swatch.gamma};
+            for (double* setting : settings) {
+                if (i >= args.size()) break;
+                auto number = parse_finite_float(args[i]);
+                if (!number) break;  // read as the next option
+                *setting = *number;
+                i++;
+            }
+            continue;
+        }
+        if (!read_value_option(o, arg, value)) return std::nullopt;
+    }
+    // With two players a view given on the command line is the two-player view.
+    if (o.players >= 2 && (o.override_mask & override_view) != 0) {
+        o.override_mask &= static_cast<uint8_t>(~override_view);
+        o.override_mask |= override_view_two;
+    }
+    return o;
+}
+
+}

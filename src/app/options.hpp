@@ -1,0 +1,63 @@
+#pragma once
+// The command line: the Options record and its parser.
+#include "app/settings.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace vorlanth {
+
+// What --color-swatch renders with.
+struct SwatchSettings {
+    double hue = 0.25;
+    double saturation = 1;
+    double contrast = 1;
+    double gamma = 1;
+    bool operator==(const SwatchSettings&) const = default;
+};
+
+// The parsed command line. Every text is a view into the argument list, which outlives it.
+struct Options {
+    std::optional<std::string_view> import_path;
+    std::optional<std::string_view> data_folder;
+    std::optional<std::string_view> pack_folder;
+    std::optional<std::string_view> script;
+    std::optional<std::string_view> script_two;
+    std::optional<std::string_view> shot;
+    std::optional<std::string_view> hashes;
+    std::optional<std::string_view> map;
+    std::optional<std::string_view> gallery;
+    std::optional<std::string_view> wav;
+    std::optional<std::string_view> sound_name;
+    std::optional<std::string_view> color_swatch_path;
+    SwatchSettings color_swatch;
+    uint16_t area = 0;
+    bool area_given = false;
+    uint16_t expert_world = 0;
+    bool expert_given = false;
+    bool continue_game = false;
+    uint8_t players = 1;
+    uint32_t frames = 600;
+    bool blend = true;
+    // The settings this run overrides; which of them count says override_mask.
+    View view = View::classic;
+    uint16_t wide = 426;
+    StatusStyle status = StatusStyle::classic;
+    bool classic_lives = false;
+    bool fullscreen = false;
+    uint8_t speed = 100;
+    uint8_t override_mask = 0;
+};
+
+// The arguments after the program name. None when an argument matches no option, a
+// value is missing, or a value does not parse or is out of range: the caller then
+// prints the usage text and ends with status 2.
+std::optional<Options> parse_options(std::span<const std::string_view> args);
+
+// "classic" or "wide"; "classic" or "modern". Exact and case-sensitive.
+std::optional<View> parse_view_option(std::string_view text);
+std::optional<StatusStyle> parse_status_option(std::string_view text);
+
+}

@@ -1,0 +1,97 @@
+#include "app/run.hpp"
+
+#include "app/messages.hpp"
+#include "base/message.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorlanth {
+
+namespace {
+
+std::optional<std::string> env_value(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
+
+// Steps 2 to 5 of choosing the pack (the data-folder test comes first, in run_program).
+Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder) {
+    PackChoice choice;
+    if (options.pack_folder) {
+        choice.folder_path = std::string(*options.pack_folder);
+    } else {
+        std::string packs = fs::join_path(*data_folder, "packs");
+        auto dir = fs::open_dir(fs::cwd(), packs);
+        if (!dir) {
+            if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack
+            fail_cannot_read(packs, dir.error());
+        }
+        auto entries = fs::list_dir(*dir);
+        if (!entries) return fail(entries.error());
+        std::optional<std::string> name = first_pack_name(*entries);
+        if (!name) return choice;
+        choice.folder_path = fs::join_path(packs, *name);
+    }
+    auto folder = fs::open_dir(fs::cwd(), *choice.folder_path);
+    if (!folder) fail_cannot_open(*choice.folder_path, folder.error());
+    choice.folder = std::move(*folder);
+    return choice;
+}
+
+[[noreturn]] void fail_nothing_to_run() {
+    print_line({"vorlanth: nothing to run yet"});
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+}
+
+Environment read_environment() {
+    return Environment{env_value("APPDATA"), env_value("XDG_DATA_HOME"), env_value("HOME")};
+}
+
+std::optional<std::string> find_data_folder(const Options& options, const Environment& env) {
+    if (options.data_folder) return std::string(*options.data_folder);
+    if (set(env.appdata)) return fs::join_path(*env.appdata, "vorlanth");
+    if (set(env.xdg_data_home)) return fs::join_path(*env.xdg_data_home, "vorlanth");
+    if (set(env.home)) return fs::join_path(*env.home, ".local/share/vorlanth");
+    return std::nullopt;
+}
+
+std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries) {
+    const fs::DirEntry* first = nullptr;
+    for (const fs::DirEntry& e : entries) {
+        // std::string compares bytes as unsigned, a prefix before the longer name.
+        if (e.is_dir && (first == nullptr || e.name < first->name)) first = &e;
+    }
+    if (first == nullptr) return std::nullopt;
+    return first->name;
+}
+
+Status run_program(std::span<const std::string_view> args, const Environment& env) {
+    std::optional<Options> options = parse_options(args);
+    if (!options) exit_usage();
+
+    if (options->color_swatch_path) {
+        // The colour swatch ends the run before the data folder and the pack.
+        fail_nothing_to_run();
+    }
+
+    std::optional<std::string> data_folder = find_data_folder(*options, env);
+    if ((options->import_path || !options->pack_folder) && !data_folder) fail_no_data_directory();
+    if (options->import_path) fail_nothing_to_run();  // the ROM importer comes here
+
+    auto pack = choose_pack(*options, data_folder);
+    if (!pack) return fail(pack.error());
+
+    // Still to come: the pack load, the user files of a window run, the game set-up,
+    // the starting point, and then one tool or the window loop.
+    fail_nothing_to_run();
+}
+
+}

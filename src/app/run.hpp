@@ -1,0 +1,44 @@
+#pragma once
+// The program's own main operation: from the command line to one tool or the window.
+#include "app/options.hpp"
+#include "base/error.hpp"
+#include "base/files.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorlanth {
+
+// The environment values the program reads.
+struct Environment {
+    std::optional<std::string> appdata;
+    std::optional<std::string> xdg_data_home;
+    std::optional<std::string> home;
+};
+
+// The process's environment.
+Environment read_environment();
+
+// The data folder: --data, else "vorlanth" under APPDATA; where APPDATA is not set, the
+// platform's own place for application data ($XDG_DATA_HOME/vorlanth, else
+// $HOME/.local/share/vorlanth). None when nothing names one. Empty values count as unset.
+std::optional<std::string> find_data_folder(const Options& options, const Environment& env);
+
+// The pack a run plays: the built-in one (no folder) or an opened pack folder.
+struct PackChoice {
+    std::optional<std::string> folder_path;
+    fs::Dir folder;
+};
+
+// Among the entries of a "packs" folder, the folder whose name sorts first by unsigned
+// bytes; none when it holds no folder.
+std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries);
+
+// Runs the program on the arguments after the program name. A usage error ends the
+// process with status 2, a fatal message with status 1; an error returned here is
+// printed by the caller ("vorlanth: <ErrorName>", status 1).
+Status run_program(std::span<const std::string_view> args, const Environment& env);
+
+}

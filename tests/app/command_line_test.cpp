@@ -1,0 +1,72 @@
+// End-to-end runs of the program: what it prints and its exit status before any pack
+// is loaded.
+#include "app/process.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace vorlanth {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct TempFolder {
+    stdfs::path path;
+    TempFolder() {
+        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-cli-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        stdfs::remove_all(path, ec);
+    }
+};
+
+TEST(CommandLine, ImportOrNoPackNeedsADataFolder) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--import", "game.nes"},
+                                                  {"--import", "game.nes", "--pack", "somewhere"}}) {
+        auto r = testing::run_vorlanth(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vorlanth: no data directory; give one with --data\n");
+    }
+}
+
+TEST(CommandLine, APackFolderThatCannotBeOpened) {
+    TempFolder t;
+    std::ofstream(t.path / "plain") << "x";
+    struct Case {
+        std::string folder;
+        std::string error;
+    };
+    for (const Case& c : {Case{"no/such/pack", "FileNotFound"}, Case{(t.path / "plain").string(), "NotDir"}}) {
+        auto r = testing::run_vorlanth({"--pack", c.folder, "--map", "out.png"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vorlanth: cannot open " + c.folder + ": " + c.error + "\n");
+    }
+}
+
+TEST(CommandLine, APacksEntryThatIsNoFolderCannotBeRead) {
+    TempFolder t;
+    stdfs::create_directories(t.path / "vorlanth");
+    std::ofstream(t.path / "vorlanth" / "packs") << "x";
+    std::string packs = (t.path / "vorlanth" / "packs").string();
+    // APPDATA names the folder that holds "vorlanth"; --data names the data folder itself.
+    for (auto [args, env] : {std::pair{std::vector<std::string>{}, std::vector<std::string>{"APPDATA=" + t.path.string()}},
+                             std::pair{std::vector<std::string>{}, std::vector<std::string>{"XDG_DATA_HOME=" + t.path.string()}},
+                             std::pair{std::vector<std::string>{"--data", (t.path / "vorlanth").string()}, std::vector<std::string>{}}}) {
+        auto r = testing::run_vorlanth(args, {env, {}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vorlanth: cannot read " + packs + ": NotDir\n");
+    }
+}
+
+TEST(CommandLine, ARunThatGetsPastItsOptionsHasNothingToRunYet) {
+    TempFolder t;
+    auto r = testing::run_vorlanth({"--data", t.path.string(), "--slow", "50", "--players", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: nothing to run yet\n");
+}
+
+}
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Runs the built vorlanth program with chosen arguments and environment and collects
+// its exit status and its standard output and error.
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vorlanth::testing {
+
+struct ProcessResult {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// The environment of a run: only what is given here (no APPDATA, XDG_DATA_HOME or HOME
+// unless set), so a test never touches the user's own data folder.
+struct RunEnvironment {
+    std::vector<std::string> vars;  // "NAME=value"
+    std::optional<std::string> cwd;
+};
+
+inline std::string read_whole(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline ProcessResult run_vorlanth(const std::vector<std::string>& args, const RunEnvironment& env = {}) {
+    namespace stdfs = std::filesystem;
+    std::string pattern = (stdfs::temp_directory_path() / "vorlanth-run-XXXXXX").string();
+    stdfs::path dir = ::mkdtemp(pattern.data());
+    stdfs::path out_path = dir / "out", err_path = dir / "err";
+
+    std::vector<std::string> argv_strings{VORLANTH_EXE};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings = env.vars;
+    // Sanitizer and SDL settings of the test run pass through.
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SDL_AUDIO_DRIVER", "DISPLAY",
+                             "XAUTHORITY", "XDG_RUNTIME_DIR"}) {
+        if (const char* v = std::getenv(keep)) env_strings.push_back(std::string(keep) + "=" + v);
+    }
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    ProcessResult result;
+    pid_t child = ::fork();
+    if (child == 0) {
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (env.cwd && ::chdir(env.cwd->c_str()) != 0) ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = read_whole(out_path);
+    result.err = read_whole(err_path);
+    std::error_code ec;
+    stdfs::remove_all(dir, ec);
+    return result;
+}
+
+}
