@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +55,18 @@ TEST(CheckParams, FilledRecordPasses) {
     EXPECT_EQ(out.text, "");
 }
 
+// The path with every list index left out: "a[12].b" gives "a[].b".
+std::string without_indexes(const std::string& path) {
+    std::string out;
+    bool in_index = false;
+    for (char c : path) {
+        if (c == '[') in_index = true;
+        if (!in_index || c == '[' || c == ']') out += c;
+        if (c == ']') in_index = false;
+    }
+    return out;
+}
+
 // The tested values, their kinds and their order, against a list written out by hand
 // (list items as "[]", each list once).
 TEST(CheckParams, TestsEveryValueInWalkOrder) {
@@ -67,9 +78,8 @@ TEST(CheckParams, TestsEveryValueInWalkOrder) {
 
     Params p = filled_params(2);
     std::vector<std::string> seen;
-    const std::regex index(R"(\[\d+\])");
     for (const Leaf& leaf : leaves_of(p)) {
-        const std::string line = std::regex_replace(leaf.path, index, "[]") + " " + kind_name(leaf.kind);
+        const std::string line = without_indexes(leaf.path) + " " + kind_name(leaf.kind);
         if (std::find(seen.begin(), seen.end(), line) == seen.end()) seen.push_back(line);
     }
     EXPECT_EQ(seen, expected);
