@@ -12,6 +12,7 @@ struct Sheet {
     uint32_t height = 0;
 
     uint8_t at(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Sheet&) const = default;
 };
 
 }
