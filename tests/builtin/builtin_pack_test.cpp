@@ -23,7 +23,11 @@ std::vector<pack::PackFile> builtin_table() {
 }
 
 bool has_sound() {
-    return std::filesystem::exists(VORLANTH_SOURCE_DIR "/src/builtin/sound.zon");
+    std::ifstream listed(VORLANTH_SOURCE_DIR "/src/builtin/members.txt");
+    std::string line;
+    while (std::getline(listed, line))
+        if (line == "sound.zon") return true;
+    return false;
 }
 
 TEST(BuiltinPack, MembersStandInTheTableOrder) {

@@ -829,6 +829,13 @@ PREVIEW_POSE = {
 
 # ---------------------------------------------------------------- main
 
+def listed_members():
+    """The members that src/builtin/members.txt embeds: pack.zon names the sound only once
+    the sound members are listed there."""
+    with open(os.path.join(BUILTIN, "members.txt"), encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip()}
+
+
 def build(out, preview):
     global TILE_NUMBERS
     graphics, graphic_names = read_tile_graphics()
@@ -890,7 +897,7 @@ def build(out, preview):
         '    .looks = "looks.zon",',
         '    .texts = "texts.zon",',
     ]
-    if os.path.exists(os.path.join(BUILTIN, "sound.zon")) or os.environ.get("VORLANTH_PACK_SOUND") == "1":
+    if "sound.zon" in listed_members():
         lines.append('    .sound = "sound.zon",')
     lines += [
         f"    .rope_picture = {graphic_names['rope']},",
@@ -1013,6 +1020,8 @@ def write_previews(folder, tsheet, tiles, graphics, areas, fsheet, pictures, pla
             kind = re.search(r"\.kind = \.(\w+)", text).group(1)
             x = int(re.search(r"\.x = (-?\d+)", text).group(1))
             y = int(re.search(r"\.y = (-?\d+)", text).group(1))
+            if kind == "cannon":
+                continue  # the map's cannon tile is its picture
             pose_name = PREVIEW_POSE.get(kind)
             pose = None
             if pose_name == "sets.lift":
