@@ -1,0 +1,146 @@
+#include "app/bindings.hpp"
+
+#include "app/settings.hpp"
+#include "base/message.hpp"
+
+namespace vorlanth {
+
+namespace {
+
+constexpr int16_t stick_threshold = 16384;
+
+// One player's indices from his names; the first name that cannot be used, if any.
+std::optional<std::string_view> resolve_player(const Bindings& names, BindingCodes& codes) {
+    auto actions = actions_of(names);
+    for (size_t a = 0; a < action_count; a++) {
+        ActionCodes& out = codes.actions[a];
+        out = ActionCodes{};
+        for (size_t i = 0; i < actions[a]->keys.size(); i++) {
+            const std::string& name = actions[a]->keys[i];
+            std::optional<uint8_t> key = i < out.keys.size() ? find_key(name) : std::nullopt;
+            if (!key) return name;
+            out.keys[i] = *key;
+        }
+        for (size_t i = 0; i < actions[a]->pad.size(); i++) {
+            const std::string& name = actions[a]->pad[i];
+            std::optional<uint8_t> button = i < out.pad.size() ? find_pad_button(name) : std::nullopt;
+            if (!button) return name;
+            out.pad[i] = *button;
+        }
+    }
+    return std::nullopt;
+}
+
+PadState* find_pad(PadList& pads, uint32_t id) {
+    for (size_t i = 0; i < pads.count; i++)
+        if (pads.pads[i].id == id) return &pads.pads[i];
+    return nullptr;
+}
+
+}
+
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored) {
+    std::array<BindingCodes, 2> codes = default_binding_codes;
+    for (size_t player = 0; player < 2; player++) {
+        std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
+        if (!names) continue;
+        BindingCodes resolved;
+        if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
+            print_line({"vorlanth: settings.zon: no key or pad button \"", *bad, "\"; player ",
+                        player == 0 ? "one" : "two", " has his default keys"});
+            names.reset();
+            continue;
+        }
+        codes[player] = resolved;
+    }
+    return codes;
+}
+
+HeldKeys held_keys_from_state(std::span<const bool> state) {
+    HeldKeys held;
+    for (size_t i = 0; i < key_count; i++) {
+        size_t scancode = key_table[i].scancode;
+        if (scancode < state.size() && state[scancode]) held.set(i);
+    }
+    return held;
+}
+
+Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std::span<const PadState> pads,
+                            bool player_two, bool split) {
+    Buttons buttons = 0;
+    auto counts = [&](const PadState& pad) { return !split || pad.serves_player_two == player_two; };
+    for (size_t a = 0; a < action_count; a++) {
+        const ActionCodes& action = codes.actions[a];
+        bool on = false;
+        for (uint8_t k : action.keys) {
+            if (k == no_code) break;
+            if (k < key_count && held.test(k)) on = true;
+        }
+        for (const PadState& pad : pads) {
+            if (!counts(pad)) continue;
+            for (uint8_t b : action.pad) {
+                if (b == no_code) break;
+                if (b < pad_button_count && (pad.held >> b) & 1) on = true;
+            }
+        }
+        if (on) buttons |= static_cast<Buttons>(1u << a);
+    }
+    for (const PadState& pad : pads) {
+        if (!counts(pad)) continue;
+        if (pad.stick_x <= -stick_threshold) buttons |= button_left;
+        if (pad.stick_x >= stick_threshold) buttons |= button_right;
+        if (pad.stick_y <= -stick_threshold) buttons |= button_up;
+        if (pad.stick_y >= stick_threshold) buttons |= button_down;
+    }
+    return buttons;
+}
+
+uint16_t read_buttons(const std::array<BindingCodes, 2>& codes, const HeldKeys& held, const PadList& pads,
+                      unsigned player_count) {
+    std::span<const PadState> listed(pads.pads.data(), pads.count);
+    if (player_count <= 1) return read_player_buttons(codes[0], held, listed, false, false);
+    Buttons one = read_player_buttons(codes[0], held, listed, false, true);
+    Buttons two = read_player_buttons(codes[1], held, listed, true, true);
+    return static_cast<uint16_t>(one | two << 8);
+}
+
+bool new_pad_serves_player_two(const PadList& pads) {
+    if (pads.count == 0) return false;
+    for (size_t i = 0; i < pads.count; i++)
+        if (pads.pads[i].serves_player_two) return false;
+    return true;
+}
+
+bool add_pad(PadList& pads, uint32_t id) {
+    if (pads.count >= max_pads) return false;
+    PadState pad;
+    pad.id = id;
+    pad.serves_player_two = new_pad_serves_player_two(pads);
+    pads.pads[pads.count++] = pad;
+    return true;
+}
+
+void remove_pad(PadList& pads, uint32_t id) {
+    for (size_t i = 0; i < pads.count; i++) {
+        if (pads.pads[i].id != id) continue;
+        for (size_t j = i + 1; j < pads.count; j++) pads.pads[j - 1] = pads.pads[j];
+        pads.pads[--pads.count] = PadState{};
+        return;
+    }
+}
+
+void set_pad_button(PadList& pads, uint32_t id, unsigned button, bool down) {
+    PadState* pad = find_pad(pads, id);
+    if (pad == nullptr || button >= pad_button_count) return;
+    if (down) pad->held |= 1u << button;
+    else pad->held &= ~(1u << button);
+}
+
+void set_pad_axis(PadList& pads, uint32_t id, unsigned axis, int16_t value) {
+    PadState* pad = find_pad(pads, id);
+    if (pad == nullptr) return;
+    if (axis == 0) pad->stick_x = value;
+    else if (axis == 1) pad->stick_y = value;
+}
+
+}

@@ -1,0 +1,67 @@
+#include "app/progress.hpp"
+
+#include "app/messages.hpp"
+#include "app/saves.hpp"
+#include "zon/zon.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace vorlanth {
+
+Result<Progress> fit_progress(const Progress& progress, size_t level_count) {
+    try {
+        Progress fitted;
+        fitted.levels.resize(level_count);
+        fitted.expert_levels.resize(level_count);
+        std::copy_n(progress.levels.begin(), std::min(level_count, progress.levels.size()), fitted.levels.begin());
+        std::copy_n(progress.expert_levels.begin(), std::min(level_count, progress.expert_levels.size()),
+                    fitted.expert_levels.begin());
+        fitted.at = progress.at < level_count ? progress.at : 0;
+        fitted.at_expert = progress.at_expert;
+        fitted.beaten = progress.beaten;
+        return fitted;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count) {
+    std::vector<zon::Diagnostic> problems;
+    Result<Progress> read = zon::read_text_all<Progress>(text, problems);
+    if (!read) {
+        if (read.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+        report_zon_problems(path, path, text, problems);
+        return fit_progress(Progress{}, level_count);
+    }
+    return fit_progress(*read, level_count);
+}
+
+Result<Progress> load_progress(const Saves& saves, size_t level_count) {
+    if (!saves.in_use || !saves.progress_path) return fit_progress(Progress{}, level_count);
+    std::optional<std::string> text = read_zon_file(saves, *saves.progress_path);
+    if (!text) return fit_progress(Progress{}, level_count);
+    return progress_from_text(*saves.progress_path, *text, level_count);
+}
+
+Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
+
+void write_progress(const Saves& saves, const Progress& progress) {
+    if (!saves.in_use || !saves.progress_path) return;
+    Result<std::string> text = progress_text(progress);
+    if (!text) {
+        print_cannot_write(*saves.progress_path, text.error());
+        return;
+    }
+    write_file_atomically(saves, *saves.progress_path, *text);
+}
+
+void write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
+                 const Progress& progress, bool& progress_changed) {
+    if (settings_changed) write_settings(saves, stored_settings);
+    if (progress_changed) write_progress(saves, progress);
+    settings_changed = false;
+    progress_changed = false;
+}
+
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A pack's progress file: which levels of the normal and the expert run were reached and
+// their best times, the level played last, and whether the game was beaten.
+//
+// The records are header-only: the game and the menus below the shell hold them too.
+#include "app/settings.hpp"
+#include "base/error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlanth {
+
+struct LevelRecord {
+    bool reached = false;         // the level has been started
+    std::optional<uint32_t> best;  // the fewest updates it took; null until finished
+    bool operator==(const LevelRecord&) const = default;
+};
+template <class V>
+void zon_fields(V& v, LevelRecord& r) {
+    v.field("reached", r.reached);
+    v.field("best", r.best);
+}
+
+struct Progress {
+    uint16_t at = 0;           // the level played last, an index into the pack's levels
+    bool at_expert = false;    // it was played in the expert run
+    bool beaten = false;       // the game has been beaten
+    std::vector<LevelRecord> levels;         // one per level of the pack
+    std::vector<LevelRecord> expert_levels;  // one per level, for the expert run
+    bool operator==(const Progress&) const = default;
+};
+template <class V>
+void zon_fields(V& v, Progress& r) {
+    v.field("at", r.at);
+    v.field("at_expert", r.at_expert);
+    v.field("beaten", r.beaten);
+    v.field("levels", r.levels);
+    v.field("expert_levels", r.expert_levels);
+}
+
+struct Saves;
+
+// The progress with both lists made exactly `level_count` long: entries are kept up to
+// that count, missing ones are fresh; `at` becomes 0 when it is not below the count.
+Result<Progress> fit_progress(const Progress& progress, size_t level_count);
+
+// The progress from the text of a progress file at `path`, fitted; a text with problems
+// is reported and the default progress is used.
+Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count);
+
+// The pack's progress from its file, fitted to the pack; the default progress when there
+// is no progress path or the file is missing, unreadable or has problems (reported).
+// Fails only with OutOfMemory.
+Result<Progress> load_progress(const Saves& saves, size_t level_count);
+
+// The text of a progress file.
+Result<std::string> progress_text(const Progress& progress);
+
+// Writes the pack's progress file (when the pack has a progress path); a failure is
+// reported and the old file stays.
+void write_progress(const Saves& saves, const Progress& progress);
+
+// Writes what is marked as changed (settings.zon from the stored settings, the progress
+// file), then clears both marks, whatever happened.
+void write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
+                 const Progress& progress, bool& progress_changed);
+
+}

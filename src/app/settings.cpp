@@ -1,0 +1,94 @@
+#include "app/settings.hpp"
+
+#include "app/messages.hpp"
+#include "app/options.hpp"
+#include "app/saves.hpp"
+#include "base/message.hpp"
+#include "zon/zon.hpp"
+
+#include <vector>
+
+namespace vorlanth {
+
+namespace {
+
+constexpr std::string_view settings_file = "settings.zon";
+
+// The first range check that fails, as its line; none when every value is in range.
+std::optional<std::string_view> range_problem(const Settings& s) {
+    if (s.speed != 50 && s.speed != 75 && s.speed != 100)
+        return "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n";
+    if (s.volume > 100 || s.scale < 1 || s.scale > 16)
+        return "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used\n";
+    if (s.wide < 256 || s.wide > 560)
+        return "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n";
+    return std::nullopt;
+}
+
+}
+
+Settings settings_from_text(std::string_view text) {
+    std::vector<zon::Diagnostic> problems;
+    Result<Settings> read = zon::read_text_all<Settings>(text, problems);
+    if (!read) {
+        if (read.error() == Error::ParseZon) report_zon_problems(settings_file, settings_file, text, problems);
+        else print_cannot_read(settings_file, read.error());
+        return Settings{};
+    }
+    if (auto line = range_problem(*read)) {
+        print_message(*line);
+        return Settings{};
+    }
+    return std::move(*read);
+}
+
+Settings read_settings(const Saves& saves) {
+    std::optional<std::string> text = read_zon_file(saves, settings_file);
+    if (!text) return Settings{};
+    return settings_from_text(*text);
+}
+
+Settings merge_overrides(const Settings& stored, const Options& options) {
+    uint8_t mask = options.override_mask;
+    if (options.players >= 2 && (mask & override_view) != 0) {
+        mask &= static_cast<uint8_t>(~override_view);
+        mask |= override_view_two;
+    }
+    Settings run = stored;
+    if (mask & override_view) run.view = options.view;
+    if (mask & override_view_two) run.view_two = options.view;
+    if (mask & override_wide) run.wide = options.wide;
+    if (mask & override_fullscreen) run.fullscreen = options.fullscreen;
+    if (mask & override_status) run.status = options.status;
+    if (mask & override_classic_lives) run.classic_lives = options.classic_lives;
+    if (mask & override_speed) run.speed = options.speed;
+    return run;
+}
+
+Result<std::string> settings_text(const Settings& settings) {
+    try {
+        Settings full = settings;
+        for (size_t player = 0; player < 2; player++) {
+            std::optional<Bindings>& set = player == 0 ? full.bindings : full.bindings_two;
+            if (set) continue;
+            Result<Bindings> defaults = make_bindings_from_codes(default_binding_codes[player]);
+            if (!defaults) return fail(defaults.error());
+            set = std::move(*defaults);
+        }
+        return zon::try_write_text(full);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+void write_settings(const Saves& saves, const Settings& settings) {
+    if (!saves.in_use) return;
+    Result<std::string> text = settings_text(settings);
+    if (!text) {
+        print_cannot_write(settings_file, text.error());
+        return;
+    }
+    write_file_atomically(saves, settings_file, *text);
+}
+
+}

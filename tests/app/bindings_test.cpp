@@ -1,0 +1,230 @@
+#include "app/bindings.hpp"
+#include "app/settings.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace vorlanth {
+namespace {
+
+std::string stderr_of(const std::function<void()>& f) {
+    ::testing::internal::CaptureStderr();
+    f();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+TEST(KeyTable, RowsNamesAndScancodes) {
+    struct Row {
+        size_t index;
+        std::string_view name;
+        uint8_t scancode;
+    };
+    for (const Row& r : {Row{0, "A", 4},           Row{25, "Z", 29},           Row{26, "1", 30},
+                         Row{35, "0", 39},          Row{36, "Return", 40},      Row{45, "\\", 49},
+                         Row{46, ";", 51},          Row{48, "`", 53},           Row{51, "/", 56},
+                         Row{52, "CapsLock", 57},   Row{64, "F12", 69},         Row{65, "PrintScreen", 70},
+                         Row{66, "Pause", 72},      Row{72, "PageDown", 78},    Row{73, "Right", 79},
+                         Row{76, "Up", 82},         Row{77, "Numlock", 83},     Row{78, "Keypad /", 84},
+                         Row{82, "Keypad Enter", 88}, Row{83, "Keypad 1", 89}, Row{92, "Keypad 0", 98},
+                         Row{93, "Keypad .", 99},   Row{94, "NonUSBackslash", 100}, Row{96, "Keypad =", 103},
+                         Row{97, "F13", 104},       Row{108, "F24", 115},       Row{109, "Keypad ,", 133},
+                         Row{111, "International 3", 137}, Row{112, "Left Ctrl", 224},
+                         Row{113, "Left Shift", 225}, Row{119, "Right GUI", 231}}) {
+        EXPECT_EQ(key_table[r.index].name, r.name) << r.index;
+        EXPECT_EQ(key_table[r.index].scancode, r.scancode) << r.index;
+    }
+    // Scancodes rise row by row, and every name finds its own row.
+    for (size_t i = 1; i < key_count; i++) EXPECT_LT(key_table[i - 1].scancode, key_table[i].scancode) << i;
+    for (size_t i = 0; i < key_count; i++) EXPECT_EQ(find_key(key_table[i].name), i) << key_table[i].name;
+    for (size_t i = 0; i < pad_button_count; i++) EXPECT_EQ(find_pad_button(pad_button_table[i]), i);
+    EXPECT_EQ(pad_button_table[13], "dpleft");
+    EXPECT_EQ(pad_button_table[20], "touchpad");
+}
+
+TEST(KeyTable, LookupFoldsOnlyTheLettersAToZ) {
+    EXPECT_EQ(find_key("left shift"), 113);
+    EXPECT_EQ(find_key("LEFT SHIFT"), 113);
+    EXPECT_EQ(find_key("Left Shift"), 113);
+    EXPECT_EQ(find_key("keypad enter"), 82);
+    EXPECT_EQ(find_key("Left  Shift"), std::nullopt);
+    EXPECT_EQ(find_key(""), std::nullopt);
+    EXPECT_EQ(find_key("Space "), std::nullopt);
+    EXPECT_EQ(find_pad_button("Dpleft"), 13);
+    EXPECT_EQ(find_pad_button("Space"), std::nullopt);
+    EXPECT_EQ(find_key("dpleft"), std::nullopt);
+    EXPECT_EQ(find_pad_button(""), std::nullopt);
+}
+
+TEST(Bindings, DefaultsByName) {
+    Bindings one = make_bindings_from_codes(default_binding_codes[0]).value();
+    EXPECT_EQ(one.left, (Binding{{"Left", "A"}, {"dpleft"}}));
+    EXPECT_EQ(one.run, (Binding{{"Z", "Left Shift", "Right Shift"}, {"x"}}));
+    EXPECT_EQ(one.start, (Binding{{"Return"}, {"start"}}));
+    Bindings two = make_bindings_from_codes(default_binding_codes[1]).value();
+    EXPECT_EQ(two.jump, (Binding{{"Right Alt", "Keypad 0"}, {"a"}}));
+    EXPECT_EQ(two.run, (Binding{{"U", "Keypad ."}, {"x"}}));
+    EXPECT_EQ(two.start, (Binding{{"P", "Keypad Enter"}, {"start"}}));
+    // A list ends at its first empty entry.
+    BindingCodes codes;
+    codes.actions[0].keys = {0, no_code, 1, 2};
+    EXPECT_EQ(make_bindings_from_codes(codes).value().left.keys, std::vector<std::string>{"A"});
+}
+
+TEST(Bindings, ResolvedFromTheStoredNames) {
+    Settings stored;
+    stored.bindings = Bindings{};
+    stored.bindings->jump = Binding{{"left shift", "SPACE"}, {"Dpleft", "b"}};
+    std::array<BindingCodes, 2> codes;
+    std::string err = stderr_of([&] { codes = resolve_bindings(stored); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(codes[0].actions[4].keys, (std::array<uint8_t, 4>{113, 40, no_code, no_code}));
+    EXPECT_EQ(codes[0].actions[4].pad, (std::array<uint8_t, 4>{13, 1, no_code, no_code}));
+    EXPECT_EQ(codes[0].actions[0], ActionCodes{});  // left: nothing bound
+    EXPECT_EQ(codes[1], default_binding_codes[1]);
+    ASSERT_TRUE(stored.bindings);
+    EXPECT_EQ(stored.bindings->jump.keys[0], "left shift");  // the names stay as written
+}
+
+TEST(Bindings, AnUnusableNameGivesThatPlayerHisDefaults) {
+    struct Case {
+        Binding binding;
+        bool two;
+        std::string line;
+    };
+    for (const Case& c : {
+             Case{{{"A", "B", "C", "D", "E"}, {}}, false,
+                  "vorlanth: settings.zon: no key or pad button \"E\"; player one has his default keys\n"},
+             Case{{{"Up"}, {"Space"}}, false,
+                  "vorlanth: settings.zon: no key or pad button \"Space\"; player one has his default keys\n"},
+             Case{{{"Nope", "Also nope"}, {}}, true,
+                  "vorlanth: settings.zon: no key or pad button \"Nope\"; player two has his default keys\n"},
+             Case{{{}, {"a", "b", "x", "y", "back"}}, true,
+                  "vorlanth: settings.zon: no key or pad button \"back\"; player two has his default keys\n"},
+         }) {
+        Settings stored;
+        Bindings set;
+        set.up = c.binding;
+        (c.two ? stored.bindings_two : stored.bindings) = set;
+        // The other player's set is resolved all the same.
+        Bindings other;
+        other.down.keys = {"Q"};
+        (c.two ? stored.bindings : stored.bindings_two) = other;
+        std::array<BindingCodes, 2> codes;
+        std::string err = stderr_of([&] { codes = resolve_bindings(stored); });
+        EXPECT_EQ(err, c.line);
+        size_t bad = c.two ? 1 : 0, good = 1 - bad;
+        EXPECT_EQ(codes[bad], default_binding_codes[bad]);
+        EXPECT_FALSE(bad == 0 ? stored.bindings : stored.bindings_two);
+        EXPECT_EQ(codes[good].actions[3].keys[0], *find_key("Q"));
+        EXPECT_TRUE(good == 0 ? stored.bindings : stored.bindings_two);
+    }
+}
+
+TEST(Buttons, KeysAndPadButtonsOfEachAction) {
+    HeldKeys held;
+    held.set(*find_key("Space"));
+    held.set(*find_key("Left"));
+    BindingCodes one = default_binding_codes[0];
+    EXPECT_EQ(read_player_buttons(one, held, {}, false, false), button_jump | button_left);
+    PadState pad;
+    pad.held = 1u << 6 | 1u << 2;  // start and x
+    EXPECT_EQ(read_player_buttons(one, {}, std::span(&pad, 1), false, false), button_start | button_run);
+    // No bindings at all: the stick still moves the player.
+    pad.held = 0;
+    pad.stick_x = -16384;
+    EXPECT_EQ(read_player_buttons(BindingCodes{}, held, std::span(&pad, 1), false, false), button_left);
+}
+
+TEST(Buttons, TheStickActsFrom16384On) {
+    struct Case {
+        int16_t x, y;
+        Buttons buttons;
+    };
+    for (const Case& c : {Case{-16384, 0, button_left}, Case{-16383, 0, 0}, Case{16384, 0, button_right},
+                          Case{16383, 0, 0}, Case{0, -16384, button_up}, Case{0, -16383, 0},
+                          Case{0, 16384, button_down}, Case{-32768, 32767, button_left | button_down}}) {
+        PadState pad;
+        pad.stick_x = c.x;
+        pad.stick_y = c.y;
+        EXPECT_EQ(read_player_buttons(BindingCodes{}, {}, std::span(&pad, 1), false, false), c.buttons)
+            << c.x << " " << c.y;
+    }
+}
+
+TEST(Buttons, HeldKeysFromTheKeyboardState) {
+    std::vector<bool> bits(512, false);
+    bits[225] = true;  // Left Shift
+    bits[4] = true;    // A
+    bool state[512];
+    for (size_t i = 0; i < bits.size(); i++) state[i] = bits[i];
+    HeldKeys held = held_keys_from_state(state);
+    EXPECT_EQ(held.count(), 2u);
+    EXPECT_TRUE(held.test(113));
+    EXPECT_TRUE(held.test(0));
+    // A state shorter than a key's scancode holds that key up.
+    EXPECT_EQ(held_keys_from_state(std::span(state, 200)).count(), 1u);
+}
+
+TEST(Pads, WhichPlayerANewPadServes) {
+    PadList pads;
+    for (uint32_t id : {10u, 11u, 12u}) ASSERT_TRUE(add_pad(pads, id));  // A, B, C
+    EXPECT_FALSE(pads.pads[0].serves_player_two);
+    EXPECT_TRUE(pads.pads[1].serves_player_two);
+    EXPECT_FALSE(pads.pads[2].serves_player_two);
+    remove_pad(pads, 11);  // B, player two's
+    ASSERT_EQ(pads.count, 2u);
+    EXPECT_EQ(pads.pads[1].id, 12u);
+    EXPECT_FALSE(pads.pads[1].serves_player_two);
+    ASSERT_TRUE(add_pad(pads, 13));  // D
+    EXPECT_TRUE(pads.pads[2].serves_player_two);
+    add_pad(pads, 14);
+    EXPECT_FALSE(pads.pads[3].serves_player_two);
+
+    PadList full;
+    for (uint32_t id = 0; id < 8; id++) ASSERT_TRUE(add_pad(full, id));
+    EXPECT_FALSE(add_pad(full, 8));
+    EXPECT_EQ(full.count, 8u);
+}
+
+TEST(Pads, EventsChangeOnlyTheirPad) {
+    PadList pads;
+    add_pad(pads, 1);
+    add_pad(pads, 2);
+    set_pad_button(pads, 2, 13, true);
+    set_pad_button(pads, 2, 21, true);  // no such button
+    set_pad_axis(pads, 2, 1, -20000);
+    set_pad_axis(pads, 2, 2, 30000);    // another axis: ignored
+    set_pad_button(pads, 9, 0, true);   // no such pad
+    EXPECT_EQ(pads.pads[0].held, 0u);
+    EXPECT_EQ(pads.pads[1].held, 1u << 13);
+    EXPECT_EQ(pads.pads[1].stick_y, -20000);
+    EXPECT_EQ(pads.pads[1].stick_x, 0);
+    set_pad_button(pads, 2, 13, false);
+    EXPECT_EQ(pads.pads[1].held, 0u);
+}
+
+TEST(Buttons, PadsAreSplitOnlyBetweenTwoPlayers) {
+    PadList pads;
+    add_pad(pads, 1);
+    set_pad_button(pads, 1, 0, true);  // "a": jump for both players
+    std::array<BindingCodes, 2> codes = default_binding_codes;
+    HeldKeys held;
+    // One gamepad and one player: the pad drives player one.
+    EXPECT_EQ(read_buttons(codes, held, pads, 1), button_jump);
+    // Two players: the single pad serves player one only.
+    EXPECT_EQ(read_buttons(codes, held, pads, 2), button_jump);
+    add_pad(pads, 2);
+    set_pad_button(pads, 1, 0, false);
+    set_pad_button(pads, 2, 14, true);  // dpright on player two's pad
+    EXPECT_EQ(read_buttons(codes, held, pads, 2), button_right << 8);
+    EXPECT_EQ(read_buttons(codes, held, pads, 1), button_right);
+    // Both players bound to the same key both see it.
+    codes[1].actions[5].keys[0] = *find_key("Z");
+    set_pad_button(pads, 2, 14, false);
+    held.set(*find_key("Z"));
+    EXPECT_EQ(read_buttons(codes, held, pads, 2), button_run | button_run << 8);
+}
+
+}
+}

@@ -1,0 +1,430 @@
+// settings.zon, progress files and the data folder they live in.
+#include "app/options.hpp"
+#include "app/progress.hpp"
+#include "app/saves.hpp"
+#include "app/settings.hpp"
+#include "app/process.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vorlanth {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct TempFolder {
+    stdfs::path path;
+    TempFolder() {
+        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-user-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        stdfs::remove_all(path, ec);
+    }
+};
+
+std::string fixture(const char* name) { return testing::read_whole(stdfs::path(VORLANTH_FIXTURES) / name); }
+
+void put(const stdfs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// What a call writes to standard error.
+std::string stderr_of(const std::function<void()>& f) {
+    ::testing::internal::CaptureStderr();
+    f();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+std::vector<std::string> names_in(const stdfs::path& p) {
+    std::vector<std::string> out;
+    for (auto& e : stdfs::directory_iterator(p)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// --- the data folder -------------------------------------------------------------------
+
+TEST(Saves, ProgressPathFromThePackFoldersLastComponent) {
+    struct Case {
+        std::optional<std::string_view> pack;
+        std::optional<std::string> path;
+    };
+    for (const Case& c : {
+             Case{std::nullopt, "saves/builtin.zon"},
+             Case{"packs/alpha", "saves/packs/alpha.zon"},
+             Case{"packs/alpha/", "saves/packs/alpha.zon"},
+             Case{"packs/alpha//", "saves/packs/alpha.zon"},
+             Case{"C:\\games\\My Pack\\", "saves/packs/My Pack.zon"},
+             Case{"alpha", "saves/packs/alpha.zon"},
+             Case{"packs/two..three", std::nullopt},
+             Case{"packs/..", std::nullopt},
+             Case{"/", std::nullopt},
+             Case{"", std::nullopt},
+             Case{"C:\\", std::nullopt},
+         }) {
+        EXPECT_EQ(progress_path_for(c.pack), c.path) << (c.pack ? *c.pack : "builtin");
+    }
+}
+
+TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
+    TempFolder t;
+    std::string data = (t.path / "a" / "b" / "vorlanth").string();
+    std::string err = stderr_of([&] {
+        Saves saves = open_saves(data, "packs/alpha/");
+        EXPECT_TRUE(saves.in_use);
+        EXPECT_EQ(saves.progress_path, "saves/packs/alpha.zon");
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(stdfs::is_directory(data));
+
+    put(t.path / "file", "x");
+    std::string blocked = (t.path / "file" / "vorlanth").string();
+    err = stderr_of([&] { EXPECT_FALSE(open_saves(blocked, std::nullopt).in_use); });
+    EXPECT_EQ(err, "vorlanth: cannot make " + blocked + ": NotDir\n");
+
+    err = stderr_of([&] { EXPECT_FALSE(open_user_files(std::nullopt, std::nullopt).in_use); });
+    EXPECT_EQ(err, "vorlanth: no data directory; nothing is saved\n");
+}
+
+TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), std::nullopt);
+    ASSERT_TRUE(saves.in_use);
+    std::string err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    EXPECT_EQ(err, "");  // a missing file is silent
+
+    put(t.path / "settings.zon", std::string(1048575, ' '));
+    err = stderr_of([&] {
+        auto text = read_zon_file(saves, "settings.zon");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->size(), 1048575u);
+        EXPECT_EQ(text->c_str()[text->size()], '\0');
+    });
+    EXPECT_EQ(err, "");
+
+    put(t.path / "settings.zon", std::string(1048576, ' '));
+    err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong\n");
+    // ...and the settings are the defaults.
+    err = stderr_of([&] { EXPECT_EQ(read_settings(saves), Settings{}); });
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong\n");
+
+    stdfs::remove(t.path / "settings.zon");
+    stdfs::create_directory(t.path / "settings.zon");
+    err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n");
+}
+
+TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
+    std::string text = ".{\n    .speed = ,\n    .view = ;\n}\n";
+    std::vector<zon::Diagnostic> problems{{"expected a value", 16, std::nullopt},
+                                          {"unexpected ';'", 30, zon::Note{"here", 2}}};
+    std::string err = stderr_of([&] { report_zon_problems("saves/packs/My Pack.zon", "saves/packs/My Pack.zon", text, problems); });
+    EXPECT_EQ(err,
+              "vorlanth: saves/packs/My Pack.zon is left out:\n"
+              "saves/packs/My Pack.zon:2:14: error: expected a value\n"
+              "saves/packs/My Pack.zon:3:13: error: unexpected ';'\n"
+              "saves/packs/My Pack.zon:1:3: note: here\n");
+    err = stderr_of([&] { report_zon_problems("settings.zon", "settings.zon", text, {}); });
+    EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n\n");
+}
+
+TEST(Saves, WritingMakesTheFoldersOnThePath) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), "packs/alpha");
+    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "one"));
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "one");
+    // The folder was deleted while the game runs: the next write makes it again.
+    stdfs::remove_all(t.path / "saves");
+    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "two"));
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "two");
+}
+
+TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), std::nullopt);
+    put(t.path / "saves", "a plain file where the folder must be");
+    std::string err = stderr_of([&] { EXPECT_FALSE(write_file_atomically(saves, "saves/builtin.zon", "x")); });
+    EXPECT_EQ(err, "vorlanth: cannot write saves/builtin.zon: NotDir\n");
+    EXPECT_EQ(testing::read_whole(t.path / "saves"), "a plain file where the folder must be");
+
+    // The destination cannot be replaced (a folder that is not empty holds its name).
+    put(t.path / "settings.zon", "old");
+    stdfs::create_directories(t.path / "progress.zon" / "x");
+    err = stderr_of([&] { EXPECT_FALSE(write_file_atomically(saves, "progress.zon", "new")); });
+    EXPECT_NE(err.find("vorlanth: cannot write progress.zon: "), std::string::npos) << err;
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"progress.zon", "saves", "settings.zon"}));
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), "old");
+}
+
+TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
+    // The child rewrites the file over and over with one of two large texts; whenever it
+    // is killed, the file holds one of them whole.
+    TempFolder t;
+    const std::string a(300000, 'a'), b(200000, 'b');
+    put(t.path / "settings.zon", a);
+    for (int round = 0; round < 8; round++) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Saves saves = open_saves(t.path.string(), std::nullopt);
+            for (unsigned i = 0;; i++) write_file_atomically(saves, "settings.zon", i % 2 ? a : b);
+        }
+        ::usleep(2000 + 3000 * round);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        std::string text = testing::read_whole(t.path / "settings.zon");
+        EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
+    }
+}
+
+// --- settings.zon ----------------------------------------------------------------------
+
+TEST(Settings, TheDefaultsAreWrittenExactly) {
+    Result<std::string> text = settings_text(Settings{});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, fixture("settings-default.zon"));
+}
+
+TEST(Settings, WrittenTextReadsBackTheSame) {
+    Settings s;
+    s.view = View::wide;
+    s.wide = 560;
+    s.fullscreen = true;
+    s.status = StatusStyle::modern;
+    s.speed = 75;
+    s.volume = 0;
+    s.scale = 16;
+    s.bindings = Bindings{};  // every action unbound
+    s.bindings->jump.keys = {"left shift", "Keypad \"x\\"};
+    std::string text = settings_text(s).value();
+    EXPECT_NE(text.find(".left = .{ .keys = .{}, .pad = .{} },"), std::string::npos) << text;
+    EXPECT_NE(text.find(".keys = .{ \"left shift\", \"Keypad \\\"x\\\\\" }"), std::string::npos) << text;
+    // Player two's null set was written as his defaults.
+    Settings expected = s;
+    expected.bindings_two = make_bindings_from_codes(default_binding_codes[1]).value();
+    std::string err = stderr_of([&] { EXPECT_EQ(settings_from_text(text), expected); });
+    EXPECT_EQ(err, "");
+}
+
+TEST(Settings, AnEmptyStructGivesTheDefaultsSilently) {
+    std::string err = stderr_of([] { EXPECT_EQ(settings_from_text(".{}\n"), Settings{}); });
+    EXPECT_EQ(err, "");
+}
+
+TEST(Settings, AFileWithProblemsIsLeftOut) {
+    struct Case {
+        std::string text;
+        std::string lines;  // after the header
+    };
+    for (const Case& c : {
+             Case{".{ .speed = 75, .colour = 3 }\n",
+                  "settings.zon:1:18: error: unexpected field 'colour'\n"
+                  "settings.zon:1:18: note: supported: 'view', 'view_two', 'wide', 'fullscreen', 'status', "
+                  "'classic_lives', 'speed', 'volume', 'scale', 'bindings', 'bindings_two'\n"},
+             Case{".{ .view = .narrow }\n",
+                  "settings.zon:1:13: error: unexpected enum literal 'narrow'\n"
+                  "settings.zon:1:13: note: supported: 'classic', 'wide'\n"},
+             Case{".{ .bindings = 3 }\n", "settings.zon:1:16: error: expected optional struct\n"},
+             Case{".{ .bindings = .{ .left = 1 } }\n", "settings.zon:1:27: error: expected struct\n"},
+             Case{".{ .bindings = .{ .left = .{ .kes = .{} } } }\n",
+                  "settings.zon:1:31: error: unexpected field 'kes'\n"
+                  "settings.zon:1:31: note: supported: 'keys', 'pad'\n"},
+         }) {
+        std::string err = stderr_of([&] { EXPECT_EQ(settings_from_text(c.text), Settings{}); });
+        EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n" + c.lines) << c.text;
+    }
+}
+
+TEST(Settings, OutOfRangeValuesGiveOneLineAndTheDefaults) {
+    const std::string speed = "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n";
+    const std::string volume =
+        "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used\n";
+    const std::string wide = "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n";
+    struct Case {
+        std::string fields;
+        std::string line;
+    };
+    for (const Case& c : {
+             Case{".speed = 80, .scale = 0", speed},
+             Case{".scale = 17", volume},
+             Case{".scale = 0", volume},
+             Case{".volume = 101, .wide = 100", volume},
+             Case{".wide = 561", wide},
+             Case{".wide = 255", wide},
+             Case{".wide = 256, .speed = 50, .volume = 0, .scale = 1", ""},
+             Case{".wide = 560, .scale = 16, .volume = 100", ""},
+         }) {
+        Settings got;
+        std::string err = stderr_of([&] { got = settings_from_text(".{ " + c.fields + " }\n"); });
+        EXPECT_EQ(err, c.line) << c.fields;
+        if (!c.line.empty()) EXPECT_EQ(got, Settings{}) << c.fields;
+        else EXPECT_NE(got, Settings{}) << c.fields;
+    }
+}
+
+TEST(Settings, OverridesHoldForTheRunOnly) {
+    Settings stored;
+    stored.view = View::classic;
+    stored.view_two = View::classic;
+    stored.speed = 75;
+    stored.volume = 40;
+    auto run_with = [&](std::vector<std::string_view> args) {
+        std::optional<Options> o = parse_options(args);
+        EXPECT_TRUE(o);
+        return merge_overrides(stored, *o);
+    };
+    Settings run = run_with({"--wide", "300"});
+    EXPECT_EQ(run.view, View::wide);
+    EXPECT_EQ(run.wide, 300);
+    EXPECT_EQ(run.view_two, View::classic);
+    run = run_with({"--view", "wide", "--players", "2"});
+    EXPECT_EQ(run.view, View::classic);
+    EXPECT_EQ(run.view_two, View::wide);
+    run = run_with({"--wide", "300", "--players", "2"});
+    EXPECT_EQ(run.view, View::classic);
+    EXPECT_EQ(run.view_two, View::wide);
+    EXPECT_EQ(run.wide, 300);
+    run = run_with({"--slow", "50", "--lives", "--fullscreen", "--status", "modern"});
+    EXPECT_EQ(run.speed, 50);
+    EXPECT_TRUE(run.classic_lives);
+    EXPECT_TRUE(run.fullscreen);
+    EXPECT_EQ(run.status, StatusStyle::modern);
+    EXPECT_EQ(run.volume, 40);
+    EXPECT_EQ(run_with({}), stored);
+    // A mask laid by hand with one player and bit 0x01: the view itself.
+    Options o;
+    o.players = 2;
+    o.view = View::wide;
+    o.override_mask = override_view;
+    EXPECT_EQ(merge_overrides(stored, o).view_two, View::wide);
+    EXPECT_EQ(merge_overrides(stored, o).view, View::classic);
+}
+
+TEST(Settings, ReadAndWrittenThroughTheDataFolder) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), std::nullopt);
+    std::string err = stderr_of([&] { EXPECT_EQ(read_settings(saves), Settings{}); });
+    EXPECT_EQ(err, "");
+    write_settings(saves, Settings{});
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), fixture("settings-default.zon"));
+    Settings changed;
+    changed.volume = 30;
+    write_settings(saves, changed);
+    EXPECT_EQ(read_settings(saves).volume, 30);
+}
+
+// --- progress files --------------------------------------------------------------------
+
+Progress four_level_sample() {
+    Progress p;
+    p.at = 2;
+    p.levels = {{true, 3120}, {true, 2875}, {true, std::nullopt}, {false, std::nullopt}};
+    p.expert_levels.resize(4);
+    return p;
+}
+
+TEST(Progress, SamplesAreWrittenExactly) {
+    EXPECT_EQ(progress_text(four_level_sample()).value(), fixture("progress-four-levels.zon"));
+    Progress one;
+    one.levels = {{true, std::nullopt}};
+    one.expert_levels = {{false, std::nullopt}};
+    EXPECT_EQ(progress_text(one).value(), fixture("progress-one-level.zon"));
+    Progress none;
+    EXPECT_NE(progress_text(none).value().find("    .levels = .{},\n"), std::string::npos);
+}
+
+TEST(Progress, FittedToThePacksLevelCount) {
+    Progress six;
+    six.at = 5;
+    six.at_expert = true;
+    six.beaten = true;
+    for (uint32_t i = 0; i < 6; i++) six.levels.push_back({true, 100 + i});
+    six.expert_levels = {{true, 7}, {true, 8}};
+    Progress fitted = fit_progress(six, 4).value();
+    ASSERT_EQ(fitted.levels.size(), 4u);
+    EXPECT_EQ(fitted.levels[3], (LevelRecord{true, 103}));
+    ASSERT_EQ(fitted.expert_levels.size(), 4u);
+    EXPECT_EQ(fitted.expert_levels[1], (LevelRecord{true, 8}));
+    EXPECT_EQ(fitted.expert_levels[2], LevelRecord{});
+    EXPECT_EQ(fitted.at, 0);  // 5 is no level of four
+    EXPECT_TRUE(fitted.at_expert);
+    EXPECT_TRUE(fitted.beaten);
+    six.at = 3;
+    EXPECT_EQ(fit_progress(six, 4).value().at, 3);
+    EXPECT_EQ(fit_progress(six, 3).value().at, 0);
+}
+
+TEST(Progress, ReadFromTextThenFitted) {
+    std::string err = stderr_of([] {
+        Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4).value();
+        EXPECT_EQ(p, four_level_sample());
+        p = progress_from_text("saves/builtin.zon", ".{}\n", 2).value();
+        EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
+        p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2).value();
+        EXPECT_EQ(p.levels[0], (LevelRecord{false, 9}));
+    });
+    EXPECT_EQ(err, "");
+    err = stderr_of([] {
+        Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2).value();
+        EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
+    });
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "vorlanth: saves/builtin.zon is left out:\n");
+    EXPECT_NE(err.find("saves/builtin.zon:1:14: error: "), std::string::npos) << err;
+    EXPECT_NE(err.find("'at', 'at_expert', 'beaten', 'levels', 'expert_levels'"), std::string::npos) << err;
+}
+
+TEST(Progress, LoadedWrittenAndTheChangeFlags) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), "packs/alpha/");
+    Progress p = load_progress(saves, 4).value();
+    EXPECT_EQ(p, fit_progress(Progress{}, 4).value());
+    // A file with six levels for a pack of four keeps four, and the next write stores four.
+    Progress six;
+    six.levels.resize(6, LevelRecord{true, 1});
+    six.expert_levels.resize(6);
+    stdfs::create_directories(t.path / "saves" / "packs");
+    put(t.path / "saves" / "packs" / "alpha.zon", progress_text(six).value());
+    p = load_progress(saves, 4).value();
+    ASSERT_EQ(p.levels.size(), 4u);
+
+    Settings stored;
+    bool settings_changed = false, progress_changed = true;
+    write_saves(saves, stored, settings_changed, p, progress_changed);
+    EXPECT_FALSE(progress_changed);
+    EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
+
+    // A failed write is reported once and the flag is cleared all the same.
+    stdfs::remove_all(t.path / "saves");
+    put(t.path / "saves", "x");
+    settings_changed = progress_changed = true;
+    std::string err = stderr_of([&] { write_saves(saves, stored, settings_changed, p, progress_changed); });
+    EXPECT_EQ(err, "vorlanth: cannot write saves/packs/alpha.zon: NotDir\n");
+    EXPECT_FALSE(settings_changed);
+    EXPECT_FALSE(progress_changed);
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), fixture("settings-default.zon"));
+}
+
+TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
+    TempFolder t;
+    Saves saves = open_saves(t.path.string(), "packs/two..three");
+    EXPECT_TRUE(saves.in_use);
+    EXPECT_FALSE(saves.progress_path);
+    Progress p = load_progress(saves, 3).value();
+    EXPECT_EQ(p.levels.size(), 3u);
+    bool settings_changed = false, progress_changed = true;
+    std::string err = stderr_of([&] { write_saves(saves, Settings{}, settings_changed, p, progress_changed); });
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(names_in(t.path).empty());
+}
+
+}
+}
