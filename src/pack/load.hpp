@@ -15,8 +15,9 @@ namespace vorlanth::pack {
 
 Result<Pack> load_pack(const PackSource& source);
 
-// What the command line's pack step needs: the built-in pack when `folder` is empty,
-// otherwise the pack in that folder (relative to the current folder). On failure it
+// What the command line's pack step needs: the built-in pack (`builtin`, e.g.
+// pack_files_of(builtin::members())) when `folder` is empty, otherwise the pack in that
+// folder (relative to the current folder). On failure it
 // prints the shell's message and gives the exit status 1:
 //     "vorlanth: cannot open <folder>: <ErrorName>"
 //     "vorlanth: the pack is broken: <problem>"

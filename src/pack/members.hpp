@@ -4,6 +4,7 @@
 // through which every check of a load stores its one problem text.
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "builtin/members.hpp"
 #include "pack/problem.hpp"
 
 #include <cstdint>
@@ -20,6 +21,14 @@ struct PackFile {
     std::string_view name;
     std::span<const uint8_t> data;
 };
+
+// The built-in pack's table as pack members (the bytes stay where they are).
+inline std::vector<PackFile> pack_files_of(std::span<const builtin::Member> members) {
+    std::vector<PackFile> files;
+    files.reserve(members.size());
+    for (const builtin::Member& m : members) files.push_back(PackFile{m.name, m.bytes});
+    return files;
+}
 
 // What every step of a load receives: where the members come from and the problem slot.
 // Without a folder the members are those of `files`.

@@ -186,3 +186,22 @@ TEST(Reporters, FileAndSdlProblems) {
 
 }
 }
+
+namespace vorlanth::pack {
+namespace {
+
+TEST(PackMember, BuiltInTableIsReadInPlace) {
+    const std::vector<PackFile> files = pack_files_of(builtin::members());
+    ASSERT_EQ(files.size(), builtin::members().size());
+    Problem problem;
+    PackSource source = source_of_table(files, problem);
+    for (const builtin::Member& m : builtin::members()) {
+        Result<MemberBytes> bytes = read_pack_member(source, m.name);
+        ASSERT_TRUE(bytes) << problem.text;
+        EXPECT_EQ(bytes->bytes().data(), m.bytes.data()) << m.name;
+        EXPECT_EQ(bytes->bytes().size(), m.bytes.size()) << m.name;
+    }
+}
+
+}
+}
