@@ -2,10 +2,13 @@
 
 #include "app/messages.hpp"
 #include "base/message.hpp"
+#include "builtin/members.hpp"
+#include "pack/load.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace vorlanth {
 
@@ -89,7 +92,18 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     auto pack = choose_pack(*options, data_folder);
     if (!pack) return fail(pack.error());
 
-    // Still to come: the pack load, the user files of a window run, the game set-up,
+    // Load the pack: the opened folder, or the built-in table.
+    pack::Problem problem;
+    const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
+    Result<pack::Pack> loaded = pack->folder.is_open()
+                                    ? pack::load_pack(pack::source_of_folder(pack->folder, problem))
+                                    : pack::load_pack(pack::source_of_table(builtin_files, problem));
+    if (!loaded) {
+        if (loaded.error() == Error::BadPack) fail_broken_pack(problem.text);
+        return fail(loaded.error());
+    }
+
+    // Still to come: the user files of a window run, the game set-up,
     // the starting point, and then one tool or the window loop.
     fail_nothing_to_run();
 }

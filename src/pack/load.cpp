@@ -1,6 +1,5 @@
 #include "pack/load.hpp"
 
-#include "base/message.hpp"
 #include "pack/area_grid.hpp"
 #include "pack/area_read.hpp"
 #include "pack/image.hpp"
@@ -157,33 +156,6 @@ Result<Pack> load_pack(const PackSource& source) {
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-}
-
-CliPack load_pack_for_cli(std::string_view folder, std::span<const PackFile> builtin) {
-    CliPack out;
-    Problem problem;
-    Result<Pack> pack = fail(Error::Unexpected);
-    if (folder.empty()) {
-        pack = load_pack(source_of_table(builtin, problem));
-    } else {
-        Result<fs::Dir> dir = fs::open_dir(fs::cwd(), folder);
-        if (!dir) {
-            print_line({"vorlanth: cannot open ", folder, ": ", error_name(dir.error())});
-            out.exit_status = 1;
-            return out;
-        }
-        pack = load_pack(source_of_folder(*dir, problem));
-    }
-    if (!pack) {
-        if (pack.error() == Error::BadPack)
-            print_line({"vorlanth: the pack is broken: ", problem.text});
-        else
-            print_line({"vorlanth: ", error_name(pack.error())});
-        out.exit_status = 1;
-        return out;
-    }
-    out.pack = std::move(*pack);
-    return out;
 }
 
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vorlanth::pack {
@@ -246,25 +247,20 @@ TEST(LoadPack, SameFolderTwiceGivesEqualPacks) {
 namespace vorlanth::pack {
 namespace {
 
-// Runs `f` with standard error going to a file; gives what was written.
-template <class F>
-std::string stderr_of(F f) {
-    std::fflush(stderr);
+// Runs the program with the arguments; gives its exit status and what it wrote to
+// standard error.
+std::pair<int, std::string> run_vorlanth(const std::string& args) {
     char name[] = "/tmp/vorlanth-stderr-XXXXXX";
     int fd = ::mkstemp(name);
-    int saved = ::dup(2);
-    ::dup2(fd, 2);
-    f();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
     ::close(fd);
+    const std::string command = std::string(VORLANTH_EXE) + " " + args + " 2>" + name + " >/dev/null";
+    const int status = std::system(command.c_str());
     std::string text = testing::file_text(name);
     ::unlink(name);
-    return text;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-TEST(LoadPackForCli, MessagesAndExitStatus) {
+TEST(LoadPackCommand, BrokenGoodAndMissingPackFolders) {
     using namespace testing;
     TempFolder good, broken;
     MemberTable t = plain_pack();
@@ -273,30 +269,17 @@ TEST(LoadPackForCli, MessagesAndExitStatus) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::ofstream(broken.path / "pack.zon") << ".{\n  .format = 1,\n  .nme = \"x\",\n}\n";
+    const std::string map = " --map " + (broken.path / "out.png").string();
 
-    CliPack result;
-    EXPECT_EQ(stderr_of([&] { result = load_pack_for_cli(good.path.string(), {}); }), "");
-    EXPECT_EQ(result.exit_status, 0);
-    ASSERT_TRUE(result.pack);
-    EXPECT_EQ(result.pack->name, "Test");
-
-    EXPECT_EQ(stderr_of([&] { result = load_pack_for_cli(broken.path.string(), {}); }),
-              "vorlanth: the pack is broken: pack.zon: 3:4: error: unexpected field 'nme'\n\n");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_FALSE(result.pack);
-
+    EXPECT_EQ(run_vorlanth("--pack " + broken.path.string() + map),
+              std::pair(1, std::string("vorlanth: the pack is broken: pack.zon: 3:4: error: unexpected field 'nme'\n\n")));
     const std::string missing = (broken.path / "none").string();
-    EXPECT_EQ(stderr_of([&] { result = load_pack_for_cli(missing, {}); }),
-              "vorlanth: cannot open " + missing + ": FileNotFound\n");
-    EXPECT_EQ(result.exit_status, 1);
-
-    // Without a folder: the table given as the built-in pack.
-    const std::vector<PackFile> files = t.table();
-    EXPECT_EQ(stderr_of([&] { result = load_pack_for_cli("", files); }), "");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(stderr_of([&] { result = load_pack_for_cli("", {}); }),
-              "vorlanth: the pack is broken: pack.zon: cannot read it (FileNotFound)\n");
-    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(run_vorlanth("--pack " + missing + map),
+              std::pair(1, "vorlanth: cannot open " + missing + ": FileNotFound\n"));
+    // A good pack loads and the run goes on past the load.
+    const std::string text = run_vorlanth("--pack " + good.path.string() + map).second;
+    EXPECT_EQ(text.find("vorlanth: the pack is broken"), std::string::npos) << text;
+    EXPECT_EQ(text.find("vorlanth: cannot open"), std::string::npos) << text;
 }
 
 }
