@@ -824,12 +824,17 @@ def build():
         sample_bytes.append(made[kind])
     effects, triggers = read_effects(envelope_names)
     named, areas = read_tracks(bank)
+    used = set()
     for t in list(named.values()) + areas:
         for part in t["parts"]:
             for vp in part["voices"].values():
                 for n in vp["notes"]:
-                    if "envelope" in n and n["envelope"] not in envelope_names:
-                        fail(t["source"], f"no envelope {n['envelope']!r}")
+                    if "envelope" in n:
+                        if n["envelope"] not in envelope_names:
+                            fail(t["source"], f"no envelope {n['envelope']!r}")
+                        used.add(n["envelope"])
+    for name in sorted(envelope_names - used):
+        fail("bank.txt", f"envelope {name} is used by no note")
     # Every event must sound: by a trigger, or by an effect of its own name.
     effect_names = {e["name"] for e in effects}
     triggered = {event for event, _ in triggers}
@@ -857,6 +862,7 @@ def main():
     parser.add_argument("--out", default=BUILTIN, help="folder for sound.zon and the samples")
     parser.add_argument("--preview", default=None, help="folder for WAV previews of every track and effect")
     parser.add_argument("--seconds", type=float, default=None, help="longest preview of a looping track")
+    parser.add_argument("--only", default=None, help="preview only what this pattern finds in its file name")
     args = parser.parse_args()
     try:
         result = build()
@@ -867,7 +873,7 @@ def main():
     if args.preview:
         sys.dont_write_bytecode = True   # leave no cache beside the generator
         import sound_preview
-        sound_preview.write_previews(args.preview, result, args.seconds)
+        sound_preview.write_previews(args.preview, result, args.seconds, args.only)
     return 0
 
 

@@ -10,6 +10,7 @@ itself with the --sound and --wav tools.
 """
 import math
 import os
+import re
 import struct
 
 CPU_HZ = 1789773
@@ -414,14 +415,21 @@ def render_effect(result, samples, effect):
     return out
 
 
-def write_previews(folder, result, seconds=None):
+def write_previews(folder, result, seconds=None, only=None):
+    """A WAV file for every track (looping ones a pass and a quarter), for every area
+    track at the hurry tempo, and for every effect; `only` a pattern of the file names."""
     os.makedirs(folder, exist_ok=True)
+
+    def wanted(name):
+        return only is None or re.search(only, name) is not None
     samples = [decode_wav(b) for b in result["sample_bytes"]]
     for i, data in enumerate(result["sample_bytes"]):
         with open(os.path.join(folder, f"sample-{i}.wav"), "wb") as f:
             f.write(data)
     tracks = [(k, t) for k, t in result["named"].items()] + [(f"area-{i}", t) for i, t in enumerate(result["areas"])]
     for name, t in tracks:
+        if not wanted(f"track-{name}.wav"):
+            continue
         length = t["frames"] / 60.0 + 1.0
         if "loop" in t:
             length = t["frames"] / 60.0 * 1.25
@@ -431,7 +439,11 @@ def write_previews(folder, result, seconds=None):
         print(f"track {name}: {t['frames'] / 60.0:.1f} s a pass")
     # The area tracks once more at the hurry tempo, as after the hurry signal.
     for i, t in enumerate(result["areas"]):
+        if not wanted(f"track-area-{i}-fast.wav"):
+            continue
         write_wav(os.path.join(folder, f"track-area-{i}-fast.wav"),
                   render_track(result, samples, t, min(t["frames"] / 90.0, seconds or 1e9), True))
     for e in result["effects"]:
+        if not wanted(f"effect-{e['name']}.wav"):
+            continue
         write_wav(os.path.join(folder, f"effect-{e['name']}.wav"), render_effect(result, samples, e))
