@@ -1,10 +1,12 @@
-// The built-in pack: its members in table order, the sizes of its sheets, that it loads
+// The built-in pack: its 22 members in table order, the sizes of its sheets, that it loads
 // with no problem, and that its members are what src/builtin/gen/pack.py makes.
 #include "builtin/members.hpp"
 #include "pack/load.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -22,34 +24,24 @@ std::vector<pack::PackFile> builtin_table() {
     return files;
 }
 
-bool has_sound() {
-    std::ifstream listed(VORLANTH_SOURCE_DIR "/src/builtin/members.txt");
-    std::string line;
-    while (std::getline(listed, line))
-        if (line == "sound.zon") return true;
-    return false;
-}
-
 TEST(BuiltinPack, MembersStandInTheTableOrder) {
     std::vector<std::string> want = {"pack.zon", "params.zon", "tiles.png", "looks.zon",
-                                     "figures.png", "texts.zon", "font.png"};
-    if (has_sound()) {
-        want.push_back("sound.zon");
-        for (int i = 0; i < 9; ++i) want.push_back("sample-" + std::to_string(i) + ".wav");
-    }
+                                     "figures.png", "texts.zon", "font.png", "sound.zon"};
+    for (int i = 0; i < 9; ++i) want.push_back("sample-" + std::to_string(i) + ".wav");
     for (int i = 0; i < 5; ++i) want.push_back("area-" + std::to_string(i) + ".zon");
     std::vector<std::string> names;
     for (const builtin::Member& m : builtin::members()) names.emplace_back(m.name);
     EXPECT_EQ(names, want);
-    if (has_sound()) {
-        EXPECT_EQ(names.size(), 22u);
-    }
+}
+
+Result<pack::Pack> load_builtin(pack::Problem& problem) {
+    static const std::vector<pack::PackFile> files = builtin_table();
+    return pack::load_pack(pack::source_of_table(files, problem));
 }
 
 TEST(BuiltinPack, LoadsWithNoProblem) {
-    const std::vector<pack::PackFile> files = builtin_table();
     pack::Problem problem;
-    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
+    Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     const pack::Pack& p = *loaded;
     EXPECT_EQ(p.name, "Vorlanth");
@@ -81,15 +73,15 @@ TEST(BuiltinPack, LoadsWithNoProblem) {
     EXPECT_EQ(p.looks->sets.size(), 1u);
     ASSERT_TRUE(p.texts.has_value());
     EXPECT_EQ(p.texts->messages.size(), 1u);
-    EXPECT_EQ(p.sound.has_value(), has_sound());
+    EXPECT_TRUE(p.sound.has_value());
+    EXPECT_EQ(p.samples.size(), 9u);
 }
 
 // Every pose of the engine has a picture in the built-in looks, so nothing is drawn as a
 // placeholder box (the end figure has none: the built-in levels place none).
 TEST(BuiltinPack, EveryPoseHasPictures) {
-    const std::vector<pack::PackFile> files = builtin_table();
     pack::Problem problem;
-    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
+    Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     for (uint16_t id = 0; id < pack::pose_id_count; ++id) {
         const auto pose = static_cast<pack::PoseId>(id);
@@ -97,6 +89,113 @@ TEST(BuiltinPack, EveryPoseHasPictures) {
         const pack::Pose* got = pack::get_pose(*loaded->looks, pose, 0);
         ASSERT_NE(got, nullptr) << pack::name_pose_id(pose);
         EXPECT_FALSE(got->pictures.empty()) << pack::name_pose_id(pose);
+    }
+}
+
+// The values that the format descriptions give for the built-in pack.
+TEST(BuiltinPack, HoldsTheTabledExamples) {
+    pack::Problem problem;
+    Result<pack::Pack> loaded = load_builtin(problem);
+    ASSERT_TRUE(loaded) << problem.text;
+    const pack::Pack& p = *loaded;
+
+    // pack.zon: tile 0 empty, a question block of graphic 3 that gives a coin, a side
+    // pipe's mouth of graphic 71; level 1-2 of areas 1 and 2 with its link and values;
+    // the keep's end room and its one end-message line.
+    EXPECT_EQ(p.tiles[0], pack::Tile{});
+    bool coin_question = false, mouth_71 = false;
+    for (const pack::Tile& t : p.tiles) {
+        coin_question |= t.kind == pack::TileKind::question && t.graphic == 3 && t.gives == pack::Gives::coin;
+        mouth_71 |= t.kind == pack::TileKind::solid && t.graphic == 71 && t.mark == pack::TileMark::mouth;
+    }
+    EXPECT_TRUE(coin_question);
+    EXPECT_TRUE(mouth_71);
+    const pack::Level& two = p.levels[1];
+    EXPECT_EQ(two.areas, (std::vector<uint16_t>{1, 2}));
+    ASSERT_EQ(two.links.size(), 1u);
+    EXPECT_EQ(two.links[0].area, 1);
+    EXPECT_EQ(two.links[0].from, 1456);
+    EXPECT_EQ(two.links[0].to, 2);
+    EXPECT_EQ(two.links[0].entry_x, 0);
+    EXPECT_EQ(two.clock, std::optional<uint16_t>(240));
+    EXPECT_EQ(two.midpoint, std::optional<int64_t>(1120));
+    const pack::Level& keep = p.levels[3];
+    EXPECT_EQ(keep.end_room_x, std::optional<int64_t>(2272));
+    ASSERT_TRUE(keep.end_messages.has_value());
+    ASSERT_EQ(keep.end_messages->lines.size(), 1u);
+    EXPECT_EQ(keep.end_messages->lines[0].at, 40u);
+    EXPECT_EQ(keep.end_messages->lines[0].message, 0);
+    EXPECT_EQ(keep.end_messages->end_at, 160u);
+    bool boss = false;
+    for (const pack::Placement& pl : p.areas[4].placements)
+        if (pl.kind == pack::PlacementKind::boss) boss = pl.chase == std::optional<int64_t>(40);
+    EXPECT_TRUE(boss);
+
+    // looks.zon: the look set's pictures, the steps of the timed poses, the popups.
+    const pack::Looks& looks = *p.looks;
+    ASSERT_EQ(looks.sets.size(), 1u);
+    ASSERT_TRUE(looks.sets[0].bumped && looks.sets[0].used && looks.sets[0].lift);
+    EXPECT_EQ(looks.sets[0].bumped->pictures, std::vector<uint16_t>{79});
+    EXPECT_EQ(looks.sets[0].used->pictures, std::vector<uint16_t>{80});
+    EXPECT_EQ(looks.sets[0].lift->pictures, std::vector<uint16_t>{75});
+    EXPECT_FALSE(looks.sets[0].end_figure.has_value());
+    const std::pair<pack::PoseId, uint16_t> steps[] = {
+        {pack::PoseId::flame, 4},     {pack::PoseId::coin, 4},      {pack::PoseId::fireball, 3},
+        {pack::PoseId::explosion, 3}, {pack::PoseId::firework, 6}, {pack::PoseId::fragment, 4}};
+    for (uint16_t id = 0; id < pack::fixed_pose_count; ++id) {
+        const auto pose = static_cast<pack::PoseId>(id);
+        uint16_t want = 0;
+        for (const auto& [timed, step] : steps)
+            if (timed == pose) want = step;
+        const pack::Pose* got = pack::get_pose(looks, pose, 0);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->step, want) << pack::name_pose_id(pose);
+    }
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    for (size_t i = 0; i + 1 < looks.poses.popups.size(); ++i) {
+        ASSERT_TRUE(looks.poses.popups[i].points.has_value());
+        lowest = std::min(lowest, *looks.poses.popups[i].points);
+        highest = std::max(highest, *looks.poses.popups[i].points);
+    }
+    EXPECT_EQ(lowest, 30u);
+    EXPECT_EQ(highest, 1800u);
+    std::vector<uint32_t> pole;
+    for (const pack::PopupLook& popup : looks.poses.pole_popups) pole.push_back(popup.points.value_or(0));
+    EXPECT_EQ(pole, (std::vector<uint32_t>{50, 200, 450, 1200}));
+
+    // texts.zon: the font and a few of the tabled texts.
+    const pack::Texts& texts = *p.texts;
+    EXPECT_EQ(texts.font.chars, " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-.!'+@%$");
+    EXPECT_EQ(texts.font.sign, static_cast<uint32_t>('$'));
+    ASSERT_EQ(texts.messages[0].size(), 1u);
+    EXPECT_EQ(texts.messages[0][0], (pack::TextLine{6, 7, "THE KEEP FALLS SILENT"}));
+    EXPECT_EQ(texts.screens.time_up, (std::vector<pack::TextLine>{{10, 18, "OUT OF TIME"}}));
+    EXPECT_EQ(texts.screens.game_over, (std::vector<pack::TextLine>{{9, 18, "NO LIVES LEFT"}}));
+    EXPECT_EQ(texts.screens.lives.figure, (Point{120, 102}));
+    EXPECT_EQ(texts.status.score, (pack::TextNumber{25, 1, 5}));
+}
+
+// A level that begins again at its midpoint lands the players on solid ground: the
+// start point of the last area, moved to the midpoint, stands on a tile.
+TEST(BuiltinPack, MidpointsStandOnGround) {
+    pack::Problem problem;
+    Result<pack::Pack> loaded = load_builtin(problem);
+    ASSERT_TRUE(loaded) << problem.text;
+    const pack::Pack& p = *loaded;
+    for (const pack::Level& level : p.levels) {
+        ASSERT_TRUE(level.midpoint.has_value());
+        const pack::Area& area = p.areas[level.areas.back()];
+        const int64_t x = *level.midpoint + area.start.x;
+        const int64_t feet_row = (area.start.y + 32) / 16;
+        bool ground = false, free = true;
+        for (int64_t column = x / 16; column <= (x + 15) / 16; ++column) {
+            const uint16_t under = area.grid.cells[feet_row * area.grid.column_count + column];
+            ground |= p.tiles[under].kind != pack::TileKind::empty;
+            for (int64_t row = area.start.y / 16; row < feet_row; ++row)
+                free &= p.tiles[area.grid.cells[row * area.grid.column_count + column]].kind == pack::TileKind::empty;
+        }
+        EXPECT_TRUE(ground) << "level " << level.level;
+        EXPECT_TRUE(free) << "level " << level.level;
     }
 }
 
