@@ -175,8 +175,23 @@ TEST(BuiltinPack, HoldsTheTabledExamples) {
     EXPECT_EQ(texts.status.score, (pack::TextNumber{25, 1, 5}));
 }
 
+// Whether a player whose box is 16 wide with its left edge at x and its top at y (32 high)
+// stands on a tile that is not empty, with nothing but empty tiles in his box.
+bool stands_free(const pack::Pack& p, const pack::Area& area, int64_t x, int64_t y) {
+    const int64_t feet_row = (y + 32) / 16;
+    bool ground = false, free = true;
+    for (int64_t column = x / 16; column <= (x + 15) / 16; ++column) {
+        if (column >= area.grid.column_count || feet_row >= area.grid.row_count) return false;
+        const auto tile = [&](int64_t row) { return p.tiles[area.grid.cells[row * area.grid.column_count + column]]; };
+        ground |= tile(feet_row).kind != pack::TileKind::empty;
+        for (int64_t row = std::max<int64_t>(y / 16, 0); row < feet_row; ++row)
+            free &= tile(row).kind == pack::TileKind::empty;
+    }
+    return ground && free;
+}
+
 // A level that begins again at its midpoint lands the players on solid ground: the
-// start point of the last area, moved to the midpoint, stands on a tile.
+// start point of the last area, moved to the midpoint.
 TEST(BuiltinPack, MidpointsStandOnGround) {
     pack::Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
@@ -185,17 +200,55 @@ TEST(BuiltinPack, MidpointsStandOnGround) {
     for (const pack::Level& level : p.levels) {
         ASSERT_TRUE(level.midpoint.has_value());
         const pack::Area& area = p.areas[level.areas.back()];
-        const int64_t x = *level.midpoint + area.start.x;
-        const int64_t feet_row = (area.start.y + 32) / 16;
-        bool ground = false, free = true;
-        for (int64_t column = x / 16; column <= (x + 15) / 16; ++column) {
-            const uint16_t under = area.grid.cells[feet_row * area.grid.column_count + column];
-            ground |= p.tiles[under].kind != pack::TileKind::empty;
-            for (int64_t row = area.start.y / 16; row < feet_row; ++row)
-                free &= p.tiles[area.grid.cells[row * area.grid.column_count + column]].kind == pack::TileKind::empty;
+        EXPECT_TRUE(stands_free(p, area, *level.midpoint + area.start.x, area.start.y)) << "level " << level.level;
+        EXPECT_TRUE(stands_free(p, p.areas[level.areas.front()], p.areas[level.areas.front()].start.x,
+                                p.areas[level.areas.front()].start.y))
+            << "level " << level.level;
+    }
+}
+
+// Every link can be taken and leads somewhere sensible: its stretch holds the top of a
+// pipe or a side pipe's mouth, a link that rises comes out of a pipe whose left edge is
+// its entry X, and any other comes in standing on the ground.
+TEST(BuiltinPack, LinksLeadFromPipesToGround) {
+    pack::Problem problem;
+    Result<pack::Pack> loaded = load_builtin(problem);
+    ASSERT_TRUE(loaded) << problem.text;
+    const pack::Pack& p = *loaded;
+    const auto mark = [&](const pack::Area& area, int64_t row, int64_t column) {
+        return p.tiles[area.grid.cells[row * area.grid.column_count + column]].mark;
+    };
+    for (const pack::Level& level : p.levels) {
+        for (size_t i = 0; i < level.links.size(); ++i) {
+            const pack::Link& link = level.links[i];
+            const pack::Area& from = p.areas[link.area];
+            int64_t end = from.grid.column_count * 16;
+            for (size_t j = i + 1; j < level.links.size(); ++j)
+                if (level.links[j].area == link.area) {
+                    end = level.links[j].from;
+                    break;
+                }
+            bool way_in = false;
+            for (int64_t column = link.from / 16; column * 16 < end; ++column)
+                for (int64_t row = 0; row < from.grid.row_count; ++row)
+                    way_in |= mark(from, row, column) == pack::TileMark::pipe_left ||
+                              mark(from, row, column) == pack::TileMark::mouth;
+            EXPECT_TRUE(way_in) << "level " << level.level << " link " << i;
+
+            const pack::Area& to = p.areas[link.to];
+            if (link.rises) {
+                bool pipe = false;
+                const int64_t column = link.entry_x / 16;
+                for (int64_t row = 0; row < to.grid.row_count; ++row)
+                    pipe |= mark(to, row, column) == pack::TileMark::pipe_left &&
+                            mark(to, row, column + 1) == pack::TileMark::pipe_right;
+                EXPECT_EQ(link.entry_x % 16, 0);
+                EXPECT_TRUE(pipe) << "level " << level.level << " link " << i;
+            } else {
+                EXPECT_TRUE(stands_free(p, to, link.entry_x + p.params.flow.pipe_entry_x, to.start.y))
+                    << "level " << level.level << " link " << i;
+            }
         }
-        EXPECT_TRUE(ground) << "level " << level.level;
-        EXPECT_TRUE(free) << "level " << level.level;
     }
 }
 
