@@ -2,7 +2,11 @@
 
 #include "app/messages.hpp"
 #include "base/message.hpp"
+#include "app/progress.hpp"
+#include "app/saves.hpp"
+#include "app/settings.hpp"
 #include "builtin/members.hpp"
+#include "import/import.hpp"
 #include "pack/load.hpp"
 
 #include <algorithm>
@@ -25,7 +29,12 @@ bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 // Steps 2 to 5 of choosing the pack (the data-folder test comes first, in run_program).
 Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder) {
     PackChoice choice;
-    if (options.pack_folder) {
+    if (options.import_path) {
+        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path);
+        if (!imported) import::exit_import_failure(*options.import_path, import::describe_import_error(imported.error()));
+        print_imported_into(*imported);
+        choice.folder_path = std::move(*imported);
+    } else if (options.pack_folder) {
         choice.folder_path = std::string(*options.pack_folder);
     } else {
         std::string packs = fs::join_path(*data_folder, "packs");
@@ -66,6 +75,11 @@ std::optional<std::string> find_data_folder(const Options& options, const Enviro
     return std::nullopt;
 }
 
+bool is_window_less(const Options& options) {
+    return options.shot || options.script || options.script_two || options.map || options.gallery ||
+           options.sound_name;
+}
+
 std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries) {
     const fs::DirEntry* first = nullptr;
     for (const fs::DirEntry& e : entries) {
@@ -87,7 +101,6 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
     std::optional<std::string> data_folder = find_data_folder(*options, env);
     if ((options->import_path || !options->pack_folder) && !data_folder) fail_no_data_directory();
-    if (options->import_path) fail_nothing_to_run();  // the ROM importer comes here
 
     auto pack = choose_pack(*options, data_folder);
     if (!pack) return fail(pack.error());
@@ -103,8 +116,28 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
         return fail(loaded.error());
     }
 
-    // Still to come: the user files of a window run, the game set-up,
-    // the starting point, and then one tool or the window loop.
+    const pack::Pack& loaded_pack = *loaded;
+
+    // The starting area must be one of the pack's, for every run.
+    const uint16_t start_area = options->area_given ? options->area : 0;
+    if (start_area >= loaded_pack.areas.size()) fail_no_area(start_area);
+
+    // A window run reads the user's settings and progress; window-less runs use the
+    // defaults and a fresh progress, and write nothing.
+    Saves saves;
+    Settings stored_settings;
+    if (!is_window_less(*options)) {
+        saves = open_user_files(data_folder, pack->folder_path);
+        if (saves.in_use) stored_settings = read_settings(saves);
+    }
+    const Settings run_settings = merge_overrides(stored_settings, *options);
+    Result<Progress> progress = saves.in_use ? load_progress(saves, loaded_pack.levels.size())
+                                             : fit_progress(Progress{}, loaded_pack.levels.size());
+    if (!progress) return fail(progress.error());
+    (void)run_settings;
+
+    // Still to come: the game set-up, the starting point, and then one tool or the
+    // window loop.
     fail_nothing_to_run();
 }
 

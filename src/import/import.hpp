@@ -1,0 +1,32 @@
+#pragma once
+// The ROM importer's entry as the shell sees it: import a ROM image into a new pack folder
+// under the data folder, the reason texts of its failures and the failure message.
+#include "base/error.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorlanth::import {
+
+// The supported image: an iNES file of this many bytes beginning "NES" 0x1A.
+inline constexpr size_t rom_size = 40976;
+// A ROM image may have up to 4 MiB; a larger file cannot be read. (The file layer refuses
+// a file of exactly its limit, hence the one byte more.)
+inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
+
+// Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
+// that folder's path. Errors: CannotRead, NotSupported, BadName, CannotImport, CannotWrite,
+// OutOfMemory.
+Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path);
+
+// The reason text of an import failure, e.g. "not the supported version".
+std::string_view describe_import_error(Error e);
+
+// "vorlanth: cannot import <file>: <reason>", as one locked write.
+void print_import_failure(std::string_view rom_path, std::string_view reason);
+
+// Prints the failure and ends the process with exit status 1.
+[[noreturn]] void exit_import_failure(std::string_view rom_path, std::string_view reason);
+
+}

@@ -1,0 +1,134 @@
+// End-to-end runs of start-up: choosing, importing and loading the pack, the starting
+// area, and which runs read the user's files.
+#include "app/process.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace vorlanth {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct TempFolder {
+    stdfs::path path;
+    TempFolder() {
+        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-start-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        stdfs::remove_all(path, ec);
+    }
+};
+
+void write(const stdfs::path& p, const std::string& text) {
+    stdfs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A copy of the built-in pack as a pack folder.
+void copy_builtin_pack(const stdfs::path& to) {
+    stdfs::create_directories(to);
+    const stdfs::path from = stdfs::path(VORLANTH_SOURCE_DIR) / "src" / "builtin";
+    std::ifstream list(from / "members.txt");
+    for (std::string name; std::getline(list, name);)
+        if (!name.empty()) stdfs::copy_file(from / name, to / name);
+}
+
+const std::string nothing_yet = "vorlanth: nothing to run yet\n";
+
+TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
+    TempFolder t;
+    write(t.path / "short.nes", "NES\x1a");
+    write(t.path / "wrong.nes", std::string(40976, 'x'));
+    write(t.path / "huge.nes", std::string(4 * 1024 * 1024 + 1, 'x'));
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"missing.nes", "cannot read the file"}, Case{"huge.nes", "cannot read the file"},
+                          Case{"short.nes", "not the supported version"},
+                          Case{"wrong.nes", "not the supported version"}}) {
+        auto r = testing::run_vorlanth({"--import", c.file, "--data", (t.path / "data").string()}, {{}, t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.err, "vorlanth: cannot import " + c.file + ": " + c.reason + "\n");
+    }
+}
+
+TEST(StartUp, TheFirstPackFolderByNameIsChosen) {
+    TempFolder t;
+    const stdfs::path packs = t.path / "data" / "packs";
+    // Each pack is broken in its own place, so the problem tells which one was loaded.
+    write(packs / "b" / "pack.zon", "b");
+    write(packs / "a2" / "pack.zon", "\n\na2");
+    write(packs / "a" / "pack.zon", "\na");
+    write(packs / "0", "a plain file sorts first but is no pack");
+    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", "m.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("vorlanth: the pack is broken: pack.zon: 2:1: error: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\n\n")) << "a ZON problem is followed by an empty line";
+}
+
+TEST(StartUp, WithoutPackFoldersTheBuiltInPackPlays) {
+    TempFolder t;
+    stdfs::create_directories(t.path / "data" / "packs" / "");
+    write(t.path / "data" / "packs" / "notes.txt", "no folder here");
+    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", "m.png"});
+    EXPECT_EQ(r.err, nothing_yet);
+}
+
+TEST(StartUp, TheStartingAreaMustBeInThePack) {
+    TempFolder t;
+    for (auto [area, expected] : {std::pair{"4", nothing_yet}, std::pair{"5", std::string("vorlanth: the pack has no area 5\n")},
+                                  std::pair{"9", std::string("vorlanth: the pack has no area 9\n")}}) {
+        auto r = testing::run_vorlanth({"--data", t.path.string(), "--area", area, "--map", "m.png"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, expected) << "--area " << area;
+    }
+}
+
+TEST(StartUp, APackFolderWithAToolWorksWithoutADataFolder) {
+    TempFolder t;
+    copy_builtin_pack(t.path / "pack");
+    auto r = testing::run_vorlanth({"--pack", (t.path / "pack").string(), "--map", "m.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, nothing_yet);
+}
+
+TEST(StartUp, AWindowRunWithoutADataFolderSavesNothing) {
+    TempFolder t;
+    copy_builtin_pack(t.path / "pack");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--pack", (t.path / "pack").string()},
+          std::vector<std::string>{"--pack", (t.path / "pack").string(), "--hashes", "h.txt", "--wav", "w.wav"}}) {
+        auto r = testing::run_vorlanth(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vorlanth: no data directory; nothing is saved\n" + nothing_yet);
+    }
+}
+
+TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
+    TempFolder t;
+    write(t.path / "data" / "settings.zon", ".{ .colour = 3 }\n");
+    write(t.path / "data" / "saves" / "builtin.zon", ".{ .at = }\n");
+    const std::string data = (t.path / "data").string();
+
+    auto window = testing::run_vorlanth({"--data", data});
+    EXPECT_EQ(window.status, 1);
+    EXPECT_NE(window.err.find("vorlanth: settings.zon is left out:\n"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("unexpected field 'colour'"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("is left out:\n", window.err.find("settings.zon is left out")+1), std::string::npos)
+        << "the progress file is reported too: " << window.err;
+    EXPECT_TRUE(window.err.ends_with(nothing_yet));
+
+    for (const char* tool : {"--map", "--shot", "--gallery", "--sound", "--script", "--script-two"}) {
+        auto r = testing::run_vorlanth({"--data", data, tool, "x"});
+        EXPECT_EQ(r.err, nothing_yet) << tool << " runs without a window and reads no user file";
+    }
+}
+
+}
+}
