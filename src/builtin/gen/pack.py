@@ -9,7 +9,8 @@ previews: each sheet in its palettes and each whole area as one picture.
 Standard library only. The output depends on nothing but the sources, so running it
 twice gives the same bytes.
 
-Sources (all plain text, '#' starts a comment line):
+Sources (all plain text; a comment line starts with '#', or with '//' in the files
+whose pixels or cells may be '#': font.txt, map-legend.txt and the area files):
     tiles.txt          tile graphics: "= <number> <name>" and 16 rows of 16 cells
     tile-table.txt     the tiles of pack.zon in order: name graphic kind palette [gives= mark= conditional]
     styles.txt         colours of the areas: backdrop, tile palettes, glow, figure palettes
@@ -21,7 +22,11 @@ Sources (all plain text, '#' starts a comment line):
     texts.zon          texts.zon as it is
     levels.zon         the levels of pack.zon as they are
     map-legend.txt     one character per tile for the maps
-    area-<n>.txt       one area: its style, fields, placements and map
+    area-<n>.txt       one area: its style, extra fields in ZON, placements in cells, map
+                       characters of its own ("char"), then "map" and one row a line
+                       ended by '$'
+The checks here are those of the sources (sizes, names, counts and fixed numbers); the
+pack's own rules are the loader's, and tests/builtin loads what this makes.
 """
 import argparse
 import colorsys
@@ -353,10 +358,11 @@ def palette_variant(colours, variant):
 def glow_palette(colours, phase, phases):
     """Glowing colours: the hue of every glowing colour turned by phase / phases of a circle,
     its lightness raised a little, so an invincible figure flickers through the rainbow."""
+    base = palette_variant(colours, "base")
     out = []
     for i, entry in enumerate(colours):
         if i == 0 or entry is None:
-            out.append(palette_variant(colours, "base")[i])
+            out.append(base[i])
             continue
         c = entry["base"]
         if not entry["glow"]:
@@ -689,7 +695,7 @@ def cells(value):
     return int(m.group(1)) * 16 + (int(m.group(2)) if m.group(2) else 0)
 
 
-def read_area(number, legend, styles):
+def read_area(number, legend, styles, tile_numbers):
     """An area source: lines of style, zon fields, placements and local map characters,
     then "map" and the map itself, one character a cell, each row ended by '$'."""
     name = f"area-{number}.txt"
@@ -736,9 +742,9 @@ def read_area(number, legend, styles):
             in_map = True
         elif key == "char":
             ch, tile = rest[0], rest[1:].split()[0]
-            if tile not in TILE_NUMBERS:
+            if tile not in tile_numbers:
                 fail(where, f"no tile {tile}")
-            local[ch] = TILE_NUMBERS[tile]
+            local[ch] = tile_numbers[tile]
         else:
             fail(where, f"unknown area line {key}")
     if area["style"] is None:
@@ -756,9 +762,6 @@ def read_area(number, legend, styles):
             fail(where, f"no tile for map character {e}")
     area["grid"] = grid
     return area
-
-
-TILE_NUMBERS = {}
 
 
 def area_zon(area, figure_palettes, glow_palettes):
@@ -837,9 +840,8 @@ def listed_members():
 
 
 def build(out, preview):
-    global TILE_NUMBERS
     graphics, graphic_names = read_tile_graphics()
-    tiles, TILE_NUMBERS = read_tile_table(graphic_names)
+    tiles, tile_numbers = read_tile_table(graphic_names)
     for fixed, number in (("question", 3), ("side_mouth_top", 71), ("coin_left", 154), ("rope", 155)):
         if graphic_names.get(fixed) != number:
             fail("tiles.txt", f"graphic {fixed} must be number {number}")
@@ -868,8 +870,8 @@ def build(out, preview):
     m = re.search(r'\.chars = "([^"]*)"', texts)
     fnt = read_font(m.group(1))
 
-    legend = read_legend(TILE_NUMBERS)
-    areas = [read_area(n, legend, styles) for n in range(AREA_COUNT)]
+    legend = read_legend(tile_numbers)
+    areas = [read_area(n, legend, styles, tile_numbers) for n in range(AREA_COUNT)]
 
     files = {}
     files["tiles.png"] = tsheet.png()
@@ -976,7 +978,6 @@ def write_previews(folder, tsheet, tiles, graphics, areas, fsheet, pictures, pla
         first_palette.setdefault(t["graphic"], t["palette"])
     scale = 2
     canvas = Canvas(TILE_SHEET[0] * scale, TILE_SHEET[1] * scale, 0x303030)
-    small = Canvas(16, 16)
     for number in graphics:
         pal = style["palettes"][min(first_palette.get(number, 0), len(style["palettes"]) - 1)]
         small = Canvas(16, 16, style["backdrop"])
