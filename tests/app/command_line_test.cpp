@@ -1,5 +1,6 @@
 // End-to-end runs of the program: what it prints and its exit status before any pack
 // is loaded.
+#include "temp_folder.hpp"
 #include "app/process.hpp"
 
 #include <filesystem>
@@ -11,17 +12,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct TempFolder {
-    stdfs::path path;
-    TempFolder() {
-        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-cli-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        stdfs::remove_all(path, ec);
-    }
-};
+using testing::TempFolder;
 
 TEST(CommandLine, ImportOrNoPackNeedsADataFolder) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--import", "game.nes"},

@@ -1,5 +1,6 @@
 // End-to-end runs of start-up: choosing, importing and loading the pack, the starting
 // area, and which runs read the user's files.
+#include "temp_folder.hpp"
 #include "app/process.hpp"
 
 #include <filesystem>
@@ -12,17 +13,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct TempFolder {
-    stdfs::path path;
-    TempFolder() {
-        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-start-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        stdfs::remove_all(path, ec);
-    }
-};
+using testing::TempFolder;
 
 void write(const stdfs::path& p, const std::string& text) {
     stdfs::create_directories(p.parent_path());

@@ -1,4 +1,5 @@
 // settings.zon, progress files and the data folder they live in.
+#include "temp_folder.hpp"
 #include "app/options.hpp"
 #include "app/progress.hpp"
 #include "app/saves.hpp"
@@ -19,17 +20,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct TempFolder {
-    stdfs::path path;
-    TempFolder() {
-        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-user-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        stdfs::remove_all(path, ec);
-    }
-};
+using testing::TempFolder;
 
 std::string fixture(const char* name) { return testing::read_whole(stdfs::path(VORLANTH_FIXTURES) / name); }
 

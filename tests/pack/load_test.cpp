@@ -1,3 +1,4 @@
+#include "temp_folder.hpp"
 #include "pack/load.hpp"
 #include "pack/pack_files.hpp"
 #include "pack/test_pack.hpp"
@@ -208,14 +209,7 @@ TEST(LoadPack, FirstProblemInLoadOrder) {
     }
 }
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/vorlanth-load-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
+using vorlanth::testing::TempFolder;
 
 TEST(LoadPack, SameFolderTwiceGivesEqualPacks) {
     MemberTable t = plain_pack();

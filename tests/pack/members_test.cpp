@@ -1,3 +1,4 @@
+#include "temp_folder.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_files.hpp"
 
@@ -80,17 +81,7 @@ TEST(PackMember, FirstProblemWins) {
     EXPECT_EQ(problem.text, "one.png: cannot read it (FileNotFound)");
 }
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/vorlanth-pack-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-    }
-};
+using vorlanth::testing::TempFolder;
 
 TEST(PackMember, FolderReadsAndReportsSystemErrors) {
     TempFolder dir;
