@@ -7,13 +7,13 @@
 
 namespace vorlanth::pack {
 
-uint8_t find_graphic_max_colour(const Sheet& sheet, uint16_t graphic) {
+uint8_t find_cell_max_colour(const Sheet& sheet, uint16_t graphic, uint32_t rows) {
     if (sheet.width < 16) return 0;
     const uint64_t per_row = sheet.width / 16;
     const uint64_t x0 = 16 * (graphic % per_row);
     const uint64_t y0 = 16 * (graphic / per_row);
     uint8_t largest = 0;
-    for (uint64_t y = y0; y < y0 + 16 && y < sheet.height; ++y) {
+    for (uint64_t y = y0; y < y0 + rows && y < sheet.height; ++y) {
         const uint8_t* row = sheet.pixels.data() + y * sheet.width + x0;
         largest = std::max(largest, *std::max_element(row, row + 16));
     }

@@ -18,9 +18,15 @@ inline constexpr uint64_t max_area_rows = 65535;
 inline constexpr uint64_t max_area_columns = 65535;
 inline constexpr uint64_t max_area_cells = 65536;
 
-// The largest pixel value (index 0 counts too) in the 16 x 16 cell of `graphic` on the
-// tile sheet; rows below the sheet's bottom are skipped; 0 for a sheet narrower than 16.
-uint8_t find_graphic_max_colour(const Sheet& sheet, uint16_t graphic);
+// The largest pixel value (index 0 counts too) in the top `rows` rows of the 16-pixel-wide
+// cell of `graphic` on the tile sheet; rows below the sheet's bottom are skipped; 0 for a
+// sheet narrower than 16.
+uint8_t find_cell_max_colour(const Sheet& sheet, uint16_t graphic, uint32_t rows);
+
+// The same over the whole 16 x 16 cell.
+inline uint8_t find_graphic_max_colour(const Sheet& sheet, uint16_t graphic) {
+    return find_cell_max_colour(sheet, graphic, 16);
+}
 
 // The largest colour of every tile's graphic, by tile number; made once per load.
 std::vector<uint8_t> find_tile_max_colours(const Sheet& sheet, std::span<const Tile> tiles);

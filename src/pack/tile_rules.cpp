@@ -11,16 +11,7 @@ uint64_t graphic_count(const Sheet& sheet) {
 }
 
 uint8_t find_rope_max_colour(const Sheet& sheet, uint16_t graphic) {
-    if (sheet.width < 16) return 0;
-    const uint64_t per_row = sheet.width / 16;
-    const uint64_t x0 = 16 * (graphic % per_row);
-    const uint64_t y0 = 16 * (graphic / per_row);
-    uint8_t largest = 0;
-    for (uint64_t y = y0; y < y0 + 8 && y < sheet.height; ++y) {
-        const uint8_t* row = sheet.pixels.data() + y * sheet.width + x0;
-        largest = std::max(largest, *std::max_element(row, row + 16));
-    }
-    return largest;
+    return find_cell_max_colour(sheet, graphic, 8);
 }
 
 std::unexpected<Error> report_tile_cannot_give(const PackSource& source, uint64_t tile, TileKind kind) {
