@@ -1,5 +1,7 @@
 // The writer's layout byte for byte, its escapes, leaving out defaults, and round trips
 // through the reader; a union read and written through hooks.
+#include "app/progress.hpp"
+#include "app/settings.hpp"
 #include "base/shapes.hpp"
 #include "zon/zon.hpp"
 
@@ -8,72 +10,12 @@
 namespace vorlanth::zon::test {
 namespace {
 
-// Records shaped like the settings file.
-enum class View : uint8_t { classic, wide };
-inline std::span<const std::string_view> zon_literals(View) {
-    static constexpr std::array<std::string_view, 2> names{"classic", "wide"};
-    return names;
-}
-enum class StatusBar : uint8_t { classic, modern };
-inline std::span<const std::string_view> zon_literals(StatusBar) {
-    static constexpr std::array<std::string_view, 2> names{"classic", "modern"};
-    return names;
-}
-
-struct Binding {
-    std::vector<std::string> keys;
-    std::vector<std::string> pad;
-    bool operator==(const Binding&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Binding& r) {
-    v.field("keys", r.keys);
-    v.field("pad", r.pad);
-}
-
-struct Bindings {
-    Binding left, right, up, down, jump, run, start;
-    bool operator==(const Bindings&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Bindings& r) {
-    v.field("left", r.left);
-    v.field("right", r.right);
-    v.field("up", r.up);
-    v.field("down", r.down);
-    v.field("jump", r.jump);
-    v.field("run", r.run);
-    v.field("start", r.start);
-}
-
-struct Settings {
-    View view = View::classic;
-    View view_two = View::wide;
-    uint16_t wide = 426;
-    bool fullscreen = false;
-    StatusBar status = StatusBar::classic;
-    bool classic_lives = false;
-    uint8_t speed = 100;
-    uint8_t volume = 100;
-    uint8_t scale = 3;
-    std::optional<Bindings> bindings;
-    std::optional<Bindings> bindings_two;
-    bool operator==(const Settings&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Settings& r) {
-    v.field("view", r.view);
-    v.field("view_two", r.view_two);
-    v.field("wide", r.wide);
-    v.field("fullscreen", r.fullscreen);
-    v.field("status", r.status);
-    v.field("classic_lives", r.classic_lives);
-    v.field("speed", r.speed);
-    v.field("volume", r.volume);
-    v.field("scale", r.scale);
-    v.field("bindings", r.bindings);
-    v.field("bindings_two", r.bindings_two);
-}
+// The writer's own users: the settings file and progress files.
+using vorlanth::Binding;
+using vorlanth::Bindings;
+using vorlanth::LevelRecord;
+using vorlanth::Progress;
+using vorlanth::Settings;
 
 Binding bind(std::vector<std::string> keys, std::string pad) { return Binding{std::move(keys), {std::move(pad)}}; }
 
@@ -126,35 +68,6 @@ const char* const settings_text = R"(.{
     },
 }
 )";
-
-// Records shaped like a progress file.
-struct LevelRecord {
-    bool reached = false;
-    std::optional<uint32_t> best;
-    bool operator==(const LevelRecord&) const = default;
-};
-template <class V>
-void zon_fields(V& v, LevelRecord& r) {
-    v.field("reached", r.reached);
-    v.field("best", r.best);
-}
-
-struct Progress {
-    uint16_t at = 0;
-    bool at_expert = false;
-    bool beaten = false;
-    std::vector<LevelRecord> levels;
-    std::vector<LevelRecord> expert_levels;
-    bool operator==(const Progress&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Progress& r) {
-    v.field("at", r.at);
-    v.field("at_expert", r.at_expert);
-    v.field("beaten", r.beaten);
-    v.field("levels", r.levels);
-    v.field("expert_levels", r.expert_levels);
-}
 
 template <class T>
 T read_back(const std::string& text) {
