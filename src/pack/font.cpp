@@ -1,6 +1,7 @@
 #include "pack/font.hpp"
 
 #include "pack/area_text.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <new>
@@ -10,46 +11,10 @@ namespace vorlanth::pack {
 std::optional<std::vector<uint32_t>> decode_utf8(std::string_view text) {
     std::vector<uint32_t> codes;
     codes.reserve(text.size());
-    size_t i = 0;
-    const size_t n = text.size();
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-    while (i < n) {
-        const uint8_t b = byte(i);
-        if (b < 0x80) {
-            codes.push_back(b);
-            ++i;
-            continue;
-        }
-        // The length of the sequence and the range its second byte must lie in; the
-        // narrowed ranges refuse overlong forms, surrogates and codes above U+10FFFF.
-        size_t length = 0;
-        uint8_t low = 0x80;
-        uint8_t high = 0xBF;
+    for (size_t i = 0; i < text.size();) {
         uint32_t code = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            code = b & 0x0F;
-            if (b == 0xE0) low = 0xA0;
-            if (b == 0xED) high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            code = b & 0x07;
-            if (b == 0xF0) low = 0x90;
-            if (b == 0xF4) high = 0x8F;
-        } else {
-            return std::nullopt;
-        }
-        if (n - i < length) return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            const uint8_t c = byte(i + k);
-            const uint8_t lo = k == 1 ? low : 0x80;
-            const uint8_t hi = k == 1 ? high : 0xBF;
-            if (c < lo || c > hi) return std::nullopt;
-            code = (code << 6) | (c & 0x3F);
-        }
+        const size_t length = decode_utf8_at(text, i, code);
+        if (length == 0) return std::nullopt;
         codes.push_back(code);
         i += length;
     }
@@ -59,21 +24,7 @@ std::optional<std::vector<uint32_t>> decode_utf8(std::string_view text) {
 std::string encode_utf8(uint32_t code) {
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = replacement_character;
     std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    append_utf8(out, code);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The ZON writer's layout and escapes.
 #include "zon/write.hpp"
 
+#include "base/utf8.hpp"
+
 #include <charconv>
 
 namespace vorlanth::zon {
@@ -30,25 +32,6 @@ void write_name(Writer& w, std::string_view name) {
         w.out += '@';
         write_string(w, name);
     }
-}
-
-// The length of the valid UTF-8 sequence at s[i] and its code point, or 0.
-size_t utf8_sequence(std::string_view s, size_t i, uint32_t& cp) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    size_t n = 0;
-    uint32_t min = 0;
-    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
 }
 
 void hex_byte(std::string& out, unsigned char c) {
@@ -123,7 +106,7 @@ void write_string(Writer& w, std::string_view s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             uint32_t cp = 0;
-            const size_t n = utf8_sequence(s, i, cp);
+            const size_t n = decode_utf8_at(s, i, cp);
             if (n == 0) {
                 hex_byte(out, c);
                 ++i;
