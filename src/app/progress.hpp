@@ -1,8 +1,7 @@
 #pragma once
 // A pack's progress file: which levels of the normal and the expert run were reached and
-// their best times, the level played last, and whether the game was beaten.
-//
-// The records are header-only: the game and the menus below the shell hold them too.
+// their best times, the level played last, and whether the game was beaten. The records
+// are the game's (game/settings.hpp).
 #include "app/settings.hpp"
 #include "base/error.hpp"
 
@@ -14,34 +13,6 @@
 #include <vector>
 
 namespace vorlanth {
-
-struct LevelRecord {
-    bool reached = false;         // the level has been started
-    std::optional<uint32_t> best;  // the fewest updates it took; null until finished
-    bool operator==(const LevelRecord&) const = default;
-};
-template <class V>
-void zon_fields(V& v, LevelRecord& r) {
-    v.field("reached", r.reached);
-    v.field("best", r.best);
-}
-
-struct Progress {
-    uint16_t at = 0;           // the level played last, an index into the pack's levels
-    bool at_expert = false;    // it was played in the expert run
-    bool beaten = false;       // the game has been beaten
-    std::vector<LevelRecord> levels;         // one per level of the pack
-    std::vector<LevelRecord> expert_levels;  // one per level, for the expert run
-    bool operator==(const Progress&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Progress& r) {
-    v.field("at", r.at);
-    v.field("at_expert", r.at_expert);
-    v.field("beaten", r.beaten);
-    v.field("levels", r.levels);
-    v.field("expert_levels", r.expert_levels);
-}
 
 struct Saves;
 

@@ -1,8 +1,8 @@
 #pragma once
-// The player's settings (settings.zon) and the command-line overrides laid over them.
-//
-// The records are header-only: the game and the menus below the shell hold them too.
+// Reading and writing settings.zon, and the command-line overrides laid over the
+// settings. The record itself is the game's (game/settings.hpp).
 #include "app/bindings.hpp"
+#include "game/settings.hpp"
 #include "base/error.hpp"
 
 #include <array>
@@ -13,50 +13,6 @@
 #include <string_view>
 
 namespace vorlanth {
-
-// The view: the classic one is 256 pixels wide, the wide one `wide` pixels.
-enum class View : uint8_t { classic, wide };
-inline std::span<const std::string_view> zon_literals(View) {
-    static constexpr std::array<std::string_view, 2> names{"classic", "wide"};
-    return names;
-}
-
-// The status line as the pack lays it out, or in one row of numbers.
-enum class StatusStyle : uint8_t { classic, modern };
-inline std::span<const std::string_view> zon_literals(StatusStyle) {
-    static constexpr std::array<std::string_view, 2> names{"classic", "modern"};
-    return names;
-}
-
-// The player's settings, fields in the order of the file.
-struct Settings {
-    View view = View::classic;       // the view with one player
-    View view_two = View::wide;      // the view with two players
-    uint16_t wide = 426;             // the wide view's width, 256 to 560
-    bool fullscreen = false;
-    StatusStyle status = StatusStyle::classic;
-    bool classic_lives = false;      // with none left the game is over
-    uint8_t speed = 100;             // percent: 100, 75 or 50
-    uint8_t volume = 100;            // percent, 0 to 100
-    uint8_t scale = 3;               // the window's scale, 1 to 16
-    std::optional<Bindings> bindings;      // player one's; null: the defaults
-    std::optional<Bindings> bindings_two;  // player two's
-    bool operator==(const Settings&) const = default;
-};
-template <class V>
-void zon_fields(V& v, Settings& r) {
-    v.field("view", r.view);
-    v.field("view_two", r.view_two);
-    v.field("wide", r.wide);
-    v.field("fullscreen", r.fullscreen);
-    v.field("status", r.status);
-    v.field("classic_lives", r.classic_lives);
-    v.field("speed", r.speed);
-    v.field("volume", r.volume);
-    v.field("scale", r.scale);
-    v.field("bindings", r.bindings);
-    v.field("bindings_two", r.bindings_two);
-}
 
 // Which settings the command line overrides for this run (bits of an override mask).
 inline constexpr uint8_t override_view = 0x01;

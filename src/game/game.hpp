@@ -1,0 +1,261 @@
+#pragma once
+// The Game: the whole state of the game world, one record per run. It holds no reference
+// into the Pack; areas, levels, links, placements and tiles are named by their indices,
+// and every operation that needs the pack is given it.
+//
+// The fields are in declaration order, which is also the order in which walks over the
+// state (the state hash, dumps) visit them. Every table has a fixed capacity; nothing in
+// a step allocates.
+#include "game/camera.hpp"
+#include "game/events.hpp"
+#include "game/object.hpp"
+#include "game/player.hpp"
+#include "game/random.hpp"
+#include "sound/sequencer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vorlanth::game {
+
+inline constexpr size_t max_cells = 65536;
+inline constexpr size_t max_objects = 256;
+inline constexpr size_t max_players = 2;
+inline constexpr size_t max_placements = 512;
+inline constexpr size_t max_bumps = 32;
+inline constexpr size_t max_coin_timers = 32;
+inline constexpr size_t max_checkpoints = 32;
+inline constexpr size_t max_stretches = 64;
+inline constexpr size_t max_swarms = 64;
+
+// A cell without a tile: solid for players and objects, drawn as nothing.
+inline constexpr uint16_t no_tile = 0xFFFF;
+
+// A brick being broken.
+struct Bump {
+    int64_t column = 0;
+    int64_t row = 0;
+    uint8_t countdown = 0;  // steps left
+    bool operator==(const Bump&) const = default;
+};
+
+// A block that gives several coins, while it does.
+struct CoinTimer {
+    int64_t column = 0;
+    int64_t row = 0;
+    uint32_t frames = 0;    // frames left in which it gives coins
+    bool operator==(const CoinTimer&) const = default;
+};
+
+// An area checkpoint, copied at the area load.
+struct CheckpointState {
+    int64_t trigger_x = 0;
+    int64_t y = 0;
+    int64_t from = 0;
+    int64_t to = 0;
+    bool passed = false;
+    bool hit = false;
+    bool operator==(const CheckpointState&) const = default;
+};
+
+// Columns put in again after a missed checkpoint (pixels).
+struct Stretch {
+    int64_t end = 0;
+    int64_t length = 0;
+    int64_t start = 0;
+    bool operator==(const Stretch&) const = default;
+};
+
+// What happens when the transition countdown runs out.
+enum class TransitionKind : uint8_t { game_over, enter_level, retry_level, link, vine_link };
+struct Transition {
+    TransitionKind kind = TransitionKind::enter_level;
+    uint16_t link = 0;  // the link's index in the current level, for link and vine_link
+    bool operator==(const Transition&) const = default;
+};
+constexpr bool has_link(TransitionKind k) { return k == TransitionKind::link || k == TransitionKind::vine_link; }
+
+// The full-screen picture shown instead of the view during a transition.
+enum class GameScreen : uint8_t { none, time_up, lives, game_over };
+
+// What became of a placement of the current area.
+enum class PlacementFate : uint8_t { waiting, live, gone, done };
+
+// A swarm's countdown to its next send and its place in a cycle.
+struct SwarmState {
+    uint32_t countdown = 0;
+    uint32_t step = 0;
+    bool operator==(const SwarmState&) const = default;
+};
+
+struct Game {
+    uint16_t area = 0;             // the current area's index in the pack
+    uint16_t rows = 0;             // of the level map
+    uint16_t columns = 0;          // the area's columns plus those stretches put in
+    // The level map, row by row: the cell at column c, row r is r * columns + c. A cell
+    // holds a tile number; no_tile (0xFFFF) means none. Only rows * columns are in use.
+    std::array<uint16_t, max_cells> cells{};
+    // Per cell: bits 0-1 the upper half's cover, bits 2-3 the lower half's (0 drawn, 1 the
+    // backdrop, 2 the backdrop and the rope picture); bit 4 the coin_left graphic is drawn
+    // over it, bits 5-12 that graphic's palette.
+    std::array<uint16_t, max_cells> cell_marks{};
+    Camera camera;
+    uint16_t view_width = 256;     // 256, or the wide width
+    std::array<Player, max_players> players{};
+    uint8_t player_count = 0;      // only the first player_count players take part
+    uint32_t out_counter = 0;      // times a player went out of play in this level
+    std::array<Object, max_objects> objects{};
+    uint16_t object_count = 0;     // slots 0 .. count - 1 are in use, in spawn order
+    uint32_t next_serial = 0;
+    std::array<PlacementFate, max_placements> placement_fates{};
+    std::bitset<max_placements> placement_rearm;
+    std::array<int64_t, max_placements> placement_shift{};
+    std::array<Bump, max_bumps> bumps{};
+    uint16_t bump_count = 0;
+    std::array<CheckpointState, max_checkpoints> checkpoints{};
+    uint16_t checkpoint_count = 0;
+    uint32_t group_count = 0;      // checkpoints passed in the current group
+    bool group_missed = false;
+    std::array<Stretch, max_stretches> stretches{};
+    uint16_t stretch_count = 0;
+    RandomState bubble_random;     // the players' air bubbles only
+    std::array<CoinTimer, max_coin_timers> coin_timers{};
+    uint16_t coin_timer_count = 0;
+    EventMask events;              // the event bits of the current step
+    sound::Sequencer sequencer;
+    sound::SoundQueue sound_queue; // the words of the current step
+    RandomState random;            // the play generator
+    uint32_t frames_in_area = 0;   // steps since the area was loaded; 0 in its first step
+    uint32_t score = 0;
+    uint32_t coins = 0;            // towards the next extra life
+    uint32_t lives = 0;
+    uint16_t level = 0;            // the current level's index in the pack
+    bool expert = false;           // the run is the expert run
+    std::optional<uint32_t> clock;       // the level clock; absent in areas without one
+    std::optional<uint32_t> clock_tick;  // frames left of the current clock unit
+    bool midpoint_reached = false;
+    bool classic_lives = false;    // no lives left ends the game
+    bool bonus_block = true;       // the next conditional cell in view keeps its tile
+    uint32_t area_coins = 0;       // coins taken since the area was loaded
+    std::bitset<max_cells> seen;   // per cell: its conditional tile has been judged
+    bool time_up = false;          // the clock ran out in this level
+    uint32_t transition_frames = 0;  // frames left of the running transition; 0: none
+    Transition transition;
+    std::bitset<max_swarms> swarm_active;   // per swarm: it sends now
+    std::array<SwarmState, max_swarms> swarm_state{};
+    std::bitset<max_swarms> swarm_started;  // per swarm: started once in this area
+    GameScreen screen = GameScreen::none;
+    bool paused = false;
+    bool halted = false;           // the game is over for good; the step does nothing
+    bool in_transition = false;    // a transition was counting down at the start of this step
+    bool area_loaded = false;      // an area was loaded since the step began
+};
+
+// The cell index of (column, row); both must lie inside the map.
+constexpr size_t cell_index(const Game& g, int64_t column, int64_t row) {
+    return static_cast<size_t>(row) * g.columns + static_cast<size_t>(column);
+}
+
+// Whether (column, row) lies inside the map.
+constexpr bool in_map(const Game& g, int64_t column, int64_t row) {
+    return column >= 0 && row >= 0 && column < g.columns && row < g.rows;
+}
+
+// The live objects, in table order.
+inline std::span<Object> live_objects(Game& g) { return {g.objects.data(), g.object_count}; }
+inline std::span<const Object> live_objects(const Game& g) { return {g.objects.data(), g.object_count}; }
+
+// Puts the Game into its cleared state: everything as a fresh record but the level map and
+// its cell marks, which the next area load fills. The caller's values: the player count,
+// classic lives, the view width and the expert run.
+void clear_game(Game& game, uint8_t player_count, bool classic_lives, uint16_t view_width, bool expert);
+
+template <class V> void state_fields(V& v, const Bump& r) {
+    v.field("column", r.column); v.field("row", r.row); v.field("countdown", r.countdown);
+}
+template <class V> void state_fields(V& v, const CoinTimer& r) {
+    v.field("column", r.column); v.field("row", r.row); v.field("frames", r.frames);
+}
+template <class V> void state_fields(V& v, const CheckpointState& r) {
+    v.field("trigger_x", r.trigger_x); v.field("y", r.y); v.field("from", r.from); v.field("to", r.to);
+    v.field("passed", r.passed); v.field("hit", r.hit);
+}
+template <class V> void state_fields(V& v, const Stretch& r) {
+    v.field("end", r.end); v.field("length", r.length); v.field("start", r.start);
+}
+template <class V> void state_fields(V& v, const Transition& r) {
+    v.field("kind", r.kind);
+    if (has_link(r.kind)) v.field("link", r.link);
+}
+template <class V> void state_fields(V& v, const SwarmState& r) {
+    v.field("countdown", r.countdown); v.field("step", r.step);
+}
+
+// The Game's fields in declaration order. Tables with a count are visited as their live
+// entries; the map as its rows x columns cells; the placement fates as the current area's
+// `placement_count` (all 512 when not given).
+template <class V>
+void state_fields(V& v, const Game& g, size_t placement_count = max_placements) {
+    const size_t cells = std::min<size_t>(size_t{g.rows} * g.columns, max_cells);
+    const auto live = [](const auto& table, size_t count) {
+        using T = typename std::remove_cvref_t<decltype(table)>::value_type;
+        return std::span<const T>(table.data(), std::min(count, table.size()));
+    };
+    v.field("area", g.area);
+    v.field("rows", g.rows);
+    v.field("columns", g.columns);
+    v.field("cells", live(g.cells, cells));
+    v.field("cell_marks", live(g.cell_marks, cells));
+    v.field("camera", g.camera);
+    v.field("view_width", g.view_width);
+    v.field("players", g.players);
+    v.field("player_count", g.player_count);
+    v.field("out_counter", g.out_counter);
+    v.field("objects", live(g.objects, g.object_count));
+    v.field("next_serial", g.next_serial);
+    v.field("placement_fates", live(g.placement_fates, placement_count));
+    v.field("placement_rearm", g.placement_rearm);
+    v.field("placement_shift", g.placement_shift);
+    v.field("bumps", live(g.bumps, g.bump_count));
+    v.field("checkpoints", live(g.checkpoints, g.checkpoint_count));
+    v.field("group_count", g.group_count);
+    v.field("group_missed", g.group_missed);
+    v.field("stretches", live(g.stretches, g.stretch_count));
+    v.field("bubble_random", g.bubble_random);
+    v.field("coin_timers", live(g.coin_timers, g.coin_timer_count));
+    v.field("events", g.events);
+    v.field("sequencer", g.sequencer);
+    v.field("sound_queue", g.sound_queue);
+    v.field("random", g.random);
+    v.field("frames_in_area", g.frames_in_area);
+    v.field("score", g.score);
+    v.field("coins", g.coins);
+    v.field("lives", g.lives);
+    v.field("level", g.level);
+    v.field("expert", g.expert);
+    v.field("clock", g.clock);
+    v.field("clock_tick", g.clock_tick);
+    v.field("midpoint_reached", g.midpoint_reached);
+    v.field("classic_lives", g.classic_lives);
+    v.field("bonus_block", g.bonus_block);
+    v.field("area_coins", g.area_coins);
+    v.field("seen", g.seen);
+    v.field("time_up", g.time_up);
+    v.field("transition_frames", g.transition_frames);
+    v.field("transition", g.transition);
+    v.field("swarm_active", g.swarm_active);
+    v.field("swarm_state", g.swarm_state);
+    v.field("swarm_started", g.swarm_started);
+    v.field("screen", g.screen);
+    v.field("paused", g.paused);
+    v.field("halted", g.halted);
+    v.field("in_transition", g.in_transition);
+    v.field("area_loaded", g.area_loaded);
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The record of play on a loaded pack: which Pack, Game and Progress it works on, the
+// settings as the menus edit them and as last saved, the menu state, the level run being
+// timed, the players' bindings and the flags that tell the shell what to write.
+#include "game/buttons.hpp"
+#include "game/settings.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace vorlanth::pack {
+struct Pack;
+}
+
+namespace vorlanth::game {
+
+struct Game;
+
+// The menu screen shown while a menu is open.
+enum class MenuScreen : uint8_t { title, paused, settings, controls };
+
+// The level run being timed for a best time.
+struct LevelRun {
+    uint32_t frames = 0;   // updates counted so far in this level
+    uint16_t level = 0;    // index into the pack's levels
+    bool expert = false;   // the run is the expert run
+    bool clean = false;    // no life lost since the level began
+    bool operator==(const LevelRun&) const = default;
+};
+
+inline constexpr size_t max_worlds = 64;
+
+struct Play {
+    const pack::Pack* pack = nullptr;
+    Game* game = nullptr;
+    Progress* progress = nullptr;
+    Settings settings;               // the working settings; the menus change them
+    Settings saved_settings;         // what settings.zon receives
+    std::string_view message;        // a line under the title menu; not owned
+    uint64_t world_count = 0;        // valid entries of `worlds`, 0 to 64
+    LevelRun run;
+    std::array<uint16_t, max_worlds> worlds{};  // distinct world numbers, in order of first use
+    std::array<BindingCodes, 2> bindings = default_binding_codes;
+    uint8_t max_scale = 1;           // the largest whole window scale that fits the display
+    bool window_options = true;      // the settings screen offers SCALE and FULL SCREEN
+    bool settings_changed = false;   // saved_settings holds a change settings.zon lacks
+    bool progress_changed = false;   // the progress record holds a change its file lacks
+    MenuScreen screen = MenuScreen::title;
+    bool over_game = false;          // the menu was opened by pausing a game
+    uint8_t cursor = 0;
+    uint8_t world_choice = 0;        // index into worlds where EXPERT RUN starts
+    uint8_t held = 0;                // both players' buttons at the previous menu update
+    uint8_t capture_action = 0;      // the action whose binding is being captured, 0 to 6
+    bool capturing = false;
+    uint8_t controls_player = 0;     // 0 or 1
+    bool menu_open = true;
+    bool keep_continue = false;      // the continue point is saved
+    uint8_t players = 1;             // the PLAYERS setting, 1 or 2
+};
+
+// The Play for a loaded pack on the given Game, which it puts into its starting state
+// before any level is entered. The Play opens on the title menu. It cannot fail.
+Play init_play(const pack::Pack& pack, Game& game, Progress& progress, const Settings& settings);
+
+}

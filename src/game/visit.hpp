@@ -1,0 +1,173 @@
+#pragma once
+// One walk over the game state in declaration order, for the state hash, tests and
+// debugging dumps. Each record lists its fields once, beside its declaration:
+//
+//     template <class V> void state_fields(V& v, const Camera& r) {
+//         v.field("x", r.x);
+//         v.field("held", r.held);
+//         ...
+//     }
+//
+// A walker derives from StateVisitor<Walker> and receives the values through a few hooks
+// (the value inside an optional, a list or a union comes with an empty name):
+//   leaf(name, value)              an integer, enum or bool
+//   begin_record(name) / end_record()
+//   begin_list(name, size) / begin_item(index) / end_list()
+//                                  a fixed array, a live table (its live entries only) or
+//                                  a set of small numbers (its members, ascending, as leaves)
+//   begin_optional(name, present) / end_optional()
+//   begin_union(name, kind) / end_union()
+//                                  a tagged union: the kind's number, then its payload
+// Every hook but leaf has an empty default. A walker may also overload field() for a
+// record type it encodes in its own way (using StateVisitor<W>::field for the rest).
+#include "game/game.hpp"
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace vorlanth::game {
+
+namespace detail {
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+template <class T> struct is_array : std::false_type {};
+template <class T, size_t N> struct is_array<std::array<T, N>> : std::true_type {};
+template <class T> struct is_span : std::false_type {};
+template <class T, size_t N> struct is_span<std::span<T, N>> : std::true_type {};
+template <class T> struct is_bitset : std::false_type {};
+template <size_t N> struct is_bitset<std::bitset<N>> : std::true_type {};
+template <class T> struct is_variant : std::false_type {};
+template <class... T> struct is_variant<std::variant<T...>> : std::true_type {};
+}
+
+template <class Derived>
+struct StateVisitor {
+    template <class T>
+    void field(std::string_view name, const T& value) {
+        Derived& d = static_cast<Derived&>(*this);
+        if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+            d.leaf(name, value);
+        } else if constexpr (detail::is_optional<T>::value) {
+            d.begin_optional(name, value.has_value());
+            if (value) d.field("", *value);
+            d.end_optional();
+        } else if constexpr (detail::is_array<T>::value || detail::is_span<T>::value) {
+            d.begin_list(name, value.size());
+            for (size_t i = 0; i < value.size(); ++i) {
+                d.begin_item(i);
+                d.field("", value[i]);
+            }
+            d.end_list();
+        } else if constexpr (detail::is_bitset<T>::value) {
+            d.begin_list(name, value.count());
+            size_t item = 0;
+            for (size_t i = 0; i < value.size(); ++i)
+                if (value.test(i)) {
+                    d.begin_item(item++);
+                    d.leaf("", static_cast<uint32_t>(i));
+                }
+            d.end_list();
+        } else if constexpr (detail::is_variant<T>::value) {
+            d.begin_union(name, value.index());
+            std::visit([&](const auto& alternative) { d.field("", alternative); }, value);
+            d.end_union();
+        } else {
+            d.begin_record(name);
+            state_fields(d, value);
+            d.end_record();
+        }
+    }
+
+    void begin_record(std::string_view) {}
+    void end_record() {}
+    void begin_list(std::string_view, size_t) {}
+    void begin_item(size_t) {}
+    void end_list() {}
+    void begin_optional(std::string_view, bool) {}
+    void end_optional() {}
+    void begin_union(std::string_view, size_t) {}
+    void end_union() {}
+};
+
+// A text dump of a record: one line per value, "path = value", with paths such as
+// "players[0].mode.frames"; an absent optional shows as "path = none" and a union's kind as
+// "path = <kind>" before its payload. For tests and debugging; it allocates.
+class StateDump : public StateVisitor<StateDump> {
+public:
+    template <class T>
+    void leaf(std::string_view name, T value) {
+        if constexpr (std::is_same_v<T, bool>) line(name, value ? "true" : "false");
+        else if constexpr (std::is_enum_v<T>) line(name, std::to_string(static_cast<int64_t>(value)));
+        else if constexpr (std::is_signed_v<T>) line(name, std::to_string(static_cast<int64_t>(value)));
+        else line(name, std::to_string(static_cast<uint64_t>(value)));
+    }
+    void begin_record(std::string_view name) { push(name); }
+    void end_record() { pop(); }
+    void begin_list(std::string_view name, size_t) {
+        push(name);
+        list_base_.push_back(prefix_.size());
+    }
+    void begin_item(size_t index) {
+        prefix_.resize(list_base_.back());
+        prefix_ += '[' + std::to_string(index) + ']';
+    }
+    void end_list() {
+        list_base_.pop_back();
+        pop();
+    }
+    void begin_optional(std::string_view name, bool present) {
+        if (!present) line(name, "none");
+        push(name);
+    }
+    void end_optional() { pop(); }
+    void begin_union(std::string_view name, size_t kind) {
+        line(name, std::to_string(kind));
+        push(name);
+    }
+    void end_union() { pop(); }
+
+    const std::string& text() const { return text_; }
+
+private:
+    std::string path(std::string_view name) const {
+        if (name.empty()) return prefix_;
+        return prefix_.empty() ? std::string(name) : prefix_ + '.' + std::string(name);
+    }
+    void line(std::string_view name, std::string_view value) {
+        text_ += path(name);
+        text_ += " = ";
+        text_ += value;
+        text_ += '\n';
+    }
+    void push(std::string_view name) {
+        stack_.push_back(prefix_.size());
+        prefix_ = path(name);
+    }
+    void pop() {
+        prefix_.resize(stack_.back());
+        stack_.pop_back();
+    }
+
+    std::string text_;
+    std::string prefix_;
+    std::vector<size_t> stack_;
+    std::vector<size_t> list_base_;
+};
+
+// The dump of a record.
+template <class T>
+std::string dump_state(const T& record) {
+    StateDump dump;
+    dump.field("", record);
+    return dump.text();
+}
+
+}

@@ -1,0 +1,280 @@
+#include "game/game.hpp"
+#include "game/play.hpp"
+#include "game/visit.hpp"
+#include "pack/pack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorlanth::game {
+namespace {
+
+// The names of a record's own fields, in the order a walk visits them.
+struct TopNames : StateVisitor<TopNames> {
+    std::vector<std::string> names;
+    int depth = 0;
+    template <class T>
+    void leaf(std::string_view name, T) { note(name); }
+    void note(std::string_view name) {
+        if (depth == 1 && !name.empty()) names.emplace_back(name);
+    }
+    void begin_record(std::string_view name) { note(name); ++depth; }
+    void end_record() { --depth; }
+    void begin_list(std::string_view name, size_t) { note(name); ++depth; }
+    void end_list() { --depth; }
+    void begin_optional(std::string_view name, bool) { note(name); ++depth; }
+    void end_optional() { --depth; }
+    void begin_union(std::string_view name, size_t) { note(name); ++depth; }
+    void end_union() { --depth; }
+};
+
+TEST(GameRecord, WalkVisitsTheFiftyFieldsInDeclarationOrder) {
+    auto game = std::make_unique<Game>();
+    TopNames walk;
+    walk.field("", *game);
+    const std::vector<std::string> expected{
+        "area", "rows", "columns", "cells", "cell_marks", "camera", "view_width", "players",
+        "player_count", "out_counter", "objects", "next_serial", "placement_fates", "placement_rearm",
+        "placement_shift", "bumps", "checkpoints", "group_count", "group_missed", "stretches",
+        "bubble_random", "coin_timers", "events", "sequencer", "sound_queue", "random", "frames_in_area",
+        "score", "coins", "lives", "level", "expert", "clock", "clock_tick", "midpoint_reached",
+        "classic_lives", "bonus_block", "area_coins", "seen", "time_up", "transition_frames",
+        "transition", "swarm_active", "swarm_state", "swarm_started", "screen", "paused", "halted",
+        "in_transition", "area_loaded"};
+    // 50 rows of the record; objects, bumps, checkpoints, stretches and coin timers carry
+    // their counts as live tables.
+    EXPECT_EQ(walk.names, expected);
+}
+
+TEST(GameRecord, DumpShowsLiveEntriesOnlyAndNamesNestedFields) {
+    auto game = std::make_unique<Game>();
+    game->rows = 1;
+    game->columns = 2;
+    game->cells = {};
+    game->cells[1] = 7;
+    game->cells[2] = 9;  // beyond rows x columns: not shown
+    game->object_count = 1;
+    Walker walker;
+    walker.enemy.placement = 3;
+    walker.flat = 4;
+    game->objects[0].payload = walker;
+    game->players[1].mode = GrowMode{.frames = 5, .from = Power::big};
+    game->events.set(13);
+    const std::string dump = dump_state(*game);
+    EXPECT_NE(dump.find("cells[1] = 7\n"), std::string::npos);
+    EXPECT_EQ(dump.find("cells[2]"), std::string::npos);
+    EXPECT_NE(dump.find("objects[0].kind = 7\n"), std::string::npos);
+    EXPECT_NE(dump.find("objects[0].kind.enemy.placement = 3\n"), std::string::npos);
+    EXPECT_NE(dump.find("objects[0].kind.flat = 4\n"), std::string::npos);
+    EXPECT_NE(dump.find("objects[0].kind.enemy.contact = none\n"), std::string::npos);
+    EXPECT_EQ(dump.find("objects[1]"), std::string::npos);
+    EXPECT_NE(dump.find("players[1].mode = 1\n"), std::string::npos);
+    EXPECT_NE(dump.find("players[1].mode.frames = 5\n"), std::string::npos);
+    EXPECT_NE(dump.find("events[0] = 13\n"), std::string::npos);
+    // A transition's link is part of the state only for the link kinds.
+    EXPECT_EQ(dump.find("transition.link"), std::string::npos);
+    game->transition = {TransitionKind::vine_link, 2};
+    EXPECT_NE(dump_state(*game).find("transition.link = 2\n"), std::string::npos);
+}
+
+TEST(GameRecord, ClearedStateIsAFreshRecordWithTheCallersValues) {
+    const auto fresh = std::make_unique<Game>();
+    auto game = std::make_unique<Game>();
+    // Dirty every part of the record a play could have touched.
+    game->area = 3;
+    game->rows = 2;
+    game->columns = 3;
+    game->cells.fill(5);
+    game->cell_marks.fill(1);
+    game->camera = {.x = 40, .held = true, .holds_view = true, .low_x = 8, .scrolled = 2, .rest = 3,
+                    .resting = true, .followed = 1, .rear = 1, .nobody_up = true};
+    game->players[0].power = Power::fire;
+    game->players[0].mode = DyingMode{4};
+    game->players[1].bubble_count = 2;
+    game->out_counter = 2;
+    game->objects[4].gone = true;
+    game->object_count = 5;
+    game->next_serial = 40;
+    game->placement_fates[3] = PlacementFate::done;
+    game->placement_rearm.set(7);
+    game->placement_shift[9] = 32;
+    game->bump_count = 1;
+    game->checkpoint_count = 2;
+    game->group_count = 1;
+    game->group_missed = true;
+    game->stretch_count = 1;
+    next_random(game->bubble_random);
+    game->coin_timer_count = 1;
+    game->events.set(4);
+    game->sequencer.playing = true;
+    sound::push_command(game->sound_queue, 77);
+    next_random(game->random);
+    game->frames_in_area = 9;
+    game->score = 100;
+    game->coins = 4;
+    game->lives = 3;
+    game->level = 2;
+    game->clock = 300;
+    game->clock_tick = 4;
+    game->midpoint_reached = true;
+    game->bonus_block = false;
+    game->area_coins = 3;
+    game->seen.set(11);
+    game->time_up = true;
+    game->transition_frames = 6;
+    game->transition = {TransitionKind::link, 1};
+    game->swarm_active.set(1);
+    game->swarm_state[2].countdown = 5;
+    game->swarm_started.set(3);
+    game->screen = GameScreen::lives;
+    game->paused = true;
+    game->halted = true;
+    game->in_transition = true;
+    game->area_loaded = true;
+
+    clear_game(*game, 2, true, 400, true);
+
+    // The caller's values, then everything else as in a fresh record.
+    EXPECT_EQ(game->player_count, 2);
+    EXPECT_TRUE(game->classic_lives);
+    EXPECT_EQ(game->view_width, 400);
+    EXPECT_TRUE(game->expert);
+    game->player_count = fresh->player_count;
+    game->classic_lives = fresh->classic_lives;
+    game->view_width = fresh->view_width;
+    game->expert = fresh->expert;
+    EXPECT_EQ(dump_state(*game), dump_state(*fresh));
+    // The map is kept for the next area load to fill.
+    EXPECT_EQ(game->cells[0], 5);
+
+    // The values the cleared state names.
+    EXPECT_TRUE(game->bonus_block);
+    EXPECT_EQ(game->transition_frames, 0u);
+    EXPECT_EQ(game->transition.kind, TransitionKind::enter_level);
+    EXPECT_EQ(game->random.state, random_seed);
+    EXPECT_EQ(game->bubble_random.state, random_seed);
+    EXPECT_EQ(game->screen, GameScreen::none);
+    EXPECT_FALSE(game->clock.has_value());
+    EXPECT_EQ(game->rows, 0);
+    EXPECT_EQ(game->columns, 0);
+}
+
+TEST(PlayerRecord, TemplateValues) {
+    const Player p;
+    EXPECT_EQ(p.look.pose_frames, 1u);
+    EXPECT_EQ(p.start_facing, Side::right);
+    EXPECT_EQ(p.facing, Side::right);
+    EXPECT_EQ(p.heading, Side::right);
+    EXPECT_EQ(p.since_stroke, 0xFFFFFFFFu);
+    EXPECT_EQ(p.since_bump, 0xFFFFFFFFu);
+    EXPECT_EQ(p.since_run, 0xFFFFFFFFu);
+    EXPECT_EQ(mode_of(p), PlayerMode::play);
+    EXPECT_EQ(p.presence, Presence::in_play);
+    EXPECT_EQ(p.power, Power::small);
+}
+
+TEST(ObjectRecord, KindSetsAndEnemyPart) {
+    // The 13 enemy kinds carry an EnemyPart; no other kind does.
+    int enemies = 0;
+    int first_step = 0;
+    for (size_t k = 0; k < object_kind_count; ++k) {
+        Object o;
+        o.payload = [&] {
+            ObjectPayload p;
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                ((I == k ? (void)p.emplace<I>() : void()), ...);
+            }(std::make_index_sequence<object_kind_count>{});
+            return p;
+        }();
+        ASSERT_EQ(static_cast<size_t>(kind_of(o)), k);
+        EXPECT_EQ(enemy_part(o) != nullptr, is_enemy(o)) << "kind " << k;
+        enemies += is_enemy(o);
+        first_step += is_first_step_kind(kind_of(o));
+    }
+    EXPECT_EQ(enemies, 13);
+    EXPECT_EQ(first_step, 14);
+    EXPECT_FALSE(is_enemy_kind(ObjectKind::lob));
+    EXPECT_TRUE(is_first_step_kind(ObjectKind::flag));
+    EXPECT_FALSE(is_first_step_kind(ObjectKind::pipe_lurker));
+}
+
+pack::Pack pack_with_worlds(std::vector<uint16_t> worlds) {
+    pack::Pack p;
+    for (uint16_t w : worlds) {
+        pack::Level level;
+        level.world = w;
+        level.areas = {0};
+        p.levels.push_back(level);
+    }
+    return p;
+}
+
+TEST(InitPlay, WorldListKeepsFirstUseOrder) {
+    auto game = std::make_unique<Game>();
+    Progress progress;
+    const pack::Pack p = pack_with_worlds({1, 1, 2, 1, 3});
+    const Play play = init_play(p, *game, progress, Settings{});
+    ASSERT_EQ(play.world_count, 3u);
+    EXPECT_EQ(play.worlds[0], 1);
+    EXPECT_EQ(play.worlds[1], 2);
+    EXPECT_EQ(play.worlds[2], 3);
+}
+
+TEST(InitPlay, AtMostSixtyFourWorldsAndTheWalkStopsAtTheSixtyFifth) {
+    auto game = std::make_unique<Game>();
+    Progress progress;
+    std::vector<uint16_t> worlds;
+    for (uint16_t w = 1; w <= 64; ++w) worlds.push_back(w);
+    worlds.push_back(100);  // the 65th distinct number ends the walk
+    worlds.push_back(1);
+    const pack::Pack p = pack_with_worlds(worlds);
+    const Play play = init_play(p, *game, progress, Settings{});
+    EXPECT_EQ(play.world_count, 64u);
+    EXPECT_EQ(play.worlds[63], 64);
+}
+
+TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
+    struct Case {
+        View view;
+        View view_two;
+        uint16_t wide;
+        uint16_t expected_width;
+    };
+    for (const Case c : {Case{View::wide, View::classic, 400, 400}, Case{View::classic, View::wide, 400, 256}}) {
+        auto game = std::make_unique<Game>();
+        game->halted = true;
+        game->score = 9;
+        Progress progress;
+        const pack::Pack p = pack_with_worlds({1});
+        Settings settings;
+        settings.view = c.view;
+        settings.view_two = c.view_two;
+        settings.wide = c.wide;
+        settings.classic_lives = true;
+        const Play play = init_play(p, *game, progress, settings);
+        EXPECT_EQ(game->view_width, c.expected_width);
+        EXPECT_TRUE(game->classic_lives);
+        EXPECT_EQ(game->player_count, 1);
+        EXPECT_FALSE(game->halted);
+        EXPECT_EQ(game->score, 0u);
+        EXPECT_TRUE(play.menu_open);
+        EXPECT_EQ(play.screen, MenuScreen::title);
+        EXPECT_EQ(play.players, 1);
+        EXPECT_EQ(play.max_scale, 1);
+        EXPECT_TRUE(play.window_options);
+        EXPECT_FALSE(play.keep_continue);
+        EXPECT_TRUE(play.message.empty());
+        EXPECT_EQ(play.settings, settings);
+        EXPECT_EQ(play.saved_settings, settings);
+        EXPECT_EQ(play.bindings, default_binding_codes);
+        EXPECT_EQ(play.pack, &p);
+        EXPECT_EQ(play.game, game.get());
+        EXPECT_EQ(play.progress, &progress);
+    }
+}
+
+}
+}
