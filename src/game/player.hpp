@@ -13,7 +13,13 @@
 #include <span>
 #include <variant>
 
+namespace vorlanth::pack {
+struct Pack;
+}
+
 namespace vorlanth::game {
+
+struct Game;
 
 enum class Power : uint8_t { small, big, fire };
 enum class Side : uint8_t { left, right };
@@ -327,5 +333,16 @@ template <class V> void state_fields(V& v, const Player& r) {
     v.field("bubbles", std::span<const Bubble>(r.bubbles.data(), std::min<size_t>(r.bubble_count, max_bubbles)));
     v.field("bubble_wait", r.bubble_wait);
 }
+
+// The player stage of the engine step, after the camera chose whom it follows: the
+// start-of-step summary, then each player in index order by presence and mode; with two
+// players the camera follows after both. `buttons`: player one's in the low byte.
+void run_player_stage(Game& game, const pack::Pack& pack, uint16_t buttons);
+
+// Settles the deaths of the step.
+void settle_deaths(Game& game, const pack::Pack& pack);
+
+// Stands him on a floor if one is under his feet, else lets him fall.
+void land_player(Game& game, const pack::Pack& pack, Player& player);
 
 }

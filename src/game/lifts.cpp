@@ -1,0 +1,19 @@
+#include "game/lifts.hpp"
+
+#include "game/game.hpp"
+#include "pack/pack.hpp"
+
+namespace vorlanth::game {
+
+// Hooks of the engine step and the object kinds whose behaviour is still to be written
+// here; until then each does nothing.
+
+void update_lift(Game&, const pack::Pack&, Object&) {}
+
+void update_spring(Game&, const pack::Pack&, Object&) {}
+
+void update_spin_bar(Game&, const pack::Pack&, Object&) {}
+
+void update_climbing_vine(Game&, const pack::Pack&, Object&) {}
+
+}
