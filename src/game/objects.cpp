@@ -98,6 +98,11 @@ bool is_object_frozen(const Game& game, const Object& object) {
 }
 
 void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only) {
+    run_update_pass(game, pack, first_slot, player, fireballs_only, update_object_kind);
+}
+
+void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only,
+                     ObjectUpdate update) {
     for (size_t slot = first_slot; slot < game.object_count; ++slot) {
         Object& object = game.objects[slot];
         if (object.gone) continue;
@@ -108,7 +113,7 @@ void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8
             object.age = 1;
             continue;
         }
-        update_object_kind(game, pack, object);
+        update(game, pack, object);
         object.age = saturating_increment(object.age);
     }
 }

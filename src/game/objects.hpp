@@ -38,6 +38,12 @@ bool is_object_frozen(const Game& game, const Object& object);
 // spawned during the pass are reached by it.
 void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only);
 
+// The same pass with another update for the handled objects (update_objects passes
+// update_object_kind).
+using ObjectUpdate = void (*)(Game& game, const pack::Pack& pack, Object& object);
+void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only,
+                     ObjectUpdate update);
+
 // The object's kind update.
 void update_object_kind(Game& game, const pack::Pack& pack, Object& object);
 

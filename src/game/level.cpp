@@ -1,0 +1,253 @@
+#include "game/level.hpp"
+
+#include "game/enemies.hpp"
+#include "game/game.hpp"
+#include "game/objects.hpp"
+#include "game/play.hpp"
+#include "pack/pack.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorlanth::game {
+
+namespace {
+
+struct Arrival {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+
+Arrival arrival_point(const pack::Pack& pack, const pack::Area& area, int64_t x, EntryKind entry) {
+    const auto& flow = pack.params.flow;
+    switch (entry) {
+    case EntryKind::start: return {area.start.x + x, area.start.y};
+    case EntryKind::walk_in: return {flow.pipe_entry_x + x, area.start.y};
+    case EntryKind::rise: return {flow.pipe_exit_x + x, flow.pipe_exit_y};
+    case EntryKind::fall: return {flow.fall_exit_x + x, flow.fall_exit_y};
+    case EntryKind::vine: return {flow.vine_entry.x + x, flow.vine_entry.y};
+    }
+    return {};
+}
+
+// The whole per-area reset of a player: everything as in the template but his power, his
+// out order, his last buttons and his speed at the start of the last step.
+void reset_player(Player& p, Arrival at) {
+    Player fresh;
+    fresh.power = p.power;
+    fresh.out_order = p.out_order;
+    fresh.last_buttons = p.last_buttons;
+    fresh.start_vx = p.start_vx;
+    fresh.x = from_pixels(at.x);
+    fresh.y = from_pixels(at.y);
+    p = fresh;
+}
+
+bool has_bridge_mark(const pack::Pack& pack, uint16_t tile) {
+    return tile < pack.tiles.size() && pack.tiles[tile].mark == pack::TileMark::bridge;
+}
+
+// The first run of bridge cells, row by row from the top, each row from the left, becomes
+// the area's one bridge object.
+void spawn_bridge(Game& game, const pack::Pack& pack) {
+    for (int64_t row = 0; row < game.rows; ++row) {
+        for (int64_t column = 0; column < game.columns; ++column) {
+            if (!has_bridge_mark(pack, game.cells[cell_index(game, column, row)])) continue;
+            uint32_t pieces = 0;
+            while (column + pieces < game.columns && has_bridge_mark(pack, game.cells[cell_index(game, column + pieces, row)]))
+                ++pieces;
+            spawn_object(game, make_object(column * 16, row * 16, Bridge{BridgeState::standing, pieces}));
+            return;
+        }
+    }
+}
+
+}
+
+void start_level(Play& play, uint16_t level, bool expert) {
+    Game& game = *play.game;
+    const pack::Pack& pack = *play.pack;
+    // A continue point beyond the pack's levels starts the game at its first level.
+    if (level >= pack.levels.size()) level = 0;
+
+    play.message = {};
+    const View view = play.players >= 2 ? play.settings.view_two : play.settings.view;
+    const uint16_t view_width = view == View::wide ? play.settings.wide : 256;
+    clear_game(game, play.players, play.settings.classic_lives, view_width, expert);
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) game.players[i].presence = Presence::in_play;
+    game.lives = pack.params.flow.start_lives;
+    game.bonus_block = true;
+    game.level = level;
+    game.midpoint_reached = false;
+
+    enter_level(game, pack, false);
+
+    play.screen = MenuScreen::title;
+    play.over_game = false;
+    play.cursor = 0;
+    play.world_choice = 0;
+    play.held = 0;
+    play.capture_action = 0;
+    play.capturing = false;
+    play.controls_player = 0;
+    play.menu_open = false;
+    play.keep_continue = true;
+
+    std::vector<LevelRecord>& records = expert ? play.progress->expert_levels : play.progress->levels;
+    if (level < records.size()) records[level].reached = true;
+    play.run = LevelRun{0, level, expert, true};
+}
+
+void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {
+    if (game.level >= pack.levels.size()) return;
+    game.time_up = false;
+    if (after_lost_life) {
+        for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+            Player& p = game.players[i];
+            if (p.presence != Presence::falling_through && p.presence != Presence::held) p.power = Power::small;
+        }
+    }
+
+    const pack::Level& level = pack.levels[game.level];
+    uint16_t area = 0;
+    int64_t x = 0;
+    if (game.midpoint_reached) {
+        area = level.areas.back();
+        x = level.midpoint.value_or(0);
+    } else {
+        area = level.areas.front();
+        // After a lost life a lead-in area is skipped: the level begins where its link leads.
+        if (after_lost_life && pack.areas[area].lead_in) {
+            const auto link = std::find_if(level.links.begin(), level.links.end(),
+                                           [&](const pack::Link& l) { return l.area == area; });
+            if (link != level.links.end()) {
+                area = link->to;
+                x = link->entry_x;
+            }
+        }
+    }
+    load_area(game, pack, area, x, EntryKind::start, false);
+}
+
+void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t x, EntryKind entry, bool holds_camera) {
+    const pack::Area& area = pack.areas[area_index];
+
+    // The map.
+    game.area = area_index;
+    game.rows = area.grid.row_count;
+    game.columns = area.grid.column_count;
+    const size_t cells = std::min({area.grid.cells.size(), size_t{game.rows} * game.columns, max_cells});
+    std::copy_n(area.grid.cells.begin(), cells, game.cells.begin());
+    std::fill_n(game.cell_marks.begin(), cells, uint16_t{0});
+
+    // What belongs to the area left behind.
+    game.frames_in_area = 0;
+    game.bumps.fill(Bump{});
+    game.bump_count = 0;
+    game.area_coins = 0;
+    game.seen.reset();
+    game.clock_tick.reset();
+    game.coin_timers.fill(CoinTimer{});
+    game.coin_timer_count = 0;
+    game.objects.fill(Object{});
+    game.object_count = 0;
+    game.area_loaded = true;
+    game.random.state = random_seed;
+
+    // The camera starts at the entry's scroll position, inside the area.
+    Camera& cam = game.camera;
+    cam.x = clamp_camera_x(x, game.columns);
+    cam.low_x = cam.x;
+    cam.held = holds_camera;
+    cam.holds_view = holds_camera;
+    cam.scrolled = 0;
+    cam.rest = 0;
+    cam.resting = false;
+    cam.followed = 0;
+    cam.rear = 0;
+    cam.nobody_up = false;
+
+    // The players arrive.
+    const Arrival at = arrival_point(pack, area, x, entry);
+    const auto arriving = [&](auto&& each) {
+        for (size_t i = 0; i < game.player_count && i < max_players; ++i)
+            if (game.players[i].presence != Presence::out) each(game.players[i]);
+    };
+    arriving([&](Player& p) {
+        reset_player(p, at);
+        switch (entry) {
+        case EntryKind::start:
+            p.still_frames = pack.params.flow.start_still;
+            if (area.lead_in) p.mode = LeadInMode{};
+            break;
+        case EntryKind::walk_in:
+        case EntryKind::fall:
+            p.still_frames = pack.params.flow.start_still;
+            break;
+        case EntryKind::rise:
+            p.mode = PipeMode{PipeRise{}};
+            break;
+        case EntryKind::vine:
+            p.climb = Climb{0, false, VineArrival{x, floor_div(at.x + 8, 16)}};
+            break;
+        }
+    });
+
+    switch (entry) {
+    case EntryKind::rise:
+        break;
+    case EntryKind::vine: {
+        const int64_t vine_y = pack.params.flow.vine_entry.y;
+        spawn_object(game, make_object(floor_to_multiple(at.x + 8, 16), vine_y, ClimbingVine{vine_y, 0, 0, false}));
+        break;
+    }
+    case EntryKind::start:
+    case EntryKind::walk_in:
+    case EntryKind::fall:
+        // The level's clock starts with its first area proper.
+        if (entry == EntryKind::start && !area.lead_in && game.level < pack.levels.size()) {
+            const auto clock = pack.levels[game.level].clock;
+            if (clock) game.clock = uint32_t{*clock} + 1;
+            else game.clock.reset();
+        }
+        arriving([&](Player& p) {
+            land_player(game, pack, p);
+            p.no_control = !p.on_ground && at.y < pack.params.player.air_control_y;
+        });
+        break;
+    }
+
+    // Checkpoints and stretches start afresh.
+    game.stretches.fill(Stretch{});
+    game.stretch_count = 0;
+    game.checkpoints.fill(CheckpointState{});
+    game.checkpoint_count = 0;
+    game.group_count = 0;
+    game.group_missed = false;
+    for (const pack::Checkpoint& c : area.checkpoints) {
+        if (game.checkpoint_count == max_checkpoints) break;
+        game.checkpoints[game.checkpoint_count++] = {c.trigger_x, c.y, c.from, c.to, c.to <= cam.x, false};
+    }
+
+    // Bubbles, also of a player who is out, and their generator.
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        game.players[i].bubbles.fill(Bubble{});
+        game.players[i].bubble_count = 0;
+    }
+    game.bubble_random = RandomState{};
+
+    // Placements and swarms. A swarm that begins left of the camera never starts.
+    game.placement_fates.fill(PlacementFate::waiting);
+    game.placement_rearm.reset();
+    game.placement_shift.fill(0);
+    game.swarm_active.reset();
+    game.swarm_state.fill(SwarmState{});
+    game.swarm_started.reset();
+    for (size_t i = 0; i < area.swarms.size() && i < max_swarms; ++i)
+        if (area.swarms[i].from < cam.x) game.swarm_started.set(i);
+
+    spawn_bridge(game, pack);
+    set_placement_fates_at_load(game, pack);
+}
+
+}

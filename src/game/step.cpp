@@ -1,0 +1,119 @@
+#include "game/step.hpp"
+
+#include "game/blocks.hpp"
+#include "game/boss.hpp"
+#include "game/enemies.hpp"
+#include "game/game.hpp"
+#include "game/level_end.hpp"
+#include "game/lives.hpp"
+#include "game/objects.hpp"
+#include "game/poses.hpp"
+#include "game/sound_stage.hpp"
+#include "game/water.hpp"
+#include "pack/pack.hpp"
+
+namespace vorlanth::game {
+
+namespace {
+
+Buttons buttons_of(uint16_t buttons, size_t player) {
+    return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
+}
+
+// A press: the bit is set now and was clear in the player's previous step.
+bool pressed(const Game& game, uint16_t buttons, size_t player, Buttons bit) {
+    return (buttons_of(buttons, player) & bit) != 0 && (game.players[player].last_buttons & bit) == 0;
+}
+
+void keep_last_buttons(Game& game, uint16_t buttons) {
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i)
+        game.players[i].last_buttons = buttons_of(buttons, i);
+}
+
+bool in_water(const Game& game, const pack::Pack& pack) {
+    return game.area < pack.areas.size() && pack.areas[game.area].water;
+}
+
+// The first player, in index order, in the goal or the castle mode.
+Player* ending_player(Game& game) {
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        const PlayerMode m = mode_of(game.players[i]);
+        if (m == PlayerMode::goal || m == PlayerMode::castle) return &game.players[i];
+    }
+    return nullptr;
+}
+
+}
+
+void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
+    if (game.halted) return;
+
+    // Per-step resets.
+    game.events.reset();
+    sound::clear_queue(game.sound_queue);
+    game.in_transition = false;
+    game.area_loaded = false;
+    game.screen = GameScreen::none;
+    game.camera.scrolled = 0;
+    const bool has_sound = pack.sound.has_value();
+
+    // A running transition instead of everything else; every step of it silences the sound.
+    if (game.transition_frames > 0) {
+        game.in_transition = true;
+        step_transition(game, pack);
+        sound::push_command(game.sound_queue, sound::register_command(sound::Voice::pulse1, sound::Register::silence_all, 0));
+        keep_last_buttons(game, buttons);
+        return;
+    }
+
+    // The pause toggle, then the paused path, where only the sequencer runs.
+    const bool toggle = (game.player_count >= 1 && pressed(game, buttons, 0, button_start)) ||
+                        (game.player_count >= 2 && pressed(game, buttons, 1, button_start));
+    if (toggle) {
+        game.paused = !game.paused;
+        game.events = event_mask({Event::pause});
+        if (has_sound) pause_sound(game, pack);
+    }
+    if (game.paused || has_event(game.events, Event::pause)) {
+        if (has_sound) step_paused_sound(game, pack);
+        keep_last_buttons(game, buttons);
+        return;
+    }
+
+    // Blocks.
+    count_coin_timers(game, pack);
+    judge_conditional_cells(game, pack);
+    count_bumps(game, pack);
+
+    // Players and the camera.
+    choose_followed_players(game, pack);
+    run_player_stage(game, pack, buttons);
+    check_midpoint(game, pack);
+    if (in_water(game, pack)) update_bubbles(game, pack);
+    check_stretches(game, pack);
+    spawn_placements(game, pack);
+
+    // Objects: each player's fireballs, the enemies meeting each other, every other
+    // object, then the swarms and what they sent in this step.
+    prepare_objects(game, pack);
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i)
+        update_objects(game, pack, 0, static_cast<uint8_t>(i), true);
+    collide_enemies(game, pack);
+    update_objects(game, pack, 0, 0, false);
+    remove_gone_objects(game);
+    const size_t sent_from = game.object_count;
+    send_swarms(game, pack);
+    update_objects(game, pack, sent_from, 0, false);
+    remove_gone_objects(game);
+
+    if (Player* ending = ending_player(game); ending != nullptr && mode_of(*ending) == PlayerMode::castle)
+        run_castle_stage(game, pack, *ending);
+    run_clock(game, pack);
+    settle_deaths(game, pack);
+    update_poses(game, pack);
+    if (has_sound) run_sound_stage(game, pack);
+    game.frames_in_area = saturating_increment(game.frames_in_area);
+    keep_last_buttons(game, buttons);
+}
+
+}
