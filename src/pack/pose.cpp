@@ -41,15 +41,31 @@ std::string_view name_pose_id(PoseId id) {
     return i < pose_id_count ? pose_names[i] : std::string_view{};
 }
 
+namespace {
+
+// Where each single pose lies within a Poses record, in bytes from its start, by PoseId.
+// Taken once from a probe record by the same walk that defines the numbering, so a lookup
+// is one table read instead of a walk over the poses.
+std::array<ptrdiff_t, fixed_pose_count> find_pose_offsets() {
+    std::array<ptrdiff_t, fixed_pose_count> offsets{};
+    const Poses probe;
+    const char* base = reinterpret_cast<const char*>(&probe);
+    size_t index = 0;
+    for_each_single_pose(probe, [&](const OptionalPose& pose) {
+        if (index < fixed_pose_count) offsets[index] = reinterpret_cast<const char*>(&pose) - base;
+        ++index;
+    });
+    return offsets;
+}
+
+}
+
 const OptionalPose& fixed_pose(const Poses& poses, PoseId id) {
     static const OptionalPose absent;
-    const OptionalPose* found = &absent;
-    size_t index = 0;
-    const size_t wanted = static_cast<size_t>(id);
-    for_each_single_pose(poses, [&](const OptionalPose& pose) {
-        if (index++ == wanted) found = &pose;
-    });
-    return *found;
+    const size_t i = static_cast<size_t>(id);
+    if (i >= fixed_pose_count) return absent;
+    static const std::array<ptrdiff_t, fixed_pose_count> pose_offsets = find_pose_offsets();
+    return *reinterpret_cast<const OptionalPose*>(reinterpret_cast<const char*>(&poses) + pose_offsets[i]);
 }
 
 const PopupLook* find_points_popup(std::span<const PopupLook> popups, uint32_t points) {

@@ -1,0 +1,141 @@
+// Filling rectangles, tile graphics, map cells and the glow of a tile palette.
+#include "draw/fixture.hpp"
+#include "draw/tiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorlanth::testing {
+namespace {
+
+using draw::CellMap;
+using draw::DrawTarget;
+
+TEST(FillRect, ClipsToTheTargetColumnsAndRows) {
+    struct Case {
+        const char* name;
+        int64_t clip_left, clip_right;
+        int64_t x, y, w, h;
+        size_t filled;
+    };
+    const Case cases[] = {
+        {"inside", 0, INT64_MAX, 2, 3, 4, 5, 20},
+        {"past the right edge", 0, INT64_MAX, 30, 0, 10, 1, 2},
+        {"above the top", 0, INT64_MAX, 0, -3, 1, 5, 2},
+        {"below the last row", 0, INT64_MAX, 0, 238, 1, 5, 2},
+        {"clip columns", 10, 12, 0, 0, 32, 1, 2},
+        {"clip left below 0 counts as 0", -50, INT64_MAX, -5, 0, 7, 1, 2},
+        {"clip right past the width counts as the width", 0, 1000, 30, 0, 10, 1, 2},
+        {"negative clip right lets nothing through", 0, -1, 0, 0, 32, 240, 0},
+        {"negative size", 0, INT64_MAX, 5, 5, -3, 4, 0},
+        {"huge position and size", 0, INT64_MAX, INT64_MAX - 1, INT64_MIN + 1, INT64_MAX, INT64_MAX, 0},
+        {"from the far left over everything", 0, INT64_MAX, INT64_MIN, 0, INT64_MAX, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(32);
+        DrawTarget target = canvas.target();
+        target.clip_left = c.clip_left;
+        target.clip_right = c.clip_right;
+        draw::fill_rect(target, c.x, c.y, c.w, c.h, 0x123456);
+        EXPECT_EQ(canvas.count(0x123456), c.filled) << c.name;
+    }
+}
+
+TEST(ApplyGlow, CyclesTheGlowColourEveryStepFrames) {
+    pack::Pack pack = make_pack();
+    pack::Area& area = pack.areas[0];
+    area.palettes[2].resize(8, 0x777777);
+    area.glow = pack::Glow{.palette = 2, .colour = 5, .colours = {0x111111, 0x222222, 0x333333}, .step = 8};
+    std::array<uint32_t, 16> buffer{};
+    const struct {
+        uint32_t frame;
+        uint32_t shown;
+    } frames[] = {{0, 0x111111}, {7, 0x111111}, {8, 0x222222}, {15, 0x222222}, {16, 0x333333}, {23, 0x333333}, {24, 0x111111}};
+    for (const auto& f : frames) {
+        const std::span<const uint32_t> colours = draw::apply_glow(area, 2, f.frame, buffer);
+        ASSERT_EQ(colours.size(), 8u);
+        EXPECT_EQ(colours[5], f.shown) << "frame " << f.frame;
+        EXPECT_EQ(colours[4], 0x777777u);
+    }
+    // Another palette is returned as it is, and the area's own palette is never changed.
+    EXPECT_EQ(draw::apply_glow(area, 1, 8, buffer).data(), area.palettes[1].data());
+    EXPECT_EQ(area.palettes[2][5], 0x777777u);
+}
+
+TEST(DrawTileGraphic, DrawsTheGraphicInItsPaletteAndSkipsColoursThePaletteLacks) {
+    pack::Pack pack = make_pack();
+    pack::Area& area = pack.areas[0];
+    Canvas canvas(64);
+    // Graphic 2: row r has value r mod 4; palette 1 keeps only two colours, so the rows of
+    // values 2 and 3 are skipped rather than read past the palette.
+    area.palettes[1].resize(2);
+    draw::draw_tile_graphic(canvas.target(), pack, area, 2, 1, 8, 4, 16, 0);
+    EXPECT_EQ(canvas.at(8, 4), 0u);                 // value 0: transparent
+    EXPECT_EQ(canvas.at(8, 5), colour(1, 1));       // value 1
+    EXPECT_EQ(canvas.at(23, 9), colour(1, 1));
+    EXPECT_EQ(canvas.at(8, 6), 0u);                 // value 2: not in the palette
+    EXPECT_EQ(canvas.at(8, 7), 0u);
+    EXPECT_EQ(canvas.count(colour(1, 1)), 4u * 16);
+    // Half a cell: 8 rows.
+    Canvas half(64);
+    draw::draw_tile_graphic(half.target(), pack, area, 0, 0, 0, 0, 8, 0);
+    EXPECT_EQ(half.count(colour(0, 1)), 8u * 16);
+    // A palette the area lacks draws nothing; a graphic below the sheet draws nothing.
+    Canvas none(64);
+    draw::draw_tile_graphic(none.target(), pack, area, 0, 9, 0, 0, 16, 0);
+    draw::draw_tile_graphic(none.target(), pack, area, 7, 0, 0, 0, 16, 0);
+    EXPECT_EQ(none.count(0), none.pixels.size());
+}
+
+// A map of one row: tiles 0, 1, no tile and 3, with marks as given.
+struct Map {
+    std::vector<uint16_t> cells{0, 1, draw::no_tile, 3};
+    std::vector<uint16_t> marks = std::vector<uint16_t>(4, 0);
+    CellMap view() const { return CellMap{.cells = cells, .marks = marks, .rows = 1, .columns = 4}; }
+};
+
+TEST(DrawCell, DrawsTheTileButNeverForTileZeroOrNoTile) {
+    const pack::Pack pack = make_pack();
+    const Map map;
+    Canvas canvas(64, 0x999999);
+    for (int64_t c = -1; c <= 4; ++c) draw::draw_cell(canvas.target(), pack, pack.areas[0], map.view(), c, 0, 16 * c, 0, 0);
+    EXPECT_EQ(canvas.at(0, 0), 0x999999u) << "tile 0 shows graphic 0 in the pack, but is drawn empty";
+    EXPECT_EQ(canvas.at(16, 0), colour(1, 2));  // tile 1: graphic 1 (value 2) in palette 1
+    EXPECT_EQ(canvas.at(32, 0), 0x999999u);     // no tile
+    EXPECT_EQ(canvas.at(48, 0), colour(1, 1));  // tile 3: value 1 in its first column only
+    EXPECT_EQ(canvas.at(49, 0), 0x999999u);
+    EXPECT_EQ(canvas.count(colour(1, 2)), 256u);
+}
+
+TEST(DrawCell, CoinAndRopeOverlaysApplyAlsoWithoutATile) {
+    pack::Pack pack = make_pack();
+    pack.rope_picture = 0;
+    pack::Area& area = pack.areas[0];
+    area.coin_left = 3;
+    Map map;
+    // No tile in cell 2: a coin left in palette 2 and the lower half covered with the rope.
+    map.marks[2] = draw::mark_coin_left | (2 << draw::mark_coin_palette_shift) | (draw::mark_half_rope << 2);
+    // Tile 1: the upper half covered with the backdrop only.
+    map.marks[1] = 1;
+    Canvas canvas(64, 0x999999);
+    for (int64_t c = 0; c < 4; ++c) draw::draw_cell(canvas.target(), pack, area, map.view(), c, 0, 16 * c, 0, 0);
+
+    EXPECT_EQ(canvas.at(32, 0), colour(2, 1));   // the coin's first column, upper half
+    EXPECT_EQ(canvas.at(33, 0), 0x999999u);
+    EXPECT_EQ(canvas.at(33, 8), colour(0, 1));   // lower half: backdrop, then the rope (graphic 0) in palette 0
+    EXPECT_EQ(canvas.at(32, 15), colour(0, 1));
+    EXPECT_EQ(canvas.at(16, 0), backdrop);       // tile 1's upper half covered
+    EXPECT_EQ(canvas.at(31, 7), backdrop);
+    EXPECT_EQ(canvas.at(16, 8), colour(1, 2));   // its lower half drawn normally
+
+    // Without a rope picture the covered half shows the backdrop only.
+    pack.rope_picture.reset();
+    Canvas plain(64, 0x999999);
+    draw::draw_cell(plain.target(), pack, area, map.view(), 2, 0, 32, 0, 0);
+    EXPECT_EQ(plain.at(33, 8), backdrop);
+    EXPECT_EQ(plain.at(32, 8), backdrop);
+}
+
+}
+}
