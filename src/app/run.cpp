@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include "app/messages.hpp"
+#include "app/picture_tools.hpp"
 #include "base/message.hpp"
 #include "app/progress.hpp"
 #include "app/saves.hpp"
@@ -53,6 +54,20 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     if (!folder) fail_cannot_open(*choice.folder_path, folder.error());
     choice.folder = std::move(*folder);
     return choice;
+}
+
+// The area a run starts in: the first area of the level that --expert or --continue
+// starts, else the starting area n.
+uint16_t map_start_area(const Options& options, const pack::Pack& pack, const Progress& progress, uint16_t start_area) {
+    if (options.expert_given) {
+        if (!pack.expert) fail_no_expert_run();
+        for (const pack::Level& level : pack.levels) {
+            if (level.world == options.expert_world) return level.areas.front();
+        }
+        fail_no_level_in_world(options.expert_world);
+    }
+    if (options.continue_game && progress.at < pack.levels.size()) return pack.levels[progress.at].areas.front();
+    return start_area;
 }
 
 [[noreturn]] void fail_nothing_to_run() {
@@ -136,8 +151,19 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     if (!progress) return fail(progress.error());
     (void)run_settings;
 
-    // Still to come: the game set-up, the starting point, and then one tool or the
-    // window loop.
+    // Still to come: the game set-up and the starting point. The picture tools need only
+    // the pack: --map draws the area that the start loads as the area load leaves it
+    // (the area's cells, no marks); --gallery the starting area n.
+    if (options->map) {
+        const uint16_t area = map_start_area(*options, loaded_pack, *progress, start_area);
+        const pack::AreaGrid& grid = loaded_pack.areas[area].grid;
+        const std::vector<uint16_t> marks(grid.cells.size(), 0);
+        const draw::CellMap map{.cells = grid.cells, .marks = marks, .rows = grid.row_count, .columns = grid.column_count};
+        return run_map(loaded_pack, area, map, *options->map);
+    }
+    if (options->gallery && !options->sound_name) return run_gallery(loaded_pack, start_area, *options->gallery);
+
+    // Still to come: one tool or the window loop.
     fail_nothing_to_run();
 }
 

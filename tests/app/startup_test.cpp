@@ -67,16 +67,18 @@ TEST(StartUp, WithoutPackFoldersTheBuiltInPackPlays) {
     TempFolder t;
     stdfs::create_directories(t.path / "data" / "packs" / "");
     write(t.path / "data" / "packs" / "notes.txt", "no folder here");
-    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", "m.png"});
-    EXPECT_EQ(r.err, nothing_yet);
+    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", (t.path / "m.png").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(stdfs::exists(t.path / "m.png"));
 }
 
 TEST(StartUp, TheStartingAreaMustBeInThePack) {
     TempFolder t;
-    for (auto [area, expected] : {std::pair{"4", nothing_yet}, std::pair{"5", std::string("vorlanth: the pack has no area 5\n")},
+    for (auto [area, expected] : {std::pair{"4", std::string()}, std::pair{"5", std::string("vorlanth: the pack has no area 5\n")},
                                   std::pair{"9", std::string("vorlanth: the pack has no area 9\n")}}) {
-        auto r = testing::run_vorlanth({"--data", t.path.string(), "--area", area, "--map", "m.png"});
-        EXPECT_EQ(r.status, 1);
+        auto r = testing::run_vorlanth({"--data", t.path.string(), "--area", area, "--map", (t.path / "m.png").string()});
+        EXPECT_EQ(r.status, expected.empty() ? 0 : 1);
         EXPECT_EQ(r.err, expected) << "--area " << area;
     }
 }
@@ -84,9 +86,9 @@ TEST(StartUp, TheStartingAreaMustBeInThePack) {
 TEST(StartUp, APackFolderWithAToolWorksWithoutADataFolder) {
     TempFolder t;
     copy_builtin_pack(t.path / "pack");
-    auto r = testing::run_vorlanth({"--pack", (t.path / "pack").string(), "--map", "m.png"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, nothing_yet);
+    auto r = testing::run_vorlanth({"--pack", (t.path / "pack").string(), "--map", (t.path / "m.png").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(StartUp, AWindowRunWithoutADataFolderSavesNothing) {
@@ -116,8 +118,9 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
     EXPECT_TRUE(window.err.ends_with(nothing_yet));
 
     for (const char* tool : {"--map", "--shot", "--gallery", "--sound", "--script", "--script-two"}) {
-        auto r = testing::run_vorlanth({"--data", data, tool, "x"});
-        EXPECT_EQ(r.err, nothing_yet) << tool << " runs without a window and reads no user file";
+        auto r = testing::run_vorlanth({"--data", data, tool, (t.path / "x").string()});
+        const bool picture = std::string_view(tool) == "--map" || std::string_view(tool) == "--gallery";
+        EXPECT_EQ(r.err, picture ? "" : nothing_yet) << tool << " runs without a window and reads no user file";
     }
 }
 

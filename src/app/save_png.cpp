@@ -1,0 +1,82 @@
+#include "app/save_png.hpp"
+
+#include "base/message.hpp"
+
+#include <png.h>
+
+#include <bit>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vorlanth {
+
+namespace {
+
+// Everything libpng's callbacks touch. Plain data only: libpng leaves a failing call with
+// longjmp, which must not skip a destructor.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    char message[256] = {};
+};
+
+void on_png_error(png_structp png, png_const_charp text) {
+    auto* w = static_cast<PngWriter*>(png_get_error_ptr(png));
+    std::strncpy(w->message, text ? text : "", sizeof w->message - 1);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Writes the header and the rows. Each pixel is a little-endian 32-bit 0x00RRGGBB word,
+// in memory the bytes B, G, R and a filler: libpng swaps to RGB and drops the filler.
+// Holds no C++ object with a destructor: libpng may longjmp back into it.
+bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32_t height) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    png_init_io(w->png, w->file);
+    png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w->png, w->info);
+    png_set_filler(w->png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(w->png);
+    for (uint32_t y = 0; y < height; ++y) {
+        png_write_row(w->png, reinterpret_cast<png_const_bytep>(pixels + static_cast<size_t>(y) * width));
+    }
+    png_write_end(w->png, nullptr);
+    return true;
+}
+
+}
+
+Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
+    static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
+    if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Sdl);
+
+    const std::string name(path);
+    PngWriter w;
+    w.file = std::fopen(name.c_str(), "wb");
+    if (w.file == nullptr) {
+        log_sdl_error("Couldn't open " + name + ": " + std::strerror(errno));
+        return fail(Error::Sdl);
+    }
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_png_error, on_png_warning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    bool written = w.png && w.info && write_png_rows(&w, pixels.data(), width, height);
+    if (!w.png || !w.info) std::strncpy(w.message, "Out of memory", sizeof w.message - 1);
+    png_destroy_write_struct(&w.png, &w.info);
+    if (std::fclose(w.file) != 0 && written) {
+        written = false;
+        std::strncpy(w.message, std::strerror(errno), sizeof w.message - 1);
+    }
+    if (!written) {
+        log_sdl_error("Error writing " + name + ": " + w.message);
+        return fail(Error::Sdl);
+    }
+    return {};
+}
+
+}
