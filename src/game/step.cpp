@@ -20,11 +20,6 @@ Buttons buttons_of(uint16_t buttons, size_t player) {
     return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
 }
 
-// A press: the bit is set now and was clear in the player's previous step.
-bool pressed(const Game& game, uint16_t buttons, size_t player, Buttons bit) {
-    return (buttons_of(buttons, player) & bit) != 0 && (game.players[player].last_buttons & bit) == 0;
-}
-
 void keep_last_buttons(Game& game, uint16_t buttons) {
     for (size_t i = 0; i < game.player_count && i < max_players; ++i)
         game.players[i].last_buttons = buttons_of(buttons, i);
@@ -43,6 +38,16 @@ Player* ending_player(Game& game) {
     return nullptr;
 }
 
+// A press: the bit is set now and was clear in the player's previous step.
+bool pressed(const Game& game, uint16_t buttons, size_t player, Buttons bit) {
+    return (buttons_of(buttons, player) & bit) != 0 && (game.players[player].last_buttons & bit) == 0;
+}
+
+}
+
+bool start_pressed(const Game& game, uint16_t buttons) {
+    return (game.player_count >= 1 && pressed(game, buttons, 0, button_start)) ||
+           (game.player_count >= 2 && pressed(game, buttons, 1, button_start));
 }
 
 void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
@@ -59,17 +64,14 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
 
     // A running transition instead of everything else; every step of it silences the sound.
     if (game.transition_frames > 0) {
-        game.in_transition = true;
-        step_transition(game, pack);
+        step_transition(game, pack, buttons);
         sound::push_command(game.sound_queue, sound::register_command(sound::Voice::pulse1, sound::Register::silence_all, 0));
         keep_last_buttons(game, buttons);
         return;
     }
 
     // The pause toggle, then the paused path, where only the sequencer runs.
-    const bool toggle = (game.player_count >= 1 && pressed(game, buttons, 0, button_start)) ||
-                        (game.player_count >= 2 && pressed(game, buttons, 1, button_start));
-    if (toggle) {
+    if (start_pressed(game, buttons)) {
         game.paused = !game.paused;
         game.events = event_mask({Event::pause});
         if (has_sound) pause_sound(game, pack);

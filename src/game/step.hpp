@@ -14,4 +14,8 @@ struct Game;
 // the high byte.
 void step_game(Game& game, const pack::Pack& pack, uint16_t buttons);
 
+// A start press of player one, or of player two with two players: it toggles the pause
+// and ends the wait of the game over screen.
+bool start_pressed(const Game& game, uint16_t buttons);
+
 }
