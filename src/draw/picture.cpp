@@ -19,6 +19,11 @@ std::span<const uint32_t> base_colours(const pack::Looks& looks, const pack::Are
 
 void draw_picture(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
                   const pack::Picture& picture, const PictureOptions& options, int64_t x, int64_t y) {
+    draw_picture_wide(target, pack, area, picture, options, x, y);
+}
+
+void draw_picture_wide(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
+                       const pack::Picture& picture, const PictureOptions& options, WidePixels x, WidePixels y) {
     if (!pack.looks) return;
     const std::span<const uint32_t> base = base_colours(*pack.looks, area, picture, options);
     const std::span<const uint32_t> glow =
@@ -37,13 +42,13 @@ void draw_picture(const DrawTarget& target, const pack::Pack& pack, const pack::
     // Picture row i lands on frame row top + i; picture column j on frame column left + j,
     // or left - j mirrored. Worked out wide: dx, dy and mirror_x can be any 64-bit value.
     const ClipBox box = clip_box(target);
-    using Wide = __int128;
-    const Wide top = Wide{y} + picture.dy;
+    using Wide = WidePixels;
+    const Wide top = y + picture.dy;
     const Wide first_row = std::max<Wide>(0, -top);
     const Wide end_row = std::min<Wide>(rows, box.rows - top);
-    Wide left = Wide{x} + picture.dx;
+    Wide left = x + picture.dx;
     if (options.mirror)
-        left = picture.mirror_x ? Wide{x} + 2 * Wide{*picture.mirror_x} - picture.dx - 1 : left + picture.w - 1;
+        left = picture.mirror_x ? x + 2 * Wide{*picture.mirror_x} - picture.dx - 1 : left + picture.w - 1;
     const Wide first_column = options.mirror ? std::max<Wide>(0, left - box.right + 1) : std::max<Wide>(0, box.left - left);
     const Wide end_column = options.mirror ? std::min<Wide>(columns, left - box.left + 1)
                                            : std::min<Wide>(columns, box.right - left);

@@ -26,4 +26,10 @@ struct PictureOptions {
 void draw_picture(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
                   const pack::Picture& picture, const PictureOptions& options, int64_t x, int64_t y);
 
+// The same for a position that may lie outside the 64-bit range: a figure's position plus
+// an offset of any 64-bit value.
+using WidePixels = __int128;
+void draw_picture_wide(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
+                       const pack::Picture& picture, const PictureOptions& options, WidePixels x, WidePixels y);
+
 }

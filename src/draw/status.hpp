@@ -3,6 +3,7 @@
 // stretched over a wide frame) and modern (one row of shadowed numbers); and the colour
 // squares that tell two players apart.
 #include "draw/target.hpp"
+#include "game/settings.hpp"
 #include "pack/pack.hpp"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <utility>
 
 namespace vorlanth::draw {
-
-enum class StatusStyle : uint8_t { classic, modern };
 
 struct StatusValues {
     uint32_t score = 0;

@@ -82,6 +82,35 @@ pack::Pack make_pack() {
     return pack;
 }
 
+std::unique_ptr<game::Game> make_game(uint16_t columns, uint16_t rows, uint8_t players, uint16_t view_width) {
+    auto game = std::make_unique<game::Game>();
+    game::clear_game(*game, players, false, view_width, false);
+    game->columns = columns;
+    game->rows = rows;
+    std::fill_n(game->cells.begin(), size_t{columns} * rows, uint16_t{0});
+    std::fill_n(game->cell_marks.begin(), size_t{columns} * rows, uint16_t{0});
+    for (uint8_t i = 0; i < players; ++i) game->players[i].presence = game::Presence::in_play;
+    return game;
+}
+
+game::LookRecord look_of(pack::PoseId pose, uint16_t frame) {
+    game::LookRecord look;
+    look.pose = pose;
+    look.frame = frame;
+    look.visible = true;
+    return look;
+}
+
+game::Object& add_object(game::Game& game, int64_t x, int64_t y, game::ObjectPayload payload) {
+    game::Object& o = game.objects[game.object_count++];
+    o = game::Object{};
+    o.serial = game.next_serial++;
+    o.x = game::from_pixels(x);
+    o.y = game::from_pixels(y);
+    o.payload = std::move(payload);
+    return o;
+}
+
 size_t Canvas::count(uint32_t c) const { return static_cast<size_t>(std::count(pixels.begin(), pixels.end(), c)); }
 
 char read_glyph(const Canvas& canvas, int64_t x, int64_t y, uint32_t lit) {

@@ -2,9 +2,11 @@
 // A small pack built in memory for the drawing tests, and readers that turn frame pixels
 // back into what the tests compare: glyphs as characters, colours at points.
 #include "draw/target.hpp"
+#include "game/game.hpp"
 #include "pack/pack.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,16 @@ inline const std::string font_chars = "0123456789-$ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // 16 x 16 of value 1; picture 2 is 8 x 8 of value 3.
 // One area: 4 tile palettes of 4 colours, 3 figure palettes, 2 glow palettes.
 pack::Pack make_pack();
+
+// A Game on the fixture's area 0 with a map of `columns` x `rows` empty cells (tile 0),
+// `players` players in play and the given view width; nothing else moves.
+std::unique_ptr<game::Game> make_game(uint16_t columns, uint16_t rows, uint8_t players = 1, uint16_t view_width = 256);
+
+// A look showing `pose` picture `frame`, visible.
+game::LookRecord look_of(pack::PoseId pose, uint16_t frame = 0);
+
+// Adds an object of a kind at whole pixels (x, y) with the next serial number.
+game::Object& add_object(game::Game& game, int64_t x, int64_t y, game::ObjectPayload payload);
 
 // An all-zero block of width x 240 pixels with a full target over it.
 struct Canvas {

@@ -11,7 +11,7 @@ namespace vorlanth::testing {
 namespace {
 
 using draw::CellSpan;
-using draw::StatusStyle;
+using vorlanth::StatusStyle;
 using draw::StatusValues;
 
 const std::array<uint32_t, 2> text_palette{0, text_colour};

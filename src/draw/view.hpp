@@ -1,0 +1,30 @@
+#pragma once
+// The game view: the screen between levels while one is up, else the play view (the
+// area's backdrop, the figures behind the tiles, the tiles, the warp-zone and end-room
+// texts, the status line and the figures in front), placed with the blended camera.
+#include "draw/blend.hpp"
+#include "draw/target.hpp"
+#include "draw/tiles.hpp"
+#include "game/game.hpp"
+#include "game/settings.hpp"
+#include "pack/pack.hpp"
+
+#include <cstdint>
+
+namespace vorlanth::draw {
+
+// The Game's level map as drawing reads it.
+CellMap cell_map_of(const game::Game& game);
+
+// Draws cell (column, row) of the Game's map at (x, y).
+void draw_cell(const DrawTarget& target, const game::Game& game, const pack::Pack& pack, const pack::Area& area,
+               int64_t column, int64_t row, int64_t x, int64_t y, uint32_t frame);
+
+// The frame counter that tiles glow by: the Game's frames in the area less one (0 at 0).
+uint32_t glow_frame(const game::Game& game);
+
+// Sets the frame's width to the Game's view width and draws the whole frame.
+void draw_view(FrameBuffer& frame, const game::Game& game, const pack::Pack& pack, const Blend& blend,
+               StatusStyle style);
+
+}
