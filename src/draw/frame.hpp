@@ -1,0 +1,16 @@
+#pragma once
+// One frame of the window or of a scripted run: the game view, and with a menu open the
+// paused game under it or the frame the title-side menus draw on.
+#include "draw/blend.hpp"
+#include "draw/target.hpp"
+#include "game/play.hpp"
+
+namespace vorlanth::draw {
+
+// Draws the frame for the Play's state into the frame buffer, setting its width. With no
+// menu open: the game view, blended. With a menu over a game: the game unblended. On the
+// title side: only the width (the view setting for the current player count). The menu
+// panels and the title screen are drawn by the menus.
+void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend);
+
+}
