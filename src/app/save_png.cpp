@@ -40,6 +40,9 @@ bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32
     png_init_io(w->png, w->file);
     png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Pictures of flat colours: leaving the rows unfiltered packs them as small and costs
+    // a fraction of the time that choosing a filter per row takes.
+    png_set_filter(w->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(w->png, w->info);
     png_set_filler(w->png, 0, PNG_FILLER_AFTER);
     png_set_bgr(w->png);

@@ -61,10 +61,15 @@ void draw_picture_wide(const DrawTarget& target, const pack::Pack& pack, const p
         const std::span<const uint32_t> colours = i < glow_rows ? glow : base;
         const uint8_t* src = sheet.pixels.data() + (uint64_t{picture.y} + static_cast<uint64_t>(i)) * sheet.width + picture.x;
         uint32_t* dst = target.pixels.data() + static_cast<uint64_t>(top + i) * target.width;
+        // Without a branch per pixel: a transparent pixel writes back what it covers.
+        const size_t count = colours.size();
+        if (count == 0) continue;
         int64_t column = column0;
         for (int64_t j = j0; j < j1; ++j, column += step) {
             const uint8_t v = src[j];
-            if (v != 0 && v < colours.size()) dst[column] = colours[v];
+            const bool drawn = v != 0 && v < count;
+            const uint32_t colour = colours[drawn ? v : 0];
+            dst[column] = drawn ? colour : dst[column];
         }
     }
 }

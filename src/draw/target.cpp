@@ -1,6 +1,7 @@
 #include "draw/target.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorlanth::draw {
 
@@ -37,9 +38,14 @@ void fill_rect(const DrawTarget& target, int64_t x, int64_t y, int64_t w, int64_
     const IndexRange cols = visible_range(x, w, box.left, box.right);
     const IndexRange rows = visible_range(y, h, 0, box.rows);
     if (cols.first == cols.end || rows.first == rows.end) return;
-    for (int64_t i = rows.first; i < rows.end; ++i) {
-        uint32_t* row = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width;
-        std::fill(row + (x + cols.first), row + (x + cols.end), colour);
+    // The first row is filled, the others are copies of it: a copy moves more bytes at a
+    // time than a fill of 32-bit values.
+    uint32_t* first = target.pixels.data() + static_cast<uint64_t>(y + rows.first) * target.width + (x + cols.first);
+    const size_t count = static_cast<size_t>(cols.end - cols.first);
+    std::fill_n(first, count, colour);
+    for (int64_t i = rows.first + 1; i < rows.end; ++i) {
+        uint32_t* row = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width + (x + cols.first);
+        std::memcpy(row, first, count * sizeof(uint32_t));
     }
 }
 

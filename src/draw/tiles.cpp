@@ -1,8 +1,37 @@
 #include "draw/tiles.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorlanth::draw {
+
+namespace {
+
+enum class RowKind { transparent, opaque, mixed };
+
+// Whether the 16 values of a graphic row are all 0, all drawn with `count` colours (none
+// 0, each below count), or neither; eight at a time, with the usual byte-wise tricks.
+RowKind classify_row(const uint8_t* src, size_t count) {
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + 8, 8);
+    if ((a | b) == 0) return RowKind::transparent;
+    const auto has_zero = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    if (has_zero(a) || has_zero(b)) return RowKind::mixed;
+    if (count > 255) return RowKind::opaque;
+    if (count > 128) {
+        // Values of 128 and more: test them one by one.
+        for (int j = 0; j < 16; ++j)
+            if (src[j] >= count) return RowKind::mixed;
+        return RowKind::opaque;
+    }
+    // Every byte below count (at most 128): adding 128 - count sets no high bit.
+    const uint64_t lift = (128 - count) * ones;
+    return (((a + lift) | a | (b + lift) | b) & highs) == 0 ? RowKind::opaque : RowKind::mixed;
+}
+
+}
 
 std::span<const uint32_t> apply_glow(const pack::Area& area, size_t palette, uint32_t frame,
                                      std::array<uint32_t, 16>& buffer) {
@@ -35,12 +64,35 @@ void draw_tile_graphic(const DrawTarget& target, const pack::Pack& pack, const p
     const IndexRange lines = visible_range(y, std::min<int64_t>(rows, sheet_rows), 0, box.rows);
     if (cols.first == cols.end) return;
     const size_t count = colours.size();
+    const bool whole_rows = cols.first == 0 && cols.end == 16;
     for (int64_t i = lines.first; i < lines.end; ++i) {
         const uint8_t* src = sheet.pixels.data() + (sheet_y + static_cast<uint64_t>(i)) * sheet.width + sheet_x;
-        uint32_t* dst = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width;
+        uint32_t* row = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width;
+        if (whole_rows) {
+            // Most rows are all transparent or all drawn: those need no test per pixel.
+            switch (classify_row(src, count)) {
+            case RowKind::transparent: continue;
+            case RowKind::opaque: {
+                uint32_t* dst = row + x;  // the whole row is inside the frame
+                for (int j = 0; j < 16; ++j) dst[j] = colours[src[j]];
+                continue;
+            }
+            case RowKind::mixed: {
+                // Without a branch per pixel: a transparent pixel writes back what it covers.
+                uint32_t* dst = row + x;
+                for (int j = 0; j < 16; ++j) {
+                    const uint8_t v = src[j];
+                    const bool drawn = v != 0 && v < count;
+                    const uint32_t colour = colours[drawn ? v : 0];
+                    dst[j] = drawn ? colour : dst[j];
+                }
+                continue;
+            }
+            }
+        }
         for (int64_t j = cols.first; j < cols.end; ++j) {
             const uint8_t v = src[j];
-            if (v != 0 && v < count) dst[x + j] = colours[v];
+            if (v != 0 && v < count) row[x + j] = colours[v];
         }
     }
 }
