@@ -1,7 +1,7 @@
 // Drawing the full 560-wide play view of the built-in first area with 30 figures, against
 // one memset of the same frame buffer measured in the same run. The goal is at most 4
 // times the memset (the counters x_memset and, less disturbed by other work on the
-// machine, x_memset_best).
+// machine, x_memset_best), and no allocation (the counter allocations).
 #include "builtin/members.hpp"
 #include "draw/view.hpp"
 #include "game/level.hpp"
@@ -13,9 +13,28 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}
+
+// Every allocation of the program is counted. (Kept out of line, so the compiler does not
+// pair the inlined malloc and free across the replaced operators.)
+[[gnu::noinline]] void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -86,6 +105,7 @@ void draw_wide_play_view(benchmark::State& state) {
     }
     const double memset_ns = memset_nanoseconds(*scene.frame);
     double total_ns = 0, best_ns = 1e18;
+    const uint64_t allocated_before = allocations.load();
     for (auto _ : state) {
         const auto start = Clock::now();
         draw::draw_view(*scene.frame, *scene.game, scene.pack, draw::no_blend, StatusStyle::classic);
@@ -96,6 +116,7 @@ void draw_wide_play_view(benchmark::State& state) {
     }
     // The memset is its best time; the view both on average and at its best, since other
     // work on the machine slows single runs down.
+    state.counters["allocations"] = static_cast<double>(allocations.load() - allocated_before);
     state.counters["memset_us"] = memset_ns / 1000;
     state.counters["x_memset"] = total_ns / static_cast<double>(state.iterations()) / memset_ns;
     state.counters["x_memset_best"] = best_ns / memset_ns;
