@@ -52,11 +52,13 @@ struct ViewWindow {
 constexpr int64_t last_column(const ViewWindow& w) { return w.x + w.width - 1; }
 
 // One player's move in a step, for the camera: where he was and how far he went (whole
-// pixels, with what a lift carried him), or no move.
+// pixels, with what a lift carried him), or no move; and whether, in the goal walk, he
+// reached the castle door.
 struct PlayerMove {
     int64_t old_x = 0;
     int64_t dx = 0;
     bool moved = false;
+    bool at_door = false;
 };
 
 // At the start of the player pass: the rest countdown and the choice of the followed and

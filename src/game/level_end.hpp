@@ -12,7 +12,23 @@ namespace vorlanth::game {
 struct Game;
 struct Object;
 struct Player;
+struct PlayerMove;
 
+// Pipes: after a landing in the play mode with down held, a pipe below his feet may take
+// him; walking into a side pipe's mouth (gives whether it took him, which ends the side
+// checks of his step); and the pipe mode's step.
+void enter_pipe_below(Game& game, const pack::Pack& pack, Player& player);
+bool enter_side_pipe(Game& game, const pack::Pack& pack, Player& player);
+void step_pipe_mode(Game& game, const pack::Pack& pack, Player& player);
+// The goal pole gripped at a side point in the pole cell whose left edge is `cell_x`.
+void grip_pole(Game& game, const pack::Pack& pack, Player& player, int64_t cell_x);
+// He landed on the axe in the cell (column, row); the rest of his update is skipped.
+void land_on_axe(Game& game, const pack::Pack& pack, Player& player, int64_t column, int64_t row);
+// The goal mode's step. Gives true when it was the walk to the castle (the view edges then
+// hold him); `move` is set when the camera takes his walk.
+bool step_goal_mode(Game& game, const pack::Pack& pack, Player& player, PlayerMove& move);
+// The castle mode's step.
+void step_castle_mode(Game& game, const pack::Pack& pack, Player& player);
 // The castle stage for the first player in the goal or castle mode, when that mode is castle.
 void run_castle_stage(Game& game, const pack::Pack& pack, Player& player);
 // The kinds' updates.

@@ -16,4 +16,8 @@ void update_spin_bar(Game&, const pack::Pack&, Object&) {}
 
 void update_climbing_vine(Game&, const pack::Pack&, Object&) {}
 
+bool grip_vine(Game&, const pack::Pack&, Player&, int64_t, int64_t) { return false; }
+
+void step_climbing(Game&, const pack::Pack&, Player&, Buttons) {}
+
 }

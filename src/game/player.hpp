@@ -339,10 +339,24 @@ template <class V> void state_fields(V& v, const Player& r) {
 // players the camera follows after both. `buttons`: player one's in the low byte.
 void run_player_stage(Game& game, const pack::Pack& pack, uint16_t buttons);
 
-// Settles the deaths of the step.
+// Settles the deaths of the step: with another player up, a death costs a life at once and
+// the player drops out; else the death ends the level.
 void settle_deaths(Game& game, const pack::Pack& pack);
 
 // Stands him on a floor if one is under his feet, else lets him fall.
 void land_player(Game& game, const pack::Pack& pack, Player& player);
+
+// Ends his invincibility and his hurt blinking, and his fireballs.
+void end_player_effects(Game& game, Player& player);
+
+// 0 or 1: which of the Game's players he is.
+size_t get_player_index(const Game& game, const Player& player);
+
+// He goes out of play: when he was up, the Game's out counter rises and becomes his.
+void take_out_order(Game& game, Player& player);
+
+// He drops out of the view to wait for his come-back (out for the level when he has no
+// life left to come back with), small.
+void drop_out(Game& game, Player& player);
 
 }

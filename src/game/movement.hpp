@@ -1,0 +1,99 @@
+#pragma once
+// One player's motion for one step: walking and running, jumps and swimming strokes,
+// gravity, the coins his body touches, the blocks his head meets, landing, walls, pits and
+// the fire button; and the map as a player reads it.
+#include "game/buttons.hpp"
+#include "game/camera.hpp"
+#include "game/fixed.hpp"
+#include "game/player.hpp"
+#include "pack/pack_zon.hpp"
+#include "params/params.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace vorlanth::pack {
+struct Pack;
+}
+
+namespace vorlanth::game {
+
+struct Game;
+
+// Kinds that a foot, a side point or a landing meets.
+constexpr bool is_standing_kind(pack::TileKind k) {
+    using enum pack::TileKind;
+    return k == solid || k == brick || k == question || k == used || k == spring;
+}
+// Kinds that react to a head hit.
+constexpr bool is_reacting_kind(pack::TileKind k) {
+    using enum pack::TileKind;
+    return k == brick || k == question || k == hidden;
+}
+// Kinds that only bounce a rising head down.
+constexpr bool is_bonk_kind(pack::TileKind k) {
+    using enum pack::TileKind;
+    return k == solid || k == used || k == spring;
+}
+
+// The tile of the map cell under a whole-pixel point, as this player meets it: outside the
+// map tile 0; a cell without a tile a solid tile; a number beyond the pack's tiles an
+// all-zero tile; a spring that another player rides tile 0.
+pack::Tile read_cell(const Game& game, const pack::Pack& pack, const Player& player, int64_t x, int64_t y);
+
+// A point of his body in whole pixels from his position, with the side it is on.
+struct BodyPoint {
+    int64_t dx = 0;
+    int64_t dy = 0;
+    Side side = Side::left;
+};
+
+// The side points where he meets walls, in their order: left upper, left lower, right upper,
+// right lower; only the two lower ones when both rows coincide or when his box top lies
+// above the map (unless `top_inside`, which takes it as inside).
+struct SidePoints {
+    std::array<BodyPoint, 4> points{};
+    size_t count = 0;
+};
+SidePoints side_points(const params::PlayerParams& params, const Player& player, bool top_inside = false);
+
+// Whether he is in a water area.
+bool in_water_area(const Game& game, const pack::Pack& pack);
+
+// The band of a jump at this horizontal speed: as many as the speed thresholds it reaches.
+params::JumpBand find_jump_band(const params::Params& params, Fixed vx);
+
+// The band whose gravities a fall takes: in a water area the stroke of his position (the
+// current stroke inside a current), else the jump band of his speed.
+params::JumpBand fall_band(const Game& game, const pack::Pack& pack, const Player& player);
+
+// Puts him in the air with this speed and the gravities of the band (his speed's band
+// when none is given).
+void start_player_jump(Player& player, const params::Params& params, std::optional<params::JumpBand> band, Fixed vy);
+
+// The conditions that choose a walking limit and acceleration.
+struct WalkConditions {
+    bool running = false;
+    bool water = false;         // a water area
+    bool pushing = false;       // he presses against the wall he met in the step before
+    bool on_ground = false;
+    bool swimming = false;      // in a water area, in the air
+    bool kept_run = false;      // a remembered run
+    bool lead_in = false;       // he walks by himself
+};
+
+// The limit and acceleration that apply and the new vx, facing and heading.
+void get_walk_limits(Player& player, const params::PlayerParams& params, std::optional<Side> input, WalkConditions c);
+
+// The horizontal speed of one step from his buttons; x does not move. Gives the side pressed.
+std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player& player, Buttons buttons, bool airborne);
+
+// One step of his motion in its fixed order. Gives his walk for the camera (`moved` set).
+PlayerMove update_player(Game& game, const pack::Pack& pack, Player& player, Buttons buttons);
+
+// A fireball from his hand, unless he has as many in flight as he may.
+void throw_fireball(Game& game, const pack::Pack& pack, Player& player);
+
+}
