@@ -19,7 +19,6 @@ constexpr int64_t cell_size = 16;
 
 // +1 for right, -1 for left.
 constexpr int64_t sign_of(Side s) { return s == Side::right ? 1 : -1; }
-constexpr Side opposite(Side s) { return s == Side::right ? Side::left : Side::right; }
 
 bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
 
@@ -40,14 +39,6 @@ int64_t head_inset(const params::PlayerParams& params, const Player& p, bool wat
 const pack::Tile& tile_zero(const pack::Pack& pack) {
     static const pack::Tile none{};
     return pack.tiles.empty() ? none : pack.tiles[0];
-}
-
-// The first current of the area that holds this whole-pixel x.
-const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x) {
-    if (game.area >= pack.areas.size()) return nullptr;
-    for (const pack::Current& c : pack.areas[game.area].currents)
-        if (c.from <= x && x <= c.to) return &c;
-    return nullptr;
 }
 
 // The stroke band by his position.
@@ -291,6 +282,13 @@ SidePoints side_points(const params::PlayerParams& params, const Player& player,
         s.count = 4;
     }
     return s;
+}
+
+const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x) {
+    if (game.area >= pack.areas.size()) return nullptr;
+    for (const pack::Current& c : pack.areas[game.area].currents)
+        if (c.from <= x && x <= c.to) return &c;
+    return nullptr;
 }
 
 bool in_water_area(const Game& game, const pack::Pack& pack) {

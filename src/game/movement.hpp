@@ -6,6 +6,7 @@
 #include "game/camera.hpp"
 #include "game/fixed.hpp"
 #include "game/player.hpp"
+#include "pack/area.hpp"
 #include "pack/pack_zon.hpp"
 #include "params/params.hpp"
 
@@ -59,8 +60,11 @@ struct SidePoints {
 };
 SidePoints side_points(const params::PlayerParams& params, const Player& player, bool top_inside = false);
 
-// Whether he is in a water area.
+// Whether the current area is a water area.
 bool in_water_area(const Game& game, const pack::Pack& pack);
+
+// The first current of the current area that holds this whole-pixel x, or null.
+const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x);
 
 // The band of a jump at this horizontal speed: as many as the speed thresholds it reaches.
 params::JumpBand find_jump_band(const params::Params& params, Fixed vx);

@@ -120,13 +120,7 @@ void land_on_other(Game& game, const pack::Pack& pack, Player& p, const Player& 
 void pull_by_current(const Game& game, const pack::Pack& pack, Player& p) {
     const auto& water = pack.params.water;
     const int64_t x = whole_pixels(p.x);
-    const pack::Current* current = nullptr;
-    if (game.area < pack.areas.size())
-        for (const pack::Current& c : pack.areas[game.area].currents)
-            if (c.from <= x && x <= c.to) {
-                current = &c;
-                break;
-            }
+    const pack::Current* current = current_at(game, pack, x);
     if (current == nullptr) {
         p.current_step = 0;
         return;

@@ -385,6 +385,55 @@ TEST(PlayerSpring, ABoostPressGivesTheBoostSpeed) {
     }
 }
 
+// A water area of open water over a floor.
+pack::Pack water_pack(std::vector<pack::Current> currents = {}) {
+    const std::string sky(32, '.');
+    pack::Pack pack = one_area_pack({sky, sky, sky, sky, sky, sky, sky, std::string(32, '#')});
+    pack.areas[0].water = true;
+    pack.areas[0].currents = std::move(currents);
+    return pack;
+}
+
+TEST(PlayerWater, AStrokeLiftsHimBelowTheSurfaceOnly) {
+    const auto& player = params().player;
+    const struct {
+        int64_t y;
+        Fixed vy;  // after the stroke's step
+    } cases[] = {
+        {64, fixed(player.stroke.speed) + fixed(player.stroke.held_gravity)},
+        {player.surface_y - 1, fixed(player.surface_gravity)},  // at the surface: no lift
+    };
+    for (const auto& c : cases) {
+        auto s = start_session(water_pack());
+        ready(*s);
+        Player& p = s->game->players[0];
+        p.y = from_pixels(c.y) + fixed_one / 2;
+        start_player_jump(p, params(), player.stroke, 0);
+        step(*s, button_jump);
+        EXPECT_TRUE(p.jumped);
+        EXPECT_TRUE(has_event(s->game->events, Event::stroke));
+        EXPECT_EQ(p.since_stroke, 0u);
+        EXPECT_EQ(p.vy, c.vy) << "y " << c.y;
+    }
+}
+
+TEST(PlayerWater, ACurrentPullsHimTowardsItsMiddleUnlessAWallIsInTheWay) {
+    const auto& cycle = params().water.current_side;
+    for (const bool walled : {false, true}) {
+        auto s = start_session(water_pack({{0, 400}}));
+        ready(*s);
+        Game& g = *s->game;
+        Player& p = g.players[0];
+        p.x = from_pixels(69);  // left of the middle: pulled right; his right side point at 79
+        if (walled) g.cells[cell_index(g, 5, 6)] = testing::tile_of('#');
+        int64_t pulled = 0;
+        for (size_t i = 0; i < cycle.size(); ++i) pulled += static_cast<uint8_t>(cycle[i]);
+        step(*s, 0, static_cast<int>(cycle.size()));
+        EXPECT_EQ(p.current_step, cycle.size());
+        EXPECT_EQ(whole_pixels(p.x), walled ? 69 : 69 + pulled);
+    }
+}
+
 // Two players.
 
 TEST(TwoPlayers, LandingOnTheOthersHead) {
