@@ -340,7 +340,8 @@ TEST(Clock, AClockOfOneShowsOneAtTheFirstStep) {
     step(*s, 0, 43);
     EXPECT_TRUE(g.time_up);
     EXPECT_EQ(mode_of(g.players[0]), PlayerMode::dying);
-    EXPECT_EQ(g.players[0].death, DeathState::died);
+    // The death is settled in the same step: with nobody up it ends the level.
+    EXPECT_EQ(g.players[0].death, DeathState::ends_level);
     EXPECT_EQ(g.clock, 0u);
 }
 
