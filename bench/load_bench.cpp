@@ -1,15 +1,74 @@
-// Loading a pack of five areas from memory: pack.zon, a 256 x 160 tile sheet, the built-in
-// params.zon and five areas of 15 rows by 212 columns. The goal is a few milliseconds.
+// Loading packs from memory: the built-in pack (goal: at most 5 ms), a pack of five areas,
+// and the peak memory of reading one large ZON member (goal: at most 8 times its size).
+//
+// The peak counts every block that operator new hands out while a member is read, plus the
+// member's own bytes; a case whose peak passes its goal ends with an error.
+#include "builtin/members.hpp"
+#include "pack/area.hpp"
 #include "pack/load.hpp"
+#include "pack/pack_zon.hpp"
+#include "zon/zon.hpp"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// Live and peak bytes of operator new while `counting` is set.
+struct HeapCount {
+    bool counting = false;
+    size_t live = 0;
+    size_t peak = 0;
+};
+HeapCount heap;
+
+void* counted_new(size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    if (heap.counting) {
+        heap.live += malloc_usable_size(p);
+        if (heap.live > heap.peak) heap.peak = heap.live;
+    }
+    return p;
+}
+
+void counted_delete(void* p) noexcept {
+    if (!p) return;
+    if (heap.counting) {
+        const size_t size = malloc_usable_size(p);
+        heap.live = heap.live > size ? heap.live - size : 0;
+    }
+    std::free(p);
+}
+
+}
+
+// The replacement operators pair malloc with free; GCC cannot tell they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) { return counted_new(size); }
+void* operator new[](size_t size) { return counted_new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return counted_new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, size_t) noexcept { counted_delete(p); }
 
 namespace {
 
@@ -81,5 +140,96 @@ void load_five_areas(benchmark::State& state) {
     }
 }
 BENCHMARK(load_five_areas)->Unit(benchmark::kMillisecond);
+
+// The whole built-in pack, as the program loads it at start.
+void load_builtin_pack(benchmark::State& state) {
+    const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
+    for (auto _ : state) {
+        pack::Problem problem;
+        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
+        if (!loaded) {
+            state.SkipWithError(problem.text.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(loaded->areas.data());
+    }
+}
+BENCHMARK(load_builtin_pack)->Unit(benchmark::kMillisecond);
+
+// A member of about 16 MiB: `head`, then `item` until the size is reached, then `tail`.
+std::string member_of(std::string_view head, std::string_view item, std::string_view tail) {
+    const size_t size = 16u << 20;
+    std::string text;
+    text.reserve(size + tail.size());
+    text += head;
+    while (text.size() + item.size() + tail.size() <= size) text += item;
+    text += tail;
+    return text;
+}
+
+// Reads the member as T (the outcome does not matter) and reports the peak as a multiple of
+// the member's size; more than 8 times fails the case.
+template <class T>
+void peak_of_reading(benchmark::State& state, const std::string& text) {
+    double ratio = 0;
+    for (auto _ : state) {
+        heap.live = 0;
+        heap.peak = 0;
+        heap.counting = true;
+        {
+            zon::Diagnostic diag;
+            Result<T> value = zon::read_text<T>(text, diag);
+            benchmark::DoNotOptimize(value);
+        }
+        heap.counting = false;
+        ratio = static_cast<double>(heap.peak + text.size()) / static_cast<double>(text.size());
+    }
+    state.counters["peak_per_byte"] = ratio;
+    state.counters["member_bytes"] = static_cast<double>(text.size());
+    if (ratio > 8) {
+        const std::string why = "reading the member took " + std::to_string(ratio) + " times its size, more than 8";
+        state.SkipWithError(why.c_str());
+    }
+}
+
+// A pack.zon whose tiles are a list of numbers: the reader refuses the first of them.
+void peak_refused_list(benchmark::State& state) {
+    peak_of_reading<pack::PackRecord>(state, member_of(".{ .format = 1, .tiles = .{ ", "0,", "} }"));
+}
+BENCHMARK(peak_refused_list)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A level whose areas are a list of small numbers, read whole (u16 each).
+void peak_list_of_numbers(benchmark::State& state) {
+    peak_of_reading<pack::PackRecord>(
+        state, member_of(".{ .levels = .{ .{ .world = 1, .level = 1, .areas = .{ ", "0,", "} } } }"));
+}
+BENCHMARK(peak_list_of_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An area whose camera holds are a list of small numbers, read whole (i64 each).
+void peak_list_of_wide_numbers(benchmark::State& state) {
+    peak_of_reading<pack::Area>(state, member_of(".{ .camera_holds = .{ ", "0,", "} }"));
+}
+BENCHMARK(peak_list_of_wide_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A pack.zon naming empty tiles, read whole.
+void peak_list_of_records(benchmark::State& state) {
+    peak_of_reading<pack::PackRecord>(state, member_of(".{ .tiles = .{ ", ".{},", "} }"));
+}
+BENCHMARK(peak_list_of_records)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A pack.zon naming empty area files, read whole.
+void peak_list_of_strings(benchmark::State& state) {
+    peak_of_reading<pack::PackRecord>(state, member_of(".{ .areas = .{ ", "\"\",", "} }"));
+}
+BENCHMARK(peak_list_of_strings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A record of many fields: the duplicate-name check sorts its names.
+void peak_record_of_fields(benchmark::State& state) {
+    std::string text = ".{ ";
+    for (size_t i = 0; text.size() < (16u << 20); ++i) text += ".f" + std::to_string(i) + "=0,";
+    text += "}";
+    peak_of_reading<pack::PackRecord>(state, text);
+}
+BENCHMARK(peak_record_of_fields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }

@@ -26,6 +26,7 @@ std::string_view error_name(Error e) {
     case Error::StreamTooLong: return "StreamTooLong";
     case Error::IsDir: return "IsDir";
     case Error::NotDir: return "NotDir";
+    case Error::NotRegularFile: return "NotRegularFile";
     case Error::PathAlreadyExists: return "PathAlreadyExists";
     case Error::NoSpaceLeft: return "NoSpaceLeft";
     case Error::WriteFailed: return "WriteFailed";

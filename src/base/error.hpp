@@ -30,6 +30,7 @@ enum class Error : unsigned char {
     StreamTooLong,
     IsDir,
     NotDir,
+    NotRegularFile,
     PathAlreadyExists,
     NoSpaceLeft,
     WriteFailed,

@@ -104,15 +104,19 @@ Result<Dir> open_dir(const Dir& at, std::string_view path) {
 Result<File> open_file(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
-    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening without blocking: opening a named pipe for reading would otherwise wait for
+    // a writer for ever. Only regular files (after links) are kept.
+    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (h < 0) return fail_errno();
-    // A folder opens for reading on POSIX but is no file.
+    File file(h);
     struct stat st {};
-    if (::fstat(h, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(h);
-        return fail(Error::IsDir);
-    }
-    return File(h);
+    if (::fstat(h, &st) != 0) return fail_errno();
+    // A folder opens for reading on POSIX but is no file.
+    if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+    if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+    const int flags = ::fcntl(h, F_GETFL);
+    if (flags < 0 || ::fcntl(h, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_errno();
+    return file;
 }
 
 Result<File> create_file(const Dir& at, std::string_view path) {

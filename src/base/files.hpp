@@ -59,7 +59,8 @@ Dir cwd();
 Result<Dir> open_dir(const Dir& at, std::string_view path);
 void close_dir(Dir& dir);
 
-// Opens an existing file for reading.
+// Opens an existing regular file for reading, without blocking: a folder is IsDir, and a
+// named pipe, socket or device is NotRegularFile.
 Result<File> open_file(const Dir& at, std::string_view path);
 // Creates a file for writing, replacing the contents of an existing one.
 Result<File> create_file(const Dir& at, std::string_view path);

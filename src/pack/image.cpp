@@ -84,6 +84,26 @@ struct PngGuard {
     ~PngGuard() { png_destroy_read_struct(&r->png, &r->info, nullptr); }
 };
 
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The bytes of image data (the IDAT chunks) of a PNG file, from its list of chunks; a list
+// that breaks off ends the count (libpng reports the broken file).
+uint64_t image_data_size(std::span<const uint8_t> png) {
+    uint64_t total = 0;
+    size_t at = 8;  // past the signature
+    while (at + 12 <= png.size()) {
+        const uint64_t length = be32(png.data() + at);
+        const uint8_t* type = png.data() + at + 4;
+        if (length > png.size() - at - 12) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) total += length;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return total;
+}
+
 }
 
 PngFailure decode_png_sheet(std::span<const uint8_t> bytes, Sheet& out, std::string& error_text) {
@@ -105,11 +125,20 @@ PngFailure decode_png_sheet(std::span<const uint8_t> bytes, Sheet& out, std::str
     if (!read_png_header(&r, &h)) return failed();
     if (!h.indexed) return PngFailure::not_indexed;
 
+    if (h.width > max_sheet_side) {
+        error_text = decimal(uint64_t{h.width}) + " pixels wide, more than " + decimal(max_sheet_side);
+        return PngFailure::too_large;
+    }
+    if (h.height > max_sheet_side) {
+        error_text = decimal(uint64_t{h.height}) + " pixels high, more than " + decimal(max_sheet_side);
+        return PngFailure::too_large;
+    }
     size_t width = h.width, height = h.height;
-    // Deflate packs at most 1032 bytes into one: a header that claims more image data than
-    // the file can hold is refused before its pixels are allocated.
-    size_t packed_rows = height * ((width * static_cast<size_t>(h.bit_depth) + 7) / 8 + 1);
-    if (packed_rows / 1100 > bytes.size()) {
+    // Deflate packs at most 1032 bytes into one: a header that claims more pixels than the
+    // file's image data can hold is refused before they are allocated. Only the image data
+    // counts, not the other chunks of the file.
+    const uint64_t least_packed_bits = uint64_t{h.width} * h.height * static_cast<uint64_t>(h.bit_depth);
+    if (least_packed_bits / 8 > image_data_size(bytes) * 1032) {
         error_text = "Not enough image data";
         return PngFailure::broken;
     }
@@ -138,7 +167,8 @@ Result<Sheet> load_sheet(const PackSource& source, std::string_view name) {
     switch (decode_png_sheet(member->bytes(), sheet, error_text)) {
     case PngFailure::none: return sheet;
     case PngFailure::not_indexed: return report_file_problem(source, name, "not a grayscale or palette PNG");
-    case PngFailure::broken: return report_file_problem(source, name, error_text);
+    case PngFailure::broken:
+    case PngFailure::too_large: return report_file_problem(source, name, error_text);
     case PngFailure::out_of_memory: return fail(Error::OutOfMemory);
     }
     return fail(Error::OutOfMemory);

@@ -11,10 +11,16 @@
 
 namespace vorlanth::pack {
 
+// A sheet is at most this many pixels wide and high: far more than any tile, font or
+// figure sheet needs (a tile sheet of 4096 x 4096 holds every graphic that a tile can
+// name), and a bound on what one member can make the load allocate.
+inline constexpr uint32_t max_sheet_side = 16384;
+
 // Why a PNG did not decode into a sheet.
 enum class PngFailure : uint8_t {
     none,
     not_indexed,    // decodes, but is neither grayscale nor palette of at most 8 bits
+    too_large,      // wider or higher than max_sheet_side; the text says which
     broken,         // libpng refused it; the text says why
     out_of_memory,
 };

@@ -12,6 +12,8 @@
 #include "sound/read_bank.hpp"
 
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace vorlanth::pack {
 
@@ -34,18 +36,38 @@ Result<params::Params> load_params(const PackSource& source, const std::string& 
     return p;
 }
 
+// Areas are numbered in 16 bits wherever a pack names one.
+Status check_area_count(const PackSource& source, const PackRecord& record) {
+    if (record.areas.size() <= max_pack_areas) return {};
+    return report_file_problem(source, "pack.zon",
+                               decimal(uint64_t{record.areas.size()}) + " areas, more than " + decimal(max_pack_areas));
+}
+
+// Each area file named more than once is read and checked once: the later entries get a
+// copy of the first one's area. The cells of all entries count towards max_pack_cells.
 Result<std::vector<Area>> load_areas(const PackSource& source, const PackRecord& record, const Sheet& tile_sheet,
                                      const params::Params& params) {
     const std::vector<uint8_t> max_colours = find_tile_max_colours(tile_sheet, record.tiles);
     std::vector<Area> areas;
     areas.reserve(record.areas.size());
+    std::unordered_map<std::string_view, size_t> first_of_name;
+    uint64_t cells = 0;
     for (const std::string& file : record.areas) {
-        Result<MemberBytes> bytes = read_pack_member(source, file);
-        if (!bytes) return fail(bytes.error());
-        Result<Area> area = load_area(file, bytes->text(), record.tiles, max_colours, params.flow.repeat_group,
-                                      *source.problem);
-        if (!area) return fail(area.error());
-        areas.push_back(std::move(*area));
+        const auto [first, is_new] = first_of_name.try_emplace(file, areas.size());
+        if (is_new) {
+            Result<MemberBytes> bytes = read_pack_member(source, file);
+            if (!bytes) return fail(bytes.error());
+            Result<Area> area = load_area(file, bytes->text(), record.tiles, max_colours, params.flow.repeat_group,
+                                          *source.problem);
+            if (!area) return fail(area.error());
+            areas.push_back(std::move(*area));
+        } else {
+            areas.push_back(areas[first->second]);
+        }
+        cells += areas.back().grid.cells.size();
+        if (cells > max_pack_cells)
+            return report_file_problem(source, file,
+                                       "the areas hold more than " + decimal(max_pack_cells) + " cells together");
     }
     return areas;
 }
@@ -99,6 +121,7 @@ Result<Pack> load_steps(const PackSource& source) {
     if (!record) return fail(record.error());
     VORLANTH_TRY(check_pack_format(source, *record));
 
+    VORLANTH_TRY(check_area_count(source, *record));
     VORLANTH_TRY(check_plain_file_name(source, record->sheet));
     VORLANTH_TRY(check_plain_file_name(source, record->params));
     for (const std::string& name : record->areas) VORLANTH_TRY(check_plain_file_name(source, name));

@@ -7,8 +7,16 @@
 #include "pack/members.hpp"
 #include "pack/pack.hpp"
 
+#include <cstdint>
 
 namespace vorlanth::pack {
+
+// At most this many area files: areas are numbered in 16 bits wherever a pack names one.
+inline constexpr uint64_t max_pack_areas = 65536;
+// The areas of a pack hold at most this many cells together (64 areas of the largest
+// size), counted once for every name in pack.zon's `areas`: an area file named many times
+// is read once, but each entry keeps its own grid.
+inline constexpr uint64_t max_pack_cells = uint64_t{1} << 22;
 
 Result<Pack> load_pack(const PackSource& source);
 

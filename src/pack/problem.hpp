@@ -4,6 +4,7 @@
 #include "base/error.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace vorlanth::pack {
 
@@ -12,11 +13,17 @@ struct Problem {
     bool set = false;
 };
 
+// The text as it may go to a terminal: control characters (below 0x20, DEL and the C1
+// controls U+0080 to U+009F) and bytes that are no valid UTF-8 are written as \xNN, one
+// escape a byte, so that a name from a pack can neither split a message nor reach the
+// terminal as a command. A line feed that ends the text stays. Other text is unchanged.
+std::string printable_text(std::string_view text);
+
 // Keeps the first problem of a load and returns BadPack for the caller to pass on:
 //     return report(problem, name + ": no levels");
 inline std::unexpected<Error> report(Problem& problem, std::string text) {
     if (!problem.set) {
-        problem.text = std::move(text);
+        problem.text = printable_text(text);
         problem.set = true;
     }
     return fail(Error::BadPack);

@@ -2,8 +2,10 @@
 
 #include <SDL3/SDL.h>
 
-#include <cstring>
+#include <algorithm>
+#include <functional>
 #include <new>
+#include <optional>
 
 namespace vorlanth::pack {
 
@@ -19,52 +21,140 @@ struct SdlBuffer {
     ~SdlBuffer() { SDL_free(data); }
 };
 
+// A WAV member loaded by SDL, not yet converted.
+struct LoadedWav {
+    SDL_AudioSpec spec{};
+    SdlBuffer buffer;
+    Uint32 length = 0;
+};
+
+Result<LoadedWav*> load_wav(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
+                            LoadedWav& wav) {
+    SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());
+    if (!io) return report_sdl_error(source, name, SDL_GetError());
+    // The loader closes the stream, also when it fails.
+    if (!SDL_LoadWAV_IO(io, true, &wav.spec, &wav.buffer.data, &wav.length))
+        return report_sdl_error(source, name, SDL_GetError());
+    if (wav.length > static_cast<Uint32>(SDL_MAX_SINT32)) return report_sdl_error(source, name, "WAV data too long");
+    return &wav;
+}
+
+// The number of values the WAV becomes at 48,000 a second, rounded up.
+uint64_t length_at_output_rate(const LoadedWav& wav) {
+    const uint64_t frame_size = static_cast<uint64_t>(SDL_AUDIO_FRAMESIZE(wav.spec));
+    const uint64_t rate = wav.spec.freq > 0 ? static_cast<uint64_t>(wav.spec.freq) : 1;
+    const uint64_t frames = frame_size ? wav.length / frame_size : 0;
+    // frames < 2^31 and the rate factor < 2^16: no overflow.
+    return (frames * sample_rate + rate - 1) / rate;
+}
+
+std::unexpected<Error> report_too_long(const PackSource& source, std::string_view name) {
+    return report_file_problem(source, name,
+                               "more than " + decimal(max_sample_seconds) + " seconds of sound");
+}
+
+Result<Sample> convert(const PackSource& source, std::string_view name, const LoadedWav& wav) {
+    const SDL_AudioSpec to{SDL_AUDIO_F32LE, 1, sample_rate};
+    SdlBuffer converted;
+    if (!SDL_ConvertAudioSamples(&wav.spec, wav.buffer.data, static_cast<int>(wav.length), &to, &converted.data,
+                                 &converted.length))
+        return report_sdl_error(source, name, SDL_GetError());
+    Sample sample;
+    const size_t count = static_cast<size_t>(converted.length) / sizeof(float);
+    const float* values = reinterpret_cast<const float*>(converted.data);
+    try {
+        sample.values.assign(values, values + count);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+    return sample;
+}
+
+// Loads and converts one member; `length` gets its length at the output rate, and `limit`
+// is the most it may have.
+Result<Sample> load_sample_within(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
+                                  uint64_t limit, uint64_t& length) {
+    LoadedWav wav;
+    if (Result<LoadedWav*> loaded = load_wav(source, name, bytes, wav); !loaded) return fail(loaded.error());
+    length = length_at_output_rate(wav);
+    if (length > max_sample_values) return report_too_long(source, name);
+    if (length > limit)
+        return report_file_problem(source, name,
+                                   "the samples last more than " + decimal(max_pack_sample_seconds) + " seconds together");
+    return convert(source, name, wav);
+}
+
 }
 
 Result<Sample> load_sample(const PackSource& source, std::string_view name) {
     Result<MemberBytes> member = read_pack_member(source, name);
     if (!member) return fail(member.error());
-    std::span<const uint8_t> bytes = member->bytes();
-
-    SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());
-    if (!io) return report_sdl_error(source, name, SDL_GetError());
-
-    SDL_AudioSpec from{};
-    SdlBuffer wav;
-    Uint32 wav_length = 0;
-    // The loader closes the stream, also when it fails.
-    if (!SDL_LoadWAV_IO(io, true, &from, &wav.data, &wav_length)) return report_sdl_error(source, name, SDL_GetError());
-    if (wav_length > static_cast<Uint32>(SDL_MAX_SINT32)) return report_sdl_error(source, name, "WAV data too long");
-
-    const SDL_AudioSpec to{SDL_AUDIO_F32LE, 1, sample_rate};
-    SdlBuffer converted;
-    if (!SDL_ConvertAudioSamples(&from, wav.data, static_cast<int>(wav_length), &to, &converted.data,
-                                 &converted.length))
-        return report_sdl_error(source, name, SDL_GetError());
-
-    Sample sample;
-    size_t count = static_cast<size_t>(converted.length) / sizeof(float);
-    try {
-        sample.values.resize(count);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
-    if (count) std::memcpy(sample.values.data(), converted.data, count * sizeof(float));
-    return sample;
+    uint64_t length = 0;
+    return load_sample_within(source, name, member->bytes(), max_sample_values, length);
 }
 
 Result<std::vector<Sample>> load_samples(const PackSource& source, const std::vector<std::string>& names) {
+    // A member converted before: where its values are, and what finds a member with the
+    // same bytes (its size and a hash of them, then the bytes themselves).
+    struct Converted {
+        size_t entry;
+        size_t size;
+        size_t hash;
+        uint64_t length;
+    };
     std::vector<Sample> samples;
+    std::vector<Converted> converted;
+    uint64_t total = 0;
     try {
         samples.resize(names.size());
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
+    auto take_copy = [&](size_t i, const Converted& from) -> Status {
+        if (from.length > max_pack_sample_values - total)
+            return report_file_problem(source, names[i], "the samples last more than " +
+                                                            decimal(max_pack_sample_seconds) + " seconds together");
+        total += from.length;
+        try {
+            samples[i] = samples[from.entry];
+        } catch (const std::bad_alloc&) {
+            return fail(Error::OutOfMemory);
+        }
+        return {};
+    };
     for (size_t i = 0; i < names.size(); ++i) {
         if (auto ok = check_plain_file_name(source, names[i]); !ok) return fail(ok.error());
-        Result<Sample> s = load_sample(source, names[i]);
+        const auto same_name = std::find_if(converted.begin(), converted.end(),
+                                            [&](const Converted& c) { return names[c.entry] == names[i]; });
+        if (same_name != converted.end()) {
+            if (Status s = take_copy(i, *same_name); !s) return fail(s.error());
+            continue;
+        }
+        Result<MemberBytes> member = read_pack_member(source, names[i]);
+        if (!member) return fail(member.error());
+        const std::span<const uint8_t> bytes = member->bytes();
+        const size_t hash = std::hash<std::string_view>{}(member->text());
+        std::optional<Converted> same_bytes;
+        for (const Converted& c : converted) {
+            if (c.size != bytes.size() || c.hash != hash) continue;
+            Result<MemberBytes> earlier = read_pack_member(source, names[c.entry]);
+            if (!earlier) return fail(earlier.error());
+            if (std::ranges::equal(earlier->bytes(), bytes)) {
+                same_bytes = c;
+                break;
+            }
+        }
+        if (same_bytes) {
+            if (Status s = take_copy(i, *same_bytes); !s) return fail(s.error());
+            converted.push_back(Converted{i, bytes.size(), hash, same_bytes->length});
+            continue;
+        }
+        uint64_t length = 0;
+        Result<Sample> s = load_sample_within(source, names[i], bytes, max_pack_sample_values - total, length);
         if (!s) return fail(s.error());
+        total += length;
         samples[i] = std::move(*s);
+        converted.push_back(Converted{i, bytes.size(), hash, length});
     }
     return samples;
 }

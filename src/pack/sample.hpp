@@ -4,6 +4,7 @@
 #include "base/error.hpp"
 #include "pack/members.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,16 +13,28 @@ namespace vorlanth::pack {
 
 inline constexpr int sample_rate = 48000;
 
+// A sample lasts at most 60 seconds, and the samples of a pack together at most 600: the
+// conversion to 48,000 values a second can stretch a tiny file (one at 1 Hz becomes 48,000
+// times longer), so a sample's length is held to these bounds before it is converted.
+// A sample's length is its frames at 48,000 a second, rounded up.
+inline constexpr uint64_t max_sample_seconds = 60;
+inline constexpr uint64_t max_pack_sample_seconds = 600;
+inline constexpr uint64_t max_sample_values = max_sample_seconds * sample_rate;
+inline constexpr uint64_t max_pack_sample_values = max_pack_sample_seconds * sample_rate;
+
 struct Sample {
     std::vector<float> values;
     bool operator==(const Sample&) const = default;
 };
 
-// Reads one member (its name already held to the plain-name rule) as a sample.
+// Reads one member (its name already held to the plain-name rule) as a sample; a sample
+// longer than max_sample_values is refused before it is converted.
 Result<Sample> load_sample(const PackSource& source, std::string_view name);
 
 // The samples of a sound bank, one per name in order: each name is held to the plain-name
-// rule, then read and converted. A name given twice is read twice.
+// rule, then read and converted. A name given again, and a member whose bytes are those of
+// a member converted before, is not converted again: its entry gets the same values. The
+// entries together may last max_pack_sample_values.
 Result<std::vector<Sample>> load_samples(const PackSource& source, const std::vector<std::string>& names);
 
 }

@@ -2,6 +2,7 @@
 // and every message.
 #include "zon/read.hpp"
 
+#include <array>
 #include <string>
 
 namespace vorlanth::zon {
@@ -56,9 +57,11 @@ bool is_list_form(Kind k) { return k == Kind::List || k == Kind::Empty; }
 Result<UnionChoice> union_choice(Reader& r, NodeIndex n) {
     const Node& v = r.doc.node(n);
     if (v.kind == Kind::EnumLiteral) return UnionChoice{r.doc.text_of(n), v.offset, std::nullopt};
-    if (v.kind == Kind::Record && v.count == 1) {
-        const Entry& e = r.doc.entries_of(n)[0];
-        return UnionChoice{r.doc.name_of(e), e.name_offset, e.value};
+    if (v.kind == Kind::Record) {
+        const Entries es = r.doc.entries_of(n);
+        auto first = es.begin();
+        const Entry e = *first;
+        if (++first == es.end()) return UnionChoice{e.name, e.name_offset, e.value};
     }
     return problem(r, v.offset, expected(r, "union"));
 }
@@ -115,10 +118,9 @@ Status read_string(Reader& r, NodeIndex n, bool optional, std::string& out) {
     }
     if (!is_list_form(v.kind)) return problem(r, v.offset, expected_form(optional, "string"));
     static constexpr IntWidth u8{"u8", 0, 255};
-    std::span<const Entry> entries = r.doc.entries_of(n);
+    const Entries entries = r.doc.entries_of(n);
     out.clear();
-    out.reserve(entries.size());
-    for (const Entry& e : entries) {
+    for (const Entry e : entries) {
         int64_t byte = 0;
         if (Status s = read_integer(r, e.value, u8, false, byte); !s) return s;
         out.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
@@ -140,20 +142,21 @@ Status read_enum(Reader& r, NodeIndex n, std::span<const std::string_view> names
                    Note{supported_note(names), v.offset});
 }
 
-Result<std::span<const Entry>> read_list(Reader& r, NodeIndex n, bool optional) {
+Result<Entries> read_list(Reader& r, NodeIndex n, bool optional) {
     const Node& v = r.doc.node(n);
     if (!is_list_form(v.kind)) return problem(r, v.offset, expected_form(optional, "array"));
     return r.doc.entries_of(n);
 }
 
-Result<std::span<const Entry>> read_fixed_list(Reader& r, NodeIndex n, size_t length, bool optional) {
+Result<Entries> read_fixed_list(Reader& r, NodeIndex n, size_t length, bool optional) {
     const Node& v = r.doc.node(n);
     if (!is_list_form(v.kind)) return problem(r, v.offset, expected_form(optional, "array"));
-    std::span<const Entry> entries = r.doc.entries_of(n);
-    if (entries.size() < length)
+    const Entries entries = r.doc.entries_of(n);
+    const size_t count = entries.size();
+    if (count < length)
         return problem(r, v.offset,
-                       "expected " + std::to_string(length) + " array elements; found " + std::to_string(entries.size()));
-    if (entries.size() > length)
+                       "expected " + std::to_string(length) + " array elements; found " + std::to_string(count));
+    if (count > length)
         return problem(r, place(r, entries[length].value),
                        "index " + std::to_string(length) + " outside of array of length " + std::to_string(length));
     return entries;
@@ -163,9 +166,11 @@ Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fie
     const Node& v = r.doc.node(n);
     if (v.kind != Kind::Record && v.kind != Kind::Empty) return problem(r, v.offset, expected_form(optional, "struct"));
     // Fields present so far; records have few fields, so a small table and a linear lookup.
-    std::vector<bool> present(fields.size(), false);
-    for (const Entry& e : r.doc.entries_of(n)) {
-        const std::string_view name = r.doc.name_of(e);
+    std::array<bool, 128> few{};
+    std::vector<bool> many(fields.size() > few.size() ? fields.size() : 0, false);
+    auto present = [&](size_t i) -> bool { return many.empty() ? few[i] : static_cast<bool>(many[i]); };
+    for (const Entry e : r.doc.entries_of(n)) {
+        const std::string_view name = e.name;
         size_t i = 0;
         while (i < fields.size() && fields[i].name != name) ++i;
         if (i == fields.size()) {
@@ -175,11 +180,12 @@ Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fie
             return problem(r, e.name_offset, "unexpected field '" + std::string(name) + "'",
                            Note{supported_note(names), e.name_offset});
         }
-        present[i] = true;
+        if (many.empty()) few[i] = true;
+        else many[i] = true;
         if (Status s = fields[i].read(r, e.value, fields[i].member, fields[i].width); !s) return s;
     }
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!present[i] && fields[i].required)
+        if (!present(i) && fields[i].required)
             return problem(r, v.offset, "missing required field " + std::string(fields[i].name));
     return {};
 }
@@ -187,14 +193,21 @@ Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fie
 Status read_tuple_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fields, bool optional) {
     const Node& v = r.doc.node(n);
     if (!is_list_form(v.kind)) return problem(r, v.offset, expected_form(optional, "tuple"));
-    std::span<const Entry> entries = r.doc.entries_of(n);
-    if (entries.size() > fields.size())
-        return problem(r, place(r, entries[fields.size()].value),
-                       "index " + std::to_string(fields.size()) + " outside of tuple length " +
-                           std::to_string(fields.size()));
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (Status s = fields[i].read(r, entries[i].value, fields[i].member, fields[i].width); !s) return s;
-    for (size_t i = entries.size(); i < fields.size(); ++i)
+    const Entries entries = r.doc.entries_of(n);
+    size_t count = 0;
+    for (const Entry e : entries) {
+        if (count == fields.size())
+            return problem(r, place(r, e.value),
+                           "index " + std::to_string(fields.size()) + " outside of tuple length " +
+                               std::to_string(fields.size()));
+        ++count;
+    }
+    size_t i = 0;
+    for (const Entry e : entries) {
+        if (Status s = fields[i].read(r, e.value, fields[i].member, fields[i].width); !s) return s;
+        ++i;
+    }
+    for (size_t i = count; i < fields.size(); ++i)
         if (fields[i].required) return problem(r, v.offset, "missing tuple field with index " + std::to_string(i));
     return {};
 }

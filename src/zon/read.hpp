@@ -74,9 +74,9 @@ Status read_string(Reader& r, NodeIndex n, bool optional, std::string& out);
 // The position of an enum literal among the literal names.
 Status read_enum(Reader& r, NodeIndex n, std::span<const std::string_view> names, bool optional, size_t& out);
 // A list literal or .{}: the entries; otherwise "expected array" ("expected optional array").
-Result<std::span<const Entry>> read_list(Reader& r, NodeIndex n, bool optional);
+Result<Entries> read_list(Reader& r, NodeIndex n, bool optional);
 // A list literal or .{} of exactly `length` entries, with the fixed-list messages.
-Result<std::span<const Entry>> read_fixed_list(Reader& r, NodeIndex n, size_t length, bool optional);
+Result<Entries> read_fixed_list(Reader& r, NodeIndex n, size_t length, bool optional);
 
 // One field of a record or tuple, with the way to read it, for the record readers below.
 struct FieldSlot {
@@ -104,6 +104,31 @@ Status read_any(Reader& r, NodeIndex n, T& out, IntWidth width, bool optional);
 template <class M>
 Status read_erased(Reader& r, NodeIndex n, void* member, IntWidth width) {
     return read_any(r, n, *static_cast<M*>(member), width, false);
+}
+
+// Counts the fields of a record's zon_fields description.
+struct FieldCounter {
+    size_t count = 0;
+    template <class M>
+    void field(std::string_view, M&, IntWidth = {}) {
+        ++count;
+    }
+    template <class M>
+    void required(std::string_view, M&, IntWidth = {}) {
+        ++count;
+    }
+};
+
+// The number of fields of a record type, counted once.
+template <class T>
+size_t field_count() {
+    static const size_t count = [] {
+        FieldCounter c;
+        T value{};
+        zon_fields(c, value);
+        return c.count;
+    }();
+    return count;
 }
 
 // Collects the field slots of a record from its zon_fields description.
@@ -150,28 +175,34 @@ Status read_any(Reader& r, NodeIndex n, T& out, IntWidth width, bool optional) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         return read_string(r, n, optional, out);
     } else if constexpr (is_vector<T>::value) {
-        Result<std::span<const Entry>> entries = read_list(r, n, optional);
+        Result<Entries> entries = read_list(r, n, optional);
         if (!entries) return fail(entries.error());
         out.clear();
-        out.resize(entries->size());
-        for (size_t i = 0; i < entries->size(); ++i) {
+        // Room for every element is taken once the first has been read, so a list of values
+        // of the wrong form takes none; elements of a large record type are added one by
+        // one, so a list that goes wrong later has not taken room for all of them.
+        constexpr bool small_element = sizeof(typename T::value_type) <= 32;
+        for (auto it = entries->begin(); it != entries->end(); ++it) {
             typename T::value_type element{};
-            Status s = read_any(r, (*entries)[i].value, element, width, false);
+            Status s = read_any(r, (*it).value, element, width, false);
             if (!s) return s;
-            out[i] = std::move(element);
+            if (small_element && out.empty()) out.reserve(entries->size());
+            out.push_back(std::move(element));
         }
         return {};
     } else if constexpr (is_array<T>::value) {
-        Result<std::span<const Entry>> entries = read_fixed_list(r, n, out.size(), optional);
+        Result<Entries> entries = read_fixed_list(r, n, out.size(), optional);
         if (!entries) return fail(entries.error());
-        for (size_t i = 0; i < out.size(); ++i) {
-            Status s = read_any(r, (*entries)[i].value, out[i], width, false);
+        size_t i = 0;
+        for (const Entry e : *entries) {
+            Status s = read_any(r, e.value, out[i++], width, false);
             if (!s) return s;
         }
         return {};
     } else if constexpr (Record<T>) {
         out = T{};
         SlotCollector c;
+        c.slots.reserve(field_count<T>());
         zon_fields(c, out);
         if constexpr (Tuple<T>) return read_tuple_fields(r, n, c.slots, optional);
         else return read_record_fields(r, n, c.slots, optional);

@@ -1,12 +1,13 @@
 // The ZON front end: a single pass over the text without recursion. Open containers live
 // on an explicit stack bounded by max_depth. After a problem the parser skips to the next
 // ',' or '}' of the container it is in and goes on, so one pass finds every problem of a
-// text; parse() keeps the first of them.
+// text; parse() keeps only the first of them.
 #include "zon/tree.hpp"
 
 #include "base/utf8.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace vorlanth::zon {
 
 namespace {
+
+using namespace tree_word;
 
 __extension__ typedef unsigned __int128 u128;
 
@@ -32,47 +35,103 @@ bool is_base_digit(char c, int base) { return digit_value(c) < base; }
 
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
-// A name being collected for the next entry of a record.
+// A name just read: its place in the pool and in the text.
 struct PendingName {
-    uint32_t first = 0;
-    uint32_t length = 0;
+    uint32_t pooled = 0;
     uint32_t offset = 0;
-    bool set = false;
 };
 
 struct Open {
     NodeIndex node;
-    uint8_t style;         // 0 not yet known, 1 list, 2 record
-    size_t first_pending;  // its entries in Parser::pending
-    PendingName field;     // the name under which it goes into the container around it
-    bool mixed = false;    // a mix of named and unnamed entries has been reported
+    uint8_t style;          // 0 not yet known, 1 list, 2 record
+    NodeIndex entry_start;  // the first word of the entry being read
+    bool mixed = false;     // a mix of named and unnamed entries has been reported
 };
 
 struct Parser {
     std::string_view t;
     size_t pos = 0;
     Document doc;
+    // Every problem (keep_all), or only the one placed first: a large text with a problem
+    // every few bytes must not grow a list of them.
+    bool keep_all = false;
     std::vector<Diagnostic> problems;
+    size_t problem_count = 0;
+    uint32_t last_offset = 0;  // the place of the problem reported last
     std::vector<Open> stack;
-    std::vector<Entry> pending;
 
     bool at_end() const { return pos >= t.size(); }
     char peek(size_t k = 0) const { return pos + k < t.size() ? t[pos + k] : '\0'; }
 
+    void report(Diagnostic d) {
+        ++problem_count;
+        last_offset = d.offset;
+        // parse() keeps the first in place; among problems at one place the first reported.
+        if (keep_all || problems.empty()) problems.push_back(std::move(d));
+        else if (d.offset < problems.front().offset) problems.front() = std::move(d);
+    }
     void problem(size_t offset, std::string message) {
-        problems.push_back(Diagnostic{std::move(message), static_cast<uint32_t>(offset), std::nullopt});
+        report(Diagnostic{std::move(message), static_cast<uint32_t>(offset), std::nullopt});
     }
 
-    NodeIndex add(Node n) {
-        doc.nodes.push_back(n);
-        return static_cast<NodeIndex>(doc.nodes.size() - 1);
+    NodeIndex push(size_t offset, Tag tag, uint32_t data) {
+        doc.words.push_back(word_of(offset, tag, data));
+        return static_cast<NodeIndex>(doc.words.size() - 1);
     }
-    NodeIndex placeholder(size_t offset) {
-        Node n;
-        n.kind = Kind::Null;
-        n.offset = static_cast<uint32_t>(offset);
-        return add(n);
+
+    // A magnitude as a word's data, or in the wide table; `small` and `wide` are the tags.
+    NodeIndex push_magnitude(size_t offset, uint64_t magnitude, Tag small, Tag wide) {
+        if (magnitude <= UINT32_MAX) return push(offset, small, static_cast<uint32_t>(magnitude));
+        doc.wide.push_back(magnitude);
+        return push(offset, wide, static_cast<uint32_t>(doc.wide.size() - 1));
     }
+
+    // A value other than a string, name or container.
+    NodeIndex add(const Node& n) {
+        const bool neg = n.negative;
+        switch (n.kind) {
+            case Kind::True: return push(n.offset, tag_true, 0);
+            case Kind::False: return push(n.offset, tag_false, 0);
+            case Kind::Inf: return push(n.offset, neg ? tag_negative_inf : tag_inf, 0);
+            case Kind::Nan: return push(n.offset, tag_nan, 0);
+            case Kind::Char: return push(n.offset, tag_char, static_cast<uint32_t>(n.magnitude));
+            case Kind::Int:
+                if (n.too_big) return push(n.offset, neg ? tag_negative_int_too_big : tag_int_too_big, 0);
+                return push_magnitude(n.offset, n.magnitude, neg ? tag_negative_int : tag_int,
+                                      neg ? tag_negative_int_wide : tag_int_wide);
+            case Kind::Float:
+                if (!n.whole) return push(n.offset, neg ? tag_negative_float : tag_float, 0);
+                if (n.too_big) return push(n.offset, neg ? tag_negative_whole_too_big : tag_whole_too_big, 0);
+                return push_magnitude(n.offset, n.magnitude, neg ? tag_negative_whole : tag_whole,
+                                      neg ? tag_negative_whole_wide : tag_whole_wide);
+            default: return push(n.offset, tag_null, 0);
+        }
+    }
+    NodeIndex placeholder(size_t offset) { return push(offset, tag_null, 0); }
+
+    // Strings and names go into the pool after their length, which is known only once the
+    // bytes are decoded: a pooled text starts at pool_start() and ends with pool_end().
+    uint32_t pool_start() const { return static_cast<uint32_t>(doc.bytes.size()); }
+    static size_t length_prefix(size_t length, char (&prefix)[10]) {
+        size_t k = 0;
+        do {
+            const unsigned char low = static_cast<unsigned char>(length & 0x7F);
+            length >>= 7;
+            prefix[k++] = static_cast<char>(length ? low | 0x80 : low);
+        } while (length);
+        return k;
+    }
+    void pool_end(uint32_t start) {
+        char prefix[10];
+        const size_t k = length_prefix(doc.bytes.size() - start, prefix);
+        doc.bytes.insert(start, prefix, k);
+    }
+    // The length of a text whose length is known before its bytes are appended.
+    void pool_length(size_t length) {
+        char prefix[10];
+        doc.bytes.append(prefix, length_prefix(length, prefix));
+    }
+    void pool_drop(uint32_t start) { doc.bytes.resize(start); }
 
     // Space, tab, CR, LF and comments.
     void skip_trivia() {
@@ -258,42 +317,48 @@ struct Parser {
     std::optional<PendingName> name() {
         PendingName n;
         n.offset = static_cast<uint32_t>(pos);
-        n.first = static_cast<uint32_t>(doc.bytes.size());
-        n.set = true;
+        n.pooled = pool_start();
         if (is_alpha(peek())) {
             size_t s = pos;
             while (!at_end() && is_ident_char(t[pos])) ++pos;
+            pool_length(pos - s);
             doc.bytes.append(t.substr(s, pos - s));
+            return n;
         } else if (peek() == '@' && peek(1) == '"') {
             ++pos;
             bool clean = true;
-            if (!quoted_string(clean)) return std::nullopt;
-            if (clean && doc.bytes.size() == n.first) problem(n.offset, "empty name");
+            if (!quoted_string(clean)) {
+                pool_drop(n.pooled);
+                return std::nullopt;
+            }
+            if (clean && doc.bytes.size() == n.pooled) problem(n.offset, "empty name");
         } else {
             problem(pos, "expected a name or '{' after '.'");
             return std::nullopt;
         }
-        n.length = static_cast<uint32_t>(doc.bytes.size() - n.first);
+        pool_end(n.pooled);
         return n;
     }
 
     std::optional<NodeIndex> string_value() {
-        Node n;
-        n.kind = Kind::String;
-        n.offset = static_cast<uint32_t>(pos);
-        n.first = static_cast<uint32_t>(doc.bytes.size());
+        const size_t offset = pos;
+        const uint32_t start = pool_start();
         bool clean = true;
-        if (!quoted_string(clean)) return std::nullopt;
-        if (!clean) return placeholder(n.offset);
-        n.count = static_cast<uint32_t>(doc.bytes.size() - n.first);
-        return add(n);
+        if (!quoted_string(clean)) {
+            pool_drop(start);
+            return std::nullopt;
+        }
+        if (!clean) {
+            pool_drop(start);
+            return placeholder(offset);
+        }
+        pool_end(start);
+        return push(offset, tag_string, start);
     }
 
     NodeIndex multiline_string() {
-        Node n;
-        n.kind = Kind::String;
-        n.offset = static_cast<uint32_t>(pos);
-        n.first = static_cast<uint32_t>(doc.bytes.size());
+        const size_t offset = pos;
+        const uint32_t start = pool_start();
         bool clean = true;
         bool first_line = true;
         while (peek() == '\\' && peek(1) == '\\') {
@@ -321,9 +386,12 @@ struct Parser {
                 break;
             }
         }
-        if (!clean) return placeholder(n.offset);
-        n.count = static_cast<uint32_t>(doc.bytes.size() - n.first);
-        return add(n);
+        if (!clean) {
+            pool_drop(start);
+            return placeholder(offset);
+        }
+        pool_end(start);
+        return push(offset, tag_string, start);
     }
 
     std::optional<NodeIndex> char_value() {
@@ -398,8 +466,36 @@ struct Parser {
         return p;
     }
 
+    // The common numbers: decimal digits alone (no leading zero) that fit 19 digits, or
+    // "0x" and up to 15 hexadecimal digits; no '_', point or exponent. Gives false, with
+    // pos unmoved, for anything else.
+    bool plain_integer(std::optional<size_t> minus, NodeIndex& out) {
+        size_t p = pos;
+        uint64_t v = 0;
+        if (t[p] == '0' && peek(1) == 'x') {
+            p += 2;
+            while (p < t.size() && is_base_digit(t[p], 16) && p - pos < 17)
+                v = v * 16 + static_cast<uint64_t>(digit_value(t[p++]));
+            if (p == pos + 2) return false;
+        } else {
+            while (p < t.size() && is_digit(t[p]) && p - pos < 19) v = v * 10 + static_cast<uint64_t>(t[p++] - '0');
+            if (p - pos > 1 && t[pos] == '0') return false;
+        }
+        if (p < t.size() && (is_ident_char(t[p]) || t[p] == '.')) return false;
+        if (minus && v == 0) return false;
+        Node n;
+        n.kind = Kind::Int;
+        n.offset = static_cast<uint32_t>(minus ? *minus : pos);
+        n.negative = minus.has_value();
+        n.magnitude = v;
+        pos = p;
+        out = add(n);
+        return true;
+    }
+
     // A number token at pos; `minus` is the offset of a leading '-' when there is one.
     NodeIndex number(std::optional<size_t> minus) {
+        if (NodeIndex plain; plain_integer(minus, plain)) return plain;
         const size_t start = pos;
         const size_t end = number_end();
         const std::string_view tok = t.substr(start, end - start);
@@ -651,18 +747,11 @@ struct Parser {
         return std::nullopt;
     }
 
-    NodeIndex enum_literal(const PendingName& nm) {
-        Node n;
-        n.kind = Kind::EnumLiteral;
-        n.offset = nm.offset;
-        n.first = nm.first;
-        n.count = nm.length;
-        return add(n);
-    }
+    NodeIndex enum_literal(const PendingName& nm) { return push(nm.offset, tag_enum, nm.pooled); }
 
     // Opens a container whose '{' is at pos. Gives false when it is nested too deep; it
     // has then been skipped whole.
-    bool open_container(NodeIndex& node, const PendingName& field) {
+    bool open_container(NodeIndex& node) {
         const size_t brace = pos;
         ++pos;
         if (stack.size() >= max_depth) {
@@ -671,69 +760,73 @@ struct Parser {
             node = placeholder(brace);
             return false;
         }
-        Node n;
-        n.kind = Kind::Empty;
-        n.offset = static_cast<uint32_t>(brace);
-        node = add(n);
-        stack.push_back(Open{node, 0, pending.size(), field, false});
+        node = push(brace, tag_empty, 0);
+        stack.push_back(Open{node, 0, node + 1, false});
         return true;
     }
 
-    // Closes the innermost container at its '}' (pos is past it); `field` becomes the name
-    // under which it goes into the container around it.
-    NodeIndex close_container(PendingName& field) {
+    // Closes the innermost container at its '}' (pos is past it): its word gets its form and
+    // the index just past its last descendant.
+    NodeIndex close_container() {
         Open open = stack.back();
-        field = open.field;
         stack.pop_back();
-        Node& n = doc.nodes[open.node];
-        const size_t count = pending.size() - open.first_pending;
-        n.first = static_cast<uint32_t>(doc.entries.size());
-        n.count = static_cast<uint32_t>(count);
-        if (count == 0) {
-            n.kind = Kind::Empty;
-        } else {
-            n.kind = open.style == 2 ? Kind::Record : Kind::List;
-            doc.entries.insert(doc.entries.end(), pending.begin() + static_cast<std::ptrdiff_t>(open.first_pending),
-                               pending.end());
-        }
-        pending.resize(open.first_pending);
-        if (n.kind == Kind::Record) check_duplicates(open.node);
+        const NodeIndex stop = static_cast<NodeIndex>(doc.words.size());
+        if (stop == open.node + 1) return open.node;  // stays .{}
+        const Tag tag = open.style == 2 ? tag_record : tag_list;
+        doc.words[open.node] = word_of(offset_of(doc.words[open.node]), tag, stop);
+        if (tag == tag_record) check_duplicates(open.node);
         return open.node;
     }
 
     // Reports the first name of a record literal written again: at its first occurrence,
     // with a note at the later one.
     void check_duplicates(NodeIndex record) {
-        std::span<const Entry> es = doc.entries_of(record);
-        size_t later = es.size();
+        const Entries es = doc.entries_of(record);
+        // The name words of the entries, in order: most records have a few fields, and
+        // those are compared pairwise without a table.
+        std::array<NodeIndex, 16> few;
+        std::array<std::string_view, 16> few_names;
+        size_t count = 0;
+        auto it = es.begin();
+        for (; it != es.end() && count < few.size(); ++it) {
+            few[count] = it.at;
+            few_names[count++] = (*it).name;
+        }
+        std::vector<NodeIndex> many;
+        if (it != es.end()) {
+            many.assign(few.begin(), few.end());
+            for (; it != es.end(); ++it) many.push_back(it.at);
+            count = many.size();
+        }
+        const NodeIndex* names = many.empty() ? few.data() : many.data();
+        auto name = [&](size_t i) { return doc.pooled(data_of(doc.words[names[i]])); };
+        size_t later = count;
         size_t earlier = 0;
-        if (es.size() <= 16) {
-            for (size_t j = 1; j < es.size() && later == es.size(); ++j)
+        if (many.empty()) {
+            for (size_t j = 1; j < count && later == count; ++j)
                 for (size_t i = 0; i < j; ++i)
-                    if (doc.name_of(es[i]) == doc.name_of(es[j])) {
+                    if (few_names[i] == few_names[j]) {
                         earlier = i;
                         later = j;
                         break;
                     }
         } else {
-            std::vector<uint32_t> order(es.size());
-            for (size_t i = 0; i < es.size(); ++i) order[i] = static_cast<uint32_t>(i);
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-                return doc.name_of(es[a]) < doc.name_of(es[b]);
-            });
+            // Sorted in place of the name words: the order by name, equal names in entry order.
+            std::vector<uint32_t> order(count);
+            for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
             for (size_t k = 0; k + 1 < order.size(); ++k) {
-                if (doc.name_of(es[order[k]]) != doc.name_of(es[order[k + 1]])) continue;
-                if (k > 0 && doc.name_of(es[order[k - 1]]) == doc.name_of(es[order[k]])) continue;
+                if (name(order[k]) != name(order[k + 1])) continue;
+                if (k > 0 && name(order[k - 1]) == name(order[k])) continue;
                 if (order[k + 1] < later) {
                     earlier = order[k];
                     later = order[k + 1];
                 }
             }
         }
-        if (later == es.size()) return;
-        Diagnostic d{"duplicate struct field name", es[earlier].name_offset,
-                     Note{"duplicate name here", es[later].name_offset}};
-        problems.push_back(std::move(d));
+        if (later == count) return;
+        report(Diagnostic{"duplicate struct field name", offset_of(doc.words[names[earlier]]),
+                          Note{"duplicate name here", offset_of(doc.words[names[later]])}});
     }
 
     // After a problem inside a container: skip to its next ',' or '}'. Gives false at the
@@ -743,12 +836,13 @@ struct Parser {
         return !at_end();
     }
 
-    // After a problem in an entry of the innermost container: forget the list or record
-    // style that only the failed entry decided, skip to the next ',' or '}' and past the
-    // ','. Gives false at the end of the text.
+    // After a problem in an entry of the innermost container: drop what the entry left in
+    // the tree, forget the list or record style that only the failed entry decided, skip
+    // to the next ',' or '}' and past the ','. Gives false at the end of the text.
     bool skip_entry() {
         Open& open = stack.back();
-        if (pending.size() == open.first_pending) open.style = 0;
+        doc.words.truncate(open.entry_start);
+        if (open.entry_start == open.node + 1) open.style = 0;
         if (!recover()) return false;
         if (peek() == ',') ++pos;
         return true;
@@ -763,7 +857,7 @@ struct Parser {
     }
 
     void run() {
-        if (t.size() >= std::numeric_limits<uint32_t>::max()) {
+        if (t.size() >= max_text_size) {
             problem(0, "text too long");
             return;
         }
@@ -771,7 +865,6 @@ struct Parser {
         if (t.starts_with("\xEF\xBB\xBF")) pos = 3;
         enum class State { Value, EntryStart, AfterValue };
         State state = State::Value;
-        PendingName field;  // the name of the entry whose value comes next
         NodeIndex value = 0;
 
         while (true) {
@@ -785,7 +878,7 @@ struct Parser {
                         skip_trivia();
                         if (peek() == '{') {
                             NodeIndex node;
-                            if (open_container(node, field)) {
+                            if (open_container(node)) {
                                 state = State::EntryStart;
                             } else {
                                 value = node;
@@ -799,7 +892,6 @@ struct Parser {
                     if (!v) {
                         if (stack.empty() || !skip_entry()) return end_of_text_inside();
                         state = State::EntryStart;
-                        field.set = false;
                         break;
                     }
                     value = *v;
@@ -808,12 +900,12 @@ struct Parser {
                 }
                 case State::EntryStart: {
                     skip_trivia();
-                    field.set = false;
                     Open& open = stack.back();
+                    open.entry_start = static_cast<NodeIndex>(doc.words.size());
                     if (at_end()) return end_of_text_inside();
                     if (peek() == '}') {
                         ++pos;
-                        value = close_container(field);
+                        value = close_container();
                         state = State::AfterValue;
                         break;
                     }
@@ -838,7 +930,7 @@ struct Parser {
                                 }
                                 open.style = 2;
                                 ++pos;
-                                field = *nm;
+                                push(nm->offset, tag_name, nm->pooled);
                                 state = State::Value;
                                 break;
                             }
@@ -885,28 +977,19 @@ struct Parser {
                         if (!at_end()) problem(pos, "expected end of text");
                         return;
                     }
-                    Entry e;
-                    e.value = value;
-                    if (field.set) {
-                        e.name_first = field.first;
-                        e.name_length = field.length;
-                        e.name_offset = field.offset;
-                    }
-                    pending.push_back(e);
-                    field.set = false;
+                    // The entry is in the tree already: its value's words follow its name's.
                     skip_trivia();
                     if (peek() == ',') {
                         ++pos;
                         state = State::EntryStart;
                     } else if (peek() == '}') {
                         ++pos;
-                        value = close_container(field);
+                        value = close_container();
                     } else if (at_end()) {
                         return end_of_text_inside();
                     } else {
                         problem(pos, "expected ',' or '}'");
-                        // The entry is broken: it decides no list or record style.
-                        pending.pop_back();
+                        // The entry is broken: it is dropped and decides no list or record style.
                         if (!skip_entry()) return end_of_text_inside();
                         state = State::EntryStart;
                     }
@@ -920,19 +1003,19 @@ struct Parser {
     void end_of_text_inside() {
         if (!stack.empty() && at_end()) {
             // Report the end only when the last problem is not already about it.
-            if (problems.empty() || problems.back().offset != t.size())
+            if (problem_count == 0 || last_offset != t.size())
                 problem(t.size(), "unexpected end of text; expected '}'");
         }
     }
 };
 
-Result<Document> run_parser(std::string_view text, std::vector<Diagnostic>& problems) {
+Result<Document> run_parser(std::string_view text, bool keep_all, std::vector<Diagnostic>& problems) {
     try {
         Parser p;
         p.t = text;
-        p.doc.nodes.reserve(text.size() / 8 + 4);
+        p.keep_all = keep_all;
         p.run();
-        if (!p.problems.empty()) {
+        if (p.problem_count > 0) {
             std::stable_sort(p.problems.begin(), p.problems.end(),
                              [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
             problems = std::move(p.problems);
@@ -946,16 +1029,104 @@ Result<Document> run_parser(std::string_view text, std::vector<Diagnostic>& prob
 
 }
 
+using namespace tree_word;
+
+Node Document::node(NodeIndex n) const {
+    const uint64_t w = words[n];
+    const uint32_t data = data_of(w);
+    Node v;
+    v.offset = offset_of(w);
+    const Tag tag = tag_of(w);
+    switch (tag) {
+        case tag_true: v.kind = Kind::True; break;
+        case tag_false: v.kind = Kind::False; break;
+        case tag_null: v.kind = Kind::Null; break;
+        case tag_inf:
+        case tag_negative_inf:
+            v.kind = Kind::Inf;
+            v.negative = tag == tag_negative_inf;
+            break;
+        case tag_nan: v.kind = Kind::Nan; break;
+        case tag_int:
+        case tag_negative_int:
+        case tag_whole:
+        case tag_negative_whole:
+            v.kind = tag == tag_int || tag == tag_negative_int ? Kind::Int : Kind::Float;
+            v.negative = tag == tag_negative_int || tag == tag_negative_whole;
+            v.magnitude = data;
+            break;
+        case tag_int_wide:
+        case tag_negative_int_wide:
+        case tag_whole_wide:
+        case tag_negative_whole_wide:
+            v.kind = tag == tag_int_wide || tag == tag_negative_int_wide ? Kind::Int : Kind::Float;
+            v.negative = tag == tag_negative_int_wide || tag == tag_negative_whole_wide;
+            v.magnitude = wide[data];
+            break;
+        case tag_int_too_big:
+        case tag_negative_int_too_big:
+        case tag_whole_too_big:
+        case tag_negative_whole_too_big:
+            v.kind = tag == tag_int_too_big || tag == tag_negative_int_too_big ? Kind::Int : Kind::Float;
+            v.negative = tag == tag_negative_int_too_big || tag == tag_negative_whole_too_big;
+            v.too_big = true;
+            break;
+        case tag_float:
+        case tag_negative_float:
+            v.kind = Kind::Float;
+            v.negative = tag == tag_negative_float;
+            v.whole = false;
+            break;
+        case tag_char:
+            v.kind = Kind::Char;
+            v.magnitude = data;
+            break;
+        case tag_enum: v.kind = Kind::EnumLiteral; break;
+        case tag_string: v.kind = Kind::String; break;
+        case tag_name: v.kind = Kind::Null; break;  // never the index of a value
+        case tag_empty: v.kind = Kind::Empty; break;
+        case tag_list: v.kind = Kind::List; break;
+        case tag_record: v.kind = Kind::Record; break;
+    }
+    return v;
+}
+
+std::string_view Document::text_of(NodeIndex n) const {
+    const uint64_t w = words[n];
+    const Tag tag = tag_of(w);
+    if (tag != tag_string && tag != tag_enum) return {};
+    return pooled(data_of(w));
+}
+
+Entries Document::entries_of(NodeIndex n) const {
+    const uint64_t w = words[n];
+    const Tag tag = tag_of(w);
+    if (tag != tag_list && tag != tag_record) return Entries{this, n + 1, n + 1, false};
+    return Entries{this, n + 1, data_of(w), tag == tag_record};
+}
+
+size_t Entries::size() const {
+    size_t n = 0;
+    for (auto it = begin(); it != end(); ++it) ++n;
+    return n;
+}
+
+Entry Entries::operator[](size_t i) const {
+    auto it = begin();
+    while (i-- > 0) ++it;
+    return *it;
+}
+
 Result<Document> parse(std::string_view text, Diagnostic& first) {
     std::vector<Diagnostic> problems;
-    Result<Document> doc = run_parser(text, problems);
+    Result<Document> doc = run_parser(text, false, problems);
     if (!doc && doc.error() == Error::ParseZon) first = std::move(problems.front());
     return doc;
 }
 
 Result<Document> parse_all(std::string_view text, std::vector<Diagnostic>& problems) {
     problems.clear();
-    return run_parser(text, problems);
+    return run_parser(text, true, problems);
 }
 
 }

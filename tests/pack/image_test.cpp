@@ -122,23 +122,68 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
     be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// A header that claims a picture far larger than its file could hold is refused before
-// its pixels are allocated.
-TEST(Sheet, ClaimedSizeBeyondTheFileIsRefused) {
+// A PNG of a grayscale header claiming `width` x `height`, image data of `idat`, and an
+// ancillary chunk of `filler` bytes before it.
+std::vector<uint8_t> claimed_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& idat, size_t filler) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const uint32_t side = 900000;
     std::vector<uint8_t> ihdr;
-    for (int k = 0; k < 2; ++k)
+    for (uint32_t side : {width, height})
         for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(side >> (8 * i)));
     ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});  // 8-bit grayscale
     put_chunk(png, "IHDR", ihdr);
-    put_chunk(png, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    if (filler) put_chunk(png, "zzZz", std::vector<uint8_t>(filler, 0x55));
+    put_chunk(png, "IDAT", idat);
     put_chunk(png, "IEND", {});
+    return png;
+}
+
+// A header that claims more pixels than its image data can hold is refused before they are
+// allocated; other chunks do not count as image data.
+TEST(Sheet, ClaimedSizeBeyondTheImageDataIsRefused) {
+    // One row of 16384 zero pixels, deflated.
+    std::vector<uint8_t> row(16385, 0);
+    uLongf packed_size = compressBound(static_cast<uLong>(row.size()));
+    std::vector<uint8_t> one_row(packed_size);
+    ASSERT_EQ(compress(one_row.data(), &packed_size, row.data(), static_cast<uLong>(row.size())), Z_OK);
+    one_row.resize(packed_size);
+    for (size_t filler : {size_t{0}, size_t{1} << 20}) {
+        Problem problem;
+        Result<Sheet> sheet = load(claimed_png(16384, 16384, one_row, filler), problem);
+        ASSERT_FALSE(sheet);
+        EXPECT_EQ(problem.text, "s.png: Not enough image data");
+    }
+}
+
+// Deflate's best case, a picture of one value, is no reason to refuse a sheet.
+TEST(Sheet, APictureOfOneValueLoads) {
     Problem problem;
-    Result<Sheet> sheet = load(png, problem);
-    ASSERT_FALSE(sheet);
-    EXPECT_EQ(sheet.error(), Error::BadPack);
-    EXPECT_EQ(problem.text, "s.png: Not enough image data");
+    Result<Sheet> sheet = load(testing::gray_png(16384, 16, [](uint32_t, uint32_t) { return 0; }), problem);
+    ASSERT_TRUE(sheet) << problem.text;
+    EXPECT_EQ(sheet->pixels.size(), 16384u * 16);
+}
+
+TEST(Sheet, WidthAndHeightAreCapped) {
+    struct Row {
+        uint32_t width;
+        uint32_t height;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {max_sheet_side, 1, ""},
+        {max_sheet_side + 1, 1, "s.png: 16385 pixels wide, more than 16384"},
+        {1, max_sheet_side, ""},
+        {1, max_sheet_side + 1, "s.png: 16385 pixels high, more than 16384"},
+    };
+    for (const Row& row : rows) {
+        Problem problem;
+        Result<Sheet> sheet = load(testing::gray_png(row.width, row.height, [](uint32_t x, uint32_t y) { return x + y; }),
+                                   problem);
+        EXPECT_EQ(problem.text, row.problem) << row.width << " x " << row.height;
+        if (sheet) {
+            EXPECT_EQ(sheet->width, row.width);
+            EXPECT_EQ(sheet->height, row.height);
+        }
+    }
 }
 
 }

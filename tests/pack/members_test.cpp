@@ -19,6 +19,7 @@ TEST(PlainFileName, RefusesPathsEmptyNamesAndDoubleStops) {
     struct Row {
         std::string_view name;
         bool plain;
+        std::string_view shown = {};  // the name in the problem text, when not the name itself
     };
     const Row rows[] = {
         {"", false},
@@ -30,8 +31,8 @@ TEST(PlainFileName, RefusesPathsEmptyNamesAndDoubleStops) {
         {"a..b.png", false},
         {"/", false},
         {"\\", false},
-        {std::string_view("a\0b.png", 7), false},
-        {std::string_view("\0", 1), false},
+        {std::string_view("a\0b.png", 7), false, "a\\x00b.png"},
+        {std::string_view("\0", 1), false, "\\x00"},
         {".", true},
         {"b.png", true},
         {".b.png", true},
@@ -46,7 +47,8 @@ TEST(PlainFileName, RefusesPathsEmptyNamesAndDoubleStops) {
         EXPECT_EQ(s.has_value(), row.plain) << '"' << row.name << '"';
         if (!row.plain) {
             EXPECT_EQ(s.error(), Error::BadPack);
-            EXPECT_EQ(problem.text, "pack.zon: \"" + std::string(row.name) + "\" is not a plain file name");
+            const std::string_view shown = row.shown.empty() ? row.name : row.shown;
+            EXPECT_EQ(problem.text, "pack.zon: \"" + std::string(shown) + "\" is not a plain file name");
         } else {
             EXPECT_FALSE(problem.set);
         }

@@ -312,7 +312,7 @@ TEST(TypedReader, ReadValueOfOneNode) {
     Diagnostic d;
     Result<Document> doc = parse(".{ .{ .x = 1, .y = 2 }, 7 }", d);
     ASSERT_TRUE(doc);
-    std::span<const Entry> entries = doc->entries_of(doc->root);
+    const Entries entries = doc->entries_of(doc->root);
     ASSERT_EQ(entries.size(), 2u);
     Point p;
     ASSERT_TRUE(read_value(*doc, entries[0].value, p, d));

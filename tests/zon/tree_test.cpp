@@ -96,7 +96,7 @@ TEST(FrontEnd, Numbers) {
     };
     for (const NumberCase& c : cases) {
         Document doc = parsed(c.text);
-        if (doc.nodes.empty()) continue;
+        if (doc.node_count() == 0) continue;
         const Node& n = doc.node(doc.root);
         EXPECT_EQ(n.kind, c.kind) << c.text;
         EXPECT_EQ(n.negative, c.negative) << c.text;
@@ -124,7 +124,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
     };
     for (const KindCase& c : kinds) {
         Document doc = parsed(c.text);
-        if (!doc.nodes.empty()) {
+        if (doc.node_count() != 0) {
             EXPECT_EQ(doc.node(doc.root).kind, c.kind) << c.text;
         }
     }
@@ -150,7 +150,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
     };
     for (const StringCase& c : strings) {
         Document doc = parsed(c.text);
-        if (!doc.nodes.empty()) {
+        if (doc.node_count() != 0) {
             EXPECT_EQ(doc.text_of(doc.root), c.value) << c.text;
         }
     }
@@ -159,9 +159,9 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
 TEST(FrontEnd, PlacesOfValuesAndNames) {
     const std::string_view text = ".{\n    .a = -5,\n    .@\"b c\" = .{ 1, .x },\n    .d = . e,\n}";
     Document doc = parsed(text);
-    ASSERT_FALSE(doc.nodes.empty());
+    ASSERT_NE(doc.node_count(), 0u);
     EXPECT_EQ(where(text, doc.node(doc.root).offset), "1:2");
-    std::span<const Entry> es = doc.entries_of(doc.root);
+    const Entries es = doc.entries_of(doc.root);
     ASSERT_EQ(es.size(), 3u);
     EXPECT_EQ(doc.name_of(es[0]), "a");
     EXPECT_EQ(where(text, es[0].name_offset), "2:6");
@@ -169,7 +169,7 @@ TEST(FrontEnd, PlacesOfValuesAndNames) {
     EXPECT_EQ(doc.name_of(es[1]), "b c");
     EXPECT_EQ(where(text, es[1].name_offset), "3:6");
     EXPECT_EQ(where(text, doc.node(es[1].value).offset), "3:16");
-    std::span<const Entry> inner = doc.entries_of(es[1].value);
+    const Entries inner = doc.entries_of(es[1].value);
     ASSERT_EQ(inner.size(), 2u);
     EXPECT_EQ(where(text, doc.node(inner[1].value).offset), "3:22");
     EXPECT_EQ(doc.text_of(inner[1].value), "x");

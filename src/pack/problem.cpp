@@ -1,0 +1,48 @@
+#include "pack/problem.hpp"
+
+#include "base/utf8.hpp"
+
+namespace vorlanth::pack {
+
+namespace {
+
+void append_escape(std::string& out, unsigned char c) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 0xF];
+}
+
+}
+
+std::string printable_text(std::string_view text) {
+    std::string_view body = text;
+    const bool line_end = body.ends_with('\n');
+    if (line_end) body.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < body.size();) {
+        const unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) append_escape(out, c);
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        uint32_t code = 0;
+        const size_t n = decode_utf8_at(body, i, code);
+        if (n == 0 || code < 0xA0) {
+            // Not a sequence (one byte escaped, the next one looked at anew), or a C1 control.
+            const size_t bytes = n == 0 ? 1 : n;
+            for (size_t k = 0; k < bytes; ++k) append_escape(out, static_cast<unsigned char>(body[i + k]));
+            i += bytes;
+            continue;
+        }
+        out.append(body.substr(i, n));
+        i += n;
+    }
+    if (line_end) out += '\n';
+    return out;
+}
+
+}
