@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
@@ -28,8 +29,41 @@ struct LoadedWav {
     Uint32 length = 0;
 };
 
+uint32_t le32(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// SDL takes room for a chunk's data by the size its header states, before it reads: a
+// file of a few bytes that states a chunk of 4 GB makes it take 4 GB. A copy of the file
+// with each such size cut to the bytes that follow reads the same (SDL ends a short
+// chunk where the file ends) without the room. Empty when no chunk overstates its size.
+std::vector<uint8_t> with_true_chunk_sizes(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> copy;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return copy;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint64_t stated = le32(bytes.data() + at + 4);
+        const uint64_t present = bytes.size() - at - 8;
+        if (stated > present) {
+            if (copy.empty()) copy.assign(bytes.begin(), bytes.end());
+            const uint32_t cut = static_cast<uint32_t>(present);
+            for (int i = 0; i < 4; ++i) copy[at + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(cut >> (8 * i));
+            break;
+        }
+        at += 8 + static_cast<size_t>(stated) + (stated & 1);
+    }
+    return copy;
+}
+
 Result<LoadedWav*> load_wav(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
                             LoadedWav& wav) {
+    std::vector<uint8_t> cut;
+    try {
+        cut = with_true_chunk_sizes(bytes);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+    if (!cut.empty()) bytes = cut;
     SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());
     if (!io) return report_sdl_error(source, name, SDL_GetError());
     // The loader closes the stream, also when it fails.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace vorlanth {
 namespace {
@@ -36,11 +37,13 @@ TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
     write(t.path / "short.nes", "NES\x1a");
     write(t.path / "wrong.nes", std::string(40976, 'x'));
     write(t.path / "huge.nes", std::string(4 * 1024 * 1024 + 1, 'x'));
+    ASSERT_EQ(::mkfifo((t.path / "pipe.nes").c_str(), 0600), 0);  // opening it must not wait for a writer
     struct Case {
         std::string file;
         std::string reason;
     };
     for (const Case& c : {Case{"missing.nes", "cannot read the file"}, Case{"huge.nes", "cannot read the file"},
+                          Case{"pipe.nes", "cannot read the file"},
                           Case{"short.nes", "not the supported version"},
                           Case{"wrong.nes", "not the supported version"}}) {
         auto r = testing::run_vorlanth({"--import", c.file, "--data", (t.path / "data").string()}, {{}, t.path.string()});

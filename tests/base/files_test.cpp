@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,27 @@ TEST(Files, OpenAndReadFailuresAreErrorValues) {
     EXPECT_EQ(open_dir(*dir, "plain").error(), Error::NotDir);
     EXPECT_EQ(open_dir(*dir, "missing").error(), Error::FileNotFound);
     EXPECT_EQ(read_file(*dir, std::string_view("pl\0in", 5), 100).error(), Error::BadPathName);
+}
+
+// Only regular files are read, and refusing the others never waits: opening a named pipe
+// for reading would wait for a writer for ever (the alarm ends a test that hangs).
+TEST(Files, OnlyRegularFilesAreReadAndNoneBlocks) {
+    TempFolder t;
+    put(t.path / "plain", "x");
+    ASSERT_EQ(::mkfifo((t.path / "pipe").c_str(), 0600), 0);
+    stdfs::create_symlink(t.path / "pipe", t.path / "link-to-pipe");
+    stdfs::create_symlink(t.path / "plain", t.path / "link-to-plain");
+    auto dir = open_dir(cwd(), t.str());
+    ASSERT_TRUE(dir);
+    ::alarm(20);
+    EXPECT_EQ(read_file(*dir, "pipe", 100).error(), Error::NotRegularFile);
+    EXPECT_EQ(read_file(*dir, "link-to-pipe", 100).error(), Error::NotRegularFile);
+    EXPECT_EQ(read_file(cwd(), "/dev/null", 100).error(), Error::NotRegularFile);
+    EXPECT_EQ(open_file(*dir, "pipe").error(), Error::NotRegularFile);
+    ::alarm(0);
+    auto linked = read_file(*dir, "link-to-plain", 100);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->size(), 1u);
 }
 
 TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,25 @@ TEST(LoadPack, FirstProblemInLoadOrder) {
              t.set("tiles.png", testing::bytes_of("not a png"));
          },
          "pack.zon: \"a/b.zon\" is not a plain file name"},
+        {"more areas than 16 bits number, before the plain names",
+         [](MemberTable& t) {
+             std::string names;
+             for (int i = 0; i < 65537; ++i) names += "\"a/b\",";
+             t.set_text("pack.zon", with(plain_pack_zon, "\"area-0.zon\", \"area-1.zon\"", names));
+         },
+         "pack.zon: 65537 areas, more than 65536"},
+        {"names in problem texts with control bytes and bad UTF-8 escaped",
+         [](MemberTable& t) { t.set_text("pack.zon", with(plain_pack_zon, "\"tiles.png\"", R"("a\nb\x1b[2J\x7f\xff\u{e9}.png")")); },
+         "a\\x0ab\\x1b[2J\\x7f\\xff\xc3\xa9.png: cannot read it (FileNotFound)"},
+        {"envelope names escaped in the sound checker's text",
+         [](MemberTable& t) {
+             add_sound(t);
+             t.set_text("sound.zon",
+                        R"(.{ .gain = .{ 1, 1 }, .tracks = .{ .areas = .{ .{ .parts = .{ .{ .pulse1 = .{ .notes = .{ )"
+                        R"(.{ .frames = 1, .fast = 1, .envelope = "\x1b]0;hi\x07\x00" } } } } }, .lead_voice = .pulse1 } } } })");
+             set_more(t, R"(.sound = "sound.zon",)");
+         },
+         "sound.zon: a note of pulse1 names envelope \"\\x1b]0;hi\\x07\\x00\", not there"},
         {"sheet name before params name",
          [](MemberTable& t) {
              t.set_text("pack.zon",
@@ -207,6 +227,70 @@ TEST(LoadPack, FirstProblemInLoadOrder) {
             EXPECT_EQ(problem.text, row.problem) << row.what;
         }
     }
+}
+
+// An area file named again and again is read once and every entry gets its area: as many
+// as 16-bit area numbers reach, whose cells (64 each) just fill what a pack may hold.
+TEST(LoadPack, AnAreaNamedManyTimes) {
+    MemberTable t = plain_pack();
+    std::string names;
+    for (int i = 0; i < 65536; ++i) names += "\"small.zon\",";
+    t.set_text("pack.zon", with(plain_pack_zon, "\"area-0.zon\", \"area-1.zon\"", names));
+    t.set_text("small.zon", ".{ .backdrop = 0, .palettes = .{ .{ 0, 1, 2, 3 } }, .start = .{ .x = 41, .y = 0 }, "
+                            ".rows = .{ \"" + std::string(64, '0') + "\", \"" + std::string(64, '0') + "\" } }");
+    Problem problem;
+    Result<Pack> pack = load(t, problem);
+    ASSERT_TRUE(pack) << problem.text;
+    ASSERT_EQ(pack->areas.size(), 65536u);
+    EXPECT_EQ(pack->areas.back(), pack->areas.front());
+    EXPECT_EQ(pack->areas.back().start.x, 41);
+    EXPECT_EQ(pack->areas.back().grid.cells.size(), 64u);
+}
+
+// 16 rows of 4096 cells: the largest area. 64 of them fill the cells a pack may hold.
+TEST(LoadPack, CellsOfAllAreasAreBounded) {
+    std::string rows;
+    for (int r = 0; r < 16; ++r) rows += "\"" + std::string(2 * 4096, r >= 14 ? '1' : '0') + "\",";
+    // Tile 0x11 does not exist: only 00 and a solid tile are used.
+    for (size_t i = 0; (i = rows.find("11", i)) != std::string::npos;) rows.replace(i, 2, "01");
+    const std::string big = ".{ .backdrop = 0, .palettes = .{ .{ 0, 1, 2, 3 } }, .start = .{ .x = 40, .y = 176 }, .rows = .{ " +
+                            rows + " } }";
+    for (int count : {64, 65}) {
+        MemberTable t = plain_pack();
+        t.set_text("area-1.zon", big);
+        std::string names = "\"area-0.zon\",";
+        for (int i = 1; i < count; ++i) names += "\"area-1.zon\",";
+        t.set_text("pack.zon", with(plain_pack_zon, "\"area-0.zon\", \"area-1.zon\"", names));
+        Problem problem;
+        Result<Pack> pack = load(t, problem);
+        if (count == 64) {
+            // 63 large areas and the small one.
+            ASSERT_TRUE(pack) << problem.text;
+            EXPECT_EQ(pack->areas[63].grid.cells.size(), 65536u);
+        } else {
+            ASSERT_FALSE(pack);
+            EXPECT_EQ(problem.text, "area-1.zon: the areas hold more than 4194304 cells together");
+        }
+    }
+}
+
+// A member that is a named pipe is refused at once, like any file that is not a regular one.
+TEST(LoadPack, AMemberThatIsANamedPipe) {
+    vorlanth::testing::TempFolder dir;
+    MemberTable t = plain_pack();
+    for (const auto& [name, bytes] : t.storage)
+        if (name != "tiles.png")
+            std::ofstream(dir.path / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(::mkfifo((dir.path / "tiles.png").c_str(), 0600), 0);
+    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), dir.path.string());
+    ASSERT_TRUE(folder);
+    Problem problem;
+    ::alarm(20);  // ends the test if the load waits for a writer
+    Result<Pack> pack = load_pack(source_of_folder(*folder, problem));
+    ::alarm(0);
+    ASSERT_FALSE(pack);
+    EXPECT_EQ(problem.text, "tiles.png: cannot read it (NotRegularFile)");
 }
 
 using vorlanth::testing::TempFolder;

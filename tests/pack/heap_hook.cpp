@@ -1,0 +1,77 @@
+#include "pack/heap_hook.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace vorlanth::pack::testing {
+
+HeapHook heap_hook;
+
+namespace {
+
+void* counted(void* p) {
+    if (p) {
+        heap_hook.live_bytes += malloc_usable_size(p);
+        if (heap_hook.live_bytes > heap_hook.peak_bytes) heap_hook.peak_bytes = heap_hook.live_bytes;
+    }
+    return p;
+}
+
+void uncount(void* p) {
+    if (!p) return;
+    const size_t size = malloc_usable_size(p);
+    heap_hook.live_bytes = heap_hook.live_bytes > size ? heap_hook.live_bytes - size : 0;
+}
+
+void* sdl_malloc(size_t size) { return counted(std::malloc(size)); }
+void* sdl_calloc(size_t n, size_t size) { return counted(std::calloc(n, size)); }
+void* sdl_realloc(void* p, size_t size) {
+    uncount(p);
+    void* q = std::realloc(p, size);
+    if (!q && size) counted(p);  // the old block stays
+    return counted(q);
+}
+void sdl_free(void* p) {
+    uncount(p);
+    std::free(p);
+}
+
+// SDL takes its allocator before it allocates anything, so every block it frees was counted.
+const bool sdl_counted = SDL_SetMemoryFunctions(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free);
+
+}
+
+}
+
+using vorlanth::pack::testing::heap_hook;
+
+// The replacement operators pair malloc with free; GCC cannot tell they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (heap_hook.armed && ++heap_hook.count == heap_hook.fail_at) throw std::bad_alloc();
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    ++heap_hook.live;
+    return vorlanth::pack::testing::counted(p);
+}
+
+// Allocations that may fail by design (a sort's scratch buffer) are not counted as
+// allocations to fail.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* p = std::malloc(size ? size : 1);
+    if (p) ++heap_hook.live;
+    return vorlanth::pack::testing::counted(p);
+}
+
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    --heap_hook.live;
+    vorlanth::pack::testing::uncount(p);
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
