@@ -1,5 +1,6 @@
 // Loading packs from memory: the built-in pack (goal: at most 5 ms), a pack of five areas,
-// and the peak memory of reading one large ZON member (goal: at most 8 times its size).
+// a pack naming one area file many times, and the peak memory of reading one large ZON
+// member of 16 MiB (goal: at most 8 times its size).
 //
 // The peak counts every block that operator new hands out while a member is read, plus the
 // member's own bytes; a case whose peak passes its goal ends with an error.
@@ -141,7 +142,34 @@ void load_five_areas(benchmark::State& state) {
 }
 BENCHMARK(load_five_areas)->Unit(benchmark::kMillisecond);
 
-// The whole built-in pack, as the program loads it at start.
+// A pack whose pack.zon names one small area file `names` times: read once, the load takes
+// about the time of a pack that names it once.
+void load_area_named(benchmark::State& state) {
+    BenchPack bench;
+    std::string areas;
+    for (int64_t i = 0; i < state.range(0); ++i) areas += "\"small.zon\",";
+    bench.members[0].second.clear();
+    bench.add("small.zon", ".{ .backdrop = 0, .palettes = .{ .{ 0, 1, 2, 3 } }, .start = .{ .x = 40, .y = 0 }, "
+                           ".rows = .{ \"" + std::string(64, '0') + "\", \"" + std::string(64, '0') + "\" } }");
+    const std::string pack = ".{ .format = 1, .name = \"Bench\", .sheet = \"tiles.png\", .tiles = .{ .{} }, "
+                             ".params = \"params.zon\", .areas = .{ " + areas + " }, "
+                             ".levels = .{ .{ .world = 1, .level = 1, .areas = .{ 0 } } } }";
+    bench.members[0].second.assign(pack.begin(), pack.end());
+    bench.files.clear();
+    for (const auto& [name, bytes] : bench.members) bench.files.push_back(pack::PackFile{name, bytes});
+    for (auto _ : state) {
+        pack::Problem problem;
+        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(bench.files, problem));
+        if (!loaded) {
+            state.SkipWithError(problem.text.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(loaded->areas.data());
+    }
+}
+BENCHMARK(load_area_named)->Arg(1)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+// The whole built-in pack, as the program loads it at start (goal: at most 5 ms).
 void load_builtin_pack(benchmark::State& state) {
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     for (auto _ : state) {
@@ -168,9 +196,12 @@ std::string member_of(std::string_view head, std::string_view item, std::string_
 }
 
 // Reads the member as T (the outcome does not matter) and reports the peak as a multiple of
-// the member's size; more than 8 times fails the case.
+// the member's size. With `goal`, more than 8 times fails the case. The text and its tree
+// take at most 5 times the text; what the record itself takes comes on top, and for some
+// record types that alone passes the goal: 8 bytes an i64 for the 2 bytes of "0,", and 32
+// bytes a std::string for the 3 bytes of "\"\",". Those cases are reported, not held to it.
 template <class T>
-void peak_of_reading(benchmark::State& state, const std::string& text) {
+void peak_of_reading(benchmark::State& state, const std::string& text, bool goal = true) {
     double ratio = 0;
     for (auto _ : state) {
         heap.live = 0;
@@ -186,7 +217,7 @@ void peak_of_reading(benchmark::State& state, const std::string& text) {
     }
     state.counters["peak_per_byte"] = ratio;
     state.counters["member_bytes"] = static_cast<double>(text.size());
-    if (ratio > 8) {
+    if (goal && ratio > 8) {
         const std::string why = "reading the member took " + std::to_string(ratio) + " times its size, more than 8";
         state.SkipWithError(why.c_str());
     }
@@ -207,7 +238,7 @@ BENCHMARK(peak_list_of_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An area whose camera holds are a list of small numbers, read whole (i64 each).
 void peak_list_of_wide_numbers(benchmark::State& state) {
-    peak_of_reading<pack::Area>(state, member_of(".{ .camera_holds = .{ ", "0,", "} }"));
+    peak_of_reading<pack::Area>(state, member_of(".{ .camera_holds = .{ ", "0,", "} }"), false);
 }
 BENCHMARK(peak_list_of_wide_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -219,9 +250,15 @@ BENCHMARK(peak_list_of_records)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A pack.zon naming empty area files, read whole.
 void peak_list_of_strings(benchmark::State& state) {
-    peak_of_reading<pack::PackRecord>(state, member_of(".{ .areas = .{ ", "\"\",", "} }"));
+    peak_of_reading<pack::PackRecord>(state, member_of(".{ .areas = .{ ", "\"\",", "} }"), false);
 }
 BENCHMARK(peak_list_of_strings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One long string, read whole.
+void peak_long_string(benchmark::State& state) {
+    peak_of_reading<pack::PackRecord>(state, member_of(".{ .name = \"", "ab", "\" }"));
+}
+BENCHMARK(peak_long_string)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A record of many fields: the duplicate-name check sorts its names.
 void peak_record_of_fields(benchmark::State& state) {

@@ -61,10 +61,13 @@ void edit(std::vector<uint8_t>& b, Random& r, bool text) {
     if (text && r.below(4) == 0 && !b.empty()) {
         const size_t at = r.below(b.size());
         const size_t length = 1 + r.below(std::min<size_t>(64, b.size() - at));
-        const std::vector<uint8_t> piece(b.begin() + static_cast<std::ptrdiff_t>(at),
-                                         b.begin() + static_cast<std::ptrdiff_t>(at + length));
         const size_t times = 1 + r.below((256u << 10) / length);
-        for (size_t k = 0; k < times; ++k) b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
+        std::vector<uint8_t> pieces;
+        pieces.reserve(times * length);
+        for (size_t k = 0; k < times; ++k)
+            pieces.insert(pieces.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                          b.begin() + static_cast<std::ptrdiff_t>(at + length));
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), pieces.begin(), pieces.end());
         return;
     }
     for (size_t k = 1 + r.below(4); k > 0; --k) {
