@@ -538,6 +538,30 @@ TEST(TwoPlayers, ADeathWhileTheOtherPlaysOn) {
     EXPECT_EQ(one.x, other.x);
 }
 
+// While player two grows player one does not move; in the step his growing ends, both
+// move.
+TEST(TwoPlayers, GrowingHoldsTheOtherAndHandsOverInItsLastStep) {
+    auto s = start_session(flat_pack(), 2);
+    ready(*s);
+    Game& g = *s->game;
+    Player& one = g.players[0];
+    Player& grower = g.players[1];
+    grower.power = Power::big;
+    grower.mode = GrowMode{1, Power::small};
+    const Fixed one_x = one.x;
+    const Fixed grower_x = grower.x;
+    const uint16_t both_right = button_right | two(button_right);
+    step(*s, both_right, static_cast<int>(params().power.grow_frames) - 1);
+    EXPECT_EQ(one.x, one_x);
+    EXPECT_EQ(grower.x, grower_x);
+    ASSERT_EQ(mode_of(grower), PlayerMode::grow);
+
+    step(*s, both_right);
+    EXPECT_EQ(mode_of(grower), PlayerMode::play);
+    EXPECT_GT(grower.vx, 0);
+    EXPECT_GT(one.vx, 0);
+}
+
 TEST(TwoPlayers, WhoDiesWhenTheOtherIsDownEndsTheLevel) {
     const struct {
         bool classic;
