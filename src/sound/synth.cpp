@@ -1,0 +1,444 @@
+#include "sound/synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlanth::sound {
+
+namespace {
+
+// A pulse is high while bit duty_step of its duty byte is set.
+constexpr std::array<uint8_t, 4> duty_bytes{0x40, 0x60, 0x78, 0x9F};
+
+constexpr std::array<uint8_t, 32> length_table{10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+                                               12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30};
+
+constexpr std::array<uint16_t, 16> noise_periods{4,   8,   16,  32,  64,  96,   128,  160,
+                                                 202, 254, 380, 508, 762, 1016, 2034, 4068};
+
+// The full-scale mixes: the four classic voices (pulse mix at 30, triangle 15, noise 15,
+// level 0); with the three extra voices.
+constexpr float classic_full = 0.63181245f;
+constexpr float with_extra_full = 1.1892943f;
+
+void stop_sample(SampleVoice& v) { v = SampleVoice{}; }
+
+void set_period_low(uint16_t& period, uint8_t value) { period = static_cast<uint16_t>((period & 0xFF00) | value); }
+
+void write_pulse(PulseVoice& p, Register reg, uint8_t value) {
+    switch (reg) {
+    case Register::control: p.control = value; break;
+    case Register::sweep:
+        p.sweep = value;
+        p.sweep_reload = true;
+        break;
+    case Register::low: set_period_low(p.period, value); break;
+    case Register::high:
+        p.period = static_cast<uint16_t>((p.period & 0xFF) | (value & 7) << 8);
+        p.length = length_table[value >> 3];
+        p.duty_step = 0;
+        p.envelope_start = true;
+        break;
+    case Register::silence: p.length = 0; break;
+    case Register::silence_all: break;
+    }
+}
+
+void write_triangle(TriangleVoice& t, Register reg, uint8_t value) {
+    switch (reg) {
+    case Register::control: t.control = value; break;
+    case Register::low: set_period_low(t.period, value); break;
+    case Register::high:
+        t.period = static_cast<uint16_t>((t.period & 0xFF) | (value & 7) << 8);
+        t.length = length_table[value >> 3];
+        t.linear_reload = true;
+        break;
+    case Register::silence: t.length = 0; break;
+    case Register::sweep:
+    case Register::silence_all: break;
+    }
+}
+
+void write_noise(NoiseVoice& n, Register reg, uint8_t value) {
+    switch (reg) {
+    case Register::control: n.control = value; break;
+    case Register::low:
+        n.mode = (value & 0x80) != 0;
+        n.period = noise_periods[value & 15];
+        break;
+    case Register::high:
+        n.length = length_table[value >> 3];
+        n.envelope_start = true;
+        break;
+    case Register::silence: n.length = 0; break;
+    case Register::sweep:
+    case Register::silence_all: break;
+    }
+}
+
+void write_extra(ExtraVoice& e, Register reg, uint8_t value) {
+    switch (reg) {
+    case Register::control: e.control = value; break;
+    case Register::low: set_period_low(e.period, value); break;
+    case Register::high:
+        e.period = static_cast<uint16_t>((e.period & 0xFF) | (value & 127) << 8);
+        e.playing = true;
+        break;
+    case Register::silence: e.playing = false; break;
+    case Register::sweep:
+    case Register::silence_all: break;
+    }
+}
+
+void write_sample(Synth& s, Register reg, uint8_t value) {
+    switch (reg) {
+    case Register::control: s.sample_volume = value & 15; break;
+    case Register::low: s.sample_register = value; break;
+    case Register::high:
+        if (s.sample_register < s.sample_count)
+            s.sample_voice = SampleVoice{.position = 0, .index = s.sample_register, .playing = true};
+        else
+            stop_sample(s.sample_voice);
+        break;
+    case Register::silence: stop_sample(s.sample_voice); break;
+    case Register::sweep:
+    case Register::silence_all: break;
+    }
+}
+
+void silence_all(Synth& s) {
+    s.pulse1.length = 0;
+    s.pulse2.length = 0;
+    s.triangle.length = 0;
+    s.noise.length = 0;
+    s.pulse3.playing = false;
+    s.pulse4.playing = false;
+    s.saw.playing = false;
+    stop_sample(s.sample_voice);
+}
+
+// The envelope of a pulse or the noise, on a quarter-frame clock.
+template <class V>
+void clock_envelope(V& v) {
+    if (v.envelope_start) {
+        v.envelope_start = false;
+        v.envelope_level = 15;
+        v.envelope_divider = v.control & 15;
+    } else if (v.envelope_divider > 0) {
+        --v.envelope_divider;
+    } else {
+        v.envelope_divider = v.control & 15;
+        if (v.envelope_level > 0)
+            --v.envelope_level;
+        else if (v.control & 0x20)
+            v.envelope_level = 15;
+    }
+}
+
+// Where a sweep would take the period: the change is period >> shift, added, or subtracted
+// (one more for a ones'-complement voice) with the negate bit.
+int sweep_target(const PulseVoice& p) {
+    int period = p.period;
+    int change = period >> (p.sweep & 7);
+    if (!(p.sweep & 0x08)) return period + change;
+    return p.ones_complement ? period - change - 1 : period - change;
+}
+
+// Constant volume (control bit 4) or the envelope's level.
+template <class V>
+uint8_t envelope_volume(const V& v) {
+    return (v.control & 0x10) ? (v.control & 15) : v.envelope_level;
+}
+
+float extra_pulse_output(const ExtraVoice& e) {
+    return static_cast<float>(e.control & 15) * extra_pulse_full / 15.0f;
+}
+
+// A voice's timer with what it steps (the duty step, the shift register, the triangle's or
+// an extra voice's step), held in locals while a call renders.
+struct Counter {
+    uint32_t timer;
+    uint32_t step;
+    Counter(uint16_t t, uint32_t s) : timer(t), step(s) {}
+    template <class Step>
+    void store(uint16_t& t, Step& s) const {
+        t = static_cast<uint16_t>(timer);
+        s = static_cast<Step>(step);
+    }
+};
+
+// A timer counts down by one on each of its clocks and, at 0, reloads from its period
+// instead. Runs `ticks` such clocks at once; the result is how many reloads they held.
+inline uint32_t advance(uint32_t& timer, uint32_t period, uint32_t ticks) {
+    if (ticks <= timer) {
+        timer -= ticks;
+        return 0;
+    }
+    const uint32_t rest = ticks - timer - 1;   // the clocks after the first reload
+    timer = period - rest % (period + 1);
+    return 1 + rest / (period + 1);
+}
+
+}
+
+uint8_t pulse_volume(const PulseVoice& p) {
+    if (p.length == 0 || p.period < 8 || sweep_target(p) > 2047) return 0;
+    return envelope_volume(p);
+}
+
+uint8_t noise_volume(const NoiseVoice& n) { return n.length > 0 && !(n.shift & 1) ? envelope_volume(n) : 0; }
+
+uint8_t triangle_output(const TriangleVoice& t) {
+    return static_cast<uint8_t>(t.step < 16 ? 15 - t.step : t.step - 16);
+}
+
+uint32_t take_sample_clocks(uint64_t& clock_rest) {
+    clock_rest += chip_clock_hz;
+    const auto clocks = static_cast<uint32_t>(clock_rest / output_hz);
+    clock_rest %= output_hz;
+    return clocks;
+}
+
+FrameClocks frame_clocks_after(size_t done, size_t n) {
+    const size_t q = n / 4;
+    if (q == 0 || done % q != 0 || done > 4 * q) return {};
+    return {.quarter = true, .half = done == 2 * q || done == 4 * q};
+}
+
+float synth_normaliser(const SoundBank* bank) {
+    if (bank == nullptr) return classic_full;
+    float n = bank->extra_voices ? with_extra_full : classic_full;
+    if (!bank->samples.empty()) n = n + sample_full;
+    return n;
+}
+
+float synth_gain(const SoundBank* bank) {
+    if (bank == nullptr) return 1.0f;
+    return static_cast<float>(bank->gain.n) / static_cast<float>(bank->gain.d);
+}
+
+Synth new_synth(const SoundBank* bank, std::span<const std::span<const float>> samples) {
+    Synth s;
+    s.normaliser = synth_normaliser(bank);
+    s.gain = synth_gain(bank);
+    s.sample_count = static_cast<uint16_t>(std::min(samples.size(), max_samples));
+    std::copy_n(samples.begin(), s.sample_count, s.samples.begin());
+    return s;
+}
+
+void apply_sound_commands(Synth& s, std::span<const SoundCommand> words) {
+    for (SoundCommand word : words) {
+        if (is_level_command(word)) {
+            s.level = command_byte(word, 1) & 0x7F;
+            continue;
+        }
+        const uint8_t reg_tag = command_byte(word, 2) & 7;
+        if (reg_tag > static_cast<uint8_t>(Register::silence_all)) continue;  // never written
+        const auto reg = static_cast<Register>(reg_tag);
+        const uint8_t value = command_byte(word, 3);
+        if (reg == Register::silence_all) {
+            silence_all(s);
+            continue;
+        }
+        switch (static_cast<Voice>(command_byte(word, 1) & 7)) {
+        case Voice::pulse1: write_pulse(s.pulse1, reg, value); break;
+        case Voice::pulse2: write_pulse(s.pulse2, reg, value); break;
+        case Voice::triangle: write_triangle(s.triangle, reg, value); break;
+        case Voice::noise: write_noise(s.noise, reg, value); break;
+        case Voice::pulse3: write_extra(s.pulse3, reg, value); break;
+        case Voice::pulse4: write_extra(s.pulse4, reg, value); break;
+        case Voice::saw: write_extra(s.saw, reg, value); break;
+        case Voice::sample: write_sample(s, reg, value); break;
+        }
+    }
+}
+
+void clock_pulse_sweep(PulseVoice& p) {
+    if (p.length > 0 && !(p.control & 0x20)) --p.length;
+    if (p.sweep_divider > 0 && !p.sweep_reload) {
+        --p.sweep_divider;
+        return;
+    }
+    if (p.sweep_divider == 0 && (p.sweep & 0x80) && (p.sweep & 7) > 0 && p.period >= 8) {
+        int target = sweep_target(p);
+        if (target <= 2047) p.period = static_cast<uint16_t>(target);
+    }
+    p.sweep_divider = (p.sweep >> 4) & 7;
+    p.sweep_reload = false;
+}
+
+void clock_quarter_frame(Synth& s) {
+    clock_envelope(s.pulse1);
+    clock_envelope(s.pulse2);
+    clock_envelope(s.noise);
+    TriangleVoice& t = s.triangle;
+    if (t.linear_reload)
+        t.linear = t.control & 127;
+    else if (t.linear > 0)
+        --t.linear;
+    if (!(t.control & 0x80)) t.linear_reload = false;
+}
+
+void clock_half_frame(Synth& s) {
+    clock_pulse_sweep(s.pulse1);
+    clock_pulse_sweep(s.pulse2);
+    if (s.triangle.length > 0 && !(s.triangle.control & 0x80)) --s.triangle.length;
+    if (s.noise.length > 0 && !(s.noise.control & 0x20)) --s.noise.length;
+}
+
+float soft_clip(float x) {
+    float size = std::fabs(x);
+    if (size <= 0.5f) return x;
+    float bent = 0.5f + 0.5f * std::tanh(2.0f * (size - 0.5f));
+    return x < 0 ? -bent : bent;
+}
+
+void render_synth(Synth& s, std::span<float> out) {
+    const size_t n = out.size();
+
+    // Everything that a step's commands fix is taken once per call: the mixers' values as
+    // tables (the same float expressions, so the same bits), the DAC level's part, and the
+    // extra voices' levels.
+    const float d = static_cast<float>(s.level);
+    const float level_part = s.level == 0 ? 0.0f : 159.79f / (22638.0f / d + 100.0f);
+    std::array<float, 32> pulse_mix{};   // by the sum of the two pulses' outputs
+    for (int p = 1; p <= 30; ++p) pulse_mix[p] = 95.88f / (8128.0f / static_cast<float>(p) + 100.0f);
+    std::array<float, 256> tnd_mix;   // by triangle * 16 + noise
+    for (int t = 0; t < 16; ++t) {
+        for (int v = 0; v < 16; ++v) {
+            const float sum = static_cast<float>(t) / 8227.0f + static_cast<float>(v) / 12241.0f + d / 22638.0f;
+            tnd_mix[t * 16 + v] = sum == 0.0f ? 0.0f : 159.79f / (1.0f / sum + 100.0f);
+        }
+    }
+    // The extra voices' sum by pulse3 high (bit 5), pulse4 high (bit 4) and the saw's step
+    // (0 when it is not playing, which gives the same 0).
+    std::array<float, 64> extra_mix;
+    {
+        const float pulse3_on = extra_pulse_output(s.pulse3);
+        const float pulse4_on = extra_pulse_output(s.pulse4);
+        const auto saw_volume = static_cast<float>(s.saw.control & 15);
+        for (int i = 0; i < 64; ++i) {
+            const float saw = saw_volume * ((static_cast<float>(i & 15) / 15.0f) * saw_full) / 15.0f;
+            extra_mix[i] = ((i & 32) ? pulse3_on : 0.0f) + ((i & 16) ? pulse4_on : 0.0f) + saw;
+        }
+    }
+
+    std::span<const float> sample =
+        s.sample_voice.index < s.sample_count ? s.samples[s.sample_voice.index] : std::span<const float>{};
+
+    // The timers and steps run on every chip clock; they live in locals for the call.
+    PulseVoice& p1 = s.pulse1;
+    PulseVoice& p2 = s.pulse2;
+    TriangleVoice& tri = s.triangle;
+    NoiseVoice& noise = s.noise;
+    Counter c1{p1.timer, p1.duty_step}, c2{p2.timer, p2.duty_step}, cn{noise.timer, noise.shift};
+    Counter ct{tri.timer, tri.step}, c3{s.pulse3.timer, s.pulse3.step}, c4{s.pulse4.timer, s.pulse4.step};
+    Counter cs{s.saw.timer, s.saw.step};
+    const uint32_t tap = noise.mode ? 6 : 1;
+    // Fixed for the call (only commands change them): the extra voices' periods and which of
+    // them can be heard. A voice that cannot be heard adds the same 0 whatever its step.
+    const uint32_t x3_period = s.pulse3.period, x4_period = s.pulse4.period, saw_period = s.saw.period;
+    const uint32_t x3_duty = s.pulse3.control >> 4, x4_duty = s.pulse4.control >> 4;
+    const uint32_t x3_on = s.pulse3.playing ? 32 : 0, x4_on = s.pulse4.playing ? 16 : 0;
+    const uint32_t saw_mask = s.saw.playing ? 15 : 0;
+    const bool x3_heard = s.pulse3.playing && (s.pulse3.control & 15) > 0;
+    const bool x4_heard = s.pulse4.playing && (s.pulse4.control & 15) > 0;
+    const bool saw_heard = s.saw.playing && (s.saw.control & 15) > 0;
+    bool odd = s.odd_clock;
+
+    for (size_t i = 0; i < n; ++i) {
+        // Fixed for the sample: the frame clocks change these only between samples.
+        const uint32_t p1_period = p1.period, p2_period = p2.period, noise_period = noise.period;
+        const uint32_t tri_period = tri.period;
+        const uint32_t p1_volume = pulse_volume(p1), p2_volume = pulse_volume(p2);
+        const uint32_t p1_duty = duty_bytes[p1.control >> 6], p2_duty = duty_bytes[p2.control >> 6];
+        const uint32_t noise_level = noise.length > 0 ? envelope_volume(noise) : 0;
+        const uint32_t tri_run = tri.length > 0 && tri.linear > 0 && tri.period >= 2 ? 1 : 0;
+
+        // The mix of one clock from the voices' current outputs.
+        auto clock_term = [&] {
+            const uint32_t pulses = ((p1_duty >> c1.step) & 1) * p1_volume + ((p2_duty >> c2.step) & 1) * p2_volume;
+            const uint32_t t = ct.step < 16 ? 15 - ct.step : ct.step - 16;
+            const uint32_t v = (cn.step & 1) ? 0 : noise_level;
+            const uint32_t extra = (c3.step <= x3_duty ? x3_on : 0) | (c4.step <= x4_duty ? x4_on : 0) |
+                                   (cs.step & saw_mask);
+            return (pulse_mix[pulses] + tnd_mix[t * 16 + v]) - level_part + extra_mix[extra];
+        };
+        // Moves every timer on by `clocks` chip clocks; the pulse and noise timers count on
+        // every second one.
+        auto run_timers = [&](uint32_t clocks) {
+            const uint32_t even = odd ? clocks / 2 : (clocks + 1) / 2;
+            odd = odd != ((clocks & 1) != 0);
+            c1.step = (c1.step - advance(c1.timer, p1_period, even)) & 7;
+            c2.step = (c2.step - advance(c2.timer, p2_period, even)) & 7;
+            for (uint32_t k = advance(cn.timer, noise_period, even); k > 0; --k)
+                cn.step = (cn.step >> 1) | ((cn.step ^ (cn.step >> tap)) & 1) << 14;
+            ct.step = (ct.step + tri_run * advance(ct.timer, tri_period, clocks)) & 31;
+            c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
+            c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
+            cs.step = (cs.step + advance(cs.timer, saw_period, clocks)) & 15;
+        };
+
+        // Between two timer reloads of voices that can be heard the mix stands still: such a
+        // run adds the same value clock by clock (in order, so the sum is the same as one
+        // clock at a time), and the timers move on at once.
+        uint32_t remaining = take_sample_clocks(s.clock_rest);
+        const uint32_t clocks = remaining;
+        float sum = 0.0f;
+        while (remaining > 0) {
+            // The clock (counted from 0) at which the first heard voice reloads.
+            const uint32_t to_even = odd ? 1 : 0;
+            uint32_t next = remaining;
+            if (p1_volume > 0) next = std::min(next, 2 * c1.timer + to_even);
+            if (p2_volume > 0) next = std::min(next, 2 * c2.timer + to_even);
+            if (noise_level > 0) next = std::min(next, 2 * cn.timer + to_even);
+            if (tri_run) next = std::min(next, ct.timer);
+            if (x3_heard) next = std::min(next, c3.timer);
+            if (x4_heard) next = std::min(next, c4.timer);
+            if (saw_heard) next = std::min(next, cs.timer);
+
+            const float term = clock_term();
+            for (uint32_t k = 0; k < next; ++k) sum += term;
+            run_timers(next);
+            remaining -= next;
+            if (remaining > 0) {
+                // The reload's own clock: the new outputs count from it.
+                run_timers(1);
+                sum += clock_term();
+                --remaining;
+            }
+        }
+        float x = sum / static_cast<float>(clocks);
+
+        if (s.sample_voice.playing) {
+            if (s.sample_voice.position < sample.size()) {
+                const float value = sample[s.sample_voice.position];
+                x += static_cast<float>(s.sample_volume) * (value * sample_full) / 15.0f;
+                ++s.sample_voice.position;
+            } else {
+                stop_sample(s.sample_voice);
+            }
+        }
+
+        x = x / s.normaliser;
+        const float y = s.dc_out * 0.999f + (x - s.dc_in);
+        s.dc_in = x;
+        s.dc_out = y;
+        out[i] = soft_clip(y * s.gain);
+
+        const FrameClocks frame = frame_clocks_after(i + 1, n);
+        if (frame.quarter) clock_quarter_frame(s);
+        if (frame.half) clock_half_frame(s);
+    }
+
+    s.odd_clock = odd;
+    c1.store(p1.timer, p1.duty_step);
+    c2.store(p2.timer, p2.duty_step);
+    cn.store(noise.timer, noise.shift);
+    ct.store(tri.timer, tri.step);
+    c3.store(s.pulse3.timer, s.pulse3.step);
+    c4.store(s.pulse4.timer, s.pulse4.step);
+    cs.store(s.saw.timer, s.saw.step);
+}
+
+}
