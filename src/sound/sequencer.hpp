@@ -130,4 +130,30 @@ template <class V> void state_fields(V& v, const Sequencer& r) {
     v.field("silence_due", r.silence_due);
 }
 
+
+// The sequencer's operations. None fails or reports; each relies on a bank that passed its
+// checks (every part has its lead voice, loops and envelopes in range, effects on the four
+// classic voices with at least one frame).
+
+// Requests an effect (by index) for the next step: it takes its voice's pending place
+// unless an effect of lower or equal rank holds it. Effects of voices 4 to 7 are ignored.
+void queue_effect(Sequencer& seq, const SoundBank& bank, uint16_t effect);
+// Plays an event: the effects its first trigger names, or else the effect of its own name.
+void play_sound_event(Sequencer& seq, const SoundBank& bank, SoundEvent event);
+// Starts a track from its first part; a track the bank lacks is done at once. A hurry
+// track saves the track it interrupts and sets the hurry tempo; death to victory clear
+// both, and death also cuts off every effect.
+void start_track(Sequencer& seq, const SoundBank& bank, TrackWord word);
+// Ends the track at once, without writes.
+void stop_track(Sequencer& seq);
+// The game pauses (true) or resumes (false): the track stands still while paused, every
+// voice is silenced once, and the effect named "pause" plays with every track voice held.
+void pause_sequencer(Sequencer& seq, const SoundBank& bank, bool paused);
+
+// The track a word stands for; null when the bank lacks it.
+const Track* find_track(const SoundBank& bank, TrackWord word);
+
+// One frame: the effects, then the track; appends the step's words to the queue.
+void step_sequencer(Sequencer& seq, const SoundBank& bank, SoundQueue& queue);
+
 }

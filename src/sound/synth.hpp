@@ -8,13 +8,16 @@
 // without contraction into fused multiply-adds, so a rendering is the same bytes on every
 // build of one machine.
 #include "sound/bank.hpp"
-#include "sound/command.hpp"
+#include "sound/sequencer.hpp"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace vorlanth::sound {
+
+constexpr bool is_level_command(SoundCommand c) { return (c & 1) != 0; }
+constexpr uint8_t command_byte(SoundCommand c, int byte) { return static_cast<uint8_t>(c >> (8 * byte)); }
 
 inline constexpr uint32_t chip_clock_hz = 1789773;
 inline constexpr uint32_t output_hz = 48000;
