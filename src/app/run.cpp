@@ -6,6 +6,7 @@
 #include "app/progress.hpp"
 #include "app/saves.hpp"
 #include "app/settings.hpp"
+#include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
@@ -161,7 +162,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
         const draw::CellMap map{.cells = grid.cells, .marks = marks, .rows = grid.row_count, .columns = grid.column_count};
         return run_map(loaded_pack, area, map, *options->map);
     }
-    if (options->gallery && !options->sound_name) return run_gallery(loaded_pack, start_area, *options->gallery);
+    if (options->sound_name) return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav);
+    if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
 
     // Still to come: one tool or the window loop.
     fail_nothing_to_run();

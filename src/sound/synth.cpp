@@ -167,6 +167,34 @@ struct Counter {
     }
 };
 
+// One clock of a timer: it counts down by one, or at 0 reloads from its period (true).
+inline bool tick(uint32_t& timer, uint32_t period) {
+    if (timer == 0) {
+        timer = period;
+        return true;
+    }
+    --timer;
+    return false;
+}
+
+// One step of the noise's shift register: bit 0 against bit 1, or bit 6 in the short mode,
+// feeds bit 14.
+inline uint32_t shift_noise(uint32_t shift, uint32_t tap) { return (shift >> 1) | ((shift ^ (shift >> tap)) & 1) << 14; }
+
+// sum += term, `count` times in order. Unrolled, so that more of the next sample's work
+// fits beside these additions, which wait for each other.
+inline void add_repeatedly(float& sum, float term, uint32_t count) {
+    float s = sum;
+    for (; count >= 4; count -= 4) {
+        s += term;
+        s += term;
+        s += term;
+        s += term;
+    }
+    for (; count > 0; --count) s += term;
+    sum = s;
+}
+
 // A timer counts down by one on each of its clocks and, at 0, reloads from its period
 // instead. Runs `ticks` such clocks at once; the result is how many reloads they held.
 inline uint32_t advance(uint32_t& timer, uint32_t period, uint32_t ticks) {
@@ -364,50 +392,66 @@ void render_synth(Synth& s, std::span<float> out) {
                                    (cs.step & saw_mask);
             return (pulse_mix[pulses] + tnd_mix[t * 16 + v]) - level_part + extra_mix[extra];
         };
-        // Moves every timer on by `clocks` chip clocks; the pulse and noise timers count on
-        // every second one.
-        auto run_timers = [&](uint32_t clocks) {
-            const uint32_t even = odd ? clocks / 2 : (clocks + 1) / 2;
-            odd = odd != ((clocks & 1) != 0);
-            c1.step = (c1.step - advance(c1.timer, p1_period, even)) & 7;
-            c2.step = (c2.step - advance(c2.timer, p2_period, even)) & 7;
-            for (uint32_t k = advance(cn.timer, noise_period, even); k > 0; --k)
-                cn.step = (cn.step >> 1) | ((cn.step ^ (cn.step >> tap)) & 1) << 14;
-            ct.step = (ct.step + tri_run * advance(ct.timer, tri_period, clocks)) & 31;
-            c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
-            c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
-            cs.step = (cs.step + advance(cs.timer, saw_period, clocks)) & 15;
-        };
-
-        // Between two timer reloads of voices that can be heard the mix stands still: such a
-        // run adds the same value clock by clock (in order, so the sum is the same as one
-        // clock at a time), and the timers move on at once.
-        uint32_t remaining = take_sample_clocks(s.clock_rest);
-        const uint32_t clocks = remaining;
+        // Between two timer reloads of the voices that can be heard the mix stands still:
+        // such a run adds the same value clock by clock (in order, so the sum is the one of
+        // clock after clock), and their timers move on at once.
+        const bool p1_heard = p1_volume > 0, p2_heard = p2_volume > 0, noise_heard = noise_level > 0;
+        const bool tri_heard = tri_run != 0;
+        const bool odd_at_start = odd;
+        const uint32_t clocks = take_sample_clocks(s.clock_rest);
+        uint32_t remaining = clocks;
         float sum = 0.0f;
-        while (remaining > 0) {
-            // The clock (counted from 0) at which the first heard voice reloads.
+        while (true) {
+            // The clock (counted from 0) at which the first heard voice reloads; the pulse
+            // and noise timers count on every second clock.
             const uint32_t to_even = odd ? 1 : 0;
             uint32_t next = remaining;
-            if (p1_volume > 0) next = std::min(next, 2 * c1.timer + to_even);
-            if (p2_volume > 0) next = std::min(next, 2 * c2.timer + to_even);
-            if (noise_level > 0) next = std::min(next, 2 * cn.timer + to_even);
-            if (tri_run) next = std::min(next, ct.timer);
+            if (p1_heard) next = std::min(next, 2 * c1.timer + to_even);
+            if (p2_heard) next = std::min(next, 2 * c2.timer + to_even);
+            if (noise_heard) next = std::min(next, 2 * cn.timer + to_even);
+            if (tri_heard) next = std::min(next, ct.timer);
             if (x3_heard) next = std::min(next, c3.timer);
             if (x4_heard) next = std::min(next, c4.timer);
             if (saw_heard) next = std::min(next, cs.timer);
 
-            const float term = clock_term();
-            for (uint32_t k = 0; k < next; ++k) sum += term;
-            run_timers(next);
+            add_repeatedly(sum, clock_term(), next);
+            const uint32_t even = odd ? next / 2 : (next + 1) / 2;
+            odd = odd != ((next & 1) != 0);
+            if (p1_heard) c1.timer -= even;
+            if (p2_heard) c2.timer -= even;
+            if (noise_heard) cn.timer -= even;
+            if (tri_heard) ct.timer -= next;
+            if (x3_heard) c3.timer -= next;
+            if (x4_heard) c4.timer -= next;
+            if (saw_heard) cs.timer -= next;
             remaining -= next;
-            if (remaining > 0) {
-                // The reload's own clock: the new outputs count from it.
-                run_timers(1);
-                sum += clock_term();
-                --remaining;
+            if (remaining == 0) break;
+
+            // The reload's own clock: the new outputs count from it.
+            if (!odd) {
+                if (p1_heard && tick(c1.timer, p1_period)) c1.step = (c1.step - 1) & 7;
+                if (p2_heard && tick(c2.timer, p2_period)) c2.step = (c2.step - 1) & 7;
+                if (noise_heard && tick(cn.timer, noise_period)) cn.step = shift_noise(cn.step, tap);
             }
+            if (tri_heard && tick(ct.timer, tri_period)) ct.step = (ct.step + 1) & 31;
+            if (x3_heard && tick(c3.timer, x3_period)) c3.step = (c3.step + 1) & 15;
+            if (x4_heard && tick(c4.timer, x4_period)) c4.step = (c4.step + 1) & 15;
+            if (saw_heard && tick(cs.timer, saw_period)) cs.step = (cs.step + 1) & 15;
+            odd = !odd;
+            sum += clock_term();
+            --remaining;
         }
+        // The voices that cannot be heard in this sample move on by the whole sample at
+        // once (a triangle that may not step keeps its step).
+        const uint32_t even_clocks = odd_at_start ? clocks / 2 : (clocks + 1) / 2;
+        if (!p1_heard) c1.step = (c1.step - advance(c1.timer, p1_period, even_clocks)) & 7;
+        if (!p2_heard) c2.step = (c2.step - advance(c2.timer, p2_period, even_clocks)) & 7;
+        if (!noise_heard)
+            for (uint32_t k = advance(cn.timer, noise_period, even_clocks); k > 0; --k) cn.step = shift_noise(cn.step, tap);
+        if (!tri_heard) advance(ct.timer, tri_period, clocks);
+        if (!x3_heard) c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
+        if (!x4_heard) c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
+        if (!saw_heard) cs.step = (cs.step + advance(cs.timer, saw_period, clocks)) & 15;
         float x = sum / static_cast<float>(clocks);
 
         if (s.sample_voice.playing) {

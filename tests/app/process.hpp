@@ -31,13 +31,15 @@ inline std::string read_whole(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline ProcessResult run_vorlanth(const std::vector<std::string>& args, const RunEnvironment& env = {}) {
+// Runs the program file `exe` (another build's vorlanth, say).
+inline ProcessResult run_program_file(const std::string& exe, const std::vector<std::string>& args,
+                                      const RunEnvironment& env = {}) {
     namespace stdfs = std::filesystem;
     std::string pattern = (stdfs::temp_directory_path() / "vorlanth-run-XXXXXX").string();
     stdfs::path dir = ::mkdtemp(pattern.data());
     stdfs::path out_path = dir / "out", err_path = dir / "err";
 
-    std::vector<std::string> argv_strings{VORLANTH_EXE};
+    std::vector<std::string> argv_strings{exe};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
@@ -73,6 +75,10 @@ inline ProcessResult run_vorlanth(const std::vector<std::string>& args, const Ru
     std::error_code ec;
     stdfs::remove_all(dir, ec);
     return result;
+}
+
+inline ProcessResult run_vorlanth(const std::vector<std::string>& args, const RunEnvironment& env = {}) {
+    return run_program_file(VORLANTH_EXE, args, env);
 }
 
 }

@@ -120,11 +120,13 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
         << "the progress file is reported too: " << window.err;
     EXPECT_TRUE(window.err.ends_with(nothing_yet));
 
-    for (const char* tool : {"--map", "--shot", "--gallery", "--sound", "--script", "--script-two"}) {
+    for (const char* tool : {"--map", "--shot", "--gallery", "--script", "--script-two"}) {
         auto r = testing::run_vorlanth({"--data", data, tool, (t.path / "x").string()});
         const bool picture = std::string_view(tool) == "--map" || std::string_view(tool) == "--gallery";
         EXPECT_EQ(r.err, picture ? "" : nothing_yet) << tool << " runs without a window and reads no user file";
     }
+    auto sound = testing::run_vorlanth({"--data", data, "--sound", "x"});
+    EXPECT_EQ(sound.err, "vorlanth: the sound has no effect or track x\n") << "--sound reads no user file";
 }
 
 }

@@ -1,0 +1,177 @@
+#include "app/sound_tools.hpp"
+
+#include "app/messages.hpp"
+#include "base/files.hpp"
+#include "base/message.hpp"
+#include "sound/sequencer.hpp"
+#include "sound/trace.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace vorlanth {
+
+namespace {
+
+constexpr size_t frame_samples = 800;   // one frame at 60 frames a second of 48,000 Hz
+constexpr size_t buffer_size = 4096;
+
+// Standard output through a buffer of 4,096 bytes.
+struct StdoutWriter {
+    std::string buffer;
+
+    Status write(std::string_view text) {
+        buffer += text;
+        return buffer.size() >= buffer_size ? flush() : Status{};
+    }
+    Status flush() {
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, buffer.data() + done, buffer.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(error_from_errno(errno));
+            }
+            done += static_cast<size_t>(n);
+        }
+        buffer.clear();
+        return {};
+    }
+};
+
+// Which sound a name stands for: a track, an effect, or (with the message already printed
+// and the process ended) nothing.
+struct Choice {
+    std::optional<sound::TrackWord> track = std::nullopt;
+    std::optional<uint16_t> effect = std::nullopt;
+};
+
+Choice choose_sound(const sound::SoundBank& bank, std::string_view name) {
+    if (name == "area") fail_bad_area_track();
+    for (size_t k = 0; k < sound::named_track_count; ++k) {
+        const auto kind = static_cast<sound::TrackKind>(k);
+        if (name == sound::track_kind_name(kind)) return {.track = sound::TrackWord{.index = 0, .kind = kind}};
+    }
+    if (name.starts_with("area")) {
+        const std::string_view digits = name.substr(4);
+        uint16_t n = 0;
+        const bool all_digits = std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (!all_digits || ec != std::errc{} || end != digits.data() + digits.size()) fail_no_track(name);
+        return {.track = sound::TrackWord{.index = n, .kind = sound::TrackKind::area}};
+    }
+    if (std::optional<uint16_t> effect = sound::find_effect(bank, name)) return {.effect = effect};
+    fail_no_such_sound(name);
+}
+
+void put_u16(std::array<unsigned char, 44>& h, size_t at, uint16_t v) {
+    h[at] = static_cast<unsigned char>(v);
+    h[at + 1] = static_cast<unsigned char>(v >> 8);
+}
+void put_u32(std::array<unsigned char, 44>& h, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The 44-byte header of a 16-bit mono 48,000 Hz PCM file of `samples` samples.
+std::array<unsigned char, 44> wav_header(uint64_t samples) {
+    std::array<unsigned char, 44> h{};
+    const uint64_t data_bytes = 2 * samples;
+    std::copy_n("RIFF", 4, h.begin());
+    put_u32(h, 4, static_cast<uint32_t>(36 + data_bytes));
+    std::copy_n("WAVEfmt ", 8, h.begin() + 8);
+    put_u32(h, 16, 16);
+    put_u16(h, 20, 1);        // PCM
+    put_u16(h, 22, 1);        // one channel
+    put_u32(h, 24, 48000);    // samples a second
+    put_u32(h, 28, 96000);    // bytes a second
+    put_u16(h, 32, 2);        // bytes a sample frame
+    put_u16(h, 34, 16);       // bits a sample
+    std::copy_n("data", 4, h.begin() + 36);
+    put_u32(h, 40, static_cast<uint32_t>(data_bytes));
+    return h;
+}
+
+Status write_wav(std::string_view path, const std::vector<int16_t>& samples) {
+    Result<fs::File> file = fs::create_file(fs::cwd(), path);
+    if (!file) fail_cannot_write(path, file.error());
+    const std::array<unsigned char, 44> header = wav_header(samples.size());
+    std::vector<unsigned char> buffer(header.begin(), header.end());
+    buffer.reserve(buffer_size);
+    for (int16_t s : samples) {
+        const auto u = static_cast<uint16_t>(s);
+        buffer.push_back(static_cast<unsigned char>(u));
+        buffer.push_back(static_cast<unsigned char>(u >> 8));
+        if (buffer.size() >= buffer_size) {
+            if (Status w = fs::write_all(*file, buffer); !w) return w;
+            buffer.clear();
+        }
+    }
+    return fs::write_all(*file, buffer);
+}
+
+}
+
+sound::Synth synth_for_pack(const pack::Pack& pack) {
+    std::array<std::span<const float>, sound::max_samples> samples{};
+    const size_t count = std::min(pack.samples.size(), sound::max_samples);
+    for (size_t i = 0; i < count; ++i) samples[i] = pack.samples[i].values;
+    return sound::new_synth(pack.sound ? &*pack.sound : nullptr, std::span(samples).first(count));
+}
+
+Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
+                      std::optional<std::string_view> wav_path) {
+    if (!pack.sound) fail_no_sound();
+    const sound::SoundBank& bank = *pack.sound;
+    const Choice choice = choose_sound(bank, name);
+    // Refused before anything is allocated or written: the header's sizes would not fit.
+    if (wav_path && frames > max_wav_frames) {
+        print_line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});
+        std::exit(1);
+    }
+
+    sound::Sequencer seq{};
+    if (choice.track) sound::start_track(seq, bank, *choice.track);
+    if (choice.effect) sound::queue_effect(seq, bank, *choice.effect);
+
+    sound::Synth synth = synth_for_pack(pack);
+    std::vector<int16_t> samples;
+    if (wav_path) {
+        try {
+            samples.resize(static_cast<uint64_t>(frames) * frame_samples);
+        } catch (const std::bad_alloc&) {
+            return fail(Error::OutOfMemory);
+        }
+    }
+
+    StdoutWriter out;
+    std::string line;
+    std::array<float, frame_samples> rendered;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        sound::SoundQueue queue;
+        sound::step_sequencer(seq, bank, queue);
+        const std::span<const sound::SoundCommand> words = std::span(queue.words).first(queue.count);
+        if (!wav_path && !words.empty()) {
+            line.clear();
+            sound::append_trace_line(line, frame, words);
+            if (Status w = out.write(line); !w) return w;
+        }
+        sound::apply_sound_commands(synth, words);
+        sound::render_synth(synth, rendered);
+        if (wav_path) {
+            int16_t* to = samples.data() + static_cast<size_t>(frame) * frame_samples;
+            for (float x : rendered) *to++ = static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
+        }
+    }
+    if (Status f = out.flush(); !f) return f;
+    if (wav_path) return write_wav(*wav_path, samples);
+    return {};
+}
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The sound tool (--sound, --wav) and the synthesiser set-up for a pack.
+#include "base/error.hpp"
+#include "pack/pack.hpp"
+#include "sound/synth.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vorlanth {
+
+// A new synthesiser for the pack: its normaliser and gain, and its decoded samples (which
+// the pack keeps; the synthesiser must not outlive it).
+sound::Synth synth_for_pack(const pack::Pack& pack);
+
+// --wav holds at most this many frames: with more, the sizes of the WAV header pass 32 bits.
+inline constexpr uint32_t max_wav_frames = 2684354;
+
+// Plays one sound of the pack without a window: a named track ("death" ... "invincible"),
+// an area's track ("area<n>") or an effect, for `frames` frames. Prints, frame by frame,
+// the words the sequencer sends (one line per frame that sends any), or with a WAV path
+// renders them through the synthesiser into a 16-bit mono 48 kHz WAV file. A name that
+// fits nothing ends the process with its message and status 1; a failed write returns its
+// error.
+Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
+                      std::optional<std::string_view> wav_path);
+
+}
