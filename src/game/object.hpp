@@ -105,9 +105,10 @@ struct PopupPoints {
 struct PopupExtraLife {
     bool operator==(const PopupExtraLife&) const = default;
 };
+using PopupContent = std::variant<PopupPoints, PopupExtraLife>;
 // Points or an extra life rising where they were earned.
 struct Popup {
-    std::variant<PopupPoints, PopupExtraLife> content;
+    PopupContent content;
     bool operator==(const Popup&) const = default;
 };
 // The points of a block coin, kept in place on the view.
