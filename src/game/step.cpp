@@ -62,10 +62,11 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     game.camera.scrolled = 0;
     const bool has_sound = pack.sound.has_value();
 
-    // A running transition instead of everything else; every step of it silences the sound.
+    // A running transition instead of everything else; its steps silence the sound, but for
+    // the game over screen's track.
     if (game.transition_frames > 0) {
         step_transition(game, pack, buttons);
-        sound::push_command(game.sound_queue, sound::register_command(sound::Voice::pulse1, sound::Register::silence_all, 0));
+        transition_sound(game, pack);
         keep_last_buttons(game, buttons);
         return;
     }
