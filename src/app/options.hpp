@@ -1,6 +1,7 @@
 #pragma once
 // The command line: the Options record and its parser.
 #include "app/settings.hpp"
+#include "import/colour.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -9,14 +10,8 @@
 
 namespace vorlanth {
 
-// What --color-swatch renders with.
-struct SwatchSettings {
-    double hue = 0.25;
-    double saturation = 1;
-    double contrast = 1;
-    double gamma = 1;
-    bool operator==(const SwatchSettings&) const = default;
-};
+// What --color-swatch renders with: the console colour settings, the importer's by default.
+using SwatchSettings = import::ColourSettings;
 
 // The parsed command line. Every text is a view into the argument list, which outlives it.
 struct Options {

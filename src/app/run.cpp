@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include "app/color_swatch.hpp"
 #include "app/messages.hpp"
 #include "app/picture_tools.hpp"
 #include "base/message.hpp"
@@ -110,10 +111,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     std::optional<Options> options = parse_options(args);
     if (!options) exit_usage();
 
-    if (options->color_swatch_path) {
-        // The colour swatch ends the run before the data folder and the pack.
-        fail_nothing_to_run();
-    }
+    // The colour swatch ends the run before the data folder and the pack.
+    if (options->color_swatch_path) return run_color_swatch(*options->color_swatch_path, options->color_swatch);
 
     std::optional<std::string> data_folder = find_data_folder(*options, env);
     if ((options->import_path || !options->pack_folder) && !data_folder) fail_no_data_directory();

@@ -23,6 +23,9 @@ enum class Error : unsigned char {
     // Between the ZON reader and its callers.
     ParseZon,
     WrongType,
+    // Inside the ROM importer: image data that fails a consistency test (reported to the
+    // shell as CannotImport).
+    Unsupported,
     // The system's.
     OutOfMemory,
     FileNotFound,

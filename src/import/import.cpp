@@ -5,36 +5,23 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace vorlanth::import {
 
-namespace {
-
-// The first test of an image: it can be read and has the supported image's size and
-// header bytes.
-Status check_image(std::string_view rom_path) {
-    Result<std::vector<unsigned char>> bytes = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
-    if (!bytes) return fail(bytes.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
-    const std::vector<unsigned char>& rom = *bytes;
-    if (rom.size() != rom_size || rom[0] != 'N' || rom[1] != 'E' || rom[2] != 'S' || rom[3] != 0x1A)
-        return fail(Error::NotSupported);
-    return {};
-}
-
-}
-
 Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path) {
+    return import_rom_with_identity(data_folder, rom_path, supported_identity());
+}
+
+Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                             const RomIdentity& identity) {
     (void)data_folder;
-    try {
-        if (Status checked = check_image(rom_path); !checked) return fail(checked.error());
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
-    // The identity test and the conversion of the supported image are not built yet, so no
-    // image is taken as the supported one.
-    return fail(Error::NotSupported);
+    Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
+    if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
+    if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
+    // The conversion of the image into a pack is not built yet: even the supported image
+    // cannot be converted.
+    return fail(Error::CannotImport);
 }
 
 std::string_view describe_import_error(Error e) {

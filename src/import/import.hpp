@@ -2,6 +2,8 @@
 // The ROM importer's entry as the shell sees it: import a ROM image into a new pack folder
 // under the data folder, the reason texts of its failures and the failure message.
 #include "base/error.hpp"
+#include "import/identity.hpp"
+#include "import/rom.hpp"
 
 #include <cstddef>
 #include <string>
@@ -9,8 +11,6 @@
 
 namespace vorlanth::import {
 
-// The supported image: an iNES file of this many bytes beginning "NES" 0x1A.
-inline constexpr size_t rom_size = 40976;
 // A ROM image may have up to 4 MiB; a larger file cannot be read. (The file layer refuses
 // a file of exactly its limit, hence the one byte more.)
 inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
@@ -19,6 +19,11 @@ inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 // that folder's path. Errors: CannotRead, NotSupported, BadName, CannotImport, CannotWrite,
 // OutOfMemory.
 Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path);
+
+// import_rom with the identity test's key and digest given: tests use it with images they
+// make and a digest they compute.
+Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                             const RomIdentity& identity);
 
 // The reason text of an import failure, e.g. "not the supported version".
 std::string_view describe_import_error(Error e);
