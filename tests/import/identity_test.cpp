@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace vorlanth::import {
 namespace {
@@ -100,13 +99,10 @@ TEST(Identity, TheImportEntryRefusesAndReads) {
     vorlanth::testing::TempFolder t;
     testing::TestRom rom = testing::blank_rom();
     testing::put(rom, 16, {0x78});
-    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(t.path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
-        return (t.path / name).string();
-    };
-    const std::string image = write("game.nes", rom.bytes);
-    const std::string huge = write("huge.nes", std::vector<uint8_t>(rom_read_limit, 0));
+    const std::string image = (t.path / "game.nes").string();
+    testing::save_rom(rom, image);
+    const std::string huge = (t.path / "huge.nes").string();
+    t.write("huge.nes", std::string(rom_read_limit, '\0'));
     const std::string data = (t.path / "data").string();
     const RomIdentity identity = testing::identity_of(rom);
 

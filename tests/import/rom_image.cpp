@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 namespace vorlanth::import::testing {
@@ -64,6 +65,8 @@ void put(TestRom& rom, size_t offset, std::span<const uint8_t> values) {
         if (holder == 0) rom.claimed_by[at] = me;
     }
 }
+
+void put(TestRom& rom, size_t offset, uint8_t value) { put(rom, offset, std::span<const uint8_t>(&value, 1)); }
 
 void put(TestRom& rom, size_t offset, std::initializer_list<uint8_t> values) {
     put(rom, offset, std::span<const uint8_t>(values.begin(), values.size()));
@@ -142,6 +145,12 @@ std::span<const uint8_t> test_key() {
 
 RomIdentity identity_of(const TestRom& rom) {
     return RomIdentity{test_key(), hmac_sha256(test_key(), std::span(rom.bytes).subspan(rom_header_size))};
+}
+
+void save_rom(const TestRom& rom, const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(rom.bytes.data()), static_cast<std::streamsize>(rom.bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
 }
 
 }

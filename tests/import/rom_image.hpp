@@ -30,6 +30,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -56,6 +57,7 @@ struct TestRom {
 TestRom blank_rom();
 
 // Writes bytes from `offset` on, claiming them for the current owner.
+void put(TestRom& rom, size_t offset, uint8_t value);
 void put(TestRom& rom, size_t offset, std::initializer_list<uint8_t> values);
 void put(TestRom& rom, size_t offset, std::span<const uint8_t> values);
 
@@ -91,5 +93,8 @@ TestRom build_rom(std::initializer_list<std::string_view> presets);
 // The key of the tests' identity, and an identity that admits exactly this image.
 std::span<const uint8_t> test_key();
 RomIdentity identity_of(const TestRom& rom);
+
+// Writes the image to a file, for tests of the import entry.
+void save_rom(const TestRom& rom, const std::filesystem::path& path);
 
 }
