@@ -1,37 +1,23 @@
 #include "app/color_swatch.hpp"
 
 #include "app/save_png.hpp"
+#include "draw/target.hpp"
 
+#include <memory>
 #include <new>
 
 namespace vorlanth {
 
-namespace {
-
-constexpr uint32_t swatch_width = 256;
-constexpr uint32_t swatch_height = 240;
-
-}
-
-std::vector<uint32_t> draw_color_swatch(const import::ColourSettings& settings) {
-    std::vector<uint32_t> pixels(size_t{swatch_width} * swatch_height, 0);
-    for (uint32_t i = 0; i < 64; ++i) {
-        const uint32_t colour = import::compute_console_colour(static_cast<uint8_t>(i), settings);
-        const uint32_t left = (i % 16) * 16, top = (i / 16) * 60;
-        for (uint32_t y = top; y < top + 60; ++y)
-            for (uint32_t x = left; x < left + 16; ++x) pixels[size_t{y} * swatch_width + x] = colour;
-    }
-    return pixels;
-}
-
 Status run_color_swatch(std::string_view path, const import::ColourSettings& settings) {
-    std::vector<uint32_t> pixels;
-    try {
-        pixels = draw_color_swatch(settings);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    std::unique_ptr<draw::FrameBuffer> frame(new (std::nothrow) draw::FrameBuffer{});
+    if (!frame) return fail(Error::OutOfMemory);
+    const draw::DrawTarget target = draw::full_target(*frame);
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t colour = import::compute_console_colour(static_cast<uint8_t>(i), settings);
+        draw::fill_rect(target, (i % 16) * 16, (i / 16) * 60, 16, 60, colour);
     }
-    return save_png(pixels, swatch_width, swatch_height, path);
+    return save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
+                    static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path);
 }
 
 }
