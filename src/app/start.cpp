@@ -1,0 +1,71 @@
+#include "app/start.hpp"
+
+#include "app/messages.hpp"
+#include "game/game.hpp"
+#include "game/level.hpp"
+#include "game/play.hpp"
+#include "pack/pack.hpp"
+
+#include <vector>
+
+namespace vorlanth {
+
+namespace {
+
+// An area start: the last level in pack order that holds the area is the current level
+// (the level stays when none does), the game starts with its lives and the area loads at
+// its start. The menu closes and the level counts as reached, as a level start does it.
+void start_in_area(game::Play& play, uint16_t area) {
+    game::Game& g = *play.game;
+    const pack::Pack& pack = *play.pack;
+    for (size_t i = 0; i < pack.levels.size(); ++i) {
+        for (uint16_t a : pack.levels[i].areas)
+            if (a == area) g.level = static_cast<uint16_t>(i);
+    }
+    g.lives = pack.params.flow.start_lives;
+    game::load_area(g, pack, area, 0, game::EntryKind::start, false);
+
+    play.screen = game::MenuScreen::title;
+    play.over_game = false;
+    play.cursor = 0;
+    play.world_choice = 0;
+    play.held = 0;
+    play.capture_action = 0;
+    play.capturing = false;
+    play.controls_player = 0;
+    play.menu_open = false;
+    play.keep_continue = true;
+    std::vector<LevelRecord>& records = g.expert ? play.progress->expert_levels : play.progress->levels;
+    if (g.level < records.size()) records[g.level].reached = true;
+    play.run = game::LevelRun{0, g.level, g.expert, true};
+}
+
+}
+
+void choose_start(game::Play& play, const Options& options, bool window_run) {
+    const pack::Pack& pack = *play.pack;
+    const Progress& progress = *play.progress;
+    if (window_run && !options.continue_game && !options.area_given && !options.expert_given) return;
+
+    if (options.expert_given) {
+        if (!pack.expert) fail_no_expert_run();
+        for (size_t i = 0; i < pack.levels.size(); ++i) {
+            if (pack.levels[i].world == options.expert_world) {
+                game::start_level(play, static_cast<uint16_t>(i), true);
+                return;
+            }
+        }
+        fail_no_level_in_world(options.expert_world);
+    }
+    if (options.continue_game) {
+        game::start_level(play, progress.at, progress.at_expert && pack.expert.has_value());
+        return;
+    }
+    if (!options.area_given && progress.beaten && pack.expert) {
+        game::start_level(play, 0, true);
+        return;
+    }
+    start_in_area(play, options.area_given ? options.area : 0);
+}
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The starting point of a run, chosen after the Play is set up: the title screen, a level
+// (--expert, --continue, or the expert run of a beaten game), or an area (--area, and
+// every window-less run without --expert or --continue).
+#include "app/options.hpp"
+
+namespace vorlanth::game {
+struct Play;
+}
+
+namespace vorlanth {
+
+// Picks the start for a window run (`window_run`) or a window-less one. An --expert world
+// that the pack cannot start ends the process with its message (status 1).
+void choose_start(game::Play& play, const Options& options, bool window_run);
+
+}

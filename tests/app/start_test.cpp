@@ -1,0 +1,112 @@
+// The starting point of a run: the title, a level, or an area.
+#include "app/start.hpp"
+#include "game/fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlanth {
+namespace {
+
+using game::testing::Session;
+
+// Three levels: level 0 in areas 0 and 1, level 1 in area 2 (world 2), level 2 in area 1
+// (world 2); area 3 belongs to no level.
+std::unique_ptr<Session> session(bool with_expert = true) {
+    pack::Pack pack = game::testing::empty_pack();
+    const std::initializer_list<std::string_view> rows{"................", "................", "################"};
+    for (int i = 0; i < 4; ++i) game::testing::add_area(pack, rows);
+    game::testing::add_level(pack, {0, 1});
+    game::testing::add_level(pack, {2});
+    game::testing::add_level(pack, {1});
+    pack.levels[1].world = 2;
+    pack.levels[2].world = 2;
+    pack.params.flow.start_lives = 4;
+    if (with_expert) pack.expert = pack::Expert{};
+    return game::testing::new_session(std::move(pack));
+}
+
+struct Start {
+    uint16_t level;
+    uint16_t area;
+    bool expert;
+};
+
+void expect_started(const Session& s, Start at, const char* what) {
+    const game::Game& g = *s.game;
+    EXPECT_EQ(g.level, at.level) << what;
+    EXPECT_EQ(g.area, at.area) << what;
+    EXPECT_EQ(g.expert, at.expert) << what;
+    EXPECT_EQ(g.lives, 4u) << what;
+    EXPECT_FALSE(s.play.menu_open) << what;
+    EXPECT_TRUE(s.play.keep_continue) << what;
+    EXPECT_EQ(s.play.run, (game::LevelRun{0, at.level, at.expert, true})) << what;
+    const auto& records = at.expert ? s.progress.expert_levels : s.progress.levels;
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].reached, i == at.level) << what << " level " << i;
+}
+
+TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
+    auto s = session();
+    s->progress.beaten = true;
+    choose_start(s->play, Options{}, true);
+    EXPECT_TRUE(s->play.menu_open);
+    EXPECT_EQ(s->play.screen, game::MenuScreen::title);
+    EXPECT_EQ(s->game->rows, 0) << "no area loaded";
+}
+
+Options area(uint16_t n) {
+    Options o;
+    o.area = n;
+    o.area_given = true;
+    return o;
+}
+Options expert(uint16_t world) {
+    Options o;
+    o.expert_world = world;
+    o.expert_given = true;
+    return o;
+}
+Options go_on() {
+    Options o;
+    o.continue_game = true;
+    return o;
+}
+
+TEST(ChooseStart, StartingPoints) {
+    struct Case {
+        const char* what;
+        Options options;
+        bool window_run;
+        Start at;
+        uint16_t continue_at = 0;
+        bool continue_expert = false;
+        bool with_expert = true;
+    };
+    const Case cases[] = {
+        {"a window-less run starts in area 0", Options{}, false, {0, 0, false}},
+        {"an area of two levels is the later level's", area(1), false, {2, 1, false}},
+        {"so also in a window run", area(1), true, {2, 1, false}},
+        {"an area of no level keeps level 0", area(3), false, {0, 3, false}},
+        {"--expert starts the world's first level", expert(2), false, {1, 2, true}},
+        {"--expert wins over --area", [] {
+             Options o = expert(1);
+             o.area = 3;
+             o.area_given = true;
+             return o;
+         }(), false,
+         {0, 0, true}},
+        {"--continue", go_on(), true, {2, 1, true}, 2, true},
+        {"--continue without an expert run plays the normal run", go_on(), true, {2, 1, false}, 2,
+         true, false},
+        {"--continue beyond the levels starts the first", go_on(), false, {0, 0, false}, 9},
+    };
+    for (const Case& c : cases) {
+        auto s = session(c.with_expert);
+        s->progress.at = c.continue_at;
+        s->progress.at_expert = c.continue_expert;
+        choose_start(s->play, c.options, c.window_run);
+        expect_started(*s, c.at, c.what);
+    }
+}
+
+}
+}
