@@ -3,18 +3,24 @@
 #include "app/color_swatch.hpp"
 #include "app/messages.hpp"
 #include "app/picture_tools.hpp"
+#include "app/scripted_run.hpp"
+#include "app/start.hpp"
 #include "base/message.hpp"
 #include "app/progress.hpp"
 #include "app/saves.hpp"
 #include "app/settings.hpp"
 #include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
+#include "draw/target.hpp"
+#include "game/game.hpp"
+#include "game/play.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace vorlanth {
@@ -56,20 +62,6 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     if (!folder) fail_cannot_open(*choice.folder_path, folder.error());
     choice.folder = std::move(*folder);
     return choice;
-}
-
-// The area a run starts in: the first area of the level that --expert or --continue
-// starts, else the starting area n.
-uint16_t map_start_area(const Options& options, const pack::Pack& pack, const Progress& progress, uint16_t start_area) {
-    if (options.expert_given) {
-        if (!pack.expert) fail_no_expert_run();
-        for (const pack::Level& level : pack.levels) {
-            if (level.world == options.expert_world) return level.areas.front();
-        }
-        fail_no_level_in_world(options.expert_world);
-    }
-    if (options.continue_game && progress.at < pack.levels.size()) return pack.levels[progress.at].areas.front();
-    return start_area;
 }
 
 [[noreturn]] void fail_nothing_to_run() {
@@ -149,22 +141,35 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     Result<Progress> progress = saves.in_use ? load_progress(saves, loaded_pack.levels.size())
                                              : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
-    (void)run_settings;
 
-    // Still to come: the game set-up and the starting point. The picture tools need only
-    // the pack: --map draws the area that the start loads as the area load leaves it
-    // (the area's cells, no marks); --gallery the starting area n.
+    // The Game and the Play, allocated once for the run. The Play's stored settings are
+    // those read, without the overrides: they are what settings.zon receives.
+    auto game = std::make_unique<game::Game>();
+    auto play = std::make_unique<game::Play>(game::init_play(loaded_pack, *game, *progress, run_settings));
+    play->saved_settings = stored_settings;
+    play->players = options->players;
+    game->player_count = options->players;
+    const View view = options->players >= 2 ? run_settings.view_two : run_settings.view;
+    game->view_width = view == View::wide ? run_settings.wide : 256;
+
+    const bool window_run = !is_window_less(*options);
+    choose_start(*play, *options, window_run);
+    auto frame = std::make_unique<draw::FrameBuffer>();
+
+    // Hand over to one tool, or to the window.
     if (options->map) {
-        const uint16_t area = map_start_area(*options, loaded_pack, *progress, start_area);
-        const pack::AreaGrid& grid = loaded_pack.areas[area].grid;
-        const std::vector<uint16_t> marks(grid.cells.size(), 0);
-        const draw::CellMap map{.cells = grid.cells, .marks = marks, .rows = grid.row_count, .columns = grid.column_count};
-        return run_map(loaded_pack, area, map, *options->map);
+        const size_t cells = std::min(size_t{game->rows} * game->columns, game::max_cells);
+        const draw::CellMap map{.cells = std::span(game->cells).first(cells),
+                                .marks = std::span(game->cell_marks).first(cells),
+                                .rows = game->rows,
+                                .columns = game->columns};
+        return run_map(loaded_pack, game->area, map, *options->map);
     }
     if (options->sound_name) return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav);
     if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
+    if (!window_run) return run_script(*play, *frame, *options);
 
-    // Still to come: one tool or the window loop.
+    // Still to come: the window loop.
     fail_nothing_to_run();
 }
 

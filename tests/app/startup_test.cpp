@@ -120,10 +120,17 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
         << "the progress file is reported too: " << window.err;
     EXPECT_TRUE(window.err.ends_with(nothing_yet));
 
-    for (const char* tool : {"--map", "--shot", "--gallery", "--script", "--script-two"}) {
+    // Each tool does its own work (the path is no script: a bad token), and none reports
+    // the user's files.
+    const std::pair<const char*, std::string> tools[] = {
+        {"--map", ""}, {"--shot", ""}, {"--gallery", ""}, {"--script", "vorlanth: bad script token\n"},
+        {"--script-two", ""}, {"--sound", "?"}};
+    for (const auto& [tool, err] : tools) {
         auto r = testing::run_vorlanth({"--data", data, tool, (t.path / "x").string()});
-        const bool picture = std::string_view(tool) == "--map" || std::string_view(tool) == "--gallery";
-        EXPECT_EQ(r.err, picture ? "" : nothing_yet) << tool << " runs without a window and reads no user file";
+        EXPECT_EQ(r.err.find("left out"), std::string::npos) << tool << " runs without a window and reads no user file";
+        if (err != "?") {
+            EXPECT_EQ(r.err, err) << tool;
+        }
     }
     auto sound = testing::run_vorlanth({"--data", data, "--sound", "x"});
     EXPECT_EQ(sound.err, "vorlanth: the sound has no effect or track x\n") << "--sound reads no user file";

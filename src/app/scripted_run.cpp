@@ -1,0 +1,144 @@
+#include "app/scripted_run.hpp"
+
+#include "app/messages.hpp"
+#include "app/save_png.hpp"
+#include "app/script.hpp"
+#include "app/state_hash.hpp"
+#include "base/files.hpp"
+#include "draw/frame.hpp"
+#include "draw/play_step.hpp"
+#include "game/game.hpp"
+#include "game/play.hpp"
+
+#include <SDL3/SDL_hints.h>
+
+#include <optional>
+#include <string>
+
+namespace vorlanth {
+
+namespace {
+
+// A file written through a 4,096-byte buffer.
+struct BufferedFile {
+    fs::File file;
+    std::string buffer;
+
+    Status write(std::string_view text) {
+        buffer += text;
+        return buffer.size() >= 4096 ? flush() : Status{};
+    }
+    Status flush() {
+        Status written = fs::write_all(file, {reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size()});
+        buffer.clear();
+        return written;
+    }
+};
+
+// One player's script: where it is read, the current token and its steps left.
+struct ScriptPlayer {
+    std::string text;
+    ScriptReader reader;
+    ScriptToken token;
+    uint32_t left = 0;     // steps left in the token
+    bool first = false;    // this step is the token's first
+    bool over = false;     // no token left
+};
+
+std::string read_script(const std::optional<std::string_view>& argument) {
+    if (!argument) return {};
+    Result<std::string> text = read_script_source(*argument);
+    if (!text) fail_cannot_read_script(*argument, text.error());
+    return std::move(*text);
+}
+
+// Moves on to the next token with steps when the current one is used up; tokens of 0
+// steps are passed over. A bad token ends the process.
+void advance(ScriptPlayer& p) {
+    p.first = false;
+    while (p.left == 0 && !p.over) {
+        Result<std::optional<ScriptToken>> next = next_script_token(p.reader);
+        if (!next) fail_bad_script_token();
+        if (!*next) {
+            p.over = true;
+            p.token = {};
+            return;
+        }
+        p.token = **next;
+        p.left = p.token.steps;
+        p.first = p.left > 0;
+    }
+}
+
+// The power letters of a token's first step.
+void apply_power(game::Player& player, const ScriptToken& token) {
+    if (token.fire) player.power = game::Power::fire;
+    else if (token.big) player.power = game::Power::big;
+}
+
+}
+
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options) {
+    SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
+    game::Game& g = *play.game;
+
+    ScriptPlayer one, two;
+    one.text = read_script(options.script);
+    two.text = read_script(options.script_two);
+    one.reader = {one.text};
+    two.reader = {two.text};
+
+    std::optional<BufferedFile> hashes;
+    if (options.hashes) {
+        Result<fs::File> file = fs::create_file(fs::cwd(), *options.hashes);
+        if (!file) fail_cannot_write(*options.hashes, file.error());
+        hashes.emplace(BufferedFile{std::move(*file), {}});
+        hashes->buffer.reserve(4096 + 17);
+    }
+
+    for (;;) {
+        advance(one);
+        if (one.over) break;
+        advance(two);
+
+        if (one.first) apply_power(g.players[0], one.token);
+        if (two.first && g.player_count >= 2) apply_power(g.players[1], two.token);
+        if (one.first && one.token.title) {
+            // The title menu opens with this token's buttons already held.
+            play.screen = game::MenuScreen::title;
+            play.over_game = false;
+            play.cursor = 0;
+            play.world_choice = 0;
+            play.held = one.token.buttons;
+            play.capturing = false;
+            play.capture_action = 0;
+            play.controls_player = 0;
+            play.menu_open = true;
+        }
+        const draw::PlayInput input{.one = one.token.buttons,
+                                    .two = two.over ? Buttons{0} : two.token.buttons,
+                                    .escape = one.first && one.token.escape};
+        if (draw::step_play(play, input).quit) break;
+        --one.left;
+        if (two.left > 0) --two.left;
+
+        if (hashes) {
+            draw::draw_frame(play, frame, draw::no_blend);
+            const uint64_t hash = hash_state(g, *play.pack, FrameView{frame.pixels, frame.width});
+            if (Status w = hashes->write(hash_line(hash)); !w) return w;
+        }
+    }
+
+    if (hashes) {
+        if (Status f = hashes->flush(); !f) return f;
+    }
+    draw::draw_frame(play, frame, draw::no_blend);
+    if (options.shot) {
+        const auto width = static_cast<uint32_t>(frame.width);
+        return save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
+                        static_cast<uint32_t>(draw::frame_rows), *options.shot);
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The scripted run: the game played without a window from button scripts, one step per
+// update, with a hash line of every step (--hashes) and a picture of the last frame
+// (--shot). It starts from the start that choose_start picked.
+#include "app/options.hpp"
+#include "base/error.hpp"
+#include "draw/target.hpp"
+
+namespace vorlanth::game {
+struct Play;
+}
+
+namespace vorlanth {
+
+// Runs --script (player one) and --script-two alongside: the run lasts player one's
+// steps; player two presses nothing once his script is over. A script that cannot be
+// read, a bad token and a hash file that cannot be made end the process with their
+// message (status 1); a failing hash write gives the writer's error, a shot that cannot
+// be saved Sdl.
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options);
+
+}
