@@ -12,6 +12,7 @@
 #include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "draw/target.hpp"
+#include "draw/view.hpp"
 #include "game/game.hpp"
 #include "game/play.hpp"
 #include "import/import.hpp"
@@ -157,14 +158,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     auto frame = std::make_unique<draw::FrameBuffer>();
 
     // Hand over to one tool, or to the window.
-    if (options->map) {
-        const size_t cells = std::min(size_t{game->rows} * game->columns, game::max_cells);
-        const draw::CellMap map{.cells = std::span(game->cells).first(cells),
-                                .marks = std::span(game->cell_marks).first(cells),
-                                .rows = game->rows,
-                                .columns = game->columns};
-        return run_map(loaded_pack, game->area, map, *options->map);
-    }
+    if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map);
     if (options->sound_name) return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav);
     if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
     if (!window_run) return run_script(*play, *frame, *options);
