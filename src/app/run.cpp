@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vorlanth {
@@ -143,10 +144,19 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
                                              : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
-    // The Game and the Play, allocated once for the run. The Play's stored settings are
-    // those read, without the overrides: they are what settings.zon receives.
-    auto game = std::make_unique<game::Game>();
-    auto play = std::make_unique<game::Play>(game::init_play(loaded_pack, *game, *progress, run_settings));
+    // The Game, the Play and the frame buffer, allocated once for the run. The Play's
+    // stored settings are those read, without the overrides: they are what settings.zon
+    // receives.
+    std::unique_ptr<game::Game> game;
+    std::unique_ptr<game::Play> play;
+    std::unique_ptr<draw::FrameBuffer> frame;
+    try {
+        game = std::make_unique<game::Game>();
+        play = std::make_unique<game::Play>(game::init_play(loaded_pack, *game, *progress, run_settings));
+        frame = std::make_unique<draw::FrameBuffer>();
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
     play->saved_settings = stored_settings;
     play->players = options->players;
     game->player_count = options->players;
@@ -155,7 +165,6 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
     const bool window_run = !is_window_less(*options);
     choose_start(*play, *options, window_run);
-    auto frame = std::make_unique<draw::FrameBuffer>();
 
     // Hand over to one tool, or to the window.
     if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map);

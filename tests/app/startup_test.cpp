@@ -106,6 +106,34 @@ TEST(StartUp, AWindowRunWithoutADataFolderSavesNothing) {
     }
 }
 
+TEST(StartUp, AnExpertStartNeedsTheExpertRunAndTheWorld) {
+    TempFolder t;
+    copy_builtin_pack(t.path / "plain");
+    std::string pack_zon = testing::read_whole(t.path / "plain" / "pack.zon");
+    const size_t expert = pack_zon.find(".expert = ");
+    ASSERT_NE(expert, std::string::npos);
+    pack_zon.erase(expert, pack_zon.find('\n', expert) - expert);
+    write(t.path / "plain" / "pack.zon", pack_zon);
+    const std::string data = (t.path / "data").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--data", data, "--expert", "1", "--script", "r2"}, 0, ""},
+        {{"--data", data, "--expert", "9", "--script", "r2"}, 1, "vorlanth: the pack has no level in world 9\n"},
+        {{"--pack", (t.path / "plain").string(), "--expert", "1", "--shot", "s.png"}, 1,
+         "vorlanth: the pack has no expert run\n"},
+        {{"--pack", (t.path / "plain").string(), "--continue", "--shot", "s.png"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        auto r = testing::run_vorlanth(c.args, {{}, t.path.string()});
+        EXPECT_EQ(r.status, c.status) << c.args[2] << " " << c.args[3];
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
     TempFolder t;
     write(t.path / "data" / "settings.zon", ".{ .colour = 3 }\n");
