@@ -1,5 +1,6 @@
 #include "draw/frame.hpp"
 
+#include "draw/menu_panel.hpp"
 #include "draw/view.hpp"
 
 #include <algorithm>
@@ -14,11 +15,12 @@ void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend) 
     }
     if (play.over_game) {
         draw_view(frame, *play.game, *play.pack, no_blend, play.settings.status);
-        return;
+    } else {
+        frame.width = view_is_wide(play.settings, play.players)
+                          ? std::clamp<uint64_t>(play.settings.wide, classic_width, max_frame_width)
+                          : classic_width;
     }
-    const View view = play.players >= 2 ? play.settings.view_two : play.settings.view;
-    frame.width = view == View::wide ? std::clamp<uint64_t>(play.settings.wide, classic_width, max_frame_width)
-                                     : classic_width;
+    draw_menu(frame, play);
 }
 
 }

@@ -8,9 +8,10 @@
 namespace vorlanth::draw {
 
 // Draws the frame for the Play's state into the frame buffer, setting its width. With no
-// menu open: the game view, blended. With a menu over a game: the game unblended. On the
-// title side: only the width (the view setting for the current player count). The menu
-// panels and the title screen are drawn by the menus.
+// menu open: the game view, blended. With a menu over a game: the game unblended, and the
+// menu's panel over it. On the title side: the width (the view setting for the current
+// player count), then the menu over the whole frame. A pack without texts shows no menu,
+// and on the title side the frame then keeps its pixels.
 void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend);
 
 }

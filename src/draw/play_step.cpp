@@ -1,7 +1,7 @@
 #include "draw/play_step.hpp"
 
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "game/level.hpp"
 #include "game/step.hpp"
 #include "pack/pack.hpp"
 
@@ -11,104 +11,241 @@ namespace vorlanth::draw {
 
 namespace {
 
-uint16_t button_word(Buttons one, Buttons two) { return static_cast<uint16_t>(one | two << 8); }
+using game::MenuScreen;
+using game::Play;
 
-void open_menu(game::Play& play, game::MenuScreen screen, bool over_game, Buttons held) {
+PlayResult result_with(bool PlayResult::*field) {
+    PlayResult r;
+    r.*field = true;
+    return r;
+}
+
+PlayResult option_result(OptionKind kind) {
+    PlayResult r = result_with(&PlayResult::option_changed);
+    r.option = kind;
+    return r;
+}
+
+uint16_t button_word(Buttons one, Buttons two) { return static_cast<uint16_t>(one | (two << 8)); }
+
+// Sets the menu fields for a screen with everything else of the menus reset; `held` keeps
+// the buttons of this update from counting as presses in the first menu update.
+void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
     play.screen = screen;
     play.over_game = over_game;
     play.cursor = 0;
     play.world_choice = 0;
     play.held = held;
-    play.capturing = false;
     play.capture_action = 0;
+    play.capturing = false;
     play.controls_player = 0;
-    play.menu_open = true;
+    play.menu_open = open;
 }
 
 std::vector<LevelRecord>& records_of(Progress& progress, bool expert) {
     return expert ? progress.expert_levels : progress.levels;
 }
 
-// The run that was timed ends: a clean run may set a best time (i), the game's level is
-// reached (ii), the next run starts (iii) and the continue point follows (iv).
-void finish_run(game::Play& play, bool best_and_continue) {
-    const game::Game& g = *play.game;
-    Progress& progress = *play.progress;
-    game::LevelRun& run = play.run;
-    if (best_and_continue && run.clean) {
-        std::vector<LevelRecord>& records = records_of(progress, run.expert);
-        if (run.level < records.size()) {
-            LevelRecord& r = records[run.level];
-            if (!r.best || run.frames < *r.best) {
-                r.best = run.frames;
+void save_continue_point(Play& play) {
+    play.progress->at = play.game->level;
+    play.progress->at_expert = play.game->expert;
+    play.progress_changed = true;
+}
+
+// Ends the timed run: its best time when it was clean (an equal time keeps the old best),
+// the level the game is in now reached, a new run begun there, and the continue point.
+void finish_run(Play& play, bool record_best, bool record_continue) {
+    const game::Game& game = *play.game;
+    if (record_best && play.run.clean) {
+        std::vector<LevelRecord>& records = records_of(*play.progress, play.run.expert);
+        if (play.run.level < records.size()) {
+            LevelRecord& record = records[play.run.level];
+            if (!record.best || play.run.frames < *record.best) {
+                record.best = play.run.frames;
                 play.progress_changed = true;
             }
         }
     }
-    std::vector<LevelRecord>& now = records_of(progress, g.expert);
-    if (g.level < now.size() && !now[g.level].reached) {
-        now[g.level].reached = true;
+    std::vector<LevelRecord>& now = records_of(*play.progress, game.expert);
+    if (game.level < now.size() && !now[game.level].reached) {
+        now[game.level].reached = true;
         play.progress_changed = true;
     }
-    run = game::LevelRun{0, g.level, g.expert, true};
-    if (best_and_continue && play.keep_continue) {
-        progress.at = g.level;
-        progress.at_expert = g.expert;
-        play.progress_changed = true;
-    }
+    play.run = game::LevelRun{0, game.level, game.expert, true};
+    if (record_continue && play.keep_continue) save_continue_point(play);
 }
 
-void keep_level_progress(game::Play& play) {
-    const game::Game& g = *play.game;
-    game::LevelRun& run = play.run;
-    if (g.halted) {
-        finish_run(play, true);
+void keep_level_progress(Play& play) {
+    const game::Game& game = *play.game;
+    if (game.halted) {
+        finish_run(play, true, true);
         if (!play.progress->beaten) {
             play.progress->beaten = true;
             play.progress_changed = true;
         }
-    } else if (g.level == run.level && g.expert == run.expert) {
-        if (g.transition_frames != 0 && (g.transition.kind == game::TransitionKind::game_over ||
-                                         g.transition.kind == game::TransitionKind::retry_level))
-            run.clean = false;
-        if (!g.in_transition && !g.paused) ++run.frames;
-    } else if (g.level > run.level && g.expert == run.expert) {
-        finish_run(play, true);
+    } else if (game.level == play.run.level && game.expert == play.run.expert) {
+        const bool losing = game.transition_frames != 0 && (game.transition.kind == game::TransitionKind::game_over ||
+                                                            game.transition.kind == game::TransitionKind::retry_level);
+        if (losing) play.run.clean = false;
+        if (!game.in_transition && !game.paused && play.run.frames != UINT32_MAX) ++play.run.frames;
+    } else if (game.level > play.run.level && game.expert == play.run.expert) {
+        finish_run(play, true, true);
     } else {
-        finish_run(play, false);
+        finish_run(play, false, false);
     }
 }
 
-PlayResult step_game_path(game::Play& play, const PlayInput& input) {
-    game::Game& g = *play.game;
+PlayResult step_game_path(Play& play, const PlayInput& input) {
+    game::Game& game = *play.game;
     const Buttons both = input.one | input.two;
     Buttons one = input.one;
-    // Escape gives player one a start edge, which toggles the pause.
-    if (input.escape && g.transition_frames == 0 && !g.paused && (g.players[0].last_buttons & button_start) == 0)
+    // Escape gives player one a start edge, which toggles the pause in the engine.
+    if (input.escape && game.transition_frames == 0 && !game.paused && (game.players[0].last_buttons & button_start) == 0)
         one |= button_start;
-    game::step_game(g, *play.pack, button_word(one, input.two));
-    if (g.paused) open_menu(play, game::MenuScreen::paused, true, both);
+
+    game::step_game(game, *play.pack, button_word(one, input.two));
+    if (game.paused) reset_menu(play, MenuScreen::paused, true, both, true);
     keep_level_progress(play);
-    if (g.halted) {
-        open_menu(play, game::MenuScreen::title, false, both);
-        return {.game_stepped = true, .reset_synth = true};
+    if (game.halted) {
+        reset_menu(play, MenuScreen::title, false, both, true);
+        PlayResult r = result_with(&PlayResult::game_stepped);
+        r.reset_synth = true;
+        return r;
     }
-    return {.game_stepped = true};
+    return result_with(&PlayResult::game_stepped);
 }
 
-PlayResult step_menu_path(game::Play& play, const PlayInput& input) {
-    play.held = input.one | input.two;
-    if (play.over_game) {
-        // The paused game only runs its sound.
-        game::step_game(*play.game, *play.pack, 0);
-        return {.game_stepped = true};
+// The first level of the pack in world `world`; level 0 when none is.
+uint16_t first_level_of_world(const pack::Pack& pack, uint16_t world) {
+    for (size_t i = 0; i < pack.levels.size(); ++i)
+        if (pack.levels[i].world == world) return static_cast<uint16_t>(i);
+    return 0;
+}
+
+// Selecting the entry with jump or start.
+MenuAction activate(Play& play, const MenuEntry& entry, const MenuState& state) {
+    switch (entry.item) {
+    case MenuItem::new_game: {
+        // EXPERT RUN when worlds are offered; otherwise the normal run from the start.
+        MenuAction action = menu_action(MenuActionKind::start_game);
+        if (!state.offered_worlds.empty())
+            action.world = state.offered_worlds[play.world_choice % state.offered_worlds.size()];
+        return action;
     }
-    return {};
+    case MenuItem::continue_game: return menu_action(MenuActionKind::continue_game);
+    case MenuItem::settings:
+        play.screen = MenuScreen::settings;
+        play.cursor = 0;
+        return {};
+    case MenuItem::controls:
+        play.screen = MenuScreen::controls;
+        play.cursor = 0;
+        return {};
+    case MenuItem::import_rom: return menu_action(MenuActionKind::import_rom);
+    case MenuItem::quit: return menu_action(MenuActionKind::quit);
+    case MenuItem::resume: return menu_action(MenuActionKind::resume);
+    case MenuItem::start_screen: return menu_action(MenuActionKind::start_screen);
+    case MenuItem::binding:
+        play.capture_action = entry.action;
+        play.capturing = true;
+        return {};
+    case MenuItem::defaults:
+        play.bindings[play.controls_player] = default_binding_codes[play.controls_player];
+        return option_action(bindings_option(play.controls_player));
+    case MenuItem::back: return go_back_in_menu(play, state);
+    default: return change_menu_option(play, entry, state, Direction::right);
+    }
+}
+
+// The end of a menu update: a paused game under the menu ticks with no buttons; a menu
+// that a level start closed leaves the buttons held now as the players' last buttons.
+PlayResult end_menu_update(Play& play, const PlayInput& input) {
+    game::Game& game = *play.game;
+    if (play.menu_open) {
+        if (!play.over_game) return {};
+        game::step_game(game, *play.pack, 0);
+        return result_with(&PlayResult::game_stepped);
+    }
+    for (size_t i = 0; i < game.player_count && i < game::max_players; ++i)
+        game.players[i].last_buttons = i == 0 ? input.one : input.two;
+    return result_with(&PlayResult::reset_synth);
+}
+
+PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& input, Buttons both) {
+    const pack::Pack& pack = *play.pack;
+    switch (action.kind) {
+    case MenuActionKind::none: break;
+    case MenuActionKind::start_game:
+        if (action.world) game::start_level(play, first_level_of_world(pack, *action.world), true);
+        else game::start_level(play, 0, false);
+        break;
+    case MenuActionKind::continue_game:
+        game::start_level(play, play.progress->at, play.progress->at_expert && pack.expert.has_value());
+        break;
+    case MenuActionKind::players_changed: return result_with(&PlayResult::players_changed);
+    case MenuActionKind::import_rom: return result_with(&PlayResult::open_dialog);
+    case MenuActionKind::quit: return result_with(&PlayResult::quit);
+    case MenuActionKind::resume:
+        // A start edge ends the engine's pause.
+        game::step_game(*play.game, pack, button_word(input.one | button_start, input.two));
+        reset_menu(play, MenuScreen::title, false, 0, false);
+        return result_with(&PlayResult::game_stepped);
+    case MenuActionKind::start_screen:
+        if (play.keep_continue) save_continue_point(play);
+        reset_menu(play, MenuScreen::title, false, both, true);
+        return result_with(&PlayResult::reset_synth);
+    case MenuActionKind::apply_option:
+        apply_option(play, action.option);
+        return option_result(action.option);
+    }
+    return end_menu_update(play, input);
+}
+
+PlayResult step_menu_path(Play& play, const PlayInput& input) {
+    const MenuState state = get_menu_state(play);
+    const Buttons both = input.one | input.two;
+    const Buttons before = play.held;
+    play.held = both;
+
+    if (play.capturing) {
+        if (input.escape) {
+            play.capturing = false;
+            play.capture_action = 0;
+            return end_menu_update(play, input);
+        }
+        if (!input.captured) return end_menu_update(play, input);
+        ActionCodes& codes = play.bindings[play.controls_player].actions[play.capture_action % action_count];
+        std::array<uint8_t, 4>& list = input.capture_pad ? codes.pad : codes.keys;
+        list = {input.capture_code, no_code, no_code, no_code};
+        play.capturing = false;
+        play.capture_action = 0;
+        play.held = 0xFF;  // nothing held through the capture counts as a press next time
+        const OptionKind kind = bindings_option(play.controls_player);
+        apply_option(play, kind);
+        return option_result(kind);
+    }
+
+    const MenuList list = menu_items(play.screen, state);
+    if (play.cursor >= list.count) play.cursor = static_cast<uint8_t>(list.count - 1);
+    const Buttons presses = both & ~before;
+    if (presses & button_up) play.cursor = static_cast<uint8_t>((play.cursor + list.count - 1) % list.count);
+    if (presses & button_down) play.cursor = static_cast<uint8_t>((play.cursor + 1) % list.count);
+    const MenuEntry& selected = list.entries[play.cursor];
+
+    MenuAction action;
+    if (presses & (button_left | button_right))
+        action = change_menu_option(play, selected, state, (presses & button_right) ? Direction::right : Direction::left);
+    else if ((presses & button_run) || input.escape)
+        action = go_back_in_menu(play, state);
+    else if (presses & (button_jump | button_start))
+        action = activate(play, selected, state);
+    return carry_out(play, action, input, both);
 }
 
 }
 
-PlayResult step_play(game::Play& play, const PlayInput& input) {
+PlayResult step_play(Play& play, const PlayInput& input) {
+    if (play.game == nullptr || play.pack == nullptr || play.progress == nullptr) return {};
     return play.menu_open ? step_menu_path(play, input) : step_game_path(play, input);
 }
 

@@ -1,41 +1,35 @@
 #pragma once
-// The play step: what the shell runs once per update. With the menu closed it runs one
-// engine step, turns an Escape press into a pause, keeps the level progress (levels
-// reached, best times, the continue point, the beaten flag) and opens the PAUSED menu when
-// the game pauses and the title menu when the game ends after the last level.
-//
-// The menu screens themselves (items, cursor, options, binding capture) are not built
-// yet: with the menu open, a step only remembers the held buttons and, under a PAUSED
-// menu, lets the paused game tick.
+// The play step: once per update, either the open menu screen runs (cursor, options,
+// actions, binding capture; a paused game under it ticks its sound) or one engine step
+// runs, with the level progress kept (levels reached, best times, the continue point and
+// the beaten flag). The result tells the shell what to carry out.
+#include "draw/menu.hpp"
 #include "game/buttons.hpp"
+#include "game/play.hpp"
 
 #include <cstdint>
 
-namespace vorlanth::game {
-struct Play;
-}
-
 namespace vorlanth::draw {
 
-// One update's input.
+// One update's input, filled by the shell.
 struct PlayInput {
-    Buttons one = 0;            // player one's buttons
-    Buttons two = 0;            // player two's
+    Buttons one = 0;
+    Buttons two = 0;
     bool escape = false;        // Escape was pressed since the last update
     bool capture_pad = false;   // the captured input is a pad button, else a key
-    uint8_t capture_code = 0;   // its index in the key table or the pad table
-    bool captured = false;      // a key or pad button was pressed since the last update
+    uint8_t capture_code = 0;   // its index in the key table or the pad-button table
+    bool captured = false;      // a key (never Escape) or pad button was pressed
 };
 
-// What the shell is to do after the step; all false unless set.
+// What the shell carries out after a step; all false unless set.
 struct PlayResult {
-    bool quit = false;
-    uint8_t option = 0;            // which option changed, 0 to 10
-    bool option_changed = false;
-    bool players_changed = false;
-    bool open_dialog = false;
-    bool game_stepped = false;     // apply the step's sound words
-    bool reset_synth = false;      // silence the synthesiser
+    bool quit = false;                       // end the window loop
+    OptionKind option = OptionKind::view;    // which option changed
+    bool option_changed = false;             // apply `option`
+    bool players_changed = false;            // the player count changed: re-apply the view
+    bool open_dialog = false;                // open the file dialog for a ROM image
+    bool game_stepped = false;               // apply the step's sound commands
+    bool reset_synth = false;                // silence the synthesiser
     bool operator==(const PlayResult&) const = default;
 };
 

@@ -61,13 +61,17 @@ void draw_glyph(const DrawTarget& target, const pack::Pack& pack, std::span<cons
 void draw_text(const DrawTarget& target, const pack::Pack& pack, std::span<const uint32_t> palette,
                std::span<const uint32_t> sign_palette, const pack::TextLine& line, int64_t offset_x,
                int64_t offset_y) {
-    if (!pack.texts || !is_valid_utf8(line.text)) return;
+    draw_characters(target, pack, palette, sign_palette, line.text, offset_x + 8 * int64_t{line.x},
+                    offset_y + 8 * int64_t{line.y});
+}
+
+void draw_characters(const DrawTarget& target, const pack::Pack& pack, std::span<const uint32_t> palette,
+                     std::span<const uint32_t> sign_palette, std::string_view text, int64_t x, int64_t y) {
+    if (!pack.texts || !is_valid_utf8(text)) return;
     const pack::Font& font = pack.texts->font;
-    int64_t x = offset_x + 8 * int64_t{line.x};
-    const int64_t y = offset_y + 8 * int64_t{line.y};
     uint32_t code = 0;
-    for (size_t i = 0; i < line.text.size(); x += 8) {
-        i += decode_utf8_at(line.text, i, code);
+    for (size_t i = 0; i < text.size(); x += 8) {
+        i += decode_utf8_at(text, i, code);
         if (const auto glyph = find_glyph(font, code))
             draw_glyph(target, pack, code == font.sign ? sign_palette : palette, *glyph, x, y);
     }

@@ -27,6 +27,10 @@ void draw_text(const DrawTarget& target, const pack::Pack& pack, std::span<const
                std::span<const uint32_t> sign_palette, const pack::TextLine& line, int64_t offset_x,
                int64_t offset_y);
 
+// Draws `text` from pixel (x, y) as draw_text draws a line.
+void draw_characters(const DrawTarget& target, const pack::Pack& pack, std::span<const uint32_t> palette,
+                     std::span<const uint32_t> sign_palette, std::string_view text, int64_t x, int64_t y);
+
 // Draws the lowest `number.digits` decimal digits of `value`, with leading zeros, at the
 // number's cell shifted right by `offset_x`. A digit the font lacks ends the number: it
 // and the digits left of it are not drawn.

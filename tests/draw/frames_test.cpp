@@ -48,7 +48,9 @@ TEST(DrawFrame, TheGameBlendedWithoutAMenuAndUnblendedUnderOne) {
     draw::draw_frame(play, *frame, half);
     EXPECT_EQ(box_at(*frame), 110) << "the paused game is not blended";
 
-    // The title side sets the width only: the view setting for the player count.
+    // The title side sets the width (the view setting for the player count); without
+    // texts there is no menu to draw, so the pixels stay as they were.
+    pack.texts.reset();
     play.over_game = false;
     frame->pixels.fill(0x777777);
     play.settings.view_two = View::wide;
