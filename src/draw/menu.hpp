@@ -52,6 +52,7 @@ inline constexpr size_t max_menu_entries = 16;
 struct MenuList {
     std::array<MenuEntry, max_menu_entries> entries{};
     size_t count = 0;
+    // The entries in use; a view into this list, so keep the list while using it.
     std::span<const MenuEntry> items() const { return {entries.data(), count}; }
 };
 

@@ -53,7 +53,8 @@ inline std::unique_ptr<game::testing::Session> menu_session(bool expert = true) 
 // The items of a screen's list, without the binding rows' actions.
 inline std::vector<draw::MenuItem> items_of(game::MenuScreen screen, const draw::MenuState& state) {
     std::vector<draw::MenuItem> items;
-    for (const draw::MenuEntry& e : draw::menu_items(screen, state).items()) items.push_back(e.item);
+    const draw::MenuList list = draw::menu_items(screen, state);
+    for (const draw::MenuEntry& e : list.items()) items.push_back(e.item);
     return items;
 }
 

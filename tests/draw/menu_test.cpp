@@ -62,7 +62,8 @@ TEST(MenuItems, BindingRowsNameTheActionsInOrder) {
     auto s = menu_session();
     const draw::MenuState state = draw::get_menu_state(s->play);
     std::string labels;
-    for (const draw::MenuEntry& e : draw::menu_items(MenuScreen::controls, state).items())
+    const draw::MenuList list = draw::menu_items(MenuScreen::controls, state);
+    for (const draw::MenuEntry& e : list.items())
         if (e.item == I::binding) labels += std::string(draw::menu_label(e, state)) + " ";
     EXPECT_EQ(labels, "LEFT RIGHT UP DOWN JUMP RUN START ");
     EXPECT_EQ(draw::find_menu_item(MenuScreen::controls, I::binding, 4, state), 5);
