@@ -436,7 +436,7 @@ TEST(LevelProgress, AnEarlierLevelOrTheOtherRunBeginsANewRunWithoutRecords) {
         EXPECT_TRUE((c.expert ? s->progress.expert_levels : s->progress.levels)[c.level].reached);
         EXPECT_EQ(s->play.run, (game::LevelRun{0, c.level, c.expert, true}));
         EXPECT_EQ(s->progress.at, 1) << "no continue point";
-        EXPECT_FALSE(s->play.progress_changed);
+        EXPECT_EQ(s->play.progress_changed, c.expert) << "only the newly reached expert level is a change to save";
     }
 }
 
