@@ -493,12 +493,16 @@ constexpr size_t invincible_music_left = 12119;
 
 // Pairs of bytes that hold a value and its negation: R[a] + R[b] = 256.
 constexpr std::pair<size_t, size_t> negated_pairs[] = {
-    {17180, 24772}, {18913, 18915}, {22625, 22626}, {19260, 19274}, {20745, 20758},
+    {enemies_at::walk_speed, 24772},     {18913, enemies_at::shell_fall_slow},
+    {enemies_at::unwinged_speed, 22626}, {enemies_at::fly_bob_px, 19274},
+    {20745, castle_at::boss_slow_step},
 };
 // Copies of one value: R[a] = R[b].
 constexpr std::pair<size_t, size_t> copies[] = {
-    {24737, 23010}, {16665, 16672}, {14482, 14498}, {14475, 14490}, {21162, 18070}, {14402, 14382},
-    {18991, 19014}, {18991, 24908}, {19463, 19484}, {28875, 28906}, {26758, 26922},
+    {24737, shared_at::shell_rest},      {flow_at::repeat_group, 16672},  {goal_at::flag_drop_high, 14498},
+    {goal_at::flag_drop_low, 14490},     {goal_at::firework_rounds, 18070}, {water_at::current_side, 14382},
+    {lobbers_at::jump_high, 19014},      {lobbers_at::jump_high, 24908},  {water_at::pulse_step, 19484},
+    {looks_at::step_count, 28906},       {looks_at::enemy_step, 26922},
 };
 
 bool all_are(RomReader& r, std::initializer_list<size_t> offsets, int value) {
@@ -507,11 +511,12 @@ bool all_are(RomReader& r, std::initializer_list<size_t> offsets, int value) {
     return true;
 }
 
-// The player's point table: the feet, sides and head points of his three forms.
+// The player's point table: the feet, sides and head points of his three forms, built
+// from his foot inset a, side inset b and side spacing e.
 bool point_table_holds(RomReader& r) {
-    const int a = r.R(25537);
-    const int b = r.R(25539);
-    const int e = r.R(25567);
+    const int a = r.R(player_at::foot_inset);
+    const int b = r.R(player_at::side_inset);
+    const int e = r.R(player_at::side_spacing);
     const int f = 32 - e;
     return all_are(r, {25536, 25543, 25550}, 8) && all_are(r, {25565, 25566, 25572, 25573, 25579, 25580}, 32) &&
            all_are(r, {25544, 25551}, a) && all_are(r, {25538, 25545, 25552}, 15 - a) &&
@@ -527,10 +532,11 @@ bool shapes_hold(RomReader& r) {
     if (!all_are(r, {18912, 18914}, 0)) return false;
     for (auto [a, b] : copies)
         if (r.R(a) != r.R(b)) return false;
-    if (r.R(17630) + 1 != r.R(17646) || 2 * r.R(14952) != r.R(14954)) return false;
+    if (r.R(17630) + 1 != r.R(17646) || 2 * r.R(bullets_at::cannon_near) != r.R(14954)) return false;
     if (r.R(20801) != 3) return false;
-    const uint8_t pulse_step = r.R(19463);
-    return pulse_step != 0 && r.R(19470) % pulse_step == 0;
+    // The swimmer pulses in whole steps up to its largest pulse.
+    const uint8_t pulse_step = r.R(water_at::pulse_step);
+    return pulse_step != 0 && r.R(water_at::pulse_max) % pulse_step == 0;
 }
 
 // ---------------------------------------------------------------------------------------
