@@ -1,0 +1,540 @@
+#include "import/looks.hpp"
+
+#include "import/colour.hpp"
+#include "import/output.hpp"
+#include "import/png.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <new>
+#include <utility>
+
+namespace vorlanth::import {
+
+namespace {
+
+// The player request of a layout byte offset: four rows, optionally mirrored from a row.
+PlayerPictureRequest req(uint8_t layout_offset, std::optional<uint8_t> first_mirrored_row = std::nullopt) {
+    return PlayerPictureRequest{.layout = static_cast<uint8_t>(layout_offset / 8),
+                                .rows = 4,
+                                .mirror_lower = first_mirrored_row.has_value(),
+                                .first_mirrored_row = first_mirrored_row.value_or(0)};
+}
+
+uint32_t power_of_ten(uint8_t exponent) {
+    uint32_t value = 1;
+    for (uint8_t i = 0; i < exponent; ++i) value *= 10;
+    return value;
+}
+
+// The steps of build_figure_looks share one sheet and the first failure: each helper gives
+// an empty value once something failed, and the caller checks ok() after every step.
+struct LooksBuilder {
+    FigureSheet sheet;
+    bool failed = false;
+    Error error = Error::Unsupported;
+
+    uint8_t R(size_t offset) { return sheet.rom.R(offset); }
+    int8_t S(size_t offset) { return sheet.rom.S(offset); }
+
+    void fail_with(Error e) {
+        if (!failed) error = e;
+        failed = true;
+    }
+    // A consistency test of the image.
+    void require(bool holds) {
+        if (!holds) fail_with(Error::Unsupported);
+    }
+    bool ok() {
+        if (sheet.rom.outside) fail_with(Error::Unsupported);
+        return !failed;
+    }
+
+    template <class T>
+    T take(Result<T> result) {
+        if (!result) {
+            fail_with(result.error());
+            return T{};
+        }
+        return std::move(*result);
+    }
+
+    uint8_t kind_layout(size_t kind) { return static_cast<uint8_t>(R(object_layout_offsets + kind) / 6); }
+    uint8_t kind_attribute(size_t kind) { return R(object_attributes + kind); }
+
+    uint16_t obj(size_t layout, const ObjectDrawOptions& options, int64_t dy, uint8_t attribute) {
+        return take(build_metasprite_picture(sheet, layout, options, attribute_params(attribute, dy)));
+    }
+    uint16_t place(std::initializer_list<SpriteTile> sprites, const PictureParams& params) {
+        return take(place_picture(sheet, std::span(sprites.begin(), sprites.size()), params));
+    }
+    pack::Pose pose(std::span<const uint16_t> pictures, uint16_t step = 0) { return take(make_pose(pictures, step)); }
+    pack::Pose pose(std::initializer_list<uint16_t> pictures, uint16_t step = 0) {
+        return pose(std::span(pictures.begin(), pictures.size()), step);
+    }
+    pack::Pose move(size_t kind, const ObjectDrawOptions& options) {
+        return take(build_object_move_pose(sheet, kind, options));
+    }
+    pack::Pose still(size_t kind, bool three_rows) { return take(build_object_still_pose(sheet, kind, three_rows)); }
+    pack::ShellWalkerKindPoses look(size_t kind, size_t upside_down, size_t shell, uint8_t low) {
+        return take(build_object_look(sheet, kind, upside_down, shell, low));
+    }
+};
+
+// A sprite at (x, y) with the flips named by "h" and "v".
+SpriteTile sprite(int64_t x, int64_t y, uint8_t tile, bool h = false, bool v = false) {
+    return SpriteTile{.x = x, .y = y, .tile = tile, .flip_h = h, .flip_v = v};
+}
+
+PictureParams palette_params(uint8_t byte, bool behind = false) {
+    return PictureParams{.palette = static_cast<uint8_t>(byte & 3), .behind = behind};
+}
+
+std::vector<uint32_t> console_colours(LooksBuilder& b, size_t first, size_t count) {
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < count; ++i) colours.push_back(compute_console_colour(b.R(first + i), importer_colours));
+    return colours;
+}
+
+// Steps 1 to 6: the player.
+void build_player(LooksBuilder& b, pack::Poses& poses) {
+    const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.R(28197), 2)))});
+    if (!b.ok()) return;
+    const uint8_t big_kick = b.R(28407);
+    poses.player.big = b.take(build_player_pictures(b.sheet, true, big_kick, big_kick, defeated));
+    if (!b.ok()) return;
+    poses.player.small = b.take(build_player_pictures(b.sheet, false, b.R(28408), b.R(28357), defeated));
+    if (!b.ok()) return;
+
+    const uint8_t g = b.R(28198);
+    std::array<uint16_t, 3> grow{};
+    for (size_t i = 0; i < 3; ++i) {
+        PlayerPictureRequest request = req(g, 3);
+        request.layout = static_cast<uint8_t>(g / 8 + i);
+        grow[i] = b.take(get_or_place_picture(b.sheet, request));
+    }
+    poses.player.grow = b.pose(grow);
+    if (!b.ok()) return;
+
+    // The change down shows the two swim pictures; a form without one cannot shrink.
+    const pack::OptionalPose& big_swim = poses.player.big.swim;
+    const pack::OptionalPose& small_swim = poses.player.small.swim;
+    b.require(big_swim && !big_swim->pictures.empty() && small_swim && !small_swim->pictures.empty());
+    if (!b.ok()) return;
+    poses.player.shrink = b.pose({big_swim->pictures[0], small_swim->pictures[0]});
+
+    b.require(b.R(28595) <= 4 && (b.R(28592) & 3) == 0 && (b.R(28591) == 1 || b.R(28591) == 2));
+    if (!b.ok()) return;
+    const PlayerPictureRequest lives{.layout = static_cast<uint8_t>(b.R(28607) / 8),
+                                     .rows = b.R(28595),
+                                     .mirror_lower = true,
+                                     .first_mirrored_row = 3,
+                                     .attributes = b.R(28592),
+                                     .mirrored = b.R(28591) == 2};
+    poses.lives_figure = b.pose({b.take(get_or_place_picture(b.sheet, lives))});
+}
+
+// Steps 7 to 24: the enemies and the spring.
+void build_objects(LooksBuilder& b, pack::Poses& poses) {
+    b.require(b.R(26998) == b.R(26722) && b.R(27019) == b.R(26721) && b.R(27119) == b.R(26714) &&
+              b.R(27130) == b.R(26711));
+    if (!b.ok()) return;
+
+    const uint8_t walker = b.kind_attribute(6);
+    {
+        const uint16_t a = b.obj(b.kind_layout(6), draw_plain, 0, walker);
+        const uint16_t c = b.obj(b.kind_layout(6), draw_mirrored, 0, walker);
+        poses.walker.move = b.pose({a, c});
+    }
+    poses.walker.flat = b.pose({b.obj(b.R(27095) / 6, draw_shell, 1, walker)});
+    poses.walker.defeated = b.pose({b.obj(b.R(27087) / 6, draw_upside_down, 2, walker)});
+    if (!b.ok()) return;
+
+    poses.shell_walker.plain = b.look(0, 27051, 27079, 0);
+    poses.shell_walker.edge_turning = b.look(3, 27051, 27079, 0);
+    poses.shell_walker.armored = b.look(2, 27059, 27069, 1);
+    poses.shell_walker.hop = b.move(14, draw_plain);
+    poses.shell_walker.horizontal = b.move(16, draw_plain);
+    poses.shell_walker.vertical = b.move(15, draw_plain);
+    poses.pipe_lurker = b.move(13, draw_symmetric);
+    if (!b.ok()) return;
+
+    const uint8_t swimmer = b.kind_attribute(7);
+    poses.pulsing_swimmer.closed = b.pose({b.obj(b.kind_layout(7) + 1, draw_symmetric, 3, swimmer)});
+    poses.pulsing_swimmer.open = b.pose({b.obj(b.kind_layout(7), draw_symmetric, 0, swimmer)});
+    poses.pulsing_swimmer.defeated = b.still(7, false);
+    if (!b.ok()) return;
+
+    const std::pair<size_t, pack::MoveDefeatedPoses*> fish[] = {
+        {10, &poses.fish_slow}, {11, &poses.fish_fast}, {20, &poses.leaping_fish}};
+    for (const auto& [kind, group] : fish) {
+        group->move = b.move(kind, draw_plain);
+        group->defeated = b.still(kind, false);
+    }
+    if (!b.ok()) return;
+
+    const uint8_t drifter = b.kind_attribute(17);
+    poses.drifter.move = b.pose({b.obj(b.kind_layout(17), draw_corner_mirror, 0, drifter)});
+    poses.drifter.throwing = b.pose({b.obj(b.R(27036) / 6, draw_side_mirror, 0, drifter)});
+    poses.drifter.defeated = b.still(17, true);
+    if (!b.ok()) return;
+
+    // The egg: the layout drawn mirrored by hand, left and right tiles swapped.
+    const uint8_t egg = b.R(27006);
+    b.require(egg <= 251);
+    if (!b.ok()) return;
+    std::array<uint16_t, 2> eggs{};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t at = object_layout_table + (size_t{egg} / 6 + i) * 6;
+        std::array<SpriteTile, 6> sprites{};
+        size_t count = 0;
+        for (size_t row = 0; row < 3; ++row) {
+            const uint8_t left = b.R(at + 2 * row), right = b.R(at + 2 * row + 1);
+            const int64_t y = int64_t(row) * 8;
+            if (right != no_tile) sprites[count++] = sprite(0, y, right);
+            if (left != no_tile) sprites[count++] = sprite(8, y, left, true, true);
+        }
+        PictureParams params = attribute_params(b.kind_attribute(18), -8);
+        eggs[i] = b.take(place_picture(b.sheet, std::span(sprites.data(), count), params));
+    }
+    poses.prickler.egg = b.pose(eggs);
+    poses.prickler.move = b.move(18, draw_plain);
+    poses.prickler.defeated = b.still(18, false);
+    if (!b.ok()) return;
+
+    const uint8_t lobber = b.kind_attribute(5);
+    poses.lobber.move = b.move(5, draw_plain);
+    {
+        const size_t m = b.R(27115) / 6;
+        const uint16_t a = b.obj(m, draw_plain, 0, lobber);
+        const uint16_t c = b.obj(m + 1, draw_plain, 0, lobber);
+        poses.lobber.holding = b.pose({a, c});
+    }
+    poses.lobber.defeated = b.still(5, true);
+    if (!b.ok()) return;
+
+    const uint8_t jumper = b.kind_attribute(12);
+    poses.lava_jumper.rising = b.pose({b.obj(b.kind_layout(12), draw_symmetric, 0, jumper)});
+    poses.lava_jumper.falling = b.pose({b.obj(b.kind_layout(12), draw_falling, 0, jumper)});
+    poses.bullet = b.pose({b.obj(b.kind_layout(8), draw_plain, 0, b.kind_attribute(8))});
+    if (!b.ok()) return;
+
+    const uint8_t front = b.kind_attribute(22), rear = b.kind_attribute(23);
+    poses.boss.front = b.pose({b.obj(b.kind_layout(22), draw_plain, 8, front)});
+    poses.boss.front_open = b.pose({b.obj(b.R(26959) / 6, draw_plain, 8, front)});
+    poses.boss.front_defeated = b.pose({b.obj(b.kind_layout(22), draw_upside_down_tall, 8, front)});
+    poses.boss.rear = b.pose({b.obj(b.kind_layout(23), draw_plain, 8, rear)});
+    poses.boss.rear_moved = b.pose({b.obj(b.R(26980) / 6, draw_plain, 8, rear)});
+    poses.boss.rear_defeated = b.pose({b.obj(b.kind_layout(23), draw_upside_down_tall, 8, rear)});
+    if (!b.ok()) return;
+
+    std::array<uint16_t, 5> spring{};
+    for (size_t i = 0; i < 5; ++i) {
+        const uint8_t kind = b.R(26760 + i);
+        b.require(kind < object_kind_count);
+        if (!b.ok()) return;
+        spring[i] = b.obj(b.kind_layout(kind), draw_shell, 0, b.kind_attribute(kind));
+    }
+    poses.spring = b.pose(spring);
+}
+
+// Steps 25 to 36: items, coins, balls, explosions, fragments, lobs, flames, flags, vines
+// and the bubble.
+void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
+    pack::OptionalPose* items[] = {&poses.items.grow, &poses.items.fire, &poses.items.invincibility,
+                                   &poses.items.extra_life};
+    const std::optional<uint16_t> glow[] = {std::nullopt, 8, 16, std::nullopt};
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t t = 26318 + 4 * i;
+        const bool mirror_right = i == 1 || i == 2;
+        PictureParams params = palette_params(b.R(26334 + i));
+        params.glow_rows = glow[i];
+        *items[i] = b.pose({b.place({sprite(0, 0, b.R(t)), sprite(8, 0, b.R(t + 1), mirror_right),
+                                     sprite(0, 8, b.R(t + 2)), sprite(8, 8, b.R(t + 3), mirror_right)},
+                                    params)});
+    }
+    if (!b.ok()) return;
+
+    b.require(b.R(26311) == ((b.R(26306) & 3) | 0x80));
+    if (!b.ok()) return;
+    std::array<uint16_t, 4> coin{};
+    for (size_t i = 0; i < 4; ++i) {
+        const uint8_t tile = b.R(26258 + i);
+        coin[i] = b.place({sprite(0, 0, tile), sprite(0, 8, tile, false, true)}, palette_params(b.R(26306)));
+    }
+    poses.coin = b.pose(coin, 2);
+    if (!b.ok()) return;
+
+    // The popup of the coin from a block must be the one whose picture the block shows.
+    const uint32_t coin_points = uint32_t{b.R(15411)} * 100;
+    std::optional<size_t> coin_popup;
+    for (size_t n = 1; n <= 11 && !coin_popup; ++n) {
+        const std::optional<uint32_t> points = b.take(read_optional_points_value(b.sheet.rom.rom, n));
+        if (points && *points == coin_points) coin_popup = n;
+    }
+    b.require(coin_popup && b.R(26246) == b.R(1199 + 2 * *coin_popup) && b.R(26251) == b.R(1200 + 2 * *coin_popup));
+    if (!b.ok()) return;
+    {
+        const uint8_t t = b.R(27909);
+        const PictureParams params = palette_params(b.R(27917));
+        const uint8_t u = t ^ 1;
+        const std::array<uint16_t, 4> balls{b.place({sprite(0, 0, t)}, params), b.place({sprite(0, 0, u)}, params),
+                                            b.place({sprite(0, 0, t, true, true)}, params),
+                                            b.place({sprite(0, 0, u, true, true)}, params)};
+        poses.fireball = b.pose(balls, 4);
+        poses.spin_ball = b.pose(balls, 4);
+    }
+    if (!b.ok()) return;
+
+    const uint8_t blast = b.R(27997);
+    b.require(b.R(28002) == (blast | 0x80) && b.R(28007) == (blast | 0x40) && b.R(28012) == (blast | 0xC0));
+    if (!b.ok()) return;
+    {
+        PictureParams params = palette_params(blast);
+        params.dx = params.dy = -int64_t{b.R(27959)};
+        std::array<uint16_t, 3> blasts{};
+        for (size_t i = 0; i < 3; ++i) {
+            const uint8_t tile = b.R(27926 + i);
+            blasts[i] = b.place({sprite(0, 0, tile), sprite(8, 0, tile, true), sprite(0, 8, tile, false, true),
+                                 sprite(8, 8, tile, true, true)},
+                                params);
+        }
+        poses.explosion = b.pose(blasts, 2);
+        poses.firework = b.pose(blasts, b.R(21162));
+    }
+    {
+        const uint8_t tile = b.R(27764);
+        const PictureParams params = palette_params(b.R(27760));
+        const std::array<uint16_t, 4> pieces{b.place({sprite(0, 0, tile)}, params),
+                                             b.place({sprite(0, 0, tile, true)}, params),
+                                             b.place({sprite(0, 0, tile, false, true)}, params),
+                                             b.place({sprite(0, 0, tile, true, true)}, params)};
+        poses.fragment = b.pose(pieces, 4);
+    }
+    if (!b.ok()) return;
+
+    const uint8_t last_lob = b.R(25861);
+    b.require(last_lob <= 3);
+    if (!b.ok()) return;
+    std::array<uint16_t, 4> lobs{};
+    for (size_t i = 0; i <= last_lob; ++i) {
+        const int64_t x = b.S(25808 + i), y = b.S(25812 + i);
+        const int64_t dx2 = b.S(25816 + i), dy2 = b.S(25820 + i);
+        const uint8_t attribute = b.R(25832 + i);
+        const bool h = (attribute & 0x40) != 0, v = (attribute & 0x80) != 0;
+        lobs[i] = b.place({sprite(x, y, b.R(25824 + i), h, v), sprite(x + dx2, y + dy2, b.R(25828 + i), h, v)},
+                          palette_params(attribute));
+    }
+    poses.lob = b.pose(std::span(lobs.data(), size_t{last_lob} + 1), 4);
+    if (!b.ok()) return;
+
+    b.require(b.R(21060) == ((b.R(21052) & 3) | 0x80));
+    if (!b.ok()) return;
+    {
+        const uint8_t n = b.R(21104);
+        std::array<uint16_t, 2> flames{};
+        for (size_t k = 0; k < 2; ++k) {
+            std::vector<SpriteTile> row;
+            for (size_t j = 0; j < n; ++j) row.push_back(sprite(int64_t(j) * 8, 0, b.R(21048 + j), false, k == 1));
+            flames[k] = b.take(place_picture(b.sheet, row, palette_params(b.R(21052))));
+        }
+        poses.flame = b.pose(flames, b.R(21056));
+    }
+    if (!b.ok()) return;
+
+    {
+        const uint8_t a = b.R(26001);
+        poses.flag = b.pose(
+            {b.place({sprite(0, 0, a), sprite(8, 0, b.R(26009)), sprite(8, 8, a)}, palette_params(b.R(25986)))});
+    }
+    poses.castle_flag = b.pose({b.place({sprite(0, 0, b.R(21221)), sprite(8, 0, b.R(21222)), sprite(0, 8, b.R(21223)),
+                                         sprite(8, 8, b.R(21224))},
+                                        palette_params(b.R(21390), true))});
+    const PictureParams vine = palette_params(b.R(25714), true);
+    poses.vine_top = b.pose({b.place({sprite(0, 0, b.R(25756))}, vine)});
+    {
+        const size_t count = size_t{b.R(25736)} + 1;
+        const uint8_t tile = b.R(25738), x = b.R(25703);
+        std::vector<SpriteTile> stalk;
+        for (size_t j = 0; j < count; ++j) {
+            const bool odd = j % 2 == 1;
+            stalk.push_back(sprite(odd ? x : 0, int64_t(j) * 8, tile, odd));
+        }
+        poses.vine_stalk = b.pose({b.take(place_picture(b.sheet, stalk, vine))});
+    }
+    poses.bubble = b.pose({b.place({sprite(0, 0, b.R(28173))}, palette_params(b.R(28178)))});
+}
+
+// Steps 37 to 40: popups, pole popups and the look sets.
+void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
+    pack::Poses& poses = looks.poses;
+    for (size_t n = 1; n <= 11; ++n) {
+        const uint16_t picture = b.take(build_sprite_pair_picture(b.sheet, 1199, 24, n));
+        const std::optional<uint32_t> points = b.take(read_optional_points_value(b.sheet.rom.rom, n));
+        poses.popups.push_back(pack::PopupLook{.points = points, .picture = picture});
+    }
+    if (!b.ok()) return;
+    for (size_t i = 0; i < 5; ++i) {
+        const uint16_t picture = b.take(build_sprite_pair_picture(b.sheet, 25937, 10, i));
+        const uint8_t digit = b.R(14427 + i), position = b.R(14432 + i);
+        b.require(position <= 6);
+        if (!b.ok()) return;
+        poses.pole_popups.push_back(
+            pack::PopupLook{.points = uint32_t{digit} * power_of_ten(static_cast<uint8_t>(6 - position)),
+                            .picture = picture});
+    }
+
+    const uint8_t end_attribute = b.kind_attribute(21);
+    const std::array<pack::Pose, 2> end_figure{
+        b.pose({b.obj(b.R(27179) / 6, draw_symmetric, 8, end_attribute)}),
+        b.pose({b.obj(b.kind_layout(21), draw_corner_mirror, 8, end_attribute)})};
+    if (!b.ok()) return;
+
+    b.require(b.R(26117) == b.R(28026));
+    if (!b.ok()) return;
+    const uint8_t p = b.R(27628) & 3;
+    std::array<pack::Pose, 2> bumped, used, lift;
+    for (size_t v = 0; v < 2; ++v) {
+        const uint8_t left = v == 0 ? b.R(27667) : b.R(27613);
+        const uint8_t right = v == 0 ? b.R(27667) : b.R(27614);
+        bumped[v] = b.pose({b.place({sprite(0, 0, left), sprite(8, 0, right), sprite(0, 8, b.R(27615)),
+                                     sprite(8, 8, b.R(27616))},
+                                    PictureParams{.palette = p})});
+        const uint8_t block = b.R(27682);
+        const uint8_t used_palette = v == 0 ? static_cast<uint8_t>((b.R(27689) >> 1) & 1) : p;
+        used[v] = b.pose({b.place({sprite(0, 0, block), sprite(8, 0, block, true), sprite(0, 8, block, false, true),
+                                   sprite(8, 8, block, true, true)},
+                                  PictureParams{.palette = used_palette})});
+        lift[v] = b.pose({b.place({sprite(0, 0, v == 0 ? b.R(26117) : b.R(26124))}, palette_params(b.R(26132)))});
+    }
+    if (!b.ok()) return;
+    for (size_t i = 0; i < 8; ++i) {
+        looks.sets.push_back(pack::LookSet{.bumped = bumped[i & 1],
+                                           .used = used[i & 1],
+                                           .lift = lift[(i >> 1) & 1],
+                                           .end_figure = end_figure[i >> 2]});
+    }
+}
+
+Result<FigureLooks> build(RomBytes rom) {
+    LooksBuilder b{.sheet = new_figure_sheet(rom)};
+    FigureLooks out;
+    pack::Looks& looks = out.looks;
+    looks.sheet = "figures.png";
+
+    build_player(b, looks.poses);
+    if (!b.ok()) return fail(b.error);
+    build_objects(b, looks.poses);
+    if (!b.ok()) return fail(b.error);
+    build_small_figures(b, looks.poses);
+    if (!b.ok()) return fail(b.error);
+    build_popups_and_sets(b, looks);
+    if (!b.ok()) return fail(b.error);
+
+    looks.fire_colours = console_colours(b, 1519, 4);
+    const std::vector<uint32_t> player_two = console_colours(b, 1515, 4);
+    if (!b.ok()) return fail(b.error);
+    looks.player_two_palettes = pack::PlayerTwoPalettes{.small = player_two, .big = player_two,
+                                                        .fire = looks.fire_colours};
+
+    Result<std::vector<uint8_t>> png =
+        encode_grey_png(b.sheet.pixels, figure_sheet_width, figure_sheet_height(b.sheet));
+    if (!png) return fail(png.error());
+    out.figures_png = std::move(*png);
+    looks.pictures = std::move(b.sheet.pictures);
+    return out;
+}
+
+}
+
+Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big, uint8_t kick_tile,
+                                                    uint8_t exempt_tile, const pack::Pose& defeated) {
+    LooksBuilder b{.sheet = std::move(sheet)};
+    const size_t table = big ? big_player_poses : small_player_poses;
+    auto P = [&](size_t e) { return b.R(table + e); };
+    const uint8_t count = b.R(28793), climb_count = b.R(28798);
+    // A run of `n` layouts from a pose table entry, each as a four-row request.
+    auto run = [&](uint8_t entry, size_t n) {
+        std::vector<uint16_t> pictures;
+        for (size_t i = 0; i < n; ++i) {
+            b.require(entry / 8 + i < player_layout_count);
+            if (!b.ok()) break;
+            PlayerPictureRequest request = req(entry);
+            request.layout = static_cast<uint8_t>(entry / 8 + i);
+            pictures.push_back(b.take(get_or_place_picture(b.sheet, request)));
+        }
+        return b.pose(pictures);
+    };
+
+    pack::PlayerFormPoses form;
+    try {
+        form.walk = run(P(4), count);
+        std::vector<uint16_t> swim, swim_kick;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t n = P(1) / 8 + i;
+            b.require(n < player_layout_count);
+            if (!b.ok()) break;
+            const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
+            swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
+            const uint8_t row3_left = b.R(player_layout_table + 8 * n + 6);
+            if (row3_left != kick_tile && row3_left != exempt_tile) {
+                PlayerPictureRequest kicking = plain;
+                kicking.kick_tile = kick_tile;
+                swim_kick.push_back(b.take(get_or_place_picture(b.sheet, kicking)));
+            } else {
+                swim_kick.push_back(swim.back());
+            }
+        }
+        form.swim = b.pose(swim);
+        form.swim_kick = b.pose(swim_kick);
+        form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(P(2), 3)))});
+        form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(P(3))))});
+        form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(P(0))))});
+        form.climb = run(P(5), climb_count);
+        if (big) {
+            form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(P(6), 3)))});
+            form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(P(7))))});
+        }
+        form.defeated = defeated;
+    } catch (const std::bad_alloc&) {
+        b.fail_with(Error::OutOfMemory);
+    }
+    sheet = std::move(b.sheet);
+    if (!b.ok()) return fail(b.error);
+    return form;
+}
+
+Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t n) {
+    Result<uint8_t> b = read_rom_byte(rom, 1223 + n);
+    if (!b) return fail(b.error());
+    if (*b == 0) return Result<std::optional<uint32_t>>(std::in_place, std::nullopt);
+    const uint8_t position = *b >> 4;
+    if (position > 6) return fail(Error::Unsupported);
+    return std::optional<uint32_t>{uint32_t{*b & 15u} * power_of_ten(static_cast<uint8_t>(6 - position))};
+}
+
+Result<FigureLooks> build_figure_looks(RomBytes rom) {
+    try {
+        return build(rom);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Status write_looks_zon(zon::Writer& w, const pack::Looks& looks) {
+    try {
+        zon::write_value(w, looks);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Result<std::string> write_looks_text(const pack::Looks& looks) {
+    Status written = Status{};
+    Result<std::string> text = write_zon_text([&](zon::Writer& w) { written = write_looks_zon(w, looks); });
+    if (!written) return fail(written.error());
+    return text;
+}
+
+}
