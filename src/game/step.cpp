@@ -109,8 +109,12 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     update_objects(game, pack, sent_from, 0, false);
     remove_gone_objects(game);
 
-    if (Player* ending = ending_player(game); ending != nullptr && mode_of(*ending) == PlayerMode::castle)
+    if (Player* ending = ending_player(game); ending != nullptr && mode_of(*ending) == PlayerMode::castle) {
         run_castle_stage(game, pack, *ending);
+        // The castle's first step stops the swarms and clears the enemies.
+        if (const CastleMode* castle = mode_as<CastleMode>(*ending); castle != nullptr && castle->state == 0 && castle->frames == 1)
+            stop_swarms_for_castle(game);
+    }
     run_clock(game, pack);
     settle_deaths(game, pack);
     update_poses(game, pack);

@@ -8,10 +8,6 @@ namespace vorlanth::game {
 // Hooks of the engine step and the object kinds whose behaviour is still to be written
 // here; until then each does nothing.
 
-void update_bubbles(Game&, const pack::Pack&) {}
-
-void send_swarms(Game&, const pack::Pack&) {}
-
 void update_fish(Game&, const pack::Pack&, Object&) {}
 
 void update_pulsing_swimmer(Game&, const pack::Pack&, Object&) {}
