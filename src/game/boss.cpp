@@ -8,8 +8,6 @@ namespace vorlanth::game {
 // Hooks of the engine step and the object kinds whose behaviour is still to be written
 // here; until then each does nothing.
 
-void check_stretches(Game&, const pack::Pack&) {}
-
 void update_boss(Game&, const pack::Pack&, Object&) {}
 
 void update_boss_flame(Game&, const pack::Pack&, Object&) {}

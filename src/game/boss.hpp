@@ -1,5 +1,5 @@
 #pragma once
-// The boss, its flames, checkpoints and stretches.
+// The boss and its flames.
 #include <cstdint>
 
 namespace vorlanth::pack {
@@ -12,8 +12,6 @@ struct Game;
 struct Object;
 struct Player;
 
-// Checkpoints that the camera passed are judged and stretches put in.
-void check_stretches(Game& game, const pack::Pack& pack);
 // The kinds' updates.
 void update_boss(Game& game, const pack::Pack& pack, Object& object);
 void update_boss_flame(Game& game, const pack::Pack& pack, Object& object);

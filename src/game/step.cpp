@@ -9,6 +9,7 @@
 #include "game/objects.hpp"
 #include "game/poses.hpp"
 #include "game/sound_stage.hpp"
+#include "game/stretches.hpp"
 #include "game/water.hpp"
 #include "pack/pack.hpp"
 

@@ -1,0 +1,177 @@
+#include "game/stretches.hpp"
+
+#include "base/message.hpp"
+#include "game/game.hpp"
+#include "game/objects.hpp"
+#include "pack/pack.hpp"
+
+#include <algorithm>
+
+namespace vorlanth::game {
+
+namespace {
+
+// A player stands on the ground at the checkpoint's height.
+bool checkpoint_hit(const Game& game, const CheckpointState& checkpoint) {
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        const Player& p = game.players[i];
+        if (is_up(p) && p.on_ground && whole_pixels(p.y) == checkpoint.y) return true;
+    }
+    return false;
+}
+
+bool is_hard(const Game& game, const pack::Pack& pack) {
+    return game.expert || (game.level < pack.levels.size() && pack.levels[game.level].hard);
+}
+
+// A placement's x in this run: its hard x where the hard values apply, plus the shift of
+// the stretches put in before it.
+int64_t placement_x(const Game& game, const pack::Pack& pack, const pack::Placement& placement, size_t index) {
+    const int64_t x = placement.hard_x && is_hard(game, pack) ? *placement.hard_x : placement.x;
+    return x + game.placement_shift[index];
+}
+
+// Lifts, springs and spin bars go with the enemies when a stretch is put in.
+bool leaves_at_stretch(const Object& object) {
+    const ObjectKind kind = kind_of(object);
+    return is_enemy_kind(kind) || kind == ObjectKind::lift || kind == ObjectKind::spring || kind == ObjectKind::spin_bar;
+}
+
+// Widens the map from `columns` to `columns` + n in place: row by row from the bottom and
+// each row right to left, every new cell is written after the old cells it could overwrite
+// have been read. Columns from `first` to `first` + n - 1 are the copy, filled from the
+// area's own cells.
+void widen_map(Game& game, const pack::Area& area, int64_t first, int64_t n) {
+    const int64_t old_columns = game.columns;
+    const int64_t new_columns = old_columns + n;
+    const pack::AreaGrid& grid = area.grid;
+    for (int64_t row = game.rows - 1; row >= 0; --row) {
+        for (int64_t j = new_columns - 1; j >= 0; --j) {
+            const size_t to = static_cast<size_t>(row * new_columns + j);
+            if (j >= first && j < first + n) {
+                const int64_t own = area_x(game, 16 * j) / 16;
+                uint16_t tile = 0;
+                if (own >= 0 && own < grid.column_count) {
+                    const size_t at = static_cast<size_t>(row) * grid.column_count + static_cast<size_t>(own);
+                    if (at < grid.cells.size()) tile = grid.cells[at];
+                }
+                game.cells[to] = tile;
+                game.cell_marks[to] = 0;
+            } else {
+                const int64_t old_j = j < first ? j : j - n;
+                const size_t from = static_cast<size_t>(row * old_columns + old_j);
+                game.cells[to] = game.cells[from];
+                game.cell_marks[to] = game.cell_marks[from];
+            }
+        }
+    }
+    game.columns = static_cast<uint16_t>(new_columns);
+}
+
+void move_objects(Game& game, int64_t to, int64_t length) {
+    for (size_t slot = game.object_count; slot-- > 0;) {
+        Object& object = game.objects[slot];
+        if (leaves_at_stretch(object)) {
+            if (const EnemyPart* enemy = enemy_part(object); enemy != nullptr && enemy->placement &&
+                                                             *enemy->placement < max_placements) {
+                const Walker* walker = payload_as<Walker>(object);
+                const bool done = enemy->beaten || (walker != nullptr && walker->flat.has_value());
+                game.placement_fates[*enemy->placement] = done ? PlacementFate::done : PlacementFate::gone;
+                game.placement_rearm.reset(*enemy->placement);
+            }
+            remove_object(game, slot);
+        } else if (whole_pixels(object.x) >= to) {
+            object.x += from_pixels(length);
+            object.prev_x += from_pixels(length);
+        }
+    }
+}
+
+void move_placements(Game& game, const pack::Pack& pack, const pack::Area& area, int64_t from, int64_t to,
+                     int64_t length) {
+    const size_t count = std::min(area.placements.size(), max_placements);
+    for (size_t i = 0; i < count; ++i) {
+        const pack::Placement& placement = area.placements[i];
+        if (game.placement_fates[i] == PlacementFate::live && placement.kind != pack::PlacementKind::cannon &&
+            placement.kind != pack::PlacementKind::end_figure)
+            game.placement_fates[i] = PlacementFate::gone;
+        const int64_t x = placement_x(game, pack, placement, i);
+        if (x < from) continue;
+        game.placement_shift[i] += length;
+        if (x < to) {
+            game.placement_fates[i] = PlacementFate::waiting;
+            game.placement_rearm.reset(i);
+        }
+    }
+}
+
+}
+
+int64_t area_x(const Game& game, int64_t x) {
+    for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
+        const Stretch& s = game.stretches[i];
+        if (x >= s.end + s.length) x -= s.length;
+        else if (x >= s.end) x = x - s.end + s.start;
+    }
+    return x;
+}
+
+void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
+    if (index >= game.checkpoint_count || game.area >= pack.areas.size()) return;
+    const pack::Area& area = pack.areas[game.area];
+    const int64_t from = game.checkpoints[index].from;
+    const int64_t to = game.checkpoints[index].to;
+    const int64_t length = to - from;
+    const int64_t n = length / 16;
+    // The columns are a 16-bit count, so a map of one row holds 65,535 of them at most.
+    const int64_t columns = int64_t{game.columns} + n;
+    if (columns * game.rows > int64_t{max_cells} || columns > 0xFFFF || to / 16 > game.columns) {
+        print_message(stretch_too_long_warning);
+        return;
+    }
+    if (game.stretch_count >= max_stretches) {
+        print_message(stretches_full_warning);
+        return;
+    }
+    game.stretches[game.stretch_count++] = Stretch{to, length, from};
+    widen_map(game, area, to / 16, n);
+    game.group_count = 0;
+    game.group_missed = false;
+
+    for (size_t i = 0; i < game.checkpoint_count; ++i) {
+        CheckpointState& c = game.checkpoints[i];
+        if (c.trigger_x < from) continue;
+        if (c.trigger_x < to) c.passed = false;
+        c.trigger_x += length;
+        c.from += length;
+        c.to += length;
+    }
+    move_objects(game, to, length);
+    move_placements(game, pack, area, from, to, length);
+}
+
+void check_stretches(Game& game, const pack::Pack& pack) {
+    if (game.checkpoint_count == 0 || game.area >= pack.areas.size()) return;
+    const bool grouped = pack.areas[game.area].grouped_checks;
+    const uint32_t group = pack.params.flow.repeat_group;
+    for (size_t i = 0; i < game.checkpoint_count; ++i) {
+        CheckpointState& c = game.checkpoints[i];
+        if (c.passed || game.camera.x < c.trigger_x) continue;
+        c.passed = true;
+        c.hit = checkpoint_hit(game, c);
+        if (!grouped) {
+            if (!c.hit) put_in_stretch(game, pack, i);
+            continue;
+        }
+        ++game.group_count;
+        if (!game.group_missed) game.group_missed = !c.hit;
+        if (game.group_count >= group) {
+            const bool missed = game.group_missed;
+            game.group_count = 0;
+            game.group_missed = false;
+            if (missed) put_in_stretch(game, pack, i);
+        }
+    }
+}
+
+}
