@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
+#include <algorithm>
 
 namespace vorlanth::sound {
 // Notes in failure messages as their ZON text.
@@ -143,13 +143,18 @@ struct N {
     }
     N& low(uint8_t v) { return n.low = v, *this; }
     N& high(uint8_t v) { return n.high = v, *this; }
-    N& envelope(const char* name) { return n.envelope = name, *this; }
+    N& envelope(const char* name) { return env = name, *this; }
     N& each(uint8_t v) { return n.each_sweep = v, *this; }
-    operator Note() const { return n; }
+    operator Note() const {
+        Note out = n;
+        if (env) out.envelope.emplace(env);
+        return out;
+    }
+    const char* env = nullptr;
 };
 using Notes = std::vector<Note>;
 
-// A lead tone and rest of the given length index under an envelope of `kind`.
+// A lead tone and a lead rest of length index L under an envelope.
 N lead_tone(uint8_t L, uint32_t note, const char* env) {
     return N(frames_of[L], fast_of[L]).control(tone_control).sweep(tone_sweep).tone(note).envelope(env).each(lead_each_sweep);
 }
@@ -627,6 +632,147 @@ TEST(ImportEffects, RefusedImages) {
         Result<std::vector<sound::Effect>> effects = decode_sound_effects(rom.bytes);
         ASSERT_FALSE(effects) << c.what;
         EXPECT_EQ(effects.error(), Error::Unsupported) << c.what;
+    }
+}
+
+// A whole image's sound: six area pieces chosen by the selection bytes, the event pieces
+// of the named tracks, the effects and envelopes.
+void put_sound(TestRom& rom) {
+    testing::apply_preset(rom, "effects");
+    put(rom, 4343, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20});
+    put(rom, 30574, 0x03);  // area music 0 and 1 loop
+    put(rom, 30568, 0x40);  // of the event music only the hurry music loops
+    put(rom, 30848, 0x01);  // area music 0 has noise
+    put(rom, 30966, 0x01);
+    put(rom, 30994, 0x01);
+    put(rom, 30956, 0x08);
+    put(rom, 30984, 0x08);
+    // The area run: its first part with every voice.
+    put_piece(rom, 17, Piece{.pulse2 = {0x81, 6, 4, 0}, .pulse1 = std::vector<uint8_t>{0, 0x46, 0x46},
+                             .triangle = {0x80, 6, 0}, .noise = std::vector<uint8_t>{0x30, 0}});
+    put_piece(rom, 18, Piece{.pulse2 = {0x81, 8, 0}});
+    put_piece(rom, 19, Piece{.pulse2 = {0x81, 10, 0}});
+    for (size_t h : {10, 11, 12, 13, 14, 15, 1, 2, 3, 4, 6, 7}) put_piece(rom, h, Piece{.pulse2 = {0x80, 12, 0}, .triangle = {6}});
+}
+const testing::PresetRegistration sound_preset{"sound", put_sound};
+
+std::string sound_text(const TestRom& rom) {
+    MemberFiles files;
+    Status appended = append_sound(rom.bytes, files);
+    EXPECT_TRUE(appended) << error_name(appended.error());
+    if (!appended || files.size() != 1) return {};
+    EXPECT_EQ(files[0].name, "sound.zon");
+    return std::string(files[0].bytes.begin(), files[0].bytes.end());
+}
+
+size_t occurrences(std::string_view text, std::string_view part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(ImportSound, TheBankReadsBackAndPassesTheSoundChecks) {
+    const TestRom rom = build_rom({"sound"});
+    Result<sound::SoundBank> bank = sound_bank_from_rom(rom.bytes);
+    ASSERT_TRUE(bank) << error_name(bank.error());
+    const std::string text = sound_text(rom);
+    pack::Problem problem;
+    Result<sound::SoundBank> read = sound::read_sound_bank(text, "sound.zon", problem);
+    ASSERT_TRUE(read) << problem.text;
+    EXPECT_EQ(*read, *bank);
+    std::string message;
+    EXPECT_EQ(sound::check_sound_bank(*read, message), sound::Check::passed) << message;
+
+    const sound::SoundBank& b = *bank;
+    EXPECT_EQ(b.gain, (Fraction{1, 1}));
+    EXPECT_FALSE(b.extra_voices);
+    EXPECT_TRUE(b.samples.empty());
+    EXPECT_EQ(b.effects.size(), 19u);
+    ASSERT_EQ(b.triggers.size(), 10u);
+    EXPECT_EQ(b.triggers[0], (sound::Trigger{sound::SoundEvent::stroke, {"stomp"}}));
+    EXPECT_EQ(b.triggers[9], (sound::Trigger{sound::SoundEvent::bridge_piece, {"cannon_shot", "brick_break"}}));
+    EXPECT_EQ(b.stop, (std::vector<sound::StopWrite>{{Voice::triangle, {sound::Register::control, 0}},
+                                                      {Voice::pulse1, {sound::Register::control, stop_control}},
+                                                      {Voice::pulse2, {sound::Register::control, stop_control}}}));
+    ASSERT_EQ(b.tracks.areas.size(), 6u);
+    EXPECT_EQ(b.tracks.areas[0].parts.size(), 3u);
+    EXPECT_EQ(b.tracks.areas[0].loop, std::optional<uint16_t>(1));
+    EXPECT_EQ(b.tracks.areas[1].loop, std::optional<uint16_t>(0));
+    EXPECT_FALSE(b.tracks.areas[2].loop);
+    EXPECT_FALSE(b.tracks.death->loop);
+    EXPECT_EQ(b.tracks.hurry->loop, std::optional<uint16_t>(0));
+    // The castle-clear music names the envelope of its own kind.
+    EXPECT_EQ(b.tracks.castle_clear->parts[0][Voice::pulse2]->notes[0].envelope, "castle_clear");
+    EXPECT_EQ(b.tracks.areas[0].parts[0][Voice::pulse2]->notes[0].envelope, "area");
+}
+
+TEST(ImportSound, TheTextOfSoundZon) {
+    const std::string text = sound_text(build_rom({"sound"}));
+    const std::string_view snippets[] = {
+        ".{\n    .gain = .{ 1, 1 },\n    .effects = .{\n",
+        // A frame without writes is an empty tuple; a value write a one-field record.
+        ".name = \"bump\",\n            .voice = .pulse1,\n            .rank = 2,\n            .frames = .{\n"
+        "                .{ .{ .control = 33 }, .{ .sweep = 34 } },\n                .{},\n"
+        "                .{ .{ .sweep = 35 }, .silence },\n            },\n",
+        ".{.silence_all},\n",
+        ".name = \"extra_life\",\n            .voice = .pulse2,\n            .rank = 7,\n            .keep = true,\n",
+        "\n        .{ .trigger = .bridge_piece, .effects = .{ \"cannon_shot\", \"brick_break\" } },\n",
+        "\n        .{ .name = \"area\", .controls = \"\\x11\\x10\\x0f\\x0e\\r\\\\\\\"\\n\" },\n",
+        "    .stop = .{\n        .{ .voice = .triangle, .write = .{ .control = 0 } },\n"
+        "        .{ .voice = .pulse1, .write = .{ .control = 48 } },\n"
+        "        .{ .voice = .pulse2, .write = .{ .control = 48 } },\n    },\n}\n",
+    };
+    for (std::string_view snippet : snippets) EXPECT_NE(text.find(snippet), std::string::npos) << snippet;
+    // Notes deep in the tracks, their lines without indentation: the triangle's last note
+    // and a pulse1 zero byte have frames, fast and control only; noise repeats.
+    std::string flat;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        const size_t end = std::min(text.find('\n', at), text.size());
+        flat.append(text, at, end - at + 1);
+        at = end + 1;
+    }
+    const std::string_view flat_snippets[] = {
+        "}, .{\n.frames = 0,\n.fast = 0,\n.control = 0,\n} } },\n",
+        ".pulse1 = .{ .notes = .{\n.{\n.frames = 0,\n.fast = 0,\n.control = 151,\n},\n",
+        ".noise = .{ .notes = .{.{\n.frames = 4,\n.fast = 4,\n.control = 161,\n.low = 162,\n.high = 163,\n}}, .repeat = true },\n",
+    };
+    for (std::string_view snippet : flat_snippets) EXPECT_NE(flat.find(snippet), std::string::npos) << snippet;
+    EXPECT_EQ(occurrences(text, ".keep"), 1u);
+    EXPECT_EQ(occurrences(text, ".sample_level = 51,"), 2u);
+    EXPECT_EQ(occurrences(text, ".loop = 0,"), 2u);   // area track 1 and the hurry music
+    EXPECT_EQ(occurrences(text, ".loop = 1,"), 1u);
+    EXPECT_EQ(occurrences(text, ".loop"), 3u);
+    EXPECT_EQ(occurrences(text, "extra_voices"), 0u);
+    EXPECT_EQ(occurrences(text, "samples"), 0u);
+    EXPECT_EQ(occurrences(text, "null"), 0u);
+}
+
+TEST(ImportSound, RefusedImages) {
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"a selection byte without a bit", 4345, 0x00},
+        {"a selection byte of two bits", 4348, 0x30},
+        {"death music that loops", 30568, 0x41},
+        {"level-clear music that loops", 30568, 0x60},
+        {"an effect frame of nine writes", 29683, 1},
+    };
+    for (const Case& c : cases) {
+        TestRom rom = build_rom({"sound"});
+        overwrite(rom, c.at, c.value);
+        if (c.at == 29683) {
+            overwrite(rom, 29675, 1);
+            overwrite(rom, 29693, 1);
+        }
+        MemberFiles files;
+        Status appended = append_sound(rom.bytes, files);
+        ASSERT_FALSE(appended) << c.what;
+        EXPECT_EQ(appended.error(), Error::Unsupported) << c.what;
+        EXPECT_TRUE(files.empty()) << c.what;
     }
 }
 
