@@ -435,5 +435,107 @@ TEST(Swarms, TheCastleStopsThemAndClearsAllButBossesAndBridges) {
     EXPECT_EQ(g.object_count, 2u) << "nothing restarts them";
 }
 
+// The kinds.
+
+// A session on a water area after its first step, with one object of the template in it.
+struct KindSession {
+    std::unique_ptr<testing::Session> s;
+    Object* object = nullptr;
+};
+KindSession with_object(const Object& made) {
+    KindSession k{start_session(water_pack())};
+    step(*k.s, 0);
+    k.object = spawn_object(*k.s->game, made);
+    return k;
+}
+
+TEST(Fish, APlacedFishBobsAboutItsHomeOnePixelEveryBobFrames) {
+    const auto& water = params().water;
+    Object made;
+    made.x = from_pixels(200);
+    made.y = from_pixels(100);
+    made.dx = -fixed(water.fish_speed.slow);
+    made.payload = Fish{.enemy = {}, .fast = false, .bobs = true, .bob_up = true, .bob_centre = 100, .bob_wait = 0};
+    auto k = with_object(made);
+    std::set<int64_t> heights;
+    int moves = 0;
+    const int updates = static_cast<int>(water.bob_frames) * 4 * static_cast<int>(water.bob_span) + 1;
+    for (int i = 0; i < updates; ++i) {
+        const Fixed y = k.object->y;
+        update_fish(*k.s->game, k.s->pack, *k.object);
+        if (k.object->y != y) ++moves;
+        heights.insert(whole_pixels(k.object->y));
+    }
+    EXPECT_EQ(*heights.begin(), 100 - water.bob_span);
+    EXPECT_EQ(*heights.rbegin(), 100 + water.bob_span);
+    EXPECT_EQ(moves, updates / static_cast<int>(water.bob_frames) + 1) << "the first step at once, then one a round";
+    EXPECT_EQ(k.object->x, from_pixels(200) + updates * made.dx);
+
+    made.payload = Fish{.enemy = {}, .fast = true, .bobs = false, .bob_up = true, .bob_centre = 100, .bob_wait = 0};
+    auto swarmed = with_object(made);
+    for (int i = 0; i < 40; ++i) update_fish(*swarmed.s->game, swarmed.s->pack, *swarmed.object);
+    EXPECT_EQ(swarmed.object->y, from_pixels(100)) << "a swarm's fish swims level";
+}
+
+TEST(LeapingFish, LeapsInAnArcAndDropsStraightOnceStomped) {
+    const auto& leap = params().leaping_fish;
+    const struct {
+        bool stomped;
+        params::Fall fall;
+        Fixed dx;
+    } cases[] = {
+        {false, params::Fall{leap.leap.gravity, leap.leap.max}, from_pixels(1)},
+        {true, leap.leap_drop, 0},
+    };
+    for (const auto& c : cases) {
+        Object made;
+        made.x = from_pixels(120);
+        made.y = from_pixels(leap.leap_start);
+        made.dx = from_pixels(1);
+        made.dy = fixed(leap.leap.speed);
+        made.payload = LeapingFish{.enemy = {}, .stomped = c.stomped};
+        auto k = with_object(made);
+        Fixed y = made.y, dy = made.dy;
+        for (int i = 0; i < 60; ++i) {
+            update_leaping_fish(*k.s->game, k.s->pack, *k.object);
+            y += dy;
+            dy = std::min(dy + fixed(c.fall.gravity), fixed(c.fall.max));
+        }
+        EXPECT_EQ(k.object->y, y) << c.stomped;
+        EXPECT_EQ(k.object->dy, dy) << c.stomped;
+        EXPECT_EQ(k.object->x, made.x + 60 * c.dx) << c.stomped;
+    }
+}
+
+TEST(LavaJumper, LeapsFirstWhenItsFirstWaitRunsOutThenAtDrawnWaits) {
+    const auto& lava = params().lava_jumpers;
+    Object made;
+    made.x = from_pixels(150);
+    made.y = from_pixels(lava.lava_start);
+    made.payload = LavaJumper{.enemy = {}, .wait = lava.lava_first};
+    auto k = with_object(made);
+    Game& g = *k.s->game;
+    const RandomState before = g.random;
+    for (uint32_t i = 1; i < lava.lava_first; ++i) update_lava_jumper(g, k.s->pack, *k.object);
+    EXPECT_EQ(g.random, before) << "no leap yet";
+    EXPECT_GE(k.object->y, from_pixels(lava.lava_start)) << "it waits below";
+    update_lava_jumper(g, k.s->pack, *k.object);
+
+    RandomState mirror = before;
+    const uint32_t wait = lava.lava_waits[next_random(mirror) % lava.lava_waits.size()];
+    const Fixed most = fixed(lava.lava_speed_rand);
+    const Fixed dy = fixed(lava.lava_speed) + static_cast<Fixed>(next_random(mirror) % static_cast<uint64_t>(most + 1));
+    EXPECT_EQ(g.random, mirror);
+    EXPECT_EQ(payload_as<LavaJumper>(*k.object)->wait, wait);
+    EXPECT_EQ(k.object->y, from_pixels(lava.lava_start) + dy);
+    EXPECT_EQ(k.object->dy, std::min(dy + fixed(lava.lava_fall.gravity), fixed(lava.lava_fall.max)));
+
+    for (uint32_t i = 1; i < wait; ++i) update_lava_jumper(g, k.s->pack, *k.object);
+    const RandomState between = g.random;
+    EXPECT_EQ(between, mirror) << "no draw while it waits";
+    update_lava_jumper(g, k.s->pack, *k.object);
+    EXPECT_NE(g.random, between) << "the next leap";
+}
+
 }
 }
