@@ -1,9 +1,15 @@
+// Contacts between players and objects: hit boxes, the touch test and its classes, the
+// reactions, the target player and the collision pass between enemies.
 #include "game/enemies.hpp"
 
 #include "game/blocks.hpp"
+#include "game/camera.hpp"
 #include "game/game.hpp"
+#include "game/objects.hpp"
 #include "pack/pack.hpp"
 
+#include <algorithm>
+#include <bitset>
 #include <cstdlib>
 
 namespace vorlanth::game {
@@ -20,6 +26,12 @@ Fixed away_from(const Player& player, const Object& object, Fixed speed) {
     return object.x < player.x ? -size : size;
 }
 
+Point whole_position(const Object& object) { return {whole_pixels(object.x), whole_pixels(object.y)}; }
+
+bool contains(std::span<const params::EnemyKind> kinds, params::EnemyKind kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
 // The hop of an item or a moving shell on a bumped block.
 void hop_off_block(const Game& game, const pack::Pack& pack, Object& object) {
     const auto& hop = pack.params.items.item_hop;
@@ -27,8 +39,37 @@ void hop_off_block(const Game& game, const pack::Pack& pack, Object& object) {
     object.dy = fraction_to_fixed(in_water_area(game, pack) ? hop.water_speed : hop.speed);
 }
 
-void bump_popup(Game& game, const Object& object, uint32_t points) {
-    spawn_popup(game, object.x, object.y, PopupPoints{points});
+bool is_moving_shell(const Object& object) {
+    const ShellWalker* s = payload_as<ShellWalker>(object);
+    return s != nullptr && s->shell == ShellState::moving;
+}
+
+// The enemies that turn back when they meet another: walkers, shell walkers out of their
+// shell and pricklers that are no longer eggs.
+bool turns_at_enemies(const Object& object) {
+    if (payload_as<Walker>(object) != nullptr) return true;
+    if (const ShellWalker* s = payload_as<ShellWalker>(object)) return s->shell == ShellState::walking;
+    if (const Prickler* p = payload_as<Prickler>(object)) return !p->egg;
+    return false;
+}
+
+// Whether an enemy takes part in the collision pass.
+bool meets_enemies(const Game& game, const ViewWindow& view, const Object& object) {
+    const EnemyPart* enemy = enemy_part(object);
+    if (enemy == nullptr || enemy->beaten || object.gone || object.age == 0) return false;
+    switch (kind_of(object)) {
+    case ObjectKind::boss: case ObjectKind::boss_flame: case ObjectKind::pipe_lurker: return false;
+    case ObjectKind::walker:
+        if (payload_as<Walker>(object)->flat) return false;
+        break;
+    case ObjectKind::bullet:
+        if (!payload_as<Bullet>(object)->swarm) return false;
+        break;
+    default: break;
+    }
+    const int64_t x = whole_pixels(object.prev_x);
+    if (x < view.x || x + 16 > last_column(view)) return false;
+    return !is_object_frozen(game, object);
 }
 
 }
@@ -46,11 +87,167 @@ const Box& player_box(const params::PlayerParams& params, const Player& player) 
     return player.crouching ? params.player_boxes.crouching : params.player_boxes.big;
 }
 
+const Box& object_box(const params::BoxParams& boxes, ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::fireball: return boxes.fireball;
+    case ObjectKind::walker: return boxes.walker;
+    case ObjectKind::shell_walker: return boxes.shell_walker;
+    case ObjectKind::pipe_lurker: return boxes.pipe_lurker;
+    case ObjectKind::boss: return boxes.boss_half;
+    case ObjectKind::boss_flame: return boxes.flame;
+    case ObjectKind::lobber: return boxes.lobber;
+    case ObjectKind::bullet: return boxes.bullet;
+    case ObjectKind::lava_jumper: return boxes.lava_jumper;
+    case ObjectKind::leaping_fish: return boxes.leaping_fish;
+    case ObjectKind::drifter: return boxes.drifter;
+    case ObjectKind::prickler: return boxes.prickler;
+    case ObjectKind::fish: case ObjectKind::pulsing_swimmer: return boxes.fish;
+    default: return boxes.item;
+    }
+}
+
+bool test_player_touch(Game& game, const pack::Pack& pack, Player& player, Object& enemy) {
+    EnemyPart* part = enemy_part(enemy);
+    if (part == nullptr) return false;
+    const size_t index = get_player_index(game, player);
+
+    const auto overlaps = [&] {
+        if (enemy.age == 0) return false;
+        const ViewWindow view = compute_view_window(game, pack);
+        const int64_t x = whole_pixels(enemy.x);
+        if (x < view.x || x + 16 > last_column(view)) return false;
+        if (player.presence != Presence::in_play || mode_of(player) == PlayerMode::dying || player.fallen ||
+            player.no_control)
+            return false;
+        switch (mode_of(player)) {
+        case PlayerMode::pipe: case PlayerMode::lead_in: case PlayerMode::goal: case PlayerMode::castle: return false;
+        default: break;
+        }
+        const Point at{whole_pixels(player.x), whole_pixels(player.y)};
+        const Box& box = player_box(pack.params.player, player);
+        const auto& boxes = pack.params.boxes;
+        const Point front = whole_position(enemy);
+        if (boxes_overlap(at, box, front, object_box(boxes, kind_of(enemy)))) return true;
+        if (const Boss* boss = payload_as<Boss>(enemy)) {
+            const Point rear_offset = pack.params.castle.boss_rear;
+            const Point rear{front.x + (boss->facing_left ? rear_offset.x : -rear_offset.x), front.y + rear_offset.y};
+            return boxes_overlap(at, box, rear, boxes.boss_half);
+        }
+        return false;
+    };
+
+    const bool now = overlaps();
+    const bool before = part->touching[index];
+    part->touching[index] = now;
+    return now && !before;
+}
+
+TouchClass classify_touch(Game& game, const pack::Pack& pack, Player& player, Object& enemy, params::EnemyKind kind) {
+    if (!test_player_touch(game, pack, player, enemy)) return TouchClass::none;
+    if (player.invincible_left > 0) return TouchClass::invincible;
+    if (in_water_area(game, pack)) return TouchClass::hurt;
+    if (player.vy > 0 || player.bounced) return TouchClass::stomp;
+    if (player.vy == 0) return TouchClass::hurt;
+    // He rises: only the kinds that may be stomped rising, and only near their top.
+    const auto& enemies = pack.params.enemies;
+    if (!contains(enemies.stomp_rising, kind)) return TouchClass::hurt;
+    const Box& box = player_box(pack.params.player, player);
+    const int64_t last_row = whole_pixels(player.y) + box.y + box.h - 1;
+    const int64_t box_top = whole_pixels(enemy.y) + object_box(pack.params.boxes, kind_of(enemy)).y;
+    return last_row - box_top < enemies.stomp_reach ? TouchClass::stomp : TouchClass::hurt;
+}
+
+void hurt_player(Game& game, const pack::Pack& pack, Player& player) {
+    if (player.hurt_left > 0 || player.invincible_left > 0 || mode_of(player) == PlayerMode::dying) return;
+    const auto& power = pack.params.power;
+    if (player.power != Power::small) {
+        player.power = Power::small;
+        player.crouching = false;
+        player.hurt_left = power.hurt_frames;
+        player.mode = HurtMode{1};
+        set_event(game.events, Event::shrink);
+        return;
+    }
+    if (player.presence == Presence::falling_through) {
+        player.presence = Presence::in_play;
+        player.death = DeathState::died;
+        return;
+    }
+    take_out_order(game, player);
+    player.mode = DyingMode{1};
+    player.vx = 0;
+    player.vy = fraction_to_fixed(power.death_speed);
+    player.climb.reset();
+    player.death = DeathState::died;
+}
+
+void spawn_points_popup(Game& game, const Object& at, uint32_t points) {
+    spawn_popup(game, at.x, at.y, PopupPoints{points});
+}
+
+void spawn_combo_popup(Game& game, const Object& object, std::span<const uint32_t> list, uint32_t index) {
+    if (index < list.size()) spawn_points_popup(game, object, list[index]);
+    else spawn_popup(game, object.x, object.y, PopupExtraLife{});
+}
+
+void stomp_combo(Game& game, const pack::Pack& pack, Player& player, const Object& enemy) {
+    const auto& enemies = pack.params.enemies;
+    set_event(game.events, Event::stomp);
+    player.vy = fraction_to_fixed(enemies.stomp_bounce);
+    spawn_combo_popup(game, enemy, enemies.combo_points, player.combo);
+    player.combo = saturating_increment(player.combo);
+}
+
+void stomp_object(Game& game, const pack::Pack& pack, Player& player, Object& enemy, params::EnemyKind kind,
+                  uint32_t points) {
+    const auto& enemies = pack.params.enemies;
+    set_event(game.events, Event::stomp);
+    player.vy = fraction_to_fixed(contains(enemies.low_bounce, kind) ? enemies.stomp_bounce_low : enemies.stomp_bounce);
+    spawn_points_popup(game, enemy, points);
+    enemy.y -= from_pixels(enemies.defeat_hop.rise);
+    enemy.dx = 0;
+    enemy.dy = 0;
+}
+
+void kick_shell(Game& game, const pack::Pack& pack, const Player& player, Object& shell) {
+    ShellWalker* s = payload_as<ShellWalker>(shell);
+    if (s == nullptr) return;
+    const auto& enemies = pack.params.enemies;
+    set_event(game.events, Event::kick);
+    const uint32_t rest = game.expert && !s->long_rest ? enemies.expert_shell_rest : enemies.shell_rest;
+    const uint32_t left = rest > s->rest ? rest - s->rest : 0;
+    const auto late = std::find_if(enemies.late_kick.begin(), enemies.late_kick.end(),
+                                   [&](const params::LateKick& k) { return k.frames >= left; });
+    if (late != enemies.late_kick.end()) spawn_points_popup(game, shell, late->points);
+    else spawn_combo_popup(game, shell, enemies.kick_points, player.combo);
+    s->shell = ShellState::moving;
+    s->hits = 0;
+    shell.dx = away_from(player, shell, fraction_to_fixed(enemies.shell_speed));
+}
+
 void knock_object(Game& game, const pack::Pack& pack, const Player& player, Object& enemy, int64_t rise) {
     const auto& hop = pack.params.enemies.defeat_hop;
     enemy.y -= from_pixels(rise);
     enemy.dy = fraction_to_fixed(in_water_area(game, pack) ? hop.water_speed : hop.speed);
     enemy.dx = away_from(player, enemy, fraction_to_fixed(hop.side_speed));
+}
+
+void beat_by_invincible(Game& game, const pack::Pack& pack, const Player& player, Object& enemy, uint32_t points) {
+    if (EnemyPart* part = enemy_part(enemy)) part->beaten = true;
+    knock_object(game, pack, player, enemy, pack.params.enemies.defeat_hop.rise);
+    set_event(game.events, Event::invincible_defeat);
+    spawn_points_popup(game, enemy, points);
+}
+
+void shell_hits_object(Game& game, const pack::Pack& pack, Object& shell, Object& enemy) {
+    const Player& target = find_target_player(game, enemy.x);
+    if (EnemyPart* part = enemy_part(enemy)) part->beaten = true;
+    knock_object(game, pack, target, enemy, pack.params.enemies.defeat_hop.rise);
+    set_event(game.events, Event::shell_defeat);
+    if (ShellWalker* s = payload_as<ShellWalker>(shell)) {
+        spawn_combo_popup(game, enemy, pack.params.enemies.combo_points, s->hits);
+        s->hits = saturating_increment(s->hits);
+    }
 }
 
 void bump_object_from_below(Game& game, const pack::Pack& pack, Object& object, uint8_t player) {
@@ -63,7 +260,7 @@ void bump_object_from_below(Game& game, const pack::Pack& pack, Object& object, 
         walker->enemy.beaten = true;
         knock_object(game, pack, by, object, enemies.bump_walker_rise);
         set_event(game.events, Event::kick);
-        bump_popup(game, object, enemies.bump_points);
+        spawn_points_popup(game, object, enemies.bump_points);
     } else if (ShellWalker* shell = payload_as<ShellWalker>(object)) {
         if (shell->shell == ShellState::moving) {
             hop_off_block(game, pack, object);
@@ -71,7 +268,7 @@ void bump_object_from_below(Game& game, const pack::Pack& pack, Object& object, 
             return;
         }
         knock_object(game, pack, by, object, enemies.defeat_hop.rise);
-        bump_popup(game, object, enemies.bump_points);
+        spawn_points_popup(game, object, enemies.bump_points);
         shell->shell = ShellState::knocked;
         shell->legs = false;
         shell->upside_down = true;
@@ -81,31 +278,75 @@ void bump_object_from_below(Game& game, const pack::Pack& pack, Object& object, 
         lobber->enemy.beaten = true;
         knock_object(game, pack, by, object, enemies.defeat_hop.rise);
         set_event(game.events, Event::kick);
-        bump_popup(game, object, enemies.defeat_points.lobber);
+        spawn_points_popup(game, object, enemies.defeat_points.lobber);
         object.dy = fraction_to_fixed(enemies.bump_lobber_hop);
     } else if (Prickler* prickler = payload_as<Prickler>(object)) {
         knock_object(game, pack, by, object, enemies.defeat_hop.rise);
-        bump_popup(game, object, enemies.bump_points);
+        spawn_points_popup(game, object, enemies.bump_points);
         prickler->egg = false;
         prickler->bumped = true;
     }
 }
 
-// Hooks of the engine step and the object kinds whose behaviour is still to be written
-// here; until then each does nothing.
+Player& find_target_player(Game& game, Fixed x) {
+    Player& one = game.players[0];
+    if (game.player_count < 2) return one;
+    Player& two = game.players[1];
+    const bool one_up = is_up(one);
+    const bool two_up = is_up(two);
+    if (two_up) {
+        const int64_t px = whole_pixels(x);
+        if (!one_up || std::abs(whole_pixels(two.x) - px) < std::abs(whole_pixels(one.x) - px)) return two;
+        return one;
+    }
+    if (one_up) return one;
+    return two.out_order > one.out_order ? two : one;
+}
 
-void collide_enemies(Game&, const pack::Pack&) {}
+void collide_enemies(Game& game, const pack::Pack& pack) {
+    const ViewWindow view = compute_view_window(game, pack);
+    const auto& boxes = pack.params.boxes;
+    std::bitset<max_objects> taking_part;
+    for (size_t i = 0; i < game.object_count; ++i) taking_part[i] = meets_enemies(game, view, game.objects[i]);
 
-void spawn_placements(Game&, const pack::Pack&) {}
+    for (size_t b = 0; b < game.object_count; ++b) {
+        if (!taking_part[b]) continue;
+        for (size_t a = 0; a < b; ++a) {
+            if (!taking_part[a]) continue;
+            Object& first = game.objects[a];
+            Object& second = game.objects[b];
+            // An enemy knocked off earlier in this pass meets nothing more.
+            if (enemy_part(first)->beaten || enemy_part(second)->beaten) continue;
+            const Box& box_a = object_box(boxes, kind_of(first));
+            const Box& box_b = object_box(boxes, kind_of(second));
+            const Point at_a{whole_pixels(first.prev_x), whole_pixels(first.prev_y)};
+            const Point at_b{whole_pixels(second.prev_x), whole_pixels(second.prev_y)};
+            if (!boxes_overlap(at_a, box_a, at_b, box_b)) continue;
+            // Two that met in the last pass where they stood then have already reacted.
+            const auto& met_a = enemy_part(first)->contact;
+            const auto& met_b = enemy_part(second)->contact;
+            if (met_a && met_b && boxes_overlap({met_a->x, met_a->y}, box_a, {met_b->x, met_b->y}, box_b)) continue;
 
-void set_placement_fates_at_load(Game&, const pack::Pack&) {}
+            if (is_moving_shell(first)) {
+                const bool both = is_moving_shell(second);
+                shell_hits_object(game, pack, first, second);
+                if (both) shell_hits_object(game, pack, second, first);
+            } else if (is_moving_shell(second)) {
+                shell_hits_object(game, pack, second, first);
+            } else {
+                if (turns_at_enemies(first)) first.dx = -first.dx;
+                if (turns_at_enemies(second)) second.dx = -second.dx;
+            }
+        }
+    }
 
-void update_walker(Game&, const pack::Pack&, Object&) {}
-
-void update_shell_walker(Game&, const pack::Pack&, Object&) {}
-
-void update_pipe_lurker(Game&, const pack::Pack&, Object&) {}
-
-void update_prickler(Game&, const pack::Pack&, Object&) {}
+    for (size_t i = 0; i < game.object_count; ++i) {
+        Object& object = game.objects[i];
+        EnemyPart* part = enemy_part(object);
+        if (part == nullptr || is_object_frozen(game, object)) continue;
+        if (taking_part[i]) part->contact = ContactPoint{whole_pixels(object.prev_x), whole_pixels(object.prev_y)};
+        else part->contact.reset();
+    }
+}
 
 }
