@@ -6,6 +6,8 @@
 #include "rom_image.hpp"
 #include "sound/check.hpp"
 #include "sound/read_bank.hpp"
+#include "sound/sequencer.hpp"
+#include "sound/synth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <algorithm>
+#include <cmath>
 
 namespace vorlanth::sound {
 // Notes in failure messages as their ZON text.
@@ -774,6 +777,46 @@ TEST(ImportSound, RefusedImages) {
         EXPECT_EQ(appended.error(), Error::Unsupported) << c.what;
         EXPECT_TRUE(files.empty()) << c.what;
     }
+}
+
+TEST(ImportSound, TheBankPlaysThroughTheSequencerAndTheSynthesiser) {
+    const TestRom rom = build_rom({"sound"});
+    Result<sound::SoundBank> bank = sound_bank_from_rom(rom.bytes);
+    ASSERT_TRUE(bank);
+    std::vector<sound::TrackWord> words;
+    for (uint16_t k = 0; k < bank->tracks.areas.size(); ++k) words.push_back({k, sound::TrackKind::area});
+    for (size_t k = 0; k < sound::named_track_count; ++k) words.push_back({0, static_cast<sound::TrackKind>(k)});
+    for (const sound::TrackWord& word : words) {
+        SCOPED_TRACE(sound::track_kind_name(word.kind));
+        ASSERT_NE(sound::find_track(*bank, word), nullptr);
+        sound::Sequencer seq{};
+        sound::Synth synth = sound::new_synth(&*bank, {});
+        sound::start_track(seq, *bank, word);
+        size_t commands = 0;
+        float loudest = 0;
+        std::vector<float> out(800);
+        for (int step = 0; step < 90; ++step) {
+            sound::SoundQueue queue{};
+            sound::step_sequencer(seq, *bank, queue);
+            commands += queue.count;
+            sound::apply_sound_commands(synth, std::span(queue.words).first(queue.count));
+            sound::render_synth(synth, out);
+            for (float v : out) loudest = std::max(loudest, std::abs(v));
+        }
+        EXPECT_GT(commands, 0u);
+        EXPECT_GT(loudest, 0.0f);
+        EXPECT_LE(loudest, 1.0f);
+    }
+    // An event with a trigger plays its effects: the bridge piece plays the cannon shot
+    // (pulse2) and the brick (noise, nothing in its first frame).
+    sound::Sequencer seq{};
+    sound::play_sound_event(seq, *bank, sound::SoundEvent::bridge_piece);
+    sound::SoundQueue queue{};
+    sound::step_sequencer(seq, *bank, queue);
+    std::vector<sound::SoundCommand> got(queue.words.begin(), queue.words.begin() + queue.count);
+    std::vector<sound::SoundCommand> want;
+    for (const sound::RegisterWrite& w : bank->effects[15].frames[0]) want.push_back(sound::register_command(Voice::pulse2, w.reg, w.value));
+    EXPECT_EQ(got, want);
 }
 
 }
