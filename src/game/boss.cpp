@@ -1,15 +1,325 @@
 #include "game/boss.hpp"
 
+#include "game/blocks.hpp"
+#include "game/camera.hpp"
 #include "game/game.hpp"
+#include "game/motion.hpp"
+#include "game/objects.hpp"
+#include "game/random.hpp"
+#include "game/water.hpp"
 #include "pack/pack.hpp"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vorlanth::game {
 
-// Hooks of the engine step and the object kinds whose behaviour is still to be written
-// here; until then each does nothing.
+namespace {
 
-void update_boss(Game&, const pack::Pack&, Object&) {}
+// Until the shared contact rules are in the engine, the boss keeps its own: the touch
+// test over its two halves, the hurt of a player and the target player.
 
-void update_boss_flame(Game&, const pack::Pack&, Object&) {}
+// A player's hit box: small while his power is small (while growing, the power he grew
+// from), else crouching when he crouches, else big.
+const Box& boss_player_box(const params::PlayerParams& params, const Player& player) {
+    const GrowMode* grow = mode_as<GrowMode>(player);
+    const Power power = grow != nullptr ? grow->from : player.power;
+    if (power == Power::small) return params.player_boxes.small;
+    return player.crouching ? params.player_boxes.crouching : params.player_boxes.big;
+}
+
+bool overlap(Point a, const Box& box_a, Point b, const Box& box_b) {
+    const int64_t ax = a.x + box_a.x, ay = a.y + box_a.y;
+    const int64_t bx = b.x + box_b.x, by = b.y + box_b.y;
+    return ax < bx + box_b.w && bx < ax + box_a.w && ay < by + box_b.h && by < ay + box_a.h;
+}
+
+// True only on the first step of a touch between the player and the boss or a flame; the
+// enemy's touching flag for him keeps the result.
+bool boss_touch(Game& game, const pack::Pack& pack, size_t index, Object& object, EnemyPart& part) {
+    const Player& player = game.players[index];
+    const auto overlaps = [&] {
+        if (object.age == 0) return false;
+        const ViewWindow view = compute_view_window(game, pack);
+        const int64_t x = whole_pixels(object.x);
+        if (x < view.x || x + 16 > last_column(view)) return false;
+        if (player.presence != Presence::in_play || mode_of(player) == PlayerMode::dying || player.fallen ||
+            player.no_control)
+            return false;
+        switch (mode_of(player)) {
+        case PlayerMode::pipe: case PlayerMode::lead_in: case PlayerMode::goal: case PlayerMode::castle: return false;
+        default: break;
+        }
+        const Point at{whole_pixels(player.x), whole_pixels(player.y)};
+        const Box& box = boss_player_box(pack.params.player, player);
+        const auto& boxes = pack.params.boxes;
+        const Point front{x, whole_pixels(object.y)};
+        if (const Boss* boss = payload_as<Boss>(object)) {
+            const Point rear_offset = pack.params.castle.boss_rear;
+            const Point rear{front.x + (boss->facing_left ? rear_offset.x : -rear_offset.x), front.y + rear_offset.y};
+            return overlap(at, box, front, boxes.boss_half) || overlap(at, box, rear, boxes.boss_half);
+        }
+        return overlap(at, box, front, boxes.flame);
+    };
+    const bool now = overlaps();
+    const bool before = part.touching[index];
+    part.touching[index] = now;
+    return now && !before;
+}
+
+// A big player shrinks; a small one dies (one falling through a pit only counts as died).
+// Nothing while his hurt or invincibility timer runs or while he dies.
+void hurt_by_boss(Game& game, const pack::Pack& pack, Player& player) {
+    if (player.hurt_left > 0 || player.invincible_left > 0 || mode_of(player) == PlayerMode::dying) return;
+    const auto& power = pack.params.power;
+    if (player.power != Power::small) {
+        player.power = Power::small;
+        player.crouching = false;
+        player.hurt_left = power.hurt_frames;
+        player.mode = HurtMode{1};
+        set_event(game.events, Event::shrink);
+        return;
+    }
+    if (player.presence == Presence::falling_through) {
+        player.presence = Presence::in_play;
+        player.death = DeathState::died;
+        return;
+    }
+    take_out_order(game, player);
+    player.mode = DyingMode{1};
+    player.vx = 0;
+    player.vy = fraction_to_fixed(power.death_speed);
+    player.climb.reset();
+    player.death = DeathState::died;
+}
+
+// The player the boss turns to: the nearer of the players that are up (player one on a
+// tie); with nobody up, player one alone or the one who went out of play last.
+const Player& boss_target(const Game& game, Fixed x) {
+    const auto candidate = [](const Player& p) {
+        return p.presence == Presence::in_play && mode_of(p) != PlayerMode::dying && !p.fallen;
+    };
+    const Player& one = game.players[0];
+    if (game.player_count < 2) return one;
+    const Player& two = game.players[1];
+    const int64_t at = whole_pixels(x);
+    if (candidate(two) && (!candidate(one) || std::abs(whole_pixels(two.x) - at) < std::abs(whole_pixels(one.x) - at)))
+        return two;
+    if (candidate(one)) return one;
+    return two.out_order > one.out_order ? two : one;
+}
+
+bool is_hard(const Game& game, const pack::Pack& pack) {
+    return game.expert || (game.level < pack.levels.size() && pack.levels[game.level].hard);
+}
+
+const pack::Level* current_level(const Game& game, const pack::Pack& pack) {
+    return game.level < pack.levels.size() ? &pack.levels[game.level] : nullptr;
+}
+
+template <class T>
+T entry_or_zero(const std::vector<T>& list, size_t index) {
+    return index < list.size() ? list[index] : T{};
+}
+
+// A walking step, every castle.boss_step updates while the mouth is closed.
+void walk(Game& game, const pack::Pack& pack, Object& object, Boss& boss, bool turned) {
+    const auto& castle = pack.params.castle;
+    if (boss.step_timer > 0) {
+        --boss.step_timer;
+        return;
+    }
+    boss.step_timer = saturating_decrement(castle.boss_step);
+    if (boss.mouth != 0) return;
+
+    const int64_t before = whole_pixels(object.x);
+    if (before == boss.home_x || boss.passed_home)
+        boss.range = entry_or_zero(castle.boss_ranges,
+                                   draw_index(game.random, draw::boss_range, before, castle.boss_ranges.size()));
+    // Turned toward a player, it follows him no further than `chase` right of home.
+    if (!(turned && before - boss.home_x >= boss.chase)) object.x += from_pixels(boss.step);
+    const int64_t after = whole_pixels(object.x);
+    boss.passed_home = before != boss.home_x && after != boss.home_x && (before < boss.home_x) != (after < boss.home_x);
+    if (boss.facing_left) {
+        if (after - boss.home_x >= boss.range) boss.step = -castle.boss_slow_step;
+        else if (boss.home_x - after >= boss.range) boss.step = castle.boss_slow_step;
+    }
+}
+
+// Hops with its own gravity and lands on its floor; after a wait it hops again. Gives
+// whether it was hopping when the update began.
+bool hop(Game& game, const pack::Pack& pack, Object& object, Boss& boss) {
+    const auto& hop = pack.params.castle.boss_hop;
+    const bool was_hopping = boss.hopping;
+    if (was_hopping) {
+        boss.hop_frames = saturating_increment(boss.hop_frames);
+        object.y += object.dy;
+        object.dy = std::min(object.dy + fraction_to_fixed(hop.gravity), fraction_to_fixed(hop.max));
+        if (whole_pixels(object.y) >= boss.home_y) {
+            object.y = from_pixels(boss.home_y);
+            object.dy = 0;
+            boss.hopping = false;
+            const auto& waits = pack.params.castle.boss_waits;
+            boss.wait = entry_or_zero(waits, draw_index(game.random, draw::boss_wait, whole_pixels(object.x), waits.size()));
+        }
+    }
+    if (!boss.hopping) {
+        boss.wait = saturating_decrement(boss.wait);
+        if (boss.wait == 0) {
+            object.y -= from_pixels(hop.rise);
+            object.dy = fraction_to_fixed(hop.speed);
+            boss.hopping = true;
+            boss.hop_frames = 0;
+        }
+    }
+    return was_hopping;
+}
+
+// In the air it may throw a lob held over its head.
+void throw_lob(Game& game, const pack::Pack& pack, const Object& object, const Boss& boss) {
+    const auto& castle = pack.params.castle;
+    const pack::Level* level = current_level(game, pack);
+    if (castle.boss_lob_frames == 0 || boss.hop_frames % castle.boss_lob_frames != 0) return;
+    if (level == nullptr || !level->boss_lobs) return;
+    if (!draw_chance(game.random, draw::boss_lob, whole_pixels(object.x), castle.boss_lob_chance)) return;
+    const Point hold = castle.boss_lob_hold;
+    Object lob;
+    lob.x = object.x + from_pixels(hold.x);
+    lob.y = object.y + from_pixels(hold.y);
+    lob.payload = Lob{object.serial, hold.x, hold.y, true, {}};
+    spawn_object(game, lob);
+}
+
+// The mouth opens when the flame timer has run out, and the flame comes when it closes.
+void breathe(Game& game, const pack::Pack& pack, const Object& object, Boss& boss) {
+    const auto& castle = pack.params.castle;
+    if (boss.mouth > 0) {
+        --boss.mouth;
+        if (boss.mouth == 0) {
+            const uint32_t pattern = entry_or_zero(castle.flame_pattern, boss.flame_index);
+            const uint32_t less = is_hard(game, pack) ? castle.hard_flame_less : 0;
+            boss.flame_timer = pattern > less ? pattern - less : 0;
+            boss.flame_index = castle.flame_pattern.empty()
+                                   ? 0
+                                   : static_cast<uint32_t>((size_t{boss.flame_index} + 1) % castle.flame_pattern.size());
+            const int64_t target_y = draw_from_table(game.random, castle.flame_heights);
+            spawn_boss_flame(game, pack, whole_pixels(object.x) + castle.flame_offset.x,
+                             whole_pixels(object.y) + castle.flame_offset.y, target_y);
+        }
+    } else if (boss.flame_timer == 0) {
+        boss.mouth = castle.mouth_frames;
+    }
+    boss.flame_timer = saturating_decrement(boss.flame_timer);
+}
+
+void fall_out(const pack::Pack& pack, Object& object, Boss& boss) {
+    const auto& castle = pack.params.castle;
+    if (boss.defeat == BossDefeat::turning) {
+        fall_object(pack, object);
+        return;
+    }
+    if (whole_pixels(object.y) >= castle.boss_gone) {
+        object.gone = true;
+        return;
+    }
+    object.y += object.dy;
+    object.dy = std::min(object.dy + fraction_to_fixed(castle.boss_fall.gravity), fraction_to_fixed(castle.boss_fall.max));
+}
+
+}
+
+void update_boss(Game& game, const pack::Pack& pack, Object& object) {
+    Boss* boss_payload = payload_as<Boss>(object);
+    if (boss_payload == nullptr) return;
+    Boss& boss = *boss_payload;
+    const auto& castle = pack.params.castle;
+    if (boss.defeat != BossDefeat::fighting) {
+        fall_out(pack, object, boss);
+        return;
+    }
+
+    // Players: an invincible one beats it at a touch, any other is hurt.
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        if (!boss_touch(game, pack, i, object, boss.enemy)) continue;
+        Player& player = game.players[i];
+        if (player.invincible_left > 0) {
+            boss.enemy.beaten = true;
+            boss.defeat = BossDefeat::falling;
+            set_event(game.events, Event::invincible_defeat);
+            set_event(game.events, Event::boss_falls);
+            spawn_popup(game, object.x, object.y, PopupPoints{castle.boss_points});
+            return;
+        }
+        hurt_by_boss(game, pack, player);
+    }
+
+    // It faces left again every castle.boss_face_frames updates.
+    if (boss.face_timer > 0) {
+        --boss.face_timer;
+    } else {
+        boss.face_timer = saturating_decrement(castle.boss_face_frames);
+        boss.facing_left = true;
+    }
+
+    // A player behind it: it turns to him and comes fast.
+    bool turned = false;
+    if (!boss.hopping && game.player_count > 0 &&
+        whole_pixels(boss_target(game, object.x).x) > whole_pixels(object.x)) {
+        boss.facing_left = false;
+        boss.step = castle.boss_fast_step;
+        boss.wait = castle.boss_turn_wait;
+        if (boss.mouth == 0) boss.flame_timer = castle.boss_turn_flame;
+        turned = true;
+    }
+
+    walk(game, pack, object, boss, turned);
+    if (hop(game, pack, object, boss)) throw_lob(game, pack, object, boss);
+    if (const pack::Level* level = current_level(game, pack); level == nullptr || !level->quiet_boss)
+        breathe(game, pack, object, boss);
+
+    if (boss.mouth == 0) {
+        boss.feet_timer = saturating_decrement(boss.feet_timer);
+        if (boss.feet_timer == 0) {
+            boss.feet = !boss.feet;
+            boss.feet_timer = castle.boss_feet.then;
+        }
+    }
+}
+
+void hit_boss(Game& game, const pack::Pack& pack, Object& object) {
+    Boss* boss = payload_as<Boss>(object);
+    if (boss == nullptr || boss->defeat != BossDefeat::fighting) return;
+    const auto& castle = pack.params.castle;
+    boss->hits = saturating_increment(boss->hits);
+    if (boss->hits < castle.boss_hits) return;
+    const pack::Level* level = current_level(game, pack);
+    boss->enemy.beaten = true;
+    boss->defeat = level != nullptr && level->defeat_figure ? BossDefeat::turning : BossDefeat::falling;
+    object.dy = fraction_to_fixed(castle.boss_defeat_speed);
+    set_event(game.events, Event::fireball_defeat);
+    set_event(game.events, Event::boss_falls);
+    spawn_popup(game, object.x, object.y, PopupPoints{castle.boss_points});
+}
+
+void update_boss_flame(Game& game, const pack::Pack& pack, Object& object) {
+    BossFlame* flame = payload_as<BossFlame>(object);
+    if (flame == nullptr) return;
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        if (!boss_touch(game, pack, i, object, flame->enemy)) continue;
+        Player& player = game.players[i];
+        if (player.invincible_left > 0) {
+            object.gone = true;
+            return;
+        }
+        hurt_by_boss(game, pack, player);
+    }
+    const auto& castle = pack.params.castle;
+    object.x += object.dx;
+    const Fixed target = from_pixels(flame->target_y);
+    const Fixed climb = fraction_to_fixed(castle.flame_climb);
+    if (object.y < target) object.y = std::min(object.y + climb, target);
+    else if (object.y > target) object.y = std::max(object.y - climb, target);
+    despawn_by_view(game, pack, object, pack.params.enemies.despawn.flame);
+}
 
 }
