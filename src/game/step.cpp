@@ -111,7 +111,7 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     remove_gone_objects(game);
 
     if (Player* ending = ending_player(game); ending != nullptr && mode_of(*ending) == PlayerMode::castle) {
-        run_castle_stage(game, pack, *ending);
+        run_castle_stage(game, pack, *ending, buttons_of(buttons, get_player_index(game, *ending)));
         // The castle's first step stops the swarms and clears the enemies.
         if (const CastleMode* castle = mode_as<CastleMode>(*ending); castle != nullptr && castle->state == 0 && castle->frames == 1)
             stop_swarms_for_castle(game);
