@@ -33,7 +33,7 @@ struct TouchCase {
 TEST(Touch, ClassesByThePlayersStateAndTheEnemysKind) {
     const auto fall = [](Player& p) { p.vy = from_pixels(1); };
     const auto rise = [](Player& p) { p.vy = from_pixels(-1); };
-    // A big player's last row is y + 31; the walker's box top is 176 + 3 = 179, and the
+    // A big player's last row is y + 31; the walker's box top is 177 + 3 = 180, and the
     // built-in stomp reach is 22 rows.
     const auto big_at = [](int64_t y) {
         return [y](Player& p) { p.power = Power::big; p.y = from_pixels(y); p.vy = from_pixels(-1); };
@@ -46,9 +46,9 @@ TEST(Touch, ClassesByThePlayersStateAndTheEnemysKind) {
          EnemyKind::shell_walker, TouchClass::hurt},
         {"rising, feet near a flyer's top", [&](pack::Pack&, Player& p) { big_at(150)(p); },
          EnemyKind::flying_shell_walker, TouchClass::stomp},
-        {"rising, feet 21 rows into a hopper", [&](pack::Pack&, Player& p) { big_at(169)(p); },
+        {"rising, feet 21 rows into a hopper", [&](pack::Pack&, Player& p) { big_at(170)(p); },
          EnemyKind::hopping_shell_walker, TouchClass::stomp},
-        {"rising, feet 22 rows into a flyer", [&](pack::Pack&, Player& p) { big_at(170)(p); },
+        {"rising, feet 22 rows into a flyer", [&](pack::Pack&, Player& p) { big_at(171)(p); },
          EnemyKind::flying_shell_walker, TouchClass::hurt},
         {"rising after a bounce off the other's head",
          [&](pack::Pack&, Player& p) { rise(p); p.bounced = true; }, EnemyKind::walker, TouchClass::stomp},

@@ -1,7 +1,8 @@
 #pragma once
-// A small world for the enemy tests: 64 columns of flat ground (its top at y 192, so an
-// enemy stands at y 176 and a player at y 160), with a wall of two cells at columns 20 and
-// 40, and helpers to put enemies and players where a test wants them.
+// A small world for the enemy tests: 64 columns of flat ground (its top at y 192, so a
+// player stands at y 160 and an enemy, whose foot point is its bottom row, at y 177), with
+// a wall of two cells at columns 20 and 40, and helpers to put enemies and players where a
+// test wants them.
 #include "game/enemies.hpp"
 #include "game/fixture.hpp"
 #include "game/objects.hpp"
@@ -13,7 +14,7 @@
 namespace vorlanth::game::testing {
 
 inline constexpr int64_t ground_y = 192;
-inline constexpr int64_t enemy_y = ground_y - 16;
+inline constexpr int64_t enemy_y = ground_y - 15;
 inline constexpr int64_t player_y = ground_y - 32;
 
 inline pack::Pack enemy_pack() {
