@@ -1,117 +1,19 @@
 #include "game/boss.hpp"
 
-#include "game/blocks.hpp"
-#include "game/camera.hpp"
+#include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/motion.hpp"
 #include "game/objects.hpp"
+#include "game/placements.hpp"
 #include "game/random.hpp"
 #include "game/water.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vorlanth::game {
 
 namespace {
-
-// Until the shared contact rules are in the engine, the boss keeps its own: the touch
-// test over its two halves, the hurt of a player and the target player.
-
-// A player's hit box: small while his power is small (while growing, the power he grew
-// from), else crouching when he crouches, else big.
-const Box& boss_player_box(const params::PlayerParams& params, const Player& player) {
-    const GrowMode* grow = mode_as<GrowMode>(player);
-    const Power power = grow != nullptr ? grow->from : player.power;
-    if (power == Power::small) return params.player_boxes.small;
-    return player.crouching ? params.player_boxes.crouching : params.player_boxes.big;
-}
-
-bool overlap(Point a, const Box& box_a, Point b, const Box& box_b) {
-    const int64_t ax = a.x + box_a.x, ay = a.y + box_a.y;
-    const int64_t bx = b.x + box_b.x, by = b.y + box_b.y;
-    return ax < bx + box_b.w && bx < ax + box_a.w && ay < by + box_b.h && by < ay + box_a.h;
-}
-
-// True only on the first step of a touch between the player and the boss or a flame; the
-// enemy's touching flag for him keeps the result.
-bool boss_touch(Game& game, const pack::Pack& pack, size_t index, Object& object, EnemyPart& part) {
-    const Player& player = game.players[index];
-    const auto overlaps = [&] {
-        if (object.age == 0) return false;
-        const ViewWindow view = compute_view_window(game, pack);
-        const int64_t x = whole_pixels(object.x);
-        if (x < view.x || x + 16 > last_column(view)) return false;
-        if (player.presence != Presence::in_play || mode_of(player) == PlayerMode::dying || player.fallen ||
-            player.no_control)
-            return false;
-        switch (mode_of(player)) {
-        case PlayerMode::pipe: case PlayerMode::lead_in: case PlayerMode::goal: case PlayerMode::castle: return false;
-        default: break;
-        }
-        const Point at{whole_pixels(player.x), whole_pixels(player.y)};
-        const Box& box = boss_player_box(pack.params.player, player);
-        const auto& boxes = pack.params.boxes;
-        const Point front{x, whole_pixels(object.y)};
-        if (const Boss* boss = payload_as<Boss>(object)) {
-            const Point rear_offset = pack.params.castle.boss_rear;
-            const Point rear{front.x + (boss->facing_left ? rear_offset.x : -rear_offset.x), front.y + rear_offset.y};
-            return overlap(at, box, front, boxes.boss_half) || overlap(at, box, rear, boxes.boss_half);
-        }
-        return overlap(at, box, front, boxes.flame);
-    };
-    const bool now = overlaps();
-    const bool before = part.touching[index];
-    part.touching[index] = now;
-    return now && !before;
-}
-
-// A big player shrinks; a small one dies (one falling through a pit only counts as died).
-// Nothing while his hurt or invincibility timer runs or while he dies.
-void hurt_by_boss(Game& game, const pack::Pack& pack, Player& player) {
-    if (player.hurt_left > 0 || player.invincible_left > 0 || mode_of(player) == PlayerMode::dying) return;
-    const auto& power = pack.params.power;
-    if (player.power != Power::small) {
-        player.power = Power::small;
-        player.crouching = false;
-        player.hurt_left = power.hurt_frames;
-        player.mode = HurtMode{1};
-        set_event(game.events, Event::shrink);
-        return;
-    }
-    if (player.presence == Presence::falling_through) {
-        player.presence = Presence::in_play;
-        player.death = DeathState::died;
-        return;
-    }
-    take_out_order(game, player);
-    player.mode = DyingMode{1};
-    player.vx = 0;
-    player.vy = fraction_to_fixed(power.death_speed);
-    player.climb.reset();
-    player.death = DeathState::died;
-}
-
-// The player the boss turns to: the nearer of the players that are up (player one on a
-// tie); with nobody up, player one alone or the one who went out of play last.
-const Player& boss_target(const Game& game, Fixed x) {
-    const auto candidate = [](const Player& p) {
-        return p.presence == Presence::in_play && mode_of(p) != PlayerMode::dying && !p.fallen;
-    };
-    const Player& one = game.players[0];
-    if (game.player_count < 2) return one;
-    const Player& two = game.players[1];
-    const int64_t at = whole_pixels(x);
-    if (candidate(two) && (!candidate(one) || std::abs(whole_pixels(two.x) - at) < std::abs(whole_pixels(one.x) - at)))
-        return two;
-    if (candidate(one)) return one;
-    return two.out_order > one.out_order ? two : one;
-}
-
-bool is_hard(const Game& game, const pack::Pack& pack) {
-    return game.expert || (game.level < pack.levels.size() && pack.levels[game.level].hard);
-}
 
 const pack::Level* current_level(const Game& game, const pack::Pack& pack) {
     return game.level < pack.levels.size() ? &pack.levels[game.level] : nullptr;
@@ -197,7 +99,7 @@ void breathe(Game& game, const pack::Pack& pack, const Object& object, Boss& bos
         --boss.mouth;
         if (boss.mouth == 0) {
             const uint32_t pattern = entry_or_zero(castle.flame_pattern, boss.flame_index);
-            const uint32_t less = is_hard(game, pack) ? castle.hard_flame_less : 0;
+            const uint32_t less = is_hard_run(game, pack) ? castle.hard_flame_less : 0;
             boss.flame_timer = pattern > less ? pattern - less : 0;
             boss.flame_index = castle.flame_pattern.empty()
                                    ? 0
@@ -240,17 +142,17 @@ void update_boss(Game& game, const pack::Pack& pack, Object& object) {
 
     // Players: an invincible one beats it at a touch, any other is hurt.
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
-        if (!boss_touch(game, pack, i, object, boss.enemy)) continue;
         Player& player = game.players[i];
+        if (!test_player_touch(game, pack, player, object)) continue;
         if (player.invincible_left > 0) {
             boss.enemy.beaten = true;
             boss.defeat = BossDefeat::falling;
             set_event(game.events, Event::invincible_defeat);
             set_event(game.events, Event::boss_falls);
-            spawn_popup(game, object.x, object.y, PopupPoints{castle.boss_points});
+            spawn_points_popup(game, object, castle.boss_points);
             return;
         }
-        hurt_by_boss(game, pack, player);
+        hurt_player(game, pack, player);
     }
 
     // It faces left again every castle.boss_face_frames updates.
@@ -264,7 +166,7 @@ void update_boss(Game& game, const pack::Pack& pack, Object& object) {
     // A player behind it: it turns to him and comes fast.
     bool turned = false;
     if (!boss.hopping && game.player_count > 0 &&
-        whole_pixels(boss_target(game, object.x).x) > whole_pixels(object.x)) {
+        whole_pixels(find_target_player(game, object.x).x) > whole_pixels(object.x)) {
         boss.facing_left = false;
         boss.step = castle.boss_fast_step;
         boss.wait = castle.boss_turn_wait;
@@ -298,20 +200,20 @@ void hit_boss(Game& game, const pack::Pack& pack, Object& object) {
     object.dy = fraction_to_fixed(castle.boss_defeat_speed);
     set_event(game.events, Event::fireball_defeat);
     set_event(game.events, Event::boss_falls);
-    spawn_popup(game, object.x, object.y, PopupPoints{castle.boss_points});
+    spawn_points_popup(game, object, castle.boss_points);
 }
 
 void update_boss_flame(Game& game, const pack::Pack& pack, Object& object) {
     BossFlame* flame = payload_as<BossFlame>(object);
     if (flame == nullptr) return;
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
-        if (!boss_touch(game, pack, i, object, flame->enemy)) continue;
         Player& player = game.players[i];
+        if (!test_player_touch(game, pack, player, object)) continue;
         if (player.invincible_left > 0) {
             object.gone = true;
             return;
         }
-        hurt_by_boss(game, pack, player);
+        hurt_player(game, pack, player);
     }
     const auto& castle = pack.params.castle;
     object.x += object.dx;

@@ -3,6 +3,7 @@
 #include "base/message.hpp"
 #include "game/game.hpp"
 #include "game/objects.hpp"
+#include "game/placements.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -18,17 +19,6 @@ bool checkpoint_hit(const Game& game, const CheckpointState& checkpoint) {
         if (is_up(p) && p.on_ground && whole_pixels(p.y) == checkpoint.y) return true;
     }
     return false;
-}
-
-bool is_hard(const Game& game, const pack::Pack& pack) {
-    return game.expert || (game.level < pack.levels.size() && pack.levels[game.level].hard);
-}
-
-// A placement's x in this run: its hard x where the hard values apply, plus the shift of
-// the stretches put in before it.
-int64_t placement_x(const Game& game, const pack::Pack& pack, const pack::Placement& placement, size_t index) {
-    const int64_t x = placement.hard_x && is_hard(game, pack) ? *placement.hard_x : placement.x;
-    return x + game.placement_shift[index];
 }
 
 // Lifts, springs and spin bars go with the enemies when a stretch is put in.
@@ -87,24 +77,6 @@ void move_objects(Game& game, int64_t to, int64_t length) {
     }
 }
 
-void move_placements(Game& game, const pack::Pack& pack, const pack::Area& area, int64_t from, int64_t to,
-                     int64_t length) {
-    const size_t count = std::min(area.placements.size(), max_placements);
-    for (size_t i = 0; i < count; ++i) {
-        const pack::Placement& placement = area.placements[i];
-        if (game.placement_fates[i] == PlacementFate::live && placement.kind != pack::PlacementKind::cannon &&
-            placement.kind != pack::PlacementKind::end_figure)
-            game.placement_fates[i] = PlacementFate::gone;
-        const int64_t x = placement_x(game, pack, placement, i);
-        if (x < from) continue;
-        game.placement_shift[i] += length;
-        if (x < to) {
-            game.placement_fates[i] = PlacementFate::waiting;
-            game.placement_rearm.reset(i);
-        }
-    }
-}
-
 }
 
 int64_t area_x(const Game& game, int64_t x) {
@@ -147,7 +119,7 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
         c.to += length;
     }
     move_objects(game, to, length);
-    move_placements(game, pack, area, from, to, length);
+    shift_placements_for_stretch(game, pack, from, to);
 }
 
 void check_stretches(Game& game, const pack::Pack& pack) {
