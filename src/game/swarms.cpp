@@ -1,6 +1,7 @@
 #include "game/camera.hpp"
 #include "game/game.hpp"
 #include "game/objects.hpp"
+#include "game/placements.hpp"
 #include "game/water.hpp"
 #include "pack/pack.hpp"
 
@@ -10,10 +11,6 @@
 namespace vorlanth::game {
 
 namespace {
-
-bool hard_run(const Game& game, const pack::Pack& pack) {
-    return game.expert || (game.level < pack.levels.size() && pack.levels[game.level].hard);
-}
 
 template <class T, class Keep>
 size_t count_objects(const Game& game, Keep keep) {
@@ -76,7 +73,7 @@ void send_leaping_fish(Game& game, const pack::Pack& pack, SwarmState& state) {
         return;
     }
     state.countdown = draw_from_list(game.random, draw::leap_wait, 0, leap.leap_waits);
-    const uint32_t cap = hard_run(game, pack) ? leap.hard_leap_cap : leap.leap_cap;
+    const uint32_t cap = is_hard_run(game, pack) ? leap.hard_leap_cap : leap.leap_cap;
     if (count_objects<LeapingFish>(game, [](const LeapingFish&) { return true; }) >= cap) return;
 
     const Player& player = game.players[game.camera.followed < max_players ? game.camera.followed : 0];
@@ -122,7 +119,7 @@ bool send_flame(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x
         const auto& castle = pack.params.castle;
         const int64_t y = draw_from_table(game.random, castle.flame_heights);
         spawn_boss_flame(game, pack, x, y, y);
-        const int64_t less = hard_run(game, pack) ? pack.params.swarms.hard_swarm_less : 0;
+        const int64_t less = is_hard_run(game, pack) ? pack.params.swarms.hard_swarm_less : 0;
         state.countdown = clamp_count(int64_t{entry_at(castle.flame_pattern, state.step)} +
                                       pack.params.swarms.flame_swarm_gap - less);
         state.step = castle.flame_pattern.empty()
@@ -165,7 +162,7 @@ Object* spawn_boss_flame(Game& game, const pack::Pack& pack, int64_t x, int64_t 
     Object flame;
     flame.x = from_pixels(x);
     flame.y = from_pixels(y);
-    flame.dx = -fraction_to_fixed(hard_run(game, pack) ? castle.hard_flame_speed : castle.flame_speed);
+    flame.dx = -fraction_to_fixed(is_hard_run(game, pack) ? castle.hard_flame_speed : castle.flame_speed);
     flame.payload = BossFlame{.enemy = {}, .target_y = target_y};
     set_event(game.events, Event::flame);
     return spawn_object(game, flame);
@@ -183,7 +180,7 @@ void send_swarms(Game& game, const pack::Pack& pack) {
     if (game.area >= pack.areas.size()) return;
     const auto& swarms = pack.areas[game.area].swarms;
     const SendPoint at = send_point(game, pack);
-    const bool hard = hard_run(game, pack);
+    const bool hard = is_hard_run(game, pack);
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i) {
         const pack::Swarm& swarm = swarms[i];
         SwarmState& state = game.swarm_state[i];

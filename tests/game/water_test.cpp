@@ -1,9 +1,11 @@
 // Scenarios of water and lava: air bubbles, swarms, fish, pulsing swimmers, leaping fish and
 // lava jumpers, on fixture areas with the built-in parameter values.
 #include "game/camera.hpp"
+#include "game/enemy_fixture.hpp"
 #include "game/fixture.hpp"
 #include "game/level.hpp"
 #include "game/objects.hpp"
+#include "game/poses.hpp"
 #include "game/water.hpp"
 
 #include <gtest/gtest.h>
@@ -535,6 +537,152 @@ TEST(LavaJumper, LeapsFirstWhenItsFirstWaitRunsOutThenAtDrawnWaits) {
     EXPECT_EQ(between, mirror) << "no draw while it waits";
     update_lava_jumper(g, k.s->pack, *k.object);
     EXPECT_NE(g.random, between) << "the next leap";
+}
+
+
+TEST(WaterEnemies, TouchesOfThePlayers) {
+    const auto& enemies = params().enemies;
+    using testing::points;
+    const struct {
+        const char* name;
+        ObjectPayload payload;
+        bool water;
+        bool invincible;
+        bool dies;                            // the small player is hurt
+        bool beaten;
+        std::optional<PopupContent> popup;
+        bool stomped;
+    } cases[] = {
+        {"fish falls on", Fish{}, false, false, true, false, std::nullopt, false},
+        {"fish, invincible", Fish{}, true, true, false, true, points(enemies.defeat_points.fish), false},
+        {"swimmer falls on", PulsingSwimmer{}, true, false, true, false, std::nullopt, false},
+        {"swimmer, invincible", PulsingSwimmer{}, true, true, false, true, points(enemies.defeat_points.fish), false},
+        {"leaping fish stomped", LeapingFish{}, false, false, false, false, points(enemies.stomp_points.leaping_fish), true},
+        {"leaping fish in water", LeapingFish{}, true, false, true, false, std::nullopt, false},
+        {"leaping fish, invincible", LeapingFish{}, false, true, false, true, points(enemies.defeat_points.leaping_fish), false},
+        {"lava jumper falls on", LavaJumper{.enemy = {}, .wait = 50}, false, false, true, false, std::nullopt, false},
+        // Knocked off but not beaten: it comes back at its next leap.
+        {"lava jumper, invincible", LavaJumper{.enemy = {}, .wait = 50}, false, true, false, false,
+         points(enemies.defeat_points.lava_jumper), false},
+    };
+    for (const auto& c : cases) {
+        pack::Pack pack = testing::enemy_pack();
+        pack.areas[0].water = c.water;
+        auto s = testing::enemy_session(std::move(pack));
+        Game& g = *s->game;
+        Player& p = g.players[0];
+        p.vy = fixed_one;  // falling
+        p.on_ground = false;
+        p.invincible_left = c.invincible ? 100 : 0;
+        Object& o = testing::put(g, 200, testing::player_y + 16, c.payload);
+        update_object_kind(g, s->pack, o);
+        EXPECT_EQ(mode_of(p) == PlayerMode::dying, c.dies) << c.name;
+        EXPECT_EQ(enemy_part(o)->beaten, c.beaten) << c.name;
+        const auto shown = testing::popups(g);
+        if (c.popup) {
+            EXPECT_EQ(shown, std::vector<PopupContent>{*c.popup}) << c.name;
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.name;
+        }
+        if (const LeapingFish* fish = payload_as<LeapingFish>(o)) {
+            EXPECT_EQ(fish->stomped, c.stomped) << c.name;
+        }
+        if (c.stomped) {
+            EXPECT_EQ(p.vy, testing::fx(enemies.stomp_bounce_low)) << c.name;
+            const Fixed y = o.y;
+            update_object_kind(g, s->pack, o);
+            EXPECT_GT(o.y, y) << c.name << ": it drops";
+            EXPECT_EQ(o.x, from_pixels(200)) << c.name << ": straight down";
+        }
+    }
+}
+
+// A placed swimmer in the water session, with turns switched off.
+struct SwimmerWorld {
+    KindSession k;
+    PulsingSwimmer& swimmer() { return std::get<PulsingSwimmer>(k.object->payload); }
+    void update() { update_pulsing_swimmer(*k.s->game, k.s->pack, *k.object); }
+};
+SwimmerWorld swimmer_at(int64_t x, int64_t y, int64_t player_y) {
+    pack::Pack pack = water_pack();
+    pack.params.water.turn_chance = {0, 1};
+    SwimmerWorld w{KindSession{start_session(std::move(pack))}};
+    step(*w.k.s, 0);
+    Player& p = w.k.s->game->players[0];
+    p.x = from_pixels(40);
+    p.y = from_pixels(player_y);
+    w.k.object = spawn_object(*w.k.s->game, make_object(x, y, PulsingSwimmer{.enemy = {}, .clock = 0, .facing_left = true}));
+    return w;
+}
+
+TEST(PulsingSwimmer, PulsesUpAndAlongThenSinksAtLeastTheSinkFrames) {
+    const auto& water = params().water;
+    auto w = swimmer_at(200, 150, 150);
+    // A pulse: the speed rises a step every pulse_frames up to its top and falls back.
+    int64_t pulse_px = 0;
+    for (int64_t v = water.pulse_step; v < water.pulse_max; v += water.pulse_step) pulse_px += 2 * v;
+    pulse_px = (pulse_px + water.pulse_max) * water.pulse_frames;
+    const uint32_t pulse_end = water.pulse_frames * static_cast<uint32_t>(2 * water.pulse_max / water.pulse_step);
+    for (uint32_t i = 1; i < pulse_end; ++i) w.update();
+    EXPECT_EQ(w.k.object->x, from_pixels(200 - pulse_px));
+    EXPECT_EQ(w.k.object->y, from_pixels(150 - pulse_px));
+    EXPECT_FALSE(w.swimmer().sinking);
+    w.update();
+    EXPECT_TRUE(w.swimmer().sinking);
+    EXPECT_EQ(w.swimmer().sink_steps, 1u);
+    EXPECT_EQ(w.k.object->x, from_pixels(200 - pulse_px)) << "it does not move as the pulse ends";
+
+    // It sinks sink_frames steps by the step cycle, and its look opens for the last of them.
+    const Fixed top = w.k.object->y;
+    w.k.s->game->players[0].y = top;  // not far below it
+    int64_t sunk = 0;
+    int open = 0;
+    uint32_t steps = 0;
+    while (w.swimmer().sinking && steps < 1000) {
+        w.update();
+        ++steps;
+        if (w.swimmer().sinking) {
+            sunk += static_cast<unsigned char>(water.swimmer_sink[w.swimmer().clock % water.swimmer_sink.size()]);
+        }
+        update_poses(*w.k.s->game, w.k.s->pack);
+        if (w.k.object->look.record && w.k.object->look.record->pose == PoseId::pulsing_swimmer_open) ++open;
+    }
+    EXPECT_EQ(steps, water.sink_frames);
+    EXPECT_EQ(w.k.object->y, top + from_pixels(sunk));
+    EXPECT_EQ(open, static_cast<int>(params().looks.swimmer_open_look));
+}
+
+TEST(PulsingSwimmer, SinksOnWhileThePlayerIsFarBelowAndNeverRisesAboveItsTop) {
+    const auto& water = params().water;
+    auto w = swimmer_at(200, 60, 60 + water.sink_above + 100);
+    w.swimmer().sinking = true;
+    w.swimmer().sink_steps = water.sink_frames;
+    for (int i = 0; i < 20; ++i) w.update();
+    EXPECT_TRUE(w.swimmer().sinking);
+    EXPECT_GT(w.k.object->y, from_pixels(60));
+
+    auto high = swimmer_at(200, water.swimmer_top + 3, water.swimmer_top + 3);
+    int64_t highest = water.swimmer_top + 3;
+    for (int i = 0; i < 100; ++i) {
+        high.update();
+        highest = std::min(highest, whole_pixels(high.k.object->y));
+    }
+    EXPECT_EQ(highest, water.swimmer_top);
+    EXPECT_EQ(high.k.object->y % fixed_one, 0) << "held at its top in whole pixels";
+}
+
+TEST(PulsingSwimmer, TurnsTowardThePlayerByItsChance) {
+    for (const bool expert : {false, true}) {
+        pack::Pack pack = water_pack();
+        pack.params.water.turn_chance = {1, 1};
+        pack.params.water.hard_turn_chance = {0, 1};
+        auto s = start_session(std::move(pack), 1, expert);
+        step(*s, 0);
+        s->game->players[0].x = from_pixels(240);
+        Object* o = spawn_object(*s->game, make_object(200, 100, PulsingSwimmer{.enemy = {}, .clock = 0, .facing_left = true}));
+        update_pulsing_swimmer(*s->game, s->pack, *o);
+        EXPECT_EQ(std::get<PulsingSwimmer>(o->payload).facing_left, expert) << "the hard chance never comes up";
+    }
 }
 
 }
