@@ -112,7 +112,8 @@ bool new_pad_serves_player_two(const PadList& pads) {
 }
 
 bool add_pad(PadList& pads, uint32_t id) {
-    if (pads.count >= max_pads) return false;
+    // SDL reports a pad again when it was opened before its added event was read.
+    if (pads.count >= max_pads || find_pad(pads, id) != nullptr) return false;
     PadState pad;
     pad.id = id;
     pad.serves_player_two = new_pad_serves_player_two(pads);

@@ -62,7 +62,8 @@ uint16_t read_buttons(const std::array<BindingCodes, 2>& codes, const HeldKeys& 
 // A new pad serves player two when at least one pad is listed and none of them serves
 // player two.
 bool new_pad_serves_player_two(const PadList& pads);
-// Lists a new pad (nothing when 8 are listed already). False when the list is full.
+// Lists a new pad (nothing when 8 are listed already or the pad is listed). False when
+// it was not listed.
 bool add_pad(PadList& pads, uint32_t id);
 // Takes a pad off the list; the pads after it move up and keep their players.
 void remove_pad(PadList& pads, uint32_t id);

@@ -46,22 +46,23 @@ Result<Progress> load_progress(const Saves& saves, size_t level_count) {
 
 Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
 
-void write_progress(const Saves& saves, const Progress& progress) {
-    if (!saves.in_use || !saves.progress_path) return;
+bool write_progress(const Saves& saves, const Progress& progress) {
+    if (!saves.in_use || !saves.progress_path) return true;
     Result<std::string> text = progress_text(progress);
     if (!text) {
         print_cannot_write(*saves.progress_path, text.error());
-        return;
+        return false;
     }
-    write_file_atomically(saves, *saves.progress_path, *text);
+    return write_file_atomically(saves, *saves.progress_path, *text);
 }
 
-void write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
+bool write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
                  const Progress& progress, bool& progress_changed) {
     if (settings_changed) write_settings(saves, stored_settings);
-    if (progress_changed) write_progress(saves, progress);
+    const bool progress_written = !progress_changed || write_progress(saves, progress);
     settings_changed = false;
     progress_changed = false;
+    return progress_written;
 }
 
 }

@@ -33,12 +33,13 @@ Result<Progress> load_progress(const Saves& saves, size_t level_count);
 Result<std::string> progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path); a failure is
-// reported and the old file stays.
-void write_progress(const Saves& saves, const Progress& progress);
+// reported, the old file stays and false is returned.
+bool write_progress(const Saves& saves, const Progress& progress);
 
 // Writes what is marked as changed (settings.zon from the stored settings, the progress
-// file), then clears both marks, whatever happened.
-void write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
+// file), then clears both marks, whatever happened. False when the progress was marked and
+// could not be written: the caller tries again later.
+bool write_saves(const Saves& saves, const Settings& stored_settings, bool& settings_changed,
                  const Progress& progress, bool& progress_changed);
 
 }

@@ -10,6 +10,7 @@
 #include "app/saves.hpp"
 #include "app/settings.hpp"
 #include "app/sound_tools.hpp"
+#include "app/window_loop.hpp"
 #include "builtin/members.hpp"
 #include "draw/target.hpp"
 #include "draw/view.hpp"
@@ -66,12 +67,6 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     return choice;
 }
 
-[[noreturn]] void fail_nothing_to_run() {
-    print_line({"vorlanth: nothing to run yet"});
-    std::fflush(stdout);
-    std::exit(1);
-}
-
 }
 
 Environment read_environment() {
@@ -125,7 +120,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
         return fail(loaded.error());
     }
 
-    const pack::Pack& loaded_pack = *loaded;
+    pack::Pack& loaded_pack = *loaded;
 
     // The starting area must be one of the pack's, for every run.
     const uint16_t start_area = options->area_given ? options->area : 0;
@@ -172,8 +167,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
     if (!window_run) return run_script(*play, *frame, *options);
 
-    // Still to come: the window loop.
-    fail_nothing_to_run();
+    WindowRun window{loaded_pack, saves, *progress, *play, *frame, data_folder, options->blend};
+    return run_window_loop(window);
 }
 
 }

@@ -52,11 +52,13 @@ TEST(CommandLine, APacksEntryThatIsNoFolderCannotBeRead) {
     }
 }
 
-TEST(CommandLine, ARunThatGetsPastItsOptionsHasNothingToRunYet) {
+TEST(CommandLine, ARunThatGetsPastItsOptionsStartsTheWindow) {
     TempFolder t;
-    auto r = testing::run_vorlanth({"--data", t.path.string(), "--slow", "50", "--players", "2"});
+    // A video driver that does not exist: the run gets as far as starting the window.
+    auto r = testing::run_vorlanth({"--data", t.path.string(), "--slow", "50", "--players", "2"},
+                                   {{"SDL_VIDEO_DRIVER=none"}, {}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vorlanth: nothing to run yet\n");
+    EXPECT_EQ(r.err, "vorlanth: SDL: none not available\nvorlanth: Sdl\n");
 }
 
 }

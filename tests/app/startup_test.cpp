@@ -30,7 +30,10 @@ void copy_builtin_pack(const stdfs::path& to) {
         if (!name.empty()) stdfs::copy_file(from / name, to / name);
 }
 
-const std::string nothing_yet = "vorlanth: nothing to run yet\n";
+// A window run on a video driver that does not exist stops when it starts the window,
+// before it writes any user file.
+const std::string no_video = "vorlanth: SDL: none not available\nvorlanth: Sdl\n";
+const testing::RunEnvironment no_video_driver{{"SDL_VIDEO_DRIVER=none"}, {}};
 
 TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
     TempFolder t;
@@ -100,9 +103,9 @@ TEST(StartUp, AWindowRunWithoutADataFolderSavesNothing) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--pack", (t.path / "pack").string()},
           std::vector<std::string>{"--pack", (t.path / "pack").string(), "--hashes", "h.txt", "--wav", "w.wav"}}) {
-        auto r = testing::run_vorlanth(args);
+        auto r = testing::run_vorlanth(args, no_video_driver);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vorlanth: no data directory; nothing is saved\n" + nothing_yet);
+        EXPECT_EQ(r.err, "vorlanth: no data directory; nothing is saved\n" + no_video);
     }
 }
 
@@ -140,13 +143,13 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
     write(t.path / "data" / "saves" / "builtin.zon", ".{ .at = }\n");
     const std::string data = (t.path / "data").string();
 
-    auto window = testing::run_vorlanth({"--data", data});
+    auto window = testing::run_vorlanth({"--data", data}, no_video_driver);
     EXPECT_EQ(window.status, 1);
     EXPECT_NE(window.err.find("vorlanth: settings.zon is left out:\n"), std::string::npos) << window.err;
     EXPECT_NE(window.err.find("unexpected field 'colour'"), std::string::npos) << window.err;
     EXPECT_NE(window.err.find("is left out:\n", window.err.find("settings.zon is left out")+1), std::string::npos)
         << "the progress file is reported too: " << window.err;
-    EXPECT_TRUE(window.err.ends_with(nothing_yet));
+    EXPECT_TRUE(window.err.ends_with(no_video));
 
     // Each tool does its own work (the path is no script: a bad token), and none reports
     // the user's files.

@@ -1,0 +1,133 @@
+#include "app/platform.hpp"
+
+#include "base/message.hpp"
+#include "draw/menu.hpp"
+#include "game/play.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <span>
+
+namespace vorlanth {
+
+namespace {
+
+constexpr int view_rows = static_cast<int>(draw::frame_rows);
+
+Status sdl_failure() {
+    log_sdl_error(SDL_GetError());
+    return fail(Error::Sdl);
+}
+
+}
+
+Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen) {
+    if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure();
+    const int factor = std::max<int>(scale, 1);
+    Status started = [&]() -> Status {
+        if (!SDL_CreateWindowAndRenderer("Vorlanth", static_cast<int>(view_width) * factor, view_rows * factor,
+                                         SDL_WINDOW_RESIZABLE, &platform.window, &platform.renderer))
+            return sdl_failure();
+        if (fullscreen && !SDL_SetWindowFullscreen(platform.window, true)) return sdl_failure();
+        if (!SDL_SetRenderVSync(platform.renderer, 1)) return sdl_failure();
+        if (Status s = set_view_width(platform, view_width); !s) return s;
+        const SDL_AudioSpec spec{SDL_AUDIO_F32LE, 1, 48000};
+        platform.audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+        // No sound device: the run cannot go on, and SDL's text would say little.
+        if (platform.audio == nullptr) return fail(Error::Sdl);
+        if (!SDL_ResumeAudioStreamDevice(platform.audio)) return sdl_failure();
+        return {};
+    }();
+    if (!started) stop_platform(platform);
+    return started;
+}
+
+void stop_platform(Platform& platform) {
+    if (platform.audio != nullptr) SDL_DestroyAudioStream(platform.audio);
+    if (platform.texture != nullptr) SDL_DestroyTexture(platform.texture);
+    if (platform.renderer != nullptr) SDL_DestroyRenderer(platform.renderer);
+    if (platform.window != nullptr) SDL_DestroyWindow(platform.window);
+    platform.audio = nullptr;
+    platform.texture = nullptr;
+    platform.renderer = nullptr;
+    platform.window = nullptr;
+    SDL_Quit();
+}
+
+Status set_view_width(Platform& platform, uint64_t width) {
+    if (width != platform.view_width && platform.texture != nullptr) {
+        SDL_DestroyTexture(platform.texture);
+        platform.texture = nullptr;
+    }
+    platform.view_width = width;
+    const int w = static_cast<int>(width);
+    if (!SDL_SetWindowMinimumSize(platform.window, w, view_rows)) return sdl_failure();
+    if (!SDL_SetRenderLogicalPresentation(platform.renderer, w, view_rows, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE))
+        return sdl_failure();
+    if (platform.texture == nullptr) {
+        platform.texture =
+            SDL_CreateTexture(platform.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, view_rows);
+        if (platform.texture == nullptr) return fail(Error::Sdl);
+        if (!SDL_SetTextureScaleMode(platform.texture, SDL_SCALEMODE_NEAREST)) return sdl_failure();
+    }
+    return {};
+}
+
+uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t view_width) {
+    if (usable_width <= 0 || usable_height <= 0 || view_width == 0) return 1;
+    const uint64_t m = std::min(static_cast<uint64_t>(usable_width) / view_width,
+                                static_cast<uint64_t>(usable_height) / draw::frame_rows);
+    return static_cast<uint8_t>(std::clamp<uint64_t>(m, 1, 16));
+}
+
+uint8_t find_max_scale(SDL_Window* window, uint64_t view_width) {
+    const SDL_DisplayID display = SDL_GetDisplayForWindow(window);
+    if (display == 0) return 1;
+    SDL_Rect bounds;
+    if (!SDL_GetDisplayUsableBounds(display, &bounds)) return 1;
+    return scale_for_bounds(bounds.w, bounds.h, view_width);
+}
+
+Status apply_view(Platform& platform, game::Play& play) {
+    const uint64_t width = draw::view_is_wide(play.settings, play.players)
+                               ? std::clamp<uint64_t>(play.settings.wide, draw::classic_width, draw::max_frame_width)
+                               : draw::classic_width;
+    play.max_scale = find_max_scale(platform.window, width);
+    play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
+    if (width != platform.view_width) {
+        if (Status s = set_view_width(platform, width); !s) return s;
+    }
+    if ((SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) == 0) {
+        const int scale = play.settings.scale;
+        if (!SDL_SetWindowSize(platform.window, static_cast<int>(width) * scale, view_rows * scale))
+            return sdl_failure();
+    }
+    return {};
+}
+
+Status set_volume(SDL_AudioStream* stream, uint8_t volume) {
+    if (stream == nullptr) return {};
+    if (!SDL_SetAudioStreamGain(stream, static_cast<float>(volume) / 100.0f)) return sdl_failure();
+    return {};
+}
+
+Status present_frame(Platform& platform, const draw::FrameBuffer& frame) {
+    if (!SDL_UpdateTexture(platform.texture, nullptr, frame.pixels.data(), static_cast<int>(frame.width * 4)))
+        return sdl_failure();
+    if (!SDL_SetRenderDrawColor(platform.renderer, 0, 0, 0, 255)) return sdl_failure();
+    if (!SDL_RenderClear(platform.renderer)) return sdl_failure();
+    if (!SDL_RenderTexture(platform.renderer, platform.texture, nullptr, nullptr)) return sdl_failure();
+    if (!SDL_RenderPresent(platform.renderer)) return sdl_failure();
+    return {};
+}
+
+uint16_t read_buttons(const Platform& platform, unsigned player_count) {
+    int count = 0;
+    const bool* state = SDL_GetKeyboardState(&count);
+    const HeldKeys held =
+        state == nullptr ? HeldKeys{} : held_keys_from_state(std::span(state, static_cast<size_t>(std::max(count, 0))));
+    return vorlanth::read_buttons(platform.bindings, held, platform.pads, player_count);
+}
+
+}

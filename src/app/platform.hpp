@@ -1,0 +1,81 @@
+#pragma once
+// The platform layer: the shell's only contact with SDL's window, renderer, audio device
+// and display. It starts and stops SDL, keeps the streaming view texture as wide as the
+// view, sizes the window to a whole multiple of the view that fits the display, sets the
+// audio gain and presents a finished frame. Main thread only.
+#include "app/bindings.hpp"
+#include "app/mailbox.hpp"
+#include "base/error.hpp"
+#include "draw/target.hpp"
+#include "game/buttons.hpp"
+
+#include <array>
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_AudioStream;
+
+namespace vorlanth {
+
+namespace game {
+struct Play;
+}
+
+// The last key or pad button pressed, for the controls screen.
+struct Captured {
+    bool present = false;
+    bool pad = false;   // a pad button, else a key
+    uint8_t code = 0;   // its index in the key table or the pad-button table
+};
+
+struct Platform {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;      // view_width x 240, XRGB8888, streaming
+    SDL_AudioStream* audio = nullptr;    // mono 32-bit float at 48,000 Hz
+    PadList pads;
+    uint64_t view_width = 0;
+    FileMailbox mailbox;
+    std::array<BindingCodes, 2> bindings = default_binding_codes;
+    bool escape = false;                 // Escape was pressed since the last pass with updates
+    Captured captured;
+};
+
+// Starts SDL (audio, video, gamepads), opens the window "Vorlanth" at view width x scale by
+// 240 x scale, resizable, full screen when asked, with a vsynced renderer, the view texture
+// and the audio stream on the default playback device. A failing SDL call is logged
+// ("vorlanth: SDL: ...") and gives Sdl; no audio stream gives Sdl without a line. On a
+// failure what was made is released again.
+Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen);
+
+// Releases the audio stream, texture, renderer and window, and shuts SDL down.
+void stop_platform(Platform& platform);
+
+// Makes the texture and the logical presentation `width` wide (whole-number scaling,
+// letter-boxed) and the window's minimum size one view.
+Status set_view_width(Platform& platform, uint64_t width);
+
+// The largest whole scale (1 to 16) at which a view fits the usable bounds.
+uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t view_width);
+
+// scale_for_bounds on the usable bounds of the window's display; 1 when they cannot be had.
+uint8_t find_max_scale(SDL_Window* window, uint64_t view_width);
+
+// Makes the window and the texture follow the Play's settings: the view width for its
+// player count, its largest scale (its scale lowered to it) and, out of full screen, the
+// window size.
+Status apply_view(Platform& platform, game::Play& play);
+
+// The audio gain, volume / 100; nothing without a stream.
+Status set_volume(SDL_AudioStream* stream, uint8_t volume);
+
+// Copies the frame into the texture and presents it, scaled by the renderer.
+Status present_frame(Platform& platform, const draw::FrameBuffer& frame);
+
+// Both players' buttons from the keyboard state and the listed pads, player one in the
+// low byte.
+uint16_t read_buttons(const Platform& platform, unsigned player_count);
+
+}

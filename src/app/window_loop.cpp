@@ -1,0 +1,304 @@
+#include "app/window_loop.hpp"
+
+#include "app/bindings.hpp"
+#include "app/events.hpp"
+#include "app/pacing.hpp"
+#include "app/platform.hpp"
+#include "app/progress.hpp"
+#include "app/settings.hpp"
+#include "app/sound_tools.hpp"
+#include "base/message.hpp"
+#include "draw/blend.hpp"
+#include "draw/frame.hpp"
+#include "draw/menu.hpp"
+#include "draw/play_step.hpp"
+#include "game/game.hpp"
+#include "import/import.hpp"
+#include "pack/load.hpp"
+#include "pack/members.hpp"
+#include "pack/pack.hpp"
+#include "sound/synth.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+
+namespace vorlanth {
+
+namespace {
+
+// The loop's own state beside the WindowRun.
+struct Loop {
+    WindowRun& run;
+    Platform& platform;
+    Pacer pacer;
+    std::unique_ptr<draw::Snapshot> snapshot;
+    sound::Synth synth;
+    std::array<float, sound::max_render_samples + audio_max_correction> audio{};
+    bool progress_unwritten = false;  // a progress write failed: try again at the end
+};
+
+game::Game& game_of(Loop& loop) { return *loop.run.play.game; }
+
+// Writes what the last step changed; a failed progress write is remembered.
+void save_changes(Loop& loop) {
+    WindowRun& run = loop.run;
+    if (!run.saves.in_use) return;
+    if (!write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
+                     run.play.progress_changed))
+        loop.progress_unwritten = true;
+}
+
+// The level being played becomes the continue point.
+void record_continue_point(Loop& loop) {
+    game::Play& play = loop.run.play;
+    if (!play.keep_continue) return;
+    play.progress->at = play.game->level;
+    play.progress->at_expert = play.game->expert;
+    play.progress_changed = true;
+}
+
+// The end of every window run: the continue point, the progress and settings.zon (always),
+// then SDL goes.
+Status shut_down(Loop& loop, Status result) {
+    loop.snapshot.reset();
+    WindowRun& run = loop.run;
+    if (run.saves.in_use) {
+        record_continue_point(loop);
+        if (loop.progress_unwritten) run.play.progress_changed = true;
+        save_changes(loop);
+        const Settings stored = run.play.saved_settings;
+        write_settings(run.saves, stored);
+    }
+    stop_platform(loop.platform);
+    return result;
+}
+
+Status sdl_failure() {
+    log_sdl_error(SDL_GetError());
+    return fail(Error::Sdl);
+}
+
+// A path from the mailbox: the progress is saved, then the ROM is imported; on success the
+// Play, the snapshot and the synthesiser start afresh on the new pack.
+void open_imported(Loop& loop, std::string_view path) {
+    WindowRun& run = loop.run;
+    record_continue_point(loop);
+    save_changes(loop);
+    Status opened = import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom);
+    if (!opened) {
+        run.play.message = import::describe_import_error(opened.error());
+        return;
+    }
+    run.play = rebuild_play(run.play, run.pack, run.progress);
+    *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
+    loop.synth = synth_for_pack(run.pack);
+}
+
+Status apply_option(Loop& loop, draw::OptionKind kind) {
+    game::Play& play = loop.run.play;
+    Platform& platform = loop.platform;
+    switch (kind) {
+    case draw::OptionKind::view:
+    case draw::OptionKind::view_two:
+    case draw::OptionKind::wide:
+    case draw::OptionKind::scale: return apply_view(platform, play);
+    case draw::OptionKind::fullscreen:
+        if (!SDL_SetWindowFullscreen(platform.window, play.settings.fullscreen)) return sdl_failure();
+        return {};
+    case draw::OptionKind::status:
+    case draw::OptionKind::classic_lives:
+    case draw::OptionKind::speed: return {};  // the rate follows at the end of the pass
+    case draw::OptionKind::volume: return set_volume(platform.audio, play.settings.volume);
+    case draw::OptionKind::bindings:
+    case draw::OptionKind::bindings_two: platform.bindings = play.bindings; return {};
+    }
+    return {};
+}
+
+// Renders one update's samples and queues them, held within the queue's band.
+Status queue_audio(Loop& loop) {
+    const size_t block = samples_per_step(loop.run.play.settings.speed);
+    std::span<float> out = std::span(loop.audio).first(block);
+    sound::render_synth(loop.synth, out);
+    const int queued_bytes = SDL_GetAudioStreamQueued(loop.platform.audio);
+    const size_t queued = queued_bytes > 0 ? static_cast<size_t>(queued_bytes) / sizeof(float) : 0;
+    const int32_t correction = audio_correction(queued, block);
+    size_t count = block;
+    if (correction > 0) {
+        // Repeat the last value: no step in the wave.
+        std::fill_n(loop.audio.begin() + static_cast<ptrdiff_t>(block), correction, out.back());
+        count += static_cast<size_t>(correction);
+    } else {
+        count -= static_cast<size_t>(-correction);
+    }
+    if (!SDL_PutAudioStreamData(loop.platform.audio, loop.audio.data(), static_cast<int>(count * sizeof(float))))
+        return sdl_failure();
+    return {};
+}
+
+enum class StepEnd : uint8_t { go_on, quit };
+
+// One update: snapshot, buttons, the play step, saving, what the result asks, the sound.
+Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
+    WindowRun& run = loop.run;
+    game::Play& play = run.play;
+    Platform& platform = loop.platform;
+    game::Game& game = game_of(loop);
+
+    *loop.snapshot = draw::snapshot_game(game, run.pack);
+    const unsigned players = std::max<unsigned>(game.player_count, play.players);
+    const uint16_t buttons = read_buttons(platform, players);
+    draw::PlayInput input{.one = static_cast<Buttons>(buttons & 0xFF), .two = static_cast<Buttons>(buttons >> 8)};
+    if (first_of_pass) {
+        input.escape = platform.escape;
+        input.captured = platform.captured.present;
+        input.capture_pad = platform.captured.pad;
+        input.capture_code = platform.captured.code;
+    }
+    const draw::PlayResult result = draw::step_play(play, input);
+    save_changes(loop);
+    if (result.quit) return StepEnd::quit;
+
+    if (result.open_dialog) {
+        static constexpr SDL_DialogFileFilter filters[] = {{"NES ROM", "nes"}};
+        SDL_ShowOpenFileDialog(store_dialog_choice, &platform.mailbox, platform.window, filters, 1, nullptr, false);
+    }
+    if (result.option_changed) {
+        if (Status s = apply_option(loop, result.option); !s) return fail(s.error());
+    }
+    if (result.players_changed) {
+        if (Status s = apply_view(platform, play); !s) return fail(s.error());
+    }
+    if (result.reset_synth) loop.synth = synth_for_pack(run.pack);
+    if (result.game_stepped) {
+        const sound::SoundQueue& queue = game.sound_queue;
+        sound::apply_sound_commands(loop.synth, std::span(queue.words).first(std::min<size_t>(queue.count, queue.words.size())));
+    }
+    if (Status s = queue_audio(loop); !s) return fail(s.error());
+    return StepEnd::go_on;
+}
+
+// One pass: events, the mailbox, the full-screen read-back, the due updates, one frame.
+Result<StepEnd> run_pass(Loop& loop) {
+    WindowRun& run = loop.run;
+    game::Play& play = run.play;
+    Platform& platform = loop.platform;
+
+    Result<Pump> pumped = pump_events(platform);
+    if (!pumped) return fail(pumped.error());
+    if (*pumped == Pump::quit) return StepEnd::quit;
+
+    const MailboxItem item = take_mailbox(platform.mailbox);
+    if (item.kind == MailboxKind::failed) play.message = "drop the file on the window";
+    else if (item.kind == MailboxKind::path) open_imported(loop, item.path_text());
+
+    const bool fullscreen = (SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullscreen != play.settings.fullscreen) {
+        play.settings.fullscreen = fullscreen;
+        play.saved_settings.fullscreen = fullscreen;
+        play.settings_changed = true;
+    }
+
+    const uint32_t due = count_due_steps(loop.pacer, SDL_GetTicksNS());
+    for (uint32_t i = 0; i < due; ++i) {
+        Result<StepEnd> step = run_step(loop, i == 0);
+        if (!step || *step == StepEnd::quit) return step;
+    }
+    if (due > 0) {
+        loop.pacer.rate = rate_for_speed(play.settings.speed);
+        platform.escape = false;
+        platform.captured = Captured{};
+    }
+
+    const draw::Blend blend = run.blend ? draw::Blend{loop.snapshot.get(), get_blend_fraction(loop.pacer.leftover), true}
+                                        : draw::no_blend;
+    draw::draw_frame(play, run.frame, blend);
+    // The frame may have changed its width without an option (a level for another player
+    // count): the texture follows, or rows would be read at the wrong pitch.
+    if (run.frame.width != platform.view_width) {
+        if (Status s = apply_view(platform, play); !s) return fail(s.error());
+        if (run.frame.width != platform.view_width) {
+            if (Status s = set_view_width(platform, run.frame.width); !s) return fail(s.error());
+        }
+    }
+    if (Status s = present_frame(platform, run.frame); !s) return fail(s.error());
+    return StepEnd::go_on;
+}
+
+}
+
+Status run_window_loop(WindowRun& run) {
+    game::Play& play = run.play;
+    game::Game& game = *play.game;
+    auto platform = std::make_unique<Platform>();
+    if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen); !s)
+        return s;
+
+    const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings);
+    play.bindings = codes;
+    platform->bindings = codes;
+    play.max_scale = find_max_scale(platform->window, platform->view_width);
+
+    Loop loop{run, *platform, {}, {}, synth_for_pack(run.pack), {}, false};
+    if (Status s = set_volume(platform->audio, play.settings.volume); !s) {
+        stop_platform(*platform);
+        return s;
+    }
+    loop.pacer = Pacer{SDL_GetTicksNS(), 0, rate_for_speed(play.settings.speed)};
+    try {
+        loop.snapshot = std::make_unique<draw::Snapshot>(draw::snapshot_game(game, run.pack));
+    } catch (const std::bad_alloc&) {
+        return shut_down(loop, fail(Error::OutOfMemory));
+    }
+    // A little silence first, so the sound does not run dry before the queue has filled.
+    loop.audio.fill(0.0f);
+    if (!SDL_PutAudioStreamData(platform->audio, loop.audio.data(), static_cast<int>(audio_queue_low * sizeof(float))))
+        return shut_down(loop, sdl_failure());
+
+    for (;;) {
+        Result<StepEnd> pass = run_pass(loop);
+        if (!pass) return shut_down(loop, fail(pass.error()));
+        if (*pass == StepEnd::quit) return shut_down(loop, {});
+    }
+}
+
+Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
+                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom) {
+    if (!data_folder) return fail(Error::NoData);
+    Result<std::string> folder_path = import_rom(*data_folder, rom_path);
+    if (!folder_path) return fail(folder_path.error());
+    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
+    if (!folder) return fail(Error::CannotWrite);
+
+    pack::Problem problem;
+    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, problem));
+    if (!loaded) return fail(loaded.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::BrokenPack);
+
+    Saves new_saves = open_saves(*data_folder, *folder_path);
+    Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size())
+                                                     : fit_progress(Progress{}, loaded->levels.size());
+    if (!new_progress) return fail(new_progress.error());
+
+    pack = std::move(*loaded);
+    saves = std::move(new_saves);
+    progress = std::move(*new_progress);
+    return {};
+}
+
+game::Play rebuild_play(const game::Play& old, const pack::Pack& pack, Progress& progress) {
+    game::Play play = game::init_play(pack, *old.game, progress, old.settings);
+    play.saved_settings = old.saved_settings;
+    play.bindings = old.bindings;
+    play.max_scale = old.max_scale;
+    play.window_options = old.window_options;
+    play.players = old.players;
+    play.game->player_count = old.players;
+    play.game->view_width = draw::view_is_wide(play.settings, play.players) ? play.settings.wide : 256;
+    return play;
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The window game: the fixed-rate loop with its pacing, the events, the play step with
+// what its result asks of the shell, saving, sound, one blended frame per pass, and the
+// import of a ROM image chosen in the dialog or dropped on the window.
+#include "app/saves.hpp"
+#include "base/error.hpp"
+#include "draw/target.hpp"
+#include "game/play.hpp"
+#include "game/settings.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorlanth {
+
+namespace pack {
+struct Pack;
+}
+
+// What the window loop runs on; the caller set it up and owns it. After an import the
+// pack, the saves, the progress and the Play are replaced in place.
+struct WindowRun {
+    pack::Pack& pack;
+    Saves& saves;
+    Progress& progress;
+    game::Play& play;
+    draw::FrameBuffer& frame;
+    std::optional<std::string> data_folder;
+    bool blend = true;
+};
+
+// Runs the window until the player quits (success) or an error ends it. At the end the
+// level played is recorded as the continue point and the progress and settings.zon are
+// written (with a data folder).
+Status run_window_loop(WindowRun& run);
+
+// The importer as import_and_open_pack calls it: the data folder and the ROM path give
+// the new pack folder's path.
+using ImportRom = Result<std::string> (*)(std::string_view data_folder, std::string_view rom_path);
+
+// Imports a ROM image and loads the new pack with its saves and progress. All or
+// nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced.
+// Errors: NoData without a data folder, the importer's errors, CannotWrite when the new
+// folder cannot be opened, BrokenPack when it does not load, OutOfMemory.
+Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
+                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom);
+
+// A new Play on the same Game for a new pack and progress, keeping the old Play's run
+// settings, stored settings, bindings, largest scale, window options and player count.
+game::Play rebuild_play(const game::Play& old, const pack::Pack& pack, Progress& progress);
+
+}

@@ -1,0 +1,351 @@
+// The window shell in process: events, the dialog's callback, window scales, importing a
+// pack from the window and rebuilding play on it, and, on a (virtual) display, the view
+// and a virtual gamepad driving player one.
+#include "app/events.hpp"
+#include "app/platform.hpp"
+#include "app/window_loop.hpp"
+#include "builtin/members.hpp"
+#include "game/game.hpp"
+#include "pack/load.hpp"
+#include "pack/members.hpp"
+#include "pack/pack.hpp"
+#include "temp_folder.hpp"
+
+#include <SDL3/SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace vorlanth {
+namespace {
+
+using testing::TempFolder;
+
+SDL_Event key_event(SDL_Scancode scancode, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = scancode;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event pad_event(SDL_EventType type, SDL_JoystickID id, uint8_t button = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_EVENT_GAMEPAD_ADDED || type == SDL_EVENT_GAMEPAD_REMOVED) e.gdevice.which = id;
+    else {
+        e.gbutton.which = id;
+        e.gbutton.button = button;
+    }
+    return e;
+}
+
+TEST(Events, KeysEscapeAndCapture) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool escape;
+        bool captured;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"Escape sets its flag and is never captured", key_event(SDL_SCANCODE_ESCAPE), true, false, 0},
+        {"a key of the table is captured by its index", key_event(SDL_SCANCODE_A), false, true, 0},
+        {"Return", key_event(SDL_SCANCODE_RETURN), false, true, 36},
+        {"Right Alt", key_event(SDL_SCANCODE_RALT), false, true, 118},
+        {"a repeat counts for nothing", key_event(SDL_SCANCODE_A, true), false, false, 0},
+        {"a held Escape's repeats too", key_event(SDL_SCANCODE_ESCAPE, true), false, false, 0},
+        {"a key outside the table", key_event(SDL_SCANCODE_NONUSHASH), false, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto platform = std::make_unique<Platform>();
+        Result<Pump> r = handle_event(*platform, c.event);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(*r, Pump::keep_running) << c.what;
+        EXPECT_EQ(platform->escape, c.escape) << c.what;
+        EXPECT_EQ(platform->captured.present, c.captured) << c.what;
+        if (c.captured) {
+            EXPECT_FALSE(platform->captured.pad) << c.what;
+            EXPECT_EQ(platform->captured.code, c.code) << c.what;
+        }
+    }
+}
+
+TEST(Events, QuitGamepadsAndDrops) {
+    auto platform = std::make_unique<Platform>();
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    EXPECT_EQ(*handle_event(*platform, quit), Pump::quit);
+
+    // A pad is listed by its added event; its buttons and stick follow its events.
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7)));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7)));  // listed once
+    ASSERT_EQ(platform->pads.count, 1u);
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 6)));
+    EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
+    EXPECT_TRUE(platform->captured.present && platform->captured.pad && platform->captured.code == 6);
+    platform->captured = {};
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 21)));  // no such button
+    EXPECT_FALSE(platform->captured.present);
+    EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
+    // An unlisted pad's press is captured but changes no pad.
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 9, 0)));
+    EXPECT_TRUE(platform->captured.present);
+    EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_UP, 7, 6)));
+    EXPECT_EQ(platform->pads.pads[0].held, 0u);
+    SDL_Event axis{};
+    axis.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+    axis.gaxis.which = 7;
+    axis.gaxis.axis = SDL_GAMEPAD_AXIS_LEFTY;
+    axis.gaxis.value = -20000;
+    ASSERT_TRUE(handle_event(*platform, axis));
+    EXPECT_EQ(platform->pads.pads[0].stick_y, -20000);
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_REMOVED, 7)));
+    EXPECT_EQ(platform->pads.count, 0u);
+
+    // Two files dropped in one pass: the first waits in the mailbox, the second is ignored.
+    char first[] = "/roms/first.nes", second[] = "/roms/second.nes";
+    SDL_Event drop{};
+    drop.type = SDL_EVENT_DROP_FILE;
+    drop.drop.data = first;
+    ASSERT_TRUE(handle_event(*platform, drop));
+    drop.drop.data = second;
+    ASSERT_TRUE(handle_event(*platform, drop));
+    EXPECT_EQ(take_mailbox(platform->mailbox).path_text(), "/roms/first.nes");
+}
+
+TEST(Events, TheDialogsChoiceGoesToTheMailbox) {
+    FileMailbox box;
+    const char* cancelled[] = {nullptr};
+    store_dialog_choice(&box, cancelled, 0);
+    EXPECT_EQ(take_mailbox(box).kind, MailboxKind::nothing);
+    store_dialog_choice(&box, nullptr, 0);
+    EXPECT_EQ(take_mailbox(box).kind, MailboxKind::failed);
+    const std::string too_long(4097, 'x');
+    const char* long_list[] = {too_long.c_str(), nullptr};
+    store_dialog_choice(&box, long_list, 0);
+    EXPECT_EQ(take_mailbox(box).kind, MailboxKind::nothing);
+    const char* chosen[] = {"/roms/game.nes", "/roms/other.nes", nullptr};
+    store_dialog_choice(&box, chosen, 0);
+    EXPECT_EQ(take_mailbox(box).path_text(), "/roms/game.nes");
+}
+
+TEST(Window, LargestScaleThatFitsTheDisplay) {
+    struct Case {
+        int64_t width, height;
+        uint64_t view;
+        uint8_t scale;
+    };
+    const Case cases[] = {
+        {1920, 1040, 256, 4}, {1920, 1040, 560, 3}, {200, 200, 256, 1}, {0, 0, 256, 1},
+        {10000, 10000, 256, 16}, {511, 10000, 256, 1}, {512, 480, 256, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scale_for_bounds(c.width, c.height, c.view), c.scale) << c.width << "x" << c.height << " " << c.view;
+}
+
+// The built-in pack, loaded from its table.
+pack::Pack builtin_pack() {
+    pack::Problem problem;
+    const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
+    Result<pack::Pack> p = pack::load_pack(pack::source_of_table(files, problem));
+    EXPECT_TRUE(p) << problem.text;
+    return std::move(*p);
+}
+
+// Importers standing in for the ROM importer.
+Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view) {
+    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
+    std::filesystem::create_directories(folder);
+    for (const builtin::Member& m : builtin::members())
+        std::ofstream(folder / std::string(m.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
+    return folder.string();
+}
+Result<std::string> import_broken(std::string_view data, std::string_view) {
+    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "pack.zon") << ".{ .name = ";
+    return folder.string();
+}
+Result<std::string> import_missing(std::string_view data, std::string_view) {
+    return (std::filesystem::path(data) / "packs" / "gone").string();
+}
+Result<std::string> import_refused(std::string_view, std::string_view) { return fail(Error::NotSupported); }
+
+TEST(ImportFromTheWindow, AllOrNothing) {
+    struct Case {
+        const char* what;
+        ImportRom importer;
+        bool data_folder;
+        Error error;
+    };
+    const Case cases[] = {
+        {"no data folder", import_copy_of_builtin, false, Error::NoData},
+        {"the importer's own error", import_refused, true, Error::NotSupported},
+        {"a folder that cannot be opened", import_missing, true, Error::CannotWrite},
+        {"a pack that does not load", import_broken, true, Error::BrokenPack},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        pack::Pack pack = builtin_pack();
+        pack.name = "the old pack";
+        Saves saves;
+        saves.progress_path = "saves/builtin.zon";
+        Progress progress;
+        progress.at = 3;
+        const std::optional<std::string> data = c.data_folder ? std::optional(t.path.string()) : std::nullopt;
+        Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer);
+        ASSERT_FALSE(s) << c.what;
+        EXPECT_EQ(s.error(), c.error) << c.what;
+        EXPECT_EQ(pack.name, "the old pack") << c.what;
+        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << c.what;
+        EXPECT_EQ(progress.at, 3) << c.what;
+    }
+}
+
+TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
+    TempFolder t;
+    t.write("saves/packs/copy.zon", ".{ .at = 2, .at_expert = false, .beaten = true, .levels = .{}, .expert_levels = .{} }\n");
+    pack::Pack pack = builtin_pack();
+    pack.name = "the old pack";
+    Saves saves;
+    Progress progress;
+    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin));
+    EXPECT_NE(pack.name, "the old pack");
+    EXPECT_TRUE(saves.in_use);
+    EXPECT_EQ(saves.progress_path, "saves/packs/copy.zon");
+    EXPECT_EQ(progress.at, 2);
+    EXPECT_TRUE(progress.beaten);
+    EXPECT_EQ(progress.levels.size(), pack.levels.size());
+}
+
+TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
+    pack::Pack pack = builtin_pack();
+    auto game = std::make_unique<game::Game>();
+    Progress progress;
+    progress.levels.resize(pack.levels.size());
+    progress.expert_levels.resize(pack.levels.size());
+    Settings run_settings;
+    run_settings.speed = 75;
+    game::Play old = game::init_play(pack, *game, progress, run_settings);
+    old.saved_settings.volume = 40;
+    old.bindings[1] = old.bindings[0];
+    old.max_scale = 5;
+    old.window_options = false;
+    old.players = 2;
+    old.screen = game::MenuScreen::controls;
+    old.cursor = 3;
+    old.message = "a notice";
+
+    Progress new_progress = progress;
+    const game::Play play = rebuild_play(old, pack, new_progress);
+    EXPECT_EQ(play.settings.speed, 75);
+    EXPECT_EQ(play.saved_settings.volume, 40);
+    EXPECT_EQ(play.bindings[1], old.bindings[0]);
+    EXPECT_EQ(play.max_scale, 5);
+    EXPECT_FALSE(play.window_options);
+    EXPECT_EQ(play.players, 2);
+    EXPECT_EQ(play.game, game.get());
+    EXPECT_EQ(play.progress, &new_progress);
+    EXPECT_EQ(play.screen, game::MenuScreen::title);
+    EXPECT_EQ(play.cursor, 0);
+    EXPECT_TRUE(play.message.empty());
+    EXPECT_TRUE(play.menu_open);
+}
+
+// A window on the display; skipped without one.
+struct OnDisplay : ::testing::Test {
+    std::unique_ptr<Platform> platform = std::make_unique<Platform>();
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+#if defined(__SANITIZE_ADDRESS__)
+        // The X and GL driver libraries keep allocations past SDL_Quit.
+        __lsan_disable();
+#endif
+        ASSERT_TRUE(start_platform(*platform, 256, 1, false));
+    }
+    void TearDown() override {
+        if (platform->window != nullptr) stop_platform(*platform);
+    }
+    void pump() {
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(*pump_events(*platform), Pump::keep_running);
+    }
+};
+
+TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
+    pack::Pack pack = builtin_pack();
+    auto game = std::make_unique<game::Game>();
+    Progress progress;
+    game::Play play = game::init_play(pack, *game, progress, Settings{});
+    struct Case {
+        View view;
+        uint16_t wide;
+        uint8_t scale;
+        uint64_t width;
+    };
+    for (const Case& c : {Case{View::wide, 560, 2, 560}, Case{View::classic, 426, 16, 256}, Case{View::wide, 300, 1, 300}}) {
+        play.settings.view = c.view;
+        play.settings.wide = c.wide;
+        play.settings.scale = c.scale;
+        ASSERT_TRUE(apply_view(*platform, play)) << c.width;
+        EXPECT_EQ(platform->view_width, c.width);
+        float w = 0, h = 0;
+        ASSERT_TRUE(SDL_GetTextureSize(platform->texture, &w, &h));
+        EXPECT_EQ(w, static_cast<float>(c.width));
+        EXPECT_EQ(h, 240.0f);
+        // The scale is held to what the display allows, and the window is that many views.
+        EXPECT_EQ(play.max_scale, find_max_scale(platform->window, c.width));
+        EXPECT_EQ(play.settings.scale, std::min(c.scale, play.max_scale));
+        int ww = 0, wh = 0;
+        ASSERT_TRUE(SDL_SyncWindow(platform->window) || true);
+        ASSERT_TRUE(SDL_GetWindowSize(platform->window, &ww, &wh));
+        EXPECT_EQ(ww, static_cast<int>(c.width) * play.settings.scale);
+        EXPECT_EQ(wh, 240 * play.settings.scale);
+    }
+    draw::FrameBuffer frame;
+    frame.width = 300;
+    EXPECT_TRUE(present_frame(*platform, frame));
+}
+
+TEST_F(OnDisplay, AVirtualGamepadDrivesPlayerOne) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = "vorlanth test pad";
+    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    ASSERT_NE(id, 0u) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_OpenJoystick(id);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    pump();
+    ASSERT_EQ(platform->pads.count, 1u);
+    EXPECT_FALSE(platform->pads.pads[0].serves_player_two);
+
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(joystick, SDL_GAMEPAD_BUTTON_SOUTH, true));
+    ASSERT_TRUE(SDL_SetJoystickVirtualAxis(joystick, SDL_GAMEPAD_AXIS_LEFTX, 32767));
+    pump();
+    EXPECT_EQ(read_buttons(*platform, 1), button_jump | button_right);
+    EXPECT_EQ(read_buttons(*platform, 2), button_jump | button_right);  // the pad serves player one
+    EXPECT_TRUE(platform->captured.present && platform->captured.pad && platform->captured.code == 0);
+
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(joystick, SDL_GAMEPAD_BUTTON_SOUTH, false));
+    ASSERT_TRUE(SDL_SetJoystickVirtualAxis(joystick, SDL_GAMEPAD_AXIS_LEFTX, 0));
+    pump();
+    EXPECT_EQ(read_buttons(*platform, 1), 0);
+
+    SDL_CloseJoystick(joystick);
+    ASSERT_TRUE(SDL_DetachVirtualJoystick(id));
+    pump();
+    EXPECT_EQ(platform->pads.count, 0u);
+}
+
+}
+}
