@@ -1,0 +1,179 @@
+// The real program's window on a (virtual) X display: keys sent with xdotool start a level
+// and move, a screenshot of the window shows the level, and SIGTERM ends the game with the
+// settings and the progress written whole. Skipped without a display, xdotool or xwd.
+#include "game/settings.hpp"
+#include "png_files.hpp"
+#include "process.hpp"
+#include "temp_folder.hpp"
+#include "zon/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace vorlanth {
+namespace {
+
+using testing::TempFolder;
+namespace stdfs = std::filesystem;
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+uint32_t big_endian(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+// The colour most pixels of a picture have (0x00RRGGBB).
+uint32_t main_colour(const std::vector<uint32_t>& pixels) {
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t p : pixels) ++counts[p];
+    uint32_t best = 0;
+    size_t most = 0;
+    for (auto [colour, n] : counts)
+        if (n > most) best = colour, most = n;
+    return best;
+}
+
+// The window's pixels from xwd's dump (a 32-bit TrueColor ZPixmap); empty when it is
+// not one.
+std::vector<uint32_t> window_pixels(const std::string& window) {
+    const std::string dump = output_of("xwd -silent -id " + window);
+    if (dump.size() < 100) return {};
+    const uint32_t header = big_endian(dump, 0), width = big_endian(dump, 16), height = big_endian(dump, 20);
+    const uint32_t byte_order = big_endian(dump, 28), bits = big_endian(dump, 44), line = big_endian(dump, 48);
+    const uint32_t colours = big_endian(dump, 76);
+    const size_t start = header + static_cast<size_t>(colours) * 12;
+    if (bits != 32 || dump.size() < start + static_cast<size_t>(line) * height) return {};
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = start + static_cast<size_t>(y) * line + x * 4;
+            uint32_t v = byte_order == 0 ? 0 : big_endian(dump, at);
+            if (byte_order == 0)
+                for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(dump[at + i])} << (8 * i);
+            pixels.push_back(v & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+// Waits up to `seconds` for the window to show mostly `colour`.
+bool wait_for_colour(const std::string& window, uint32_t colour, int seconds) {
+    for (int i = 0; i < seconds * 5; ++i) {
+        const std::vector<uint32_t> pixels = window_pixels(window);
+        if (!pixels.empty() && main_colour(pixels) == colour) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+void press(const std::string& key, int milliseconds) {
+    std::system(("xdotool keydown " + key).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    std::system(("xdotool keyup " + key).c_str());
+}
+
+// The main colour of a window-less frame of the same pack.
+uint32_t frame_colour(const TempFolder& t, const std::string& script, const std::string& name) {
+    const stdfs::path shot = t.path / name;
+    auto r = testing::run_vorlanth({"--data", (t.path / "tool").string(), "--script", script, "--shot", shot.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::optional<testing::DecodedPng> png = testing::read_png(shot);
+    EXPECT_TRUE(png.has_value());
+    return png ? main_colour(png->pixels) : 0;
+}
+
+struct Game {
+    pid_t pid = -1;
+    ~Game() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit status after SIGTERM; -1 when it did not end normally within a minute.
+    int stop() {
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+};
+
+Game start_game(const stdfs::path& data, const stdfs::path& err) {
+    Game game;
+    game.pid = ::fork();
+    if (game.pid == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return game;
+}
+
+TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    TempFolder t;
+    const uint32_t title = frame_colour(t, "t1", "title.png");
+    const uint32_t level = frame_colour(t, "n1", "level.png");
+    ASSERT_NE(title, level);
+
+    const stdfs::path data = t.path / "data";
+    Game game = start_game(data, t.path / "err.txt");
+    std::string window = output_of("timeout 60 xdotool search --sync --name '^Vorlanth$' | head -n 1");
+    while (!window.empty() && (window.back() == '\n')) window.pop_back();
+    ASSERT_FALSE(window.empty()) << testing::read_whole(t.path / "err.txt");
+    std::system(("xdotool windowfocus --sync " + window).c_str());
+
+    ASSERT_TRUE(wait_for_colour(window, title, 30)) << "the title screen";
+    press("Return", 300);  // NEW GAME
+    ASSERT_TRUE(wait_for_colour(window, level, 30)) << "the level";
+    const std::vector<uint32_t> before = window_pixels(window);
+    press("Right", 800);
+    EXPECT_NE(window_pixels(window), before) << "the player moved";
+
+    EXPECT_EQ(game.stop(), 0) << testing::read_whole(t.path / "err.txt");
+    std::vector<zon::Diagnostic> problems;
+    Result<Settings> settings = zon::read_text_all<Settings>(testing::read_whole(data / "settings.zon"), problems);
+    ASSERT_TRUE(settings) << "settings.zon is whole";
+    EXPECT_EQ(settings->speed, 100);
+    EXPECT_TRUE(settings->bindings.has_value());
+    Result<Progress> progress = zon::read_text_all<Progress>(testing::read_whole(data / "saves" / "builtin.zon"), problems);
+    ASSERT_TRUE(progress) << "the progress is whole";
+    EXPECT_EQ(progress->at, 0);
+    ASSERT_FALSE(progress->levels.empty());
+    EXPECT_TRUE(progress->levels[0].reached);
+    // Nothing but the files themselves: no temporary file is left behind.
+    for (const stdfs::path& folder : {data, data / "saves"})
+        for (const auto& entry : stdfs::directory_iterator(folder))
+            EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
+}
+
+}
+}
