@@ -234,7 +234,10 @@ Result<StepEnd> run_pass(Loop& loop) {
 Status run_window_loop(WindowRun& run) {
     game::Play& play = run.play;
     game::Game& game = *play.game;
-    auto platform = std::make_unique<Platform>();
+    // The open-file dialog reports on a thread of SDL's own, possibly after the loop has
+    // ended: its mailbox lives as long as the process. A run has one window loop.
+    static Platform platform_of_the_run;
+    Platform* platform = &platform_of_the_run;
     if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen); !s)
         return s;
 
