@@ -51,7 +51,7 @@ uint32_t main_colour(const std::vector<uint32_t>& pixels) {
 // The window's pixels from xwd's dump (a 32-bit TrueColor ZPixmap); empty when it is
 // not one.
 std::vector<uint32_t> window_pixels(const std::string& window) {
-    const std::string dump = output_of("xwd -silent -id " + window);
+    const std::string dump = output_of("xwd -silent -id " + window + " 2>/dev/null");
     if (dump.size() < 100) return {};
     const uint32_t header = big_endian(dump, 0), width = big_endian(dump, 16), height = big_endian(dump, 20);
     const uint32_t byte_order = big_endian(dump, 28), bits = big_endian(dump, 44), line = big_endian(dump, 48);
@@ -71,14 +71,25 @@ std::vector<uint32_t> window_pixels(const std::string& window) {
     return pixels;
 }
 
-// Waits up to `seconds` for the window to show mostly `colour`.
-bool wait_for_colour(const std::string& window, uint32_t colour, int seconds) {
+// The game's window: the last mapped window of that name (SDL may make its window anew
+// when it sets up the renderer). Empty when there is none.
+std::string find_window() {
+    std::string found = output_of("xdotool search --onlyvisible --name '^Vorlanth$' 2>/dev/null | tail -n 1");
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    return found;
+}
+
+// Waits up to `seconds` for the game's window to show mostly `colour`, and gives the window.
+std::string wait_for_colour(uint32_t colour, int seconds) {
     for (int i = 0; i < seconds * 5; ++i) {
-        const std::vector<uint32_t> pixels = window_pixels(window);
-        if (!pixels.empty() && main_colour(pixels) == colour) return true;
+        const std::string window = find_window();
+        if (!window.empty()) {
+            const std::vector<uint32_t> pixels = window_pixels(window);
+            if (!pixels.empty() && main_colour(pixels) == colour) return window;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return false;
+    return {};
 }
 
 void press(const std::string& key, int milliseconds) {
@@ -129,6 +140,10 @@ Game start_game(const stdfs::path& data, const stdfs::path& err) {
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
+        // The X and GL driver libraries keep allocations past SDL_Quit and are unloaded
+        // before a leak check could name them; leaks of our own code are checked elsewhere.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", data.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -146,14 +161,12 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
 
     const stdfs::path data = t.path / "data";
     Game game = start_game(data, t.path / "err.txt");
-    std::string window = output_of("timeout 60 xdotool search --sync --name '^Vorlanth$' | head -n 1");
-    while (!window.empty() && (window.back() == '\n')) window.pop_back();
-    ASSERT_FALSE(window.empty()) << testing::read_whole(t.path / "err.txt");
-    std::system(("xdotool windowfocus --sync " + window).c_str());
-
-    ASSERT_TRUE(wait_for_colour(window, title, 30)) << "the title screen";
+    std::string window = wait_for_colour(title, 60);
+    ASSERT_FALSE(window.empty()) << "the title screen: " << testing::read_whole(t.path / "err.txt");
+    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
     press("Return", 300);  // NEW GAME
-    ASSERT_TRUE(wait_for_colour(window, level, 30)) << "the level";
+    window = wait_for_colour(level, 60);
+    ASSERT_FALSE(window.empty()) << "the level";
     const std::vector<uint32_t> before = window_pixels(window);
     press("Right", 800);
     EXPECT_NE(window_pixels(window), before) << "the player moved";
