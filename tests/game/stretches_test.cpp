@@ -245,39 +245,44 @@ TEST(Stretches, TheMidpointCountsInTheAreasOwnCoordinates) {
     EXPECT_TRUE(g.midpoint_reached);
 }
 
-// The keep of the built-in pack (level 1-4) has a group of two checkpoints at y 80.
-TEST(Stretches, TheBuiltInKeepRepeatsItsSectionUnlessTheUpperRoadIsTaken) {
+// The keep of the built-in pack (level 1-4) has a group of two checkpoints at y 80: its
+// section comes again each time the group is missed, and no more once it is passed.
+TEST(Stretches, TheBuiltInKeepRepeatsItsSectionUntilTheUpperRoadIsTaken) {
     std::vector<pack::PackFile> files;
     for (const builtin::Member& m : builtin::members()) files.push_back({m.name, m.bytes});
     pack::Problem problem;
     auto loaded = pack::load_pack(pack::source_of_table(files, problem));
     ASSERT_TRUE(loaded) << problem.text;
-    for (const bool upper : {true, false}) {
-        auto s = testing::new_session(*loaded);
-        start_level(s->play, 3, false);
-        Game& g = *s->game;
-        const pack::Area& area = s->pack.areas[g.area];
-        ASSERT_TRUE(area.grouped_checks);
-        ASSERT_EQ(g.checkpoint_count, 2);
-        const uint16_t columns = g.columns;
-        const int64_t y = upper ? g.checkpoints[0].y : g.checkpoints[0].y + 16;
-        for (int64_t x = g.checkpoints[0].trigger_x; x <= g.checkpoints[1].trigger_x; x += 16) {
-            stand(g.players[0], y, true);
+    auto s = testing::new_session(*loaded);
+    start_level(s->play, 3, false);
+    Game& g = *s->game;
+    const pack::Area& area = s->pack.areas[g.area];
+    ASSERT_TRUE(area.grouped_checks);
+    ASSERT_EQ(g.checkpoint_count, 2);
+    const uint16_t columns = g.columns;
+    const int64_t upper = g.checkpoints[0].y;
+
+    const struct { bool upper; uint16_t stretches; } passes[] = {{false, 1}, {false, 2}, {true, 2}};
+    for (const auto& pass : passes) {
+        const int64_t first = g.checkpoints[0].trigger_x;
+        const int64_t last = std::max(g.checkpoints[0].trigger_x, g.checkpoints[1].trigger_x);
+        for (int64_t x = first; x <= last; x += 16) {
+            stand(g.players[0], pass.upper ? upper : upper + 16, true);
             judge_at(g, s->pack, x);
         }
-        if (upper) {
-            EXPECT_EQ(g.columns, columns);
-            continue;
-        }
-        const Stretch stretch = g.stretches[0];
-        ASSERT_EQ(g.stretch_count, 1);
-        ASSERT_EQ(g.columns, columns + stretch.length / 16);
-        // The copy holds the section as the area file gives it.
+        ASSERT_EQ(g.stretch_count, pass.stretches);
+    }
+    int64_t put_in = 0;
+    for (uint16_t i = 0; i < g.stretch_count; ++i) {
+        // Each copy holds the section as the area file gives it.
+        const Stretch stretch = g.stretches[i];
+        put_in += stretch.length / 16;
         for (int64_t row = 0; row < g.rows; ++row)
             for (int64_t c = 0; c < stretch.length / 16; ++c)
                 EXPECT_EQ(g.cells[cell_index(g, stretch.end / 16 + c, row)],
-                          area.grid.cells[row * area.grid.column_count + stretch.start / 16 + c]);
+                          area.grid.cells[row * area.grid.column_count + area_x(g, stretch.end + 16 * c) / 16]);
     }
+    EXPECT_EQ(g.columns, columns + put_in);
 }
 
 }
