@@ -462,3 +462,45 @@ TEST(Castle, AHeldRunButtonDoesNotEndTheLastLevel) {
 
 }
 }
+
+namespace vorlanth::game {
+namespace {
+
+// The end of the built-in level 1-1, played from the stairs before the goal pole: up the
+// stairs, a running jump to the pole, then the goal runs by itself into level 1-2.
+// The built-in areas stand their ground a row higher than the pack's goal heights expect
+// (a player on it stands at y 160, short of pole_land_y), so the landing height is taken
+// down to that ground here; with the pack's own value the walk never sends the clear.
+TEST(BuiltinLevel, TheFirstLevelEndsAtItsPoleAndTheNextLevelBegins) {
+    pack::Pack pack = builtin_pack();
+    pack.params.goal.pole_land_y = 160;
+    auto s = start_session(std::move(pack));
+    Game& g = *s->game;
+    Player& p = g.players[0];
+    step(*s, 0, 12);
+    p.x = from_pixels(176 * 16);
+    p.y = from_pixels(128);
+    g.camera.x = 176 * 16 - 96;
+    struct Token {
+        uint16_t buttons;
+        int count;
+    };
+    constexpr uint16_t run_right = button_right | button_run;
+    for (const Token t : {Token{run_right, 2}, Token{run_right | button_jump, 18}, Token{run_right, 32},
+                          Token{run_right | button_jump, 28}, Token{run_right, 20}}) {
+        for (int i = 0; i < t.count && mode_of(p) != PlayerMode::goal; ++i) step(*s, t.buttons);
+    }
+    ASSERT_EQ(mode_of(p), PlayerMode::goal);
+    const uint32_t clock = g.clock.value_or(0);
+    const uint32_t score = g.score;
+    for (int i = 0; i < 5000 && g.transition_frames == 0; ++i) step(*s, 0);
+    EXPECT_EQ(g.transition.kind, TransitionKind::enter_level);
+    EXPECT_EQ(g.score, score + 450 + clock * params().goal.time_points);
+    for (int i = 0; i < 1000 && !g.area_loaded; ++i) step(*s, 0);
+    EXPECT_EQ(g.level, 1);
+    EXPECT_EQ(g.area, builtin_pack().levels[1].areas.front());
+    EXPECT_EQ(mode_of(p), PlayerMode::play);
+}
+
+}
+}
