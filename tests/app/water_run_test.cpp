@@ -1,6 +1,6 @@
 // A scripted run through a water area of a pack folder: swimming with strokes against a
-// current among bubbles and swarm fish. Each build plays it alike, and the sanitizer build
-// gives the same hash lines as the normal one.
+// current among bubbles, swarm fish, a pulsing swimmer and a bobbing fish. The sanitizer
+// build gives the same hash lines as the normal one.
 #include "app/png_files.hpp"
 #include "app/process.hpp"
 #include "temp_folder.hpp"
@@ -19,7 +19,8 @@ namespace stdfs = std::filesystem;
 using testing::TempFolder;
 
 // One level of one water area, 48 cells wide: open water over two rows of floor, a current
-// from x 160 to 320, a fish swarm from the start and a leaping-fish swarm further on.
+// from x 160 to 320, a fish swarm from the start and a leaping-fish swarm further on, a
+// placed pulsing swimmer and a placed fish.
 void write_water_pack(const TempFolder& t) {
     t.write("pack/pack.zon", R"(.{
     .format = 1,
@@ -46,6 +47,8 @@ void write_water_pack(const TempFolder& t) {
                                "    .water = true,\n    .start = .{ .x = 40, .y = 176 },\n"
                                "    .currents = .{ .{ .from = 160, .to = 320 } },\n"
                                "    .swarms = .{ .{ .kind = .fish, .from = 0 }, .{ .kind = .leaping_fish, .from = 400 } },\n"
+                               "    .placements = .{ .{ .kind = .pulsing_swimmer, .x = 330, .y = 120 },\n"
+                               "                     .{ .kind = .fish, .x = 420, .y = 80 } },\n"
                                "    .rows = .{\n" + rows + "    },\n}\n");
 }
 
