@@ -388,16 +388,19 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
 
     Settings stored;
     bool settings_changed = false, progress_changed = true;
-    write_saves(saves, stored, settings_changed, p, progress_changed);
+    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed));
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
 
-    // A failed write is reported once and the flag is cleared all the same.
+    // A failed write is reported once and the flag is cleared all the same; the result
+    // tells the caller to try again later.
     stdfs::remove_all(t.path / "saves");
     put(t.path / "saves", "x");
     settings_changed = progress_changed = true;
-    std::string err = stderr_of([&] { write_saves(saves, stored, settings_changed, p, progress_changed); });
+    bool written = true;
+    std::string err = stderr_of([&] { written = write_saves(saves, stored, settings_changed, p, progress_changed); });
+    EXPECT_FALSE(written);
     EXPECT_EQ(err, "vorlanth: cannot write saves/packs/alpha.zon: NotDir\n");
     EXPECT_FALSE(settings_changed);
     EXPECT_FALSE(progress_changed);
@@ -412,7 +415,9 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     Progress p = load_progress(saves, 3).value();
     EXPECT_EQ(p.levels.size(), 3u);
     bool settings_changed = false, progress_changed = true;
-    std::string err = stderr_of([&] { write_saves(saves, Settings{}, settings_changed, p, progress_changed); });
+    bool written = false;
+    std::string err = stderr_of([&] { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed); });
+    EXPECT_TRUE(written);  // nothing to write is no failure
     EXPECT_EQ(err, "");
     EXPECT_TRUE(names_in(t.path).empty());
 }
