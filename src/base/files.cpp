@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,11 @@ namespace {
 Result<std::string> terminated(std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     if (path.empty()) return fail(Error::FileNotFound);
-    return std::string(path);
+    try {
+        return std::string(path);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
 }
 
 std::unexpected<Error> fail_errno() { return fail(error_from_errno(errno)); }
@@ -55,6 +60,32 @@ std::string temporary_name() {
         name[2 * i + 1] = digits[bytes[i] & 15];
     }
     return name;
+}
+
+// read_to_end without its catch: the buffer grows as the file is read.
+Result<std::vector<unsigned char>> read_to_end_growing(const File& file, size_t limit) {
+    std::vector<unsigned char> bytes;
+    struct stat st {};
+    if (::fstat(file.handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        // The size is only a hint (the file may change while it is read).
+        size_t hint = static_cast<size_t>(st.st_size) + 1;
+        bytes.reserve(hint < limit ? hint : limit);
+    }
+    size_t used = 0;
+    for (;;) {
+        if (used >= limit) return fail(Error::StreamTooLong);
+        if (bytes.size() == used) {
+            size_t grow = bytes.size() < 4096 ? 4096 : bytes.size();
+            size_t room = limit - used;
+            bytes.resize(used + (grow < room ? grow : room));
+        }
+        auto n = read_some(file, std::span(bytes).subspan(used));
+        if (!n) return fail(n.error());
+        if (*n == 0) break;
+        used += *n;
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 }
@@ -159,28 +190,11 @@ Status sync_file(const File& file) {
 }
 
 Result<std::vector<unsigned char>> read_to_end(const File& file, size_t limit) {
-    std::vector<unsigned char> bytes;
-    struct stat st {};
-    if (::fstat(file.handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        // The size is only a hint (the file may change while it is read).
-        size_t hint = static_cast<size_t>(st.st_size) + 1;
-        bytes.reserve(hint < limit ? hint : limit);
+    try {
+        return read_to_end_growing(file, limit);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
     }
-    size_t used = 0;
-    for (;;) {
-        if (used >= limit) return fail(Error::StreamTooLong);
-        if (bytes.size() == used) {
-            size_t grow = bytes.size() < 4096 ? 4096 : bytes.size();
-            size_t room = limit - used;
-            bytes.resize(used + (grow < room ? grow : room));
-        }
-        auto n = read_some(file, std::span(bytes).subspan(used));
-        if (!n) return fail(n.error());
-        if (*n == 0) break;
-        used += *n;
-    }
-    bytes.resize(used);
-    return bytes;
 }
 
 Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit) {
@@ -269,7 +283,12 @@ Status make_path(const Dir& at, std::string_view path) {
         size_t next = path.find('/', end);
         if (next == std::string_view::npos) next = path.size();
         std::string_view component = path.substr(end, next - end);
-        std::string prefix(path.substr(0, next));
+        std::string prefix;
+        try {
+            prefix.assign(path.substr(0, next));
+        } catch (const std::bad_alloc&) {
+            return fail(Error::OutOfMemory);
+        }
         end = next + 1;
         if (component.empty() || component == ".") continue;  // "a//b", "./a", a leading "/"
         if (::mkdirat(at.handle, prefix.c_str(), 0777) == 0) continue;
@@ -292,29 +311,34 @@ Result<std::vector<DirEntry>> list_dir(const Dir& dir) {
         ::close(h);
         return fail(e);
     }
-    std::vector<DirEntry> entries;
-    for (;;) {
-        errno = 0;
-        struct dirent* ent = ::readdir(stream);
-        if (ent == nullptr) {
-            if (errno != 0) {
-                Error e = error_from_errno(errno);
-                ::closedir(stream);
-                return fail(e);
+    // The stream (and the handle it owns) is closed on every way out, a failed
+    // allocation of the list included.
+    struct Closer {
+        DIR* stream;
+        ~Closer() { ::closedir(stream); }
+    } closer{stream};
+    try {
+        std::vector<DirEntry> entries;
+        for (;;) {
+            errno = 0;
+            struct dirent* ent = ::readdir(stream);
+            if (ent == nullptr) {
+                if (errno != 0) return fail(error_from_errno(errno));
+                break;
             }
-            break;
+            std::string_view name = ent->d_name;
+            if (name == "." || name == "..") continue;
+            bool is_dir = ent->d_type == DT_DIR;
+            if (ent->d_type == DT_UNKNOWN || ent->d_type == DT_LNK) {
+                struct stat st {};
+                is_dir = ::fstatat(::dirfd(stream), ent->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            entries.push_back(DirEntry{std::string(name), is_dir});
         }
-        std::string_view name = ent->d_name;
-        if (name == "." || name == "..") continue;
-        bool is_dir = ent->d_type == DT_DIR;
-        if (ent->d_type == DT_UNKNOWN || ent->d_type == DT_LNK) {
-            struct stat st {};
-            is_dir = ::fstatat(::dirfd(stream), ent->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.push_back(DirEntry{std::string(name), is_dir});
+        return entries;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
     }
-    ::closedir(stream);
-    return entries;
 }
 
 std::string join_path(std::string_view a, std::string_view b) {

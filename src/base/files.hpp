@@ -73,7 +73,7 @@ Status sync_file(const File& file);
 
 // The whole rest of an open file. Reading stops with StreamTooLong as soon as `limit`
 // bytes have been read: a file of exactly `limit` bytes is refused, one byte shorter
-// is read whole.
+// is read whole. OutOfMemory when the buffer cannot grow.
 Result<std::vector<unsigned char>> read_to_end(const File& file, size_t limit);
 
 // open_file and read_to_end in one.
@@ -94,6 +94,7 @@ Status delete_file(const Dir& at, std::string_view path);
 Status make_path(const Dir& at, std::string_view path);
 
 // The entries of an open folder without "." and "..", in the order the system gives.
+// OutOfMemory when the list cannot grow; the listing's own handle is closed either way.
 Result<std::vector<DirEntry>> list_dir(const Dir& dir);
 
 // "a" + "/" + "b"; no separator is doubled when `a` already ends in one, and an empty

@@ -1,0 +1,23 @@
+#include "base/failing_new.hpp"
+
+#include <cstdlib>
+#include <new>
+
+namespace vorlanth::testing {
+FailingNew failing_new;
+}
+
+using vorlanth::testing::failing_new;
+
+// The replacement operators pair malloc with free; GCC cannot tell they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (failing_new.armed && ++failing_new.count == failing_new.fail_at) throw std::bad_alloc();
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

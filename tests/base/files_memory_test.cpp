@@ -1,0 +1,68 @@
+// The file layer when memory runs out part way: the failure comes back as OutOfMemory and
+// nothing the call opened stays open.
+#include "base/failing_new.hpp"
+#include "base/files.hpp"
+#include "temp_folder.hpp"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace vorlanth::fs {
+namespace {
+
+using vorlanth::testing::failing_new;
+
+// The process's open handles, counted without operator new.
+int open_handles() {
+    DIR* d = ::opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    int n = 0;
+    while (::readdir(d) != nullptr) ++n;
+    ::closedir(d);
+    return n;
+}
+
+// Runs the call with its first, second, ... allocation failing until one run needs no
+// more allocations than it was allowed. Every failed run must give OutOfMemory and leave
+// the handles as they were; the last run must succeed.
+template <class Call>
+void fail_each_allocation(const Call& call) {
+    const int handles = open_handles();
+    for (long fail_at = 1;; ++fail_at) {
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        const auto result = call();
+        const bool failed_here = failing_new.count >= fail_at;
+        failing_new.armed = false;
+        EXPECT_EQ(open_handles(), handles) << "allocation " << fail_at;
+        if (!failed_here) {
+            EXPECT_TRUE(result.has_value()) << "allocation " << fail_at;
+            return;
+        }
+        ASSERT_FALSE(result.has_value()) << "allocation " << fail_at;
+        EXPECT_EQ(result.error(), Error::OutOfMemory) << "allocation " << fail_at;
+    }
+}
+
+TEST(FilesOutOfMemory, ListingClosesItsHandle) {
+    vorlanth::testing::TempFolder t;
+    // Names too long for a string's own buffer, so that each entry allocates.
+    for (int i = 0; i < 40; ++i) t.write("an entry with a long name " + std::to_string(i), "x");
+    auto dir = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(dir);
+    fail_each_allocation([&] { return list_dir(*dir); });
+}
+
+TEST(FilesOutOfMemory, ReadingAndPathsGiveOutOfMemory) {
+    vorlanth::testing::TempFolder t;
+    t.write("a long file", std::string(100000, 'v'));
+    const std::string path = (t.path / "a long file").string();
+    fail_each_allocation([&] { return read_file(cwd(), path, 1 << 20); });
+    const std::string folders = (t.path / "made one" / "and another").string();
+    fail_each_allocation([&] { return make_path(cwd(), folders); });
+}
+
+}
+}
