@@ -6,6 +6,7 @@
 #include "pack/load.hpp"
 #include "pack/pack_files.hpp"
 #include "pack/test_pack.hpp"
+#include "fuzz_knobs.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -160,7 +161,10 @@ TEST(MutatedPacks, LoadWithBoundedMemoryAndPrintableProblems) {
     }
     const char* zon_members[] = {"pack.zon", "area-0.zon", "texts.zon", "sound.zon", "params.zon"};
     Random r;
-    for (int round = 0; round < 600; ++round) {
+    r.state ^= vorlanth::testing::fuzz_seed() * 0xBF58476D1CE4E5B9u;
+    if (r.state == 0) r.state = 1;
+    const uint64_t rounds = 600 * vorlanth::testing::fuzz_scale();
+    for (uint64_t round = 0; round < rounds; ++round) {
         MemberTable t = base;
         std::string changed;
         switch (round % 3) {
@@ -183,7 +187,8 @@ TEST(MutatedPacks, LoadWithBoundedMemoryAndPrintableProblems) {
         heap_hook.peak_bytes = before;
         Result<Pack> pack = load_pack(source_of_table(files, problem));
         const size_t peak = heap_hook.peak_bytes - before;
-        const std::string what = "round " + std::to_string(round) + ", " + changed + ": " + problem.text;
+        const std::string what = "round " + std::to_string(round) + ", " + vorlanth::testing::seed_note() + ", " +
+                                 changed + ": " + problem.text;
         EXPECT_LE(peak, peak_bound) << what;
         if (pack) continue;
         ASSERT_EQ(pack.error(), Error::BadPack) << what;
