@@ -146,9 +146,9 @@ std::unique_ptr<Loaded> random_rules_pack(FuzzRandom& r, std::string& refusal) {
 // --- play ------------------------------------------------------------------------------------
 
 // Buttons held for a while: mostly to the right with jumps and runs, so that the players
-// get through the levels, and sometimes anything at all, start presses included.
+// get through the levels, and sometimes anything at all but start (see play_randomly).
 Buttons random_buttons(FuzzRandom& r) {
-    if (r.below(4) == 0) return static_cast<Buttons>(r.below(128));
+    if (r.below(5) == 0) return static_cast<Buttons>(r.below(128) & ~button_start);
     Buttons b = button_right;
     if (r.below(2)) b |= button_run;
     if (r.below(2)) b |= button_jump;
@@ -166,7 +166,7 @@ struct Held {
 Buttons next_buttons(Held& held, FuzzRandom& r) {
     if (held.left == 0) {
         held.buttons = random_buttons(r);
-        held.left = 1 + r.below(r.below(3) ? 40 : 200);
+        held.left = 1 + r.below(r.below(4) ? 24 : 120);
     }
     --held.left;
     return held.buttons;
@@ -206,8 +206,12 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
         }
         const bool draws = r.below(4) == 0;
         if (draws) *snapshot = draw::snapshot_game(*game, pack);
-        const draw::PlayInput input{.one = next_buttons(one, r), .two = next_buttons(two, r),
-                                    .escape = r.below(600) == 0};
+        // Now and then a start press or Escape: a pause in play, and in a menu mostly a
+        // way back to the game.
+        draw::PlayInput input{.one = next_buttons(one, r), .two = next_buttons(two, r),
+                              .escape = r.below(play.menu_open ? 60 : 1500) == 0};
+        if (r.below(play.menu_open ? 20 : 800) == 0) input.one |= button_start;
+        if (r.below(1500) == 0) input.two |= button_start;
         const draw::PlayResult result = draw::step_play(play, input);
         if (result.game_stepped) {
             sound::apply_sound_commands(synth, std::span(game->sound_queue.words).first(game->sound_queue.count));
