@@ -24,20 +24,7 @@ void start_in_area(game::Play& play, uint16_t area) {
     }
     g.lives = pack.params.flow.start_lives;
     game::load_area(g, pack, area, 0, game::EntryKind::start, false);
-
-    play.screen = game::MenuScreen::title;
-    play.over_game = false;
-    play.cursor = 0;
-    play.world_choice = 0;
-    play.held = 0;
-    play.capture_action = 0;
-    play.capturing = false;
-    play.controls_player = 0;
-    play.menu_open = false;
-    play.keep_continue = true;
-    std::vector<LevelRecord>& records = g.expert ? play.progress->expert_levels : play.progress->levels;
-    if (g.level < records.size()) records[g.level].reached = true;
-    play.run = game::LevelRun{0, g.level, g.expert, true};
+    game::begin_level_run(play);
 }
 
 }

@@ -13,6 +13,7 @@ namespace {
 
 using game::MenuScreen;
 using game::Play;
+using game::reset_menu;
 
 PlayResult result_with(bool PlayResult::*field) {
     PlayResult r;
@@ -27,20 +28,6 @@ PlayResult option_result(OptionKind kind) {
 }
 
 uint16_t button_word(Buttons one, Buttons two) { return static_cast<uint16_t>(one | (two << 8)); }
-
-// Sets the menu fields for a screen with everything else of the menus reset; `held` keeps
-// the buttons of this update from counting as presses in the first menu update.
-void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
-    play.screen = screen;
-    play.over_game = over_game;
-    play.cursor = 0;
-    play.world_choice = 0;
-    play.held = held;
-    play.capture_action = 0;
-    play.capturing = false;
-    play.controls_player = 0;
-    play.menu_open = open;
-}
 
 std::vector<LevelRecord>& records_of(Progress& progress, bool expert) {
     return expert ? progress.expert_levels : progress.levels;

@@ -81,21 +81,28 @@ void start_level(Play& play, uint16_t level, bool expert) {
     game.midpoint_reached = false;
 
     enter_level(game, pack, false);
+    begin_level_run(play);
+}
 
-    play.screen = MenuScreen::title;
-    play.over_game = false;
+void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
+    play.screen = screen;
+    play.over_game = over_game;
     play.cursor = 0;
     play.world_choice = 0;
-    play.held = 0;
+    play.held = held;
     play.capture_action = 0;
     play.capturing = false;
     play.controls_player = 0;
-    play.menu_open = false;
-    play.keep_continue = true;
+    play.menu_open = open;
+}
 
-    std::vector<LevelRecord>& records = expert ? play.progress->expert_levels : play.progress->levels;
-    if (level < records.size()) records[level].reached = true;
-    play.run = LevelRun{0, level, expert, true};
+void begin_level_run(Play& play) {
+    const Game& game = *play.game;
+    reset_menu(play, MenuScreen::title, false, 0, false);
+    play.keep_continue = true;
+    std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
+    if (game.level < records.size()) records[game.level].reached = true;
+    play.run = LevelRun{0, game.level, game.expert, true};
 }
 
 void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {

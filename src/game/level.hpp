@@ -11,6 +11,7 @@ namespace vorlanth::game {
 
 struct Game;
 struct Play;
+enum class MenuScreen : uint8_t;
 
 // How the players arrive in an area.
 enum class EntryKind : uint8_t {
@@ -20,6 +21,14 @@ enum class EntryKind : uint8_t {
     fall,     // falling in from above
     vine,     // climbing a vine
 };
+
+// Sets the menu fields for a screen with every other menu field reset; `held` keeps the
+// buttons of this update from counting as presses in the first menu update.
+void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open);
+
+// The Game is in play at its level: the menu closes, the continue point is kept, the level
+// counts as reached and its timed run begins.
+void begin_level_run(Play& play);
 
 // Resets the Play's Game for a new game at that level, enters the level and begins the
 // Play's run. A level index beyond the pack's levels starts at its first level.
