@@ -34,6 +34,13 @@ pack::Pack water_pack(size_t columns = 64) {
     return pack;
 }
 
+// A generator advanced `n` times from the seed.
+RandomState advanced(int n) {
+    RandomState r;
+    for (int i = 0; i < n; ++i) next_random(r);
+    return r;
+}
+
 template <class T>
 std::vector<const Object*> objects_of(const Game& g) {
     std::vector<const Object*> found;
@@ -76,6 +83,18 @@ TEST(Bubbles, NoneOnDryLand) {
     step(*s, 0, 30);
     EXPECT_EQ(s->game->players[0].bubble_count, 0u);
     EXPECT_EQ(s->game->bubble_random, RandomState{});
+}
+
+TEST(Bubbles, OneComesAtOnceWhenHeComesBack) {
+    auto s = start_session(water_pack());
+    step(*s, 0, 5);
+    Player& p = s->game->players[0];
+    p.bubble_count = 0;
+    p.bubble_wait = 5;
+    p.came_back = true;
+    update_bubbles(*s->game, s->pack);
+    EXPECT_EQ(p.bubble_count, 1u);
+    EXPECT_EQ(p.bubble_wait, params().looks.bubble_first);
 }
 
 TEST(Bubbles, StartBehindTheHead) {
@@ -260,6 +279,20 @@ TEST(Swarms, AFishSwarmAtItsCapWaitsAWholeRoundBeforeItTriesAgain) {
     EXPECT_EQ(objects_of<Fish>(g).size(), water.fish_swarm_cap - 1) << "not before the round is over";
     send_swarms(g, s->pack);
     EXPECT_EQ(objects_of<Fish>(g).size(), water.fish_swarm_cap);
+}
+
+TEST(Swarms, AFullTableLeavesTheFishOutButTheCountdownMovesOn) {
+    auto s = swarm_session({swarm(pack::SwarmKind::fish, 0)});
+    Game& g = *s->game;
+    Object lift;
+    lift.payload = Lift{};
+    while (g.object_count < max_objects) spawn_object(g, lift);
+    const uint32_t serial = g.next_serial;
+    send_swarms(g, s->pack);
+    EXPECT_EQ(g.object_count, max_objects);
+    EXPECT_EQ(g.next_serial, serial + 1) << "the serial number is used all the same";
+    EXPECT_EQ(g.random, advanced(2));
+    EXPECT_EQ(g.swarm_state[0].countdown, params().water.fish_swarm_frames - 1);
 }
 
 TEST(Swarms, ALeapingFishSwarmDrawsItsWaitEvenWhenCapped) {
