@@ -71,18 +71,20 @@ std::vector<uint32_t> window_pixels(const std::string& window) {
     return pixels;
 }
 
-// The game's window: the last mapped window of that name (SDL may make its window anew
-// when it sets up the renderer). Empty when there is none.
-std::string find_window() {
-    std::string found = output_of("xdotool search --onlyvisible --name '^Vorlanth$' 2>/dev/null | tail -n 1");
+// The game's window: the last mapped window of that name of the process (SDL may make its
+// window anew when it sets up the renderer, and other tests open windows of that name on
+// the same display). Empty when there is none.
+std::string find_window(pid_t pid) {
+    std::string found = output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                  " --name '^Vorlanth$' 2>/dev/null | tail -n 1");
     while (!found.empty() && found.back() == '\n') found.pop_back();
     return found;
 }
 
 // Waits up to `seconds` for the game's window to show mostly `colour`, and gives the window.
-std::string wait_for_colour(uint32_t colour, int seconds) {
+std::string wait_for_colour(pid_t pid, uint32_t colour, int seconds) {
     for (int i = 0; i < seconds * 5; ++i) {
-        const std::string window = find_window();
+        const std::string window = find_window(pid);
         if (!window.empty()) {
             const std::vector<uint32_t> pixels = window_pixels(window);
             if (!pixels.empty() && main_colour(pixels) == colour) return window;
@@ -161,11 +163,11 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
 
     const stdfs::path data = t.path / "data";
     Game game = start_game(data, t.path / "err.txt");
-    std::string window = wait_for_colour(title, 60);
+    std::string window = wait_for_colour(game.pid, title, 60);
     ASSERT_FALSE(window.empty()) << "the title screen: " << testing::read_whole(t.path / "err.txt");
     std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
     press("Return", 300);  // NEW GAME
-    window = wait_for_colour(level, 60);
+    window = wait_for_colour(game.pid, level, 60);
     ASSERT_FALSE(window.empty()) << "the level";
     const std::vector<uint32_t> before = window_pixels(window);
     press("Right", 800);
