@@ -5,6 +5,7 @@
 #include <SDL3/SDL.h>
 
 #include <cstring>
+#include <optional>
 
 namespace vorlanth {
 

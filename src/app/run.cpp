@@ -5,7 +5,6 @@
 #include "app/picture_tools.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
-#include "base/message.hpp"
 #include "app/progress.hpp"
 #include "app/saves.hpp"
 #include "app/settings.hpp"
@@ -20,8 +19,6 @@
 #include "pack/load.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
