@@ -285,3 +285,76 @@ TEST(Boss, ADroppedBossFallsAndIsTakenAwayBelowTheBridge) {
 
 }
 }
+
+namespace vorlanth::game {
+namespace {
+
+// The axe: the bridge (columns 5 to 10 of row 11) collapses under the boss, which drops
+// with its last piece and falls out of the level; once it is gone the castle is clear.
+TEST(Boss, TheAxeDropsTheBridgeUnderIt) {
+    pack::Pack pack = testing::empty_pack();
+    const uint16_t area = testing::add_area(pack, {
+        "........................................", "........................................",
+        "........................................", "........................................",
+        "........................................", "........................................",
+        "........................................", "........................................",
+        "........................................", "........................................",
+        "..........C.............................", "##...======#............................",
+        "##.........#............................", "##.........#############################",
+        "##.........#############################",
+    });
+    pack::Tile axe;
+    axe.kind = pack::TileKind::solid;
+    axe.mark = pack::TileMark::axe;
+    pack.tiles.push_back(axe);
+    pack.areas[area].grid.cells[11 * 40 + 11] = static_cast<uint16_t>(pack.tiles.size() - 1);
+    pack.levels.clear();
+    pack.levels.emplace_back();
+    pack.levels[0].world = 1;
+    pack.levels[0].level = 1;
+    pack.levels[0].areas = {area};
+    pack.levels[0].end_room_x = 480;
+    pack.levels[0].quiet_boss = true;
+    auto s = testing::start_session(std::move(pack));
+    Game& g = *s->game;
+
+    Boss placed;
+    placed.home_x = 7 * 16;
+    placed.home_y = 11 * 16 - 32;
+    placed.step_timer = castle().boss_step;
+    placed.wait = castle().boss_first_wait;
+    placed.facing_left = true;
+    spawn_object(g, make_object(7 * 16, 11 * 16 - 32, placed))->age = 1;
+    Player& p = g.players[0];
+    p.x = from_pixels(11 * 16);
+    p.y = from_pixels(11 * 16 - 32);
+    p.still_frames = 0;
+    p.no_control = false;
+    testing::step(*s, 0);
+    ASSERT_EQ(mode_of(p), PlayerMode::castle);
+
+    // While the bridge collapses the boss stands still; it drops with the last piece.
+    const Object* boss = find_boss(g);
+    ASSERT_NE(boss, nullptr);
+    const Fixed x = boss->x, y = boss->y;
+    int steps = 0;
+    while (std::get<Boss>(boss->payload).defeat == BossDefeat::fighting && steps++ < 200) {
+        testing::step(*s, 0);
+        EXPECT_EQ(boss->x, x);
+        EXPECT_EQ(boss->y, y);
+    }
+    ASSERT_EQ(std::get<Boss>(boss->payload).defeat, BossDefeat::dropped);
+    int64_t lowest = whole_pixels(boss->y);
+    while (find_boss(g) != nullptr && steps++ < 400) {
+        lowest = whole_pixels(find_boss(g)->y);
+        testing::step(*s, 0);
+    }
+    // Gone below the level (or at castle.boss_gone, whichever comes first).
+    EXPECT_EQ(find_boss(g), nullptr);
+    EXPECT_GT(lowest, g.rows * 16);
+    testing::step(*s, 0);
+    EXPECT_EQ(std::get<CastleMode>(p.mode).state, 1);
+}
+
+}
+}
