@@ -275,6 +275,13 @@ Status delete_file(const Dir& at, std::string_view path) {
     return {};
 }
 
+Status delete_dir(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    if (::unlinkat(at.handle, p->c_str(), AT_REMOVEDIR) != 0) return fail_errno();
+    return {};
+}
+
 Status make_path(const Dir& at, std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     // Make each prefix that ends at a separator, then the whole path.

@@ -89,6 +89,8 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::string_v
 // Renames a file, replacing one of the new name.
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
 Status delete_file(const Dir& at, std::string_view path);
+// Removes an empty folder.
+Status delete_dir(const Dir& at, std::string_view path);
 // Makes every missing folder of the path; existing folders are accepted, a file in the
 // way is NotDir.
 Status make_path(const Dir& at, std::string_view path);

@@ -16,7 +16,10 @@ namespace vorlanth::import {
 inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 
 // Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
-// that folder's path. Errors: CannotRead, NotSupported, BadName, CannotImport, CannotWrite,
+// that folder's path. The members are written one by one, each under a temporary name
+// renamed into place, so a member is never left half written; when the folder was made by
+// this import and a write fails, the members written and the folder are removed again.
+// Errors: CannotRead, NotSupported, BadName, CannotImport, CannotWrite,
 // OutOfMemory.
 Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path);
 
@@ -24,6 +27,16 @@ Result<std::string> import_rom(std::string_view data_folder, std::string_view ro
 // make and a digest they compute.
 Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
                                              const RomIdentity& identity);
+
+// The pack name of an image path: the last component (both "/" and "\\" separate, trailing
+// separators and a drive or share prefix are skipped) without its extension, unless the
+// only "." is its first character. BadName for an empty name, one with two "." in a row,
+// or a name of dots only (it would name the packs folder itself or its parent).
+Result<std::string> pack_name_of_path(std::string_view rom_path);
+
+// What the import reports for an error of the conversion: OutOfMemory stays, every other
+// error is CannotImport.
+Error import_error_of_conversion(Error e);
 
 // The reason text of an import failure, e.g. "not the supported version".
 std::string_view describe_import_error(Error e);

@@ -19,7 +19,7 @@ constexpr size_t warp_zone_at = 2000;
 constexpr size_t status_lines_at = 1890;
 constexpr size_t time_up_at = 1968;
 constexpr size_t game_over_at = 1987;
-constexpr std::array<size_t, 6> messages_at{3428, 3468, 3512, 3535, 3566, 3583};
+constexpr std::array<size_t, end_message_count> messages_at{3428, 3468, 3512, 3535, 3566, 3583};
 constexpr size_t screen_palette_at = 3324;
 constexpr size_t backdrop_choice_at = 1465;
 constexpr size_t backdrops_at = 1503;

@@ -53,6 +53,10 @@ Result<CharCodes> read_char_codes(RomBytes rom);
 // code the table does not know.
 std::string_view text_of_code(const CharCodes& codes, uint8_t code);
 
+// The end messages of the texts, one for each list of the image; end-message lines of
+// the levels number them.
+inline constexpr size_t end_message_count = 6;
+
 // The 43 characters of the imported font, in glyph order (44 bytes: "×" takes two).
 inline constexpr std::string_view font_chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -\u00D7!$+.";
 inline constexpr size_t font_glyphs = 43;

@@ -106,7 +106,7 @@ TEST(Identity, TheImportEntryRefusesAndReads) {
     const std::string data = (t.path / "data").string();
     const RomIdentity identity = testing::identity_of(rom);
 
-    // The synthetic image passes its own identity; converting it is still to come.
+    // The synthetic image passes its own identity; a blank image fails the conversion.
     EXPECT_EQ(import_rom_with_identity(data, image, identity).error(), Error::CannotImport);
     // The program's own identity admits no synthetic image.
     EXPECT_EQ(import_rom(data, image).error(), Error::NotSupported);

@@ -53,6 +53,7 @@ void put(TestRom& rom, size_t offset, std::span<const uint8_t> values) {
             ADD_FAILURE() << "'" << rom.owner << "' writes byte " << at << ", outside the image";
             return;
         }
+        if (!rom.settled.empty() && rom.settled[at]) continue;
         const uint8_t holder = rom.claimed_by[at];
         if (holder != 0 && rom.bytes[at] != values[k]) {
             std::string text = "byte " + std::to_string(at) + ": '" + rom.owner + "' writes " + hex(values[k]) +
@@ -64,6 +65,12 @@ void put(TestRom& rom, size_t offset, std::span<const uint8_t> values) {
         rom.bytes[at] = values[k];
         if (holder == 0) rom.claimed_by[at] = me;
     }
+}
+
+void settle(TestRom& rom, size_t offset, std::span<const uint8_t> values) {
+    put(rom, offset, values);
+    if (rom.settled.empty()) rom.settled.assign(rom_size, false);
+    for (size_t k = 0; k < values.size() && offset + k < rom_size; ++k) rom.settled[offset + k] = true;
 }
 
 void put(TestRom& rom, size_t offset, uint8_t value) { put(rom, offset, std::span<const uint8_t>(&value, 1)); }

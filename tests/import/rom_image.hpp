@@ -50,6 +50,7 @@ struct TestRom {
     std::string owner = "test";          // who writes now
     std::vector<std::string> presets;    // the presets applied, in order
     std::vector<std::string> conflicts;  // one text for each refused write
+    std::vector<bool> settled;           // bytes settled for a whole image (empty: none)
     size_t scratch_at = scratch_begin;
 };
 
@@ -60,6 +61,12 @@ TestRom blank_rom();
 void put(TestRom& rom, size_t offset, uint8_t value);
 void put(TestRom& rom, size_t offset, std::initializer_list<uint8_t> values);
 void put(TestRom& rom, size_t offset, std::span<const uint8_t> values);
+
+// Settles bytes for a whole image made of presets written for one step each: where two
+// such presets chose different values for a byte that both steps read, the whole image
+// writes the value it keeps first, and later writes of that byte are passed over. Every
+// other byte still must agree.
+void settle(TestRom& rom, size_t offset, std::span<const uint8_t> values);
 
 // Writes the program address of file offset `target` as entry `index` of a pair of tables
 // of low and high address bytes.

@@ -1,0 +1,254 @@
+// The import entry end to end: the pack name of a path, the pack folder written from the
+// whole synthetic image and loaded by the pack loader, re-imports, every failure with its
+// reason, the command line's failure line, and a scripted run of the imported pack.
+#include "import/import.hpp"
+
+#include "app/process.hpp"
+#include "import/convert.hpp"
+#include "pack/load.hpp"
+#include "temp_folder.hpp"
+#include "whole_image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorlanth::import {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::TestRom;
+using vorlanth::testing::TempFolder;
+using vorlanth::testing::read_whole;
+
+TEST(ImportEntry, PackNames) {
+    struct Case {
+        std::string_view path;
+        std::string_view name;  // empty: refused with BadName
+    };
+    const Case cases[] = {
+        {"C:\\roms\\game.nes", "game"},
+        {"C:game.nes", "game"},
+        {"roms/game.nes", "game"},
+        {"/home/me/roms\\game.nes", "game"},
+        {"\\\\server\\share\\game.nes", "game"},
+        {"//server/share/roms/game.nes", "game"},
+        {"game", "game"},
+        {".nes", ".nes"},
+        {"a.b.nes", "a.b"},
+        {"x.", "x"},
+        {"roms/game.nes/", "game"},
+        {"roms\\game.nes\\\\", "game"},
+        {"roms/.hidden", ".hidden"},
+        {"my..game.nes", ""},
+        {"..nes", ""},
+        {"...nes", ""},
+        {"", ""},
+        {"/", ""},
+        {"C:", ""},
+        {"C:\\", ""},
+        {"\\\\server\\share", ""},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> name = pack_name_of_path(c.path);
+        if (c.name.empty()) {
+            EXPECT_EQ(name, fail(Error::BadName)) << c.path;
+        } else {
+            EXPECT_EQ(name, Result<std::string>(std::string(c.name))) << c.path;
+        }
+    }
+}
+
+TEST(ImportEntry, ReasonTexts) {
+    const std::pair<Error, std::string_view> reasons[] = {
+        {Error::OutOfMemory, "out of memory"},
+        {Error::CannotRead, "cannot read the file"},
+        {Error::NotSupported, "not the supported version"},
+        {Error::BadName, "bad file name for a pack"},
+        {Error::CannotImport, "data the importer cannot read"},
+        {Error::CannotWrite, "cannot write the pack"},
+        {Error::NoData, "no data directory"},
+        {Error::BrokenPack, "the imported pack is broken"},
+    };
+    for (const auto& [e, text] : reasons) EXPECT_EQ(describe_import_error(e), text) << error_name(e);
+    // A failed allocation of the conversion stays what it is; every other error of a step
+    // is data the importer cannot read.
+    for (Error e : {Error::Unsupported, Error::Sdl, Error::CannotImport, Error::BadPack})
+        EXPECT_EQ(import_error_of_conversion(e), Error::CannotImport) << error_name(e);
+    EXPECT_EQ(import_error_of_conversion(Error::OutOfMemory), Error::OutOfMemory);
+}
+
+// The names of the files in a folder, sorted.
+std::set<std::string> listing(const stdfs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string load_folder_problem(const std::string& path) {
+    Result<fs::Dir> dir = fs::open_dir(fs::cwd(), path);
+    if (!dir) return std::string(error_name(dir.error()));
+    pack::Problem problem;
+    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*dir, problem));
+    if (loaded) return {};
+    return problem.set ? problem.text : std::string(error_name(loaded.error()));
+}
+
+TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
+    TempFolder t;
+    const TestRom rom = testing::build_rom({"image"});
+    const RomIdentity identity = testing::identity_of(rom);
+    testing::save_rom(rom, t.path / "game.nes");
+    const std::string data = (t.path / "data").string();
+
+    Result<std::string> path = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
+    ASSERT_TRUE(path) << error_name(path.error());
+    EXPECT_EQ(*path, data + "/packs/game");
+    EXPECT_EQ(load_folder_problem(*path), "");
+
+    // Exactly the members, with the bytes the conversion made.
+    Result<MemberFiles> files = convert_rom(rom.bytes, "game");
+    ASSERT_TRUE(files);
+    std::set<std::string> names;
+    for (const MemberFile& f : *files) {
+        names.insert(f.name);
+        EXPECT_EQ(read_whole(stdfs::path(*path) / f.name), std::string(f.bytes.begin(), f.bytes.end())) << f.name;
+    }
+    EXPECT_EQ(listing(*path), names);
+
+    // Again, with a file of the user's in the folder and a member changed: the same
+    // members come back and the user's file stays.
+    t.write("data/packs/game/notes.txt", "mine");
+    t.write("data/packs/game/pack.zon", "changed");
+    Result<std::string> again = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
+    ASSERT_TRUE(again) << error_name(again.error());
+    EXPECT_EQ(*again, *path);
+    names.insert("notes.txt");
+    EXPECT_EQ(listing(*path), names);
+    EXPECT_EQ(read_whole(t.path / "data/packs/game/notes.txt"), "mine");
+    EXPECT_EQ(load_folder_problem(*path), "");
+}
+
+TEST(ImportEntry, Failures) {
+    const TestRom image = testing::build_rom({"image"});
+    const RomIdentity identity = testing::identity_of(image);
+    TestRom broken = testing::build_rom({"image"});
+    testing::overwrite(broken, 1085, 9);
+    std::vector<uint8_t> other_digest = image.bytes;
+    other_digest[20000] ^= 1;
+
+    struct Case {
+        const char* what;
+        std::string file;                                       // the image's file name
+        std::function<void(const TempFolder&)> setup;           // writes the image and more
+        Error error;
+        bool data_made = false;                                 // the data folder exists after
+        std::optional<RomIdentity> own_identity = std::nullopt;  // else the whole image's
+    };
+    const auto bytes = [](std::vector<uint8_t> b) {
+        return [b](const TempFolder& t) { t.write("roms/game.nes", std::string(b.begin(), b.end())); };
+    };
+    const auto text_of = [](const TestRom& rom) { return std::string(rom.bytes.begin(), rom.bytes.end()); };
+    const auto named = [&](const char* name) {
+        return [&, name](const TempFolder& t) { t.write(stdfs::path("roms") / name, text_of(image)); };
+    };
+    std::vector<uint8_t> short_image(image.bytes.begin(), image.bytes.end() - 1);
+    std::vector<uint8_t> bad_header = image.bytes;
+    bad_header[3] = 0x1B;
+    const Case cases[] = {
+        {"a missing file", "game.nes", [](const TempFolder& t) { t.write("roms/other.nes", ""); }, Error::CannotRead},
+        {"a file over 4 MiB", "game.nes", bytes(std::vector<uint8_t>(rom_read_limit, 0)), Error::CannotRead},
+        {"an empty file", "game.nes", bytes({}), Error::NotSupported},
+        {"one byte short", "game.nes", bytes(short_image), Error::NotSupported},
+        {"a bad header", "game.nes", bytes(bad_header), Error::NotSupported},
+        {"one byte of another digest", "game.nes", bytes(other_digest), Error::NotSupported},
+        {"an unsupported file with a bad name", "my..game.nes",
+         [&](const TempFolder& t) { t.write("roms/my..game.nes", "NES"); }, Error::NotSupported},
+        {"two full stops in a row", "my..game.nes", named("my..game.nes"), Error::BadName},
+        {"a name of one full stop", "..nes", named("..nes"), Error::BadName},
+        {"a broken consistency byte", "game.nes",
+         [&](const TempFolder& t) { t.write("roms/game.nes", text_of(broken)); }, Error::CannotImport,
+         false, testing::identity_of(broken)},
+        {"the pack folder is a plain file", "game.nes",
+         [&](const TempFolder& t) {
+             t.write("roms/game.nes", text_of(image));
+             t.write("data/packs/game", "a file");
+         },
+         Error::CannotWrite, true},
+        {"the packs folder is a plain file", "game.nes",
+         [&](const TempFolder& t) {
+             t.write("roms/game.nes", text_of(image));
+             t.write("data/packs", "a file");
+         },
+         Error::CannotWrite, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        c.setup(t);
+        const std::set<std::string> before = stdfs::exists(t.path / "data") ? listing(t.path / "data") : std::set<std::string>{};
+        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "roms" / c.file).string(),
+                                                            c.own_identity.value_or(identity));
+        ASSERT_FALSE(path) << c.what;
+        EXPECT_EQ(path.error(), c.error) << c.what << ": " << error_name(path.error());
+        EXPECT_EQ(stdfs::exists(t.path / "data"), c.data_made) << c.what;
+        if (c.data_made) {
+            EXPECT_EQ(listing(t.path / "data"), before) << c.what;
+            if (stdfs::is_directory(t.path / "data/packs")) {
+                EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"}) << c.what;
+            }
+        }
+    }
+    // A member that cannot be written into an existing pack folder: the import fails, and
+    // the members written before it are whole.
+    TempFolder t;
+    testing::save_rom(image, t.path / "game.nes");
+    stdfs::create_directories(t.path / "data/packs/game/looks.zon");
+    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity);
+    EXPECT_EQ(path, fail(Error::CannotWrite));
+    Result<MemberFiles> files = convert_rom(image.bytes, "game");
+    ASSERT_TRUE(files);
+    EXPECT_EQ(read_whole(t.path / "data/packs/game/params.zon"),
+              std::string((*files)[0].bytes.begin(), (*files)[0].bytes.end()));
+    EXPECT_TRUE(stdfs::is_directory(t.path / "data/packs/game/looks.zon"));
+}
+
+TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
+    TempFolder t;
+    t.write("roms/x.bin", "not an image");
+    const vorlanth::testing::ProcessResult r =
+        vorlanth::testing::run_vorlanth({"--data", "data", "--import", "roms/x.bin"}, {{}, t.path.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot import roms/x.bin: not the supported version\n");
+    EXPECT_FALSE(stdfs::exists(t.path / "data" / "packs"));
+}
+
+// The imported pack plays: a scripted run of its first level gives one hash line a step,
+// the same lines each time.
+TEST(ImportEntry, TheImportedPackPlays) {
+    TempFolder t;
+    const TestRom rom = testing::build_rom({"image"});
+    testing::save_rom(rom, t.path / "game.nes");
+    Result<std::string> path =
+        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), testing::identity_of(rom));
+    ASSERT_TRUE(path) << error_name(path.error());
+    const auto run = [&](const char* hashes) {
+        return vorlanth::testing::run_vorlanth(
+            {"--pack", *path, "--script", "r60 jr10 r80 n50 l40 j6 n54", "--hashes", hashes}, {{}, t.path.string()});
+    };
+    const vorlanth::testing::ProcessResult first = run("first.txt");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::string lines = read_whole(t.path / "first.txt");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 300);
+    const vorlanth::testing::ProcessResult second = run("second.txt");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(read_whole(t.path / "second.txt"), lines);
+}
+
+}
+}
