@@ -4,6 +4,7 @@
 #include "import/import.hpp"
 
 #include "app/process.hpp"
+#include "app/window_loop.hpp"
 #include "import/convert.hpp"
 #include "pack/load.hpp"
 #include "temp_folder.hpp"
@@ -225,6 +226,38 @@ TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vorlanth: cannot import roms/x.bin: not the supported version\n");
     EXPECT_FALSE(stdfs::exists(t.path / "data" / "packs"));
+}
+
+// The window's import with the identity of the whole image (the window takes a plain
+// function).
+RomIdentity window_identity;
+Result<std::string> import_with_window_identity(std::string_view data_folder, std::string_view rom_path) {
+    return import_rom_with_identity(data_folder, rom_path, window_identity);
+}
+
+TEST(ImportEntry, TheWindowImportReplacesThePack) {
+    TempFolder t;
+    const TestRom rom = testing::build_rom({"image"});
+    window_identity = testing::identity_of(rom);
+    testing::save_rom(rom, t.path / "game.nes");
+    const std::string data = (t.path / "data").string();
+    pack::Pack pack;
+    pack.name = "the old pack";
+    Saves saves;
+    Progress progress;
+    ASSERT_TRUE(import_and_open_pack(data, (t.path / "game.nes").string(), pack, saves, progress,
+                                     import_with_window_identity));
+    EXPECT_EQ(pack.name, "game");
+    EXPECT_EQ(pack.levels.size(), 4u);
+    EXPECT_EQ(saves.progress_path, "saves/packs/game.zon");
+
+    // A file that is no image: the reason shown, the pack kept.
+    t.write("other.nes", "no image");
+    Status failed = import_and_open_pack(data, (t.path / "other.nes").string(), pack, saves, progress,
+                                         import_with_window_identity);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(describe_import_error(failed.error()), "not the supported version");
+    EXPECT_EQ(pack.name, "game");
 }
 
 // The imported pack plays: a scripted run of its first level gives one hash line a step,
