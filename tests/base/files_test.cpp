@@ -174,6 +174,9 @@ TEST(Files, MakePathRenameDeleteAndList) {
     EXPECT_EQ(rename_file(*dir, "file", "other").error(), Error::FileNotFound);
     ASSERT_TRUE(delete_file(*dir, "saves/moved"));
     EXPECT_EQ(delete_file(*dir, "saves/moved").error(), Error::FileNotFound);
+    EXPECT_EQ(delete_dir(*dir, "saves").error(), Error::DirNotEmpty);
+    ASSERT_TRUE(delete_dir(*dir, "saves/packs"));
+    EXPECT_FALSE(stdfs::exists(t.path / "saves" / "packs"));
 
     stdfs::create_directory(t.path / "b");
     put(t.path / "0", "");
