@@ -33,7 +33,7 @@ using testing::fuzz_scale;
 using testing::seed_note;
 
 struct Loaded {
-    std::string params_text;  // the member's bytes, kept for the files that point into them
+    std::string member_text;  // the changed member's bytes, kept for the files that point into them
     std::vector<pack::PackFile> files;
     pack::Pack pack;
 };
@@ -120,19 +120,15 @@ struct Shaker {
     }
 };
 
-// The built-in pack with its params.zon drawn at random, as the loader takes it; none when
-// the loader refuses the draw (the rules of play hold values that only go together).
-std::unique_ptr<Loaded> random_rules_pack(FuzzRandom& r, std::string& refusal) {
-    params::Params p = builtin_pack().params;
-    Shaker{r, 20 + r.below(400)}.shake(p);
-    zon::Writer w;
-    if (!import::write_params_zon(w, p)) return nullptr;
+// The built-in pack with one member's bytes replaced, as the loader takes it; none, with
+// the loader's problem text, when it refuses them.
+std::unique_ptr<Loaded> builtin_with(std::string_view member, std::string text, std::string& refusal) {
     auto loaded = std::make_unique<Loaded>();
-    loaded->params_text = std::move(w.out);
+    loaded->member_text = std::move(text);
     loaded->files = builtin_files();
     for (pack::PackFile& f : loaded->files)
-        if (f.name == "params.zon")
-            f.data = std::span(reinterpret_cast<const uint8_t*>(loaded->params_text.data()), loaded->params_text.size());
+        if (f.name == member)
+            f.data = std::span(reinterpret_cast<const uint8_t*>(loaded->member_text.data()), loaded->member_text.size());
     pack::Problem problem;
     Result<pack::Pack> pack = pack::load_pack(pack::source_of_table(loaded->files, problem));
     if (!pack) {
@@ -141,6 +137,36 @@ std::unique_ptr<Loaded> random_rules_pack(FuzzRandom& r, std::string& refusal) {
     }
     loaded->pack = std::move(*pack);
     return loaded;
+}
+
+// The built-in pack with its params.zon drawn at random.
+std::unique_ptr<Loaded> random_rules_pack(FuzzRandom& r, std::string& refusal) {
+    params::Params p = builtin_pack().params;
+    Shaker{r, 20 + r.below(400)}.shake(p);
+    zon::Writer w;
+    if (!import::write_params_zon(w, p)) return nullptr;
+    return builtin_with("params.zon", std::move(w.out), refusal);
+}
+
+// The built-in pack with one area file changed at random: mostly digits of its tile rows,
+// placements, start and colours replaced by other digits, sometimes any edit.
+std::unique_ptr<Loaded> random_area_pack(FuzzRandom& r, std::string& refusal) {
+    const std::vector<pack::PackFile> files = builtin_files();
+    std::vector<std::string_view> areas;
+    for (const pack::PackFile& f : files)
+        if (f.name.starts_with("area-")) areas.push_back(f.name);
+    const std::string_view member = areas[r.below(areas.size())];
+    std::string text;
+    for (const pack::PackFile& f : files)
+        if (f.name == member) text.assign(reinterpret_cast<const char*>(f.data.data()), f.data.size());
+    static const char digits[] = "0123456789ABCDEF";
+    for (size_t k = 1 + r.below(12); k > 0; --k) {
+        const size_t at = r.below(text.size());
+        const char c = text[at];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) text[at] = digits[r.below(c <= '9' && r.below(2) ? 10 : 16)];
+    }
+    if (r.below(4) == 0) testing::edit_text(text, r);
+    return builtin_with(member, std::move(text), refusal);
 }
 
 // --- play ------------------------------------------------------------------------------------
@@ -247,6 +273,23 @@ TEST(RandomPlay, PacksWithRandomRulesOfPlay) {
     for (uint64_t draw = 0; played < 4 * fuzz_scale() && draw < 100 * fuzz_scale(); ++draw) {
         std::string refusal;
         std::unique_ptr<Loaded> loaded = random_rules_pack(r, refusal);
+        if (!loaded) {
+            if (refusals.size() < 4000) refusals += refusal + "\n";
+            continue;
+        }
+        play_randomly(loaded->pack, r, 2000, "draw " + std::to_string(draw) + ", " + seed_note());
+        ++played;
+    }
+    EXPECT_GE(played, 4 * fuzz_scale()) << "the loader refused most draws:\n" << refusals;
+}
+
+TEST(RandomPlay, PacksWithRandomAreas) {
+    FuzzRandom r(0xA2EA5);
+    uint64_t played = 0;
+    std::string refusals;
+    for (uint64_t draw = 0; played < 4 * fuzz_scale() && draw < 200 * fuzz_scale(); ++draw) {
+        std::string refusal;
+        std::unique_ptr<Loaded> loaded = random_area_pack(r, refusal);
         if (!loaded) {
             if (refusals.size() < 4000) refusals += refusal + "\n";
             continue;
