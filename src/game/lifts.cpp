@@ -1,11 +1,14 @@
-// Springs, spin bars, climbing vines and climbing.
+// Lifts, springs, spin bars, climbing vines and climbing.
 #include "game/lifts.hpp"
 
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/level_end.hpp"
+#include "game/blocks.hpp"
+#include "game/motion.hpp"
 #include "game/movement.hpp"
+#include "game/objects.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -256,7 +259,270 @@ void update_spin_bar(Game& game, const pack::Pack& pack, Object& object) {
     }
 }
 
-// Lifts are still to be written here; until then a lift stands still.
-void update_lift(Game&, const pack::Pack&, Object&) {}
+namespace {
+
+const Box& lift_box(const params::BoxParams& boxes, LiftWidth width) {
+    switch (width) {
+    case LiftWidth::small: return boxes.lift_small;
+    case LiftWidth::narrow: return boxes.lift_narrow;
+    case LiftWidth::wide: break;
+    }
+    return boxes.lift_wide;
+}
+
+// The whole-pixel row of a lift's top.
+int64_t lift_top(const pack::Pack& pack, const Object& object) {
+    const Lift& lift = std::get<Lift>(object.payload);
+    return whole_pixels(object.y) + lift_box(pack.params.boxes, lift.width).y;
+}
+
+bool has_rider(const Object& object) {
+    const Lift& lift = std::get<Lift>(object.payload);
+    return lift.riders[0] || lift.riders[1];
+}
+
+// A lift pushes him out of its side: his wall is the side where the lift is.
+void push_player(const pack::Pack& pack, Player& player, Side toward) {
+    player.wall = toward == Side::left ? Side::right : Side::left;
+    const bool moving_away = player.vx != 0 && (player.vx > 0) == (toward == Side::right);
+    if (moving_away) return;
+    const int64_t push = pack.params.player.side_push;
+    player.x += from_pixels(toward == Side::right ? push : -push);
+    player.vx = 0;
+    player.pushed = true;
+}
+
+// A player meets the lift: he stands on it, bumps his head on it or is pushed off its side.
+void meet_lift(Game& game, const pack::Pack& pack, Object& object, size_t index) {
+    const auto& objects = pack.params.objects;
+    Player& p = game.players[index];
+    Lift& lift = std::get<Lift>(object.payload);
+    const PlayerMode mode = mode_of(p);
+    if (p.presence != Presence::in_play || mode == PlayerMode::dying || p.fallen || p.no_control ||
+        mode == PlayerMode::pipe || mode == PlayerMode::lead_in || mode == PlayerMode::goal ||
+        mode == PlayerMode::castle)
+        return;
+    const int64_t y = whole_pixels(p.y);
+    if (y + 31 < -pack.params.camera.status_height || y >= objects.lift_meet_bottom) return;
+
+    const Box& his = player_box(pack.params.player, p);
+    const Box& box = lift_box(pack.params.boxes, lift.width);
+    const Point at{whole_pixels(p.x), y};
+    const Point lift_at{whole_pixels(object.x), whole_pixels(object.y)};
+    if (!boxes_overlap(at, his, lift_at, box)) return;
+    const int64_t top = lift_at.y + box.y;
+    const int64_t his_top = at.y + his.y;
+    const int64_t his_last = his_top + his.h - 1;
+    if (his_last < top) return;
+
+    if (p.vy >= 0 && his_last - top < objects.lift_feet) {
+        p.y = from_pixels(top - his.y - his.h + 1);
+        p.vy = 0;
+        p.on_ground = true;
+        p.jump_held = false;
+        p.combo = 0;
+        lift.riders[index] = true;
+        return;
+    }
+    const int64_t lift_last = top + box.h - 1;
+    if (p.vy < 0 && lift_last - his_top < objects.lift_head) {
+        std::optional<params::JumpBand> band;
+        if (in_water_area(game, pack))
+            band = current_at(game, pack, at.x) != nullptr ? pack.params.player.current_stroke : pack.params.player.stroke;
+        start_player_jump(p, pack.params, band, fraction_to_fixed(objects.lift_bonk_speed));
+        return;
+    }
+    const int64_t his_left = at.x + his.x;
+    const int64_t his_right = his_left + his.w;
+    const int64_t lift_left = lift_at.x + box.x;
+    const int64_t lift_right = lift_left + box.w;
+    if (his_right - lift_left < objects.lift_side.right) push_player(pack, p, Side::left);
+    else if (lift_right - his_left < objects.lift_side.left) push_player(pack, p, Side::right);
+}
+
+// Each rider moves with the lift's whole-pixel move of this step.
+void carry_riders(Game& game, Object& object) {
+    const Lift& lift = std::get<Lift>(object.payload);
+    const int64_t dx = whole_pixels(object.x) - whole_pixels(object.prev_x);
+    const int64_t dy = whole_pixels(object.y) - whole_pixels(object.prev_y);
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        if (!lift.riders[i]) continue;
+        Player& p = game.players[i];
+        p.x += from_pixels(dx);
+        p.y += from_pixels(dy);
+        p.carried = saturating_add(p.carried, dx);
+    }
+}
+
+void lift_despawn(const Game& game, const pack::Pack& pack, Object& object) {
+    despawn_by_view(game, pack, object, pack.params.enemies.despawn.lift);
+    if (std::get<Lift>(object.payload).lift_type == LiftType::pulley && lift_top(pack, object) >= pack.params.objects.pulley_gone)
+        object.gone = true;
+}
+
+// Marks the rope above a pulley lift whose top moved from `old_top` to `new_top`, in half
+// cells of 8 pixels: down, the rope shows; up, the backdrop covers it.
+void mark_rope(Game& game, const pack::Pack& pack, const Object& object, int64_t old_top, int64_t new_top) {
+    if (old_top == new_top) return;
+    const Box& box = lift_box(pack.params.boxes, std::get<Lift>(object.payload).width);
+    const int64_t column = floor_div(whole_pixels(object.x) + box.x + box.w / 2, cell_size);
+    const int64_t old_half = floor_div(old_top, 8);
+    const int64_t new_half = floor_div(new_top, 8);
+    int64_t from = 0;
+    int64_t to = 0;
+    uint16_t value = 0;
+    if (new_top > old_top) {
+        from = old_half == new_half ? new_half : old_half + 1;
+        to = new_half;
+        value = 2;
+    } else {
+        from = new_half + 1;
+        to = old_half == new_half ? new_half + 1 : old_half;
+        value = 1;
+    }
+    for (int64_t half = from; half <= to; ++half) {
+        const int64_t row = floor_div(half, 2);
+        if (!in_map(game, column, row)) continue;
+        uint16_t& marks = game.cell_marks[cell_index(game, column, row)];
+        const int shift = floor_mod(half, 2) == 0 ? 0 : 2;
+        marks = static_cast<uint16_t>((marks & ~(3u << shift)) | (value << shift));
+    }
+}
+
+// Sets a pulley lift with its top at y.
+void set_top(const pack::Pack& pack, Object& object, int64_t top) {
+    const Box& box = lift_box(pack.params.boxes, std::get<Lift>(object.payload).width);
+    object.y = from_pixels(top - box.y);
+}
+
+void break_rope(Game& game, const pack::Pack& pack, Object& lead, Object* partner) {
+    for (Object* o : {&lead, partner}) {
+        if (o == nullptr) continue;
+        std::get<Lift>(o->payload).rope = RopeState::broken;
+        o->dy = 0;
+    }
+    Object* ridden = has_rider(lead) ? &lead : partner != nullptr && has_rider(*partner) ? partner : nullptr;
+    if (ridden != nullptr) spawn_popup(game, ridden->x, ridden->y, PopupPoints{pack.params.objects.rope_break_points});
+}
+
+void move_pulley(Game& game, const pack::Pack& pack, Object& lead) {
+    const auto& objects = pack.params.objects;
+    const Lift& lead_lift = std::get<Lift>(lead.payload);
+    Object* partner = nullptr;
+    for (Object& o : live_objects(game)) {
+        const Lift* l = payload_as<Lift>(o);
+        if (&o != &lead && !o.gone && l != nullptr && l->pair && l->pair == lead_lift.pair) {
+            partner = &o;
+            break;
+        }
+    }
+    if (lift_top(pack, lead) <= objects.pulley_top) {
+        if (partner != nullptr && has_rider(*partner)) return break_rope(game, pack, lead, partner);
+        set_top(pack, lead, objects.pulley_rest);
+        lead.dy = 0;
+    }
+    if (partner != nullptr && lift_top(pack, *partner) <= objects.pulley_top) {
+        if (has_rider(lead)) return break_rope(game, pack, lead, partner);
+        set_top(pack, *partner, objects.pulley_rest);
+        lead.dy = 0;
+    }
+
+    const int64_t lead_top = lift_top(pack, lead);
+    lead.y += lead.dy;
+    const int64_t moved = lift_top(pack, lead) - lead_top;
+    mark_rope(game, pack, lead, lead_top, lift_top(pack, lead));
+    carry_riders(game, lead);
+    lift_despawn(game, pack, lead);
+    if (partner != nullptr) {
+        const int64_t partner_top = lift_top(pack, *partner);
+        partner->y -= from_pixels(moved);
+        mark_rope(game, pack, *partner, partner_top, lift_top(pack, *partner));
+        carry_riders(game, *partner);
+        lift_despawn(game, pack, *partner);
+    }
+
+    const Fixed pull = fraction_to_fixed(objects.pulley_pull);
+    const Fixed max = fraction_to_fixed(objects.pulley_max);
+    const bool on_lead = has_rider(lead);
+    const bool on_partner = partner != nullptr && has_rider(*partner);
+    if (on_lead && !on_partner) {
+        lead.dy = std::min(lead.dy + pull, max);
+    } else if (on_partner && !on_lead) {
+        lead.dy = std::max(lead.dy - pull, -max);
+    } else {
+        if (lead.dy > 0) lead.dy = std::max<Fixed>(lead.dy - pull, 0);
+        else if (lead.dy < 0) lead.dy = std::min<Fixed>(lead.dy + pull, 0);
+        if (std::abs(lead.dy) < fraction_to_fixed(objects.pulley_stop)) lead.dy = 0;
+    }
+}
+
+}
+
+void update_lift(Game& game, const pack::Pack& pack, Object& object) {
+    const auto& objects = pack.params.objects;
+    Lift& lift = std::get<Lift>(object.payload);
+    for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
+        lift.riders[i] = false;
+        meet_lift(game, pack, object, i);
+    }
+    if (object.age == 0) return;
+
+    bool carries = true;
+    switch (lift.lift_type) {
+    case LiftType::endless: {
+        object.y += fraction_to_fixed(lift.down ? objects.endless_speed.down : objects.endless_speed.up);
+        const Fixed fraction = object.y - floor_fixed(object.y);
+        const int64_t y = whole_pixels(object.y);
+        if (y < objects.loop_top) {
+            object.y = from_pixels(objects.loop_bottom) + fraction;
+            carries = false;
+        } else if (y > objects.loop_bottom) {
+            object.y = from_pixels(objects.loop_top) + fraction;
+            carries = false;
+        }
+        break;
+    }
+    case LiftType::swinging: {
+        const Fixed pull = fraction_to_fixed(objects.swing_pull);
+        const Fixed max = fraction_to_fixed(objects.swing_max);
+        const Fixed toward = object.y < lift.home_y ? pull : -pull;
+        object.y += object.dy;
+        object.dy = std::clamp(object.dy + toward, -max, max);
+        break;
+    }
+    case LiftType::swaying:
+        object.dx = sway_speed(lift.sway_count, lift.sway_phase, objects.lift_sway_first, objects.lift_sway_frames,
+                               fraction_to_fixed(objects.lift_sway_step), fraction_to_fixed(objects.lift_sway));
+        object.x += object.dx;
+        break;
+    case LiftType::falling:
+        if (has_rider(object)) {
+            object.y += object.dy;
+            object.dy = std::min(object.dy + fraction_to_fixed(objects.fall_lift.gravity),
+                                 fraction_to_fixed(objects.fall_lift.max));
+        } else {
+            object.dy = 0;
+        }
+        break;
+    case LiftType::cloud:
+        if (lift.rope == RopeState::waiting) {
+            if (has_rider(object)) lift.rope = RopeState::held;
+        } else {
+            object.x += fraction_to_fixed(objects.cloud_speed);
+        }
+        break;
+    case LiftType::pulley:
+        if (lift.rope == RopeState::broken) {
+            object.y += object.dy;
+            object.dy = std::min(object.dy + fraction_to_fixed(objects.rope_break.gravity),
+                                 fraction_to_fixed(objects.rope_break.max));
+            break;
+        }
+        if (lift.lead) move_pulley(game, pack, object);
+        return;
+    }
+    if (carries) carry_riders(game, object);
+    lift_despawn(game, pack, object);
+}
 
 }
