@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -216,6 +219,28 @@ TEST(ImportEntry, Failures) {
     EXPECT_EQ(read_whole(t.path / "data/packs/game/params.zon"),
               std::string((*files)[0].bytes.begin(), (*files)[0].bytes.end()));
     EXPECT_TRUE(stdfs::is_directory(t.path / "data/packs/game/looks.zon"));
+}
+
+// A write that fails in a pack folder the import made: the folder goes again, so that no
+// broken pack is left for a later start to pick. (Files may grow to 1,000 bytes only while
+// the import runs.)
+TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
+    TempFolder t;
+    const TestRom image = testing::build_rom({"image"});
+    testing::save_rom(image, t.path / "game.nes");
+    stdfs::create_directories(t.path / "data" / "packs");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+                                                        testing::identity_of(image));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(path, fail(Error::CannotWrite));
+    EXPECT_TRUE(listing(t.path / "data" / "packs").empty());
 }
 
 TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
