@@ -289,9 +289,13 @@ TEST(PlayerFire, OneFireballPerPressUpToTheLimit) {
     const Object& first = g.objects[0];
     ASSERT_NE(payload_as<Fireball>(first), nullptr);
     EXPECT_EQ(payload_as<Fireball>(first)->owner, 0);
-    EXPECT_EQ(first.x, p.x + from_pixels(params().power.fireball.dx));
+    // It starts beside him (its start-of-step position) and makes its first move in the
+    // fireball pass of the same step.
+    EXPECT_EQ(first.prev_x, p.x + from_pixels(params().power.fireball.dx));
+    EXPECT_EQ(first.prev_y, p.y);
     EXPECT_EQ(first.dx, fixed(params().power.fireball.speed));
-    EXPECT_EQ(first.dy, fixed(params().power.fireball.down_speed));
+    EXPECT_EQ(first.x, first.prev_x + first.dx);
+    EXPECT_EQ(first.y, first.prev_y + fixed(params().power.fireball.down_speed));
 
     // Held, run throws no more.
     step(*s, button_run, 5);
@@ -305,9 +309,15 @@ TEST(PlayerFire, OneFireballPerPressUpToTheLimit) {
     ASSERT_EQ(g.object_count, 2);
     EXPECT_EQ(g.objects[1].dx, -fixed(params().power.fireball.speed));
 
-    // Never more in flight than power.max_fireballs.
-    for (int i = 0; i < 20; ++i) step(*s, i % 2 == 0 ? 0 : button_run);
-    EXPECT_EQ(g.object_count, params().power.max_fireballs);
+    // Never more in flight than power.max_fireballs (thrown to the right, where they fly
+    // long enough to reach it).
+    p.facing = Side::right;
+    size_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        step(*s, i % 2 == 0 ? 0 : button_run);
+        most = std::max<size_t>(most, g.object_count);
+    }
+    EXPECT_EQ(most, params().power.max_fireballs);
 }
 
 TEST(PlayerCoins, HisBodyTakesACoinCell) {
