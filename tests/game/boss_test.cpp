@@ -358,3 +358,33 @@ TEST(Boss, TheAxeDropsTheBridgeUnderIt) {
 
 }
 }
+
+namespace vorlanth::game {
+namespace {
+
+// A fiery player left of the boss throws fireballs along the floor until it is beaten:
+// castle.boss_hits of them beat it.
+TEST(Boss, TheFireballHitsThatTheRulesGiveBeatIt) {
+    pack::Pack pack = hall_pack();
+    pack.levels[0].quiet_boss = true;
+    Fight f = start_fight(std::move(pack));
+    Player& p = f.game().players[0];
+    p.power = Power::fire;
+    p.x = from_pixels(home_x - 112);
+    uint32_t hits = 0;
+    int defeats = 0;
+    for (int i = 0; i < 3000 && f.boss().defeat == BossDefeat::fighting; ++i) {
+        testing::step(*f.s, i % 8 == 0 ? button_run : 0);
+        if (f.boss().hits != hits) {
+            EXPECT_EQ(f.boss().hits, hits + 1) << "one hit at a time";
+            hits = f.boss().hits;
+        }
+        defeats += has_event(f.game().events, Event::boss_falls) ? 1 : 0;
+    }
+    EXPECT_EQ(f.boss().defeat, BossDefeat::falling);
+    EXPECT_EQ(hits, castle().boss_hits);
+    EXPECT_EQ(defeats, 1);
+}
+
+}
+}
