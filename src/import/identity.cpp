@@ -9,13 +9,17 @@
 #ifndef VORLANTH_ROM_DIGEST
 #define VORLANTH_ROM_DIGEST ""
 #endif
+// The key of that digest (CMake option VORLANTH_ROM_KEY).
+#ifndef VORLANTH_ROM_KEY
+#define VORLANTH_ROM_KEY "vorlanth rom identity key"
+#endif
 
 namespace vorlanth::import {
 
 namespace {
 
-constexpr std::string_view key_text = "vorlanth rom identity key";
-static_assert(key_text.size() == 25);
+constexpr std::string_view key_text = VORLANTH_ROM_KEY;
+static_assert(!key_text.empty());
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -24,7 +24,7 @@ struct RomIdentity {
     std::optional<Digest> digest;  // none: no image passes
 };
 
-// The program's own key, 25 bytes.
+// The key the build was configured with (by default the 25 bytes "vorlanth rom identity key").
 std::span<const uint8_t> identity_key();
 
 // The program's key and the digest the build was configured with.
