@@ -2,6 +2,7 @@
 // player's fireballs, a cannon and its bullets, a lobber and its lobs, and a drifter swarm
 // whose eggs hatch into pricklers. Each build plays it alike, and the sanitizer build gives
 // the same hash lines as the normal one.
+#include "app/one_area_pack.hpp"
 #include "app/png_files.hpp"
 #include "app/process.hpp"
 #include "temp_folder.hpp"
@@ -22,21 +23,7 @@ using testing::TempFolder;
 // One level of one area, 96 cells wide: ground in the two bottom rows, a wall for the
 // fireballs to burst on, a ledge of blocks the lobber can jump onto, and the placements.
 void write_fire_pack(const TempFolder& t) {
-    t.write("pack/pack.zon", R"(.{
-    .format = 1,
-    .name = "Fire",
-    .sheet = "tiles.png",
-    .tiles = .{ .{}, .{ .kind = .solid, .graphic = 1 } },
-    .params = "params.zon",
-    .areas = .{ "area-0.zon" },
-    .levels = .{ .{ .world = 1, .level = 1, .areas = .{ 0 } } },
-})");
-    t.write("pack/params.zon",
-            testing::read_whole(stdfs::path(VORLANTH_SOURCE_DIR) / "src" / "builtin" / "params.zon"));
-    std::vector<uint8_t> sheet(32 * 16, 0);
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 16; x < 32; ++x) sheet[y * 32 + x] = 1;
-    ASSERT_TRUE(testing::write_gray_png(t.path / "pack" / "tiles.png", 32, 16, sheet));
+    testing::write_one_area_pack(t, "Fire");
     std::string rows;
     for (int r = 0; r < 15; ++r) {
         std::string row;

@@ -1,6 +1,7 @@
 // A scripted run through a water area of a pack folder: swimming with strokes against a
 // current among bubbles, swarm fish, a pulsing swimmer and a bobbing fish. The sanitizer
 // build gives the same hash lines as the normal one.
+#include "app/one_area_pack.hpp"
 #include "app/png_files.hpp"
 #include "app/process.hpp"
 #include "temp_folder.hpp"
@@ -22,21 +23,7 @@ using testing::TempFolder;
 // from x 160 to 320, a fish swarm from the start and a leaping-fish swarm further on, a
 // placed pulsing swimmer and a placed fish.
 void write_water_pack(const TempFolder& t) {
-    t.write("pack/pack.zon", R"(.{
-    .format = 1,
-    .name = "Water",
-    .sheet = "tiles.png",
-    .tiles = .{ .{}, .{ .kind = .solid, .graphic = 1 } },
-    .params = "params.zon",
-    .areas = .{ "area-0.zon" },
-    .levels = .{ .{ .world = 1, .level = 1, .areas = .{ 0 } } },
-})");
-    t.write("pack/params.zon",
-            testing::read_whole(stdfs::path(VORLANTH_SOURCE_DIR) / "src" / "builtin" / "params.zon"));
-    std::vector<uint8_t> sheet(32 * 16, 0);
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 16; x < 32; ++x) sheet[y * 32 + x] = 1;
-    ASSERT_TRUE(testing::write_gray_png(t.path / "pack" / "tiles.png", 32, 16, sheet));
+    testing::write_one_area_pack(t, "Water");
     std::string rows;
     for (int r = 0; r < 15; ++r) {
         std::string row;
