@@ -78,7 +78,8 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 }
 
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options) {
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, StepObserver after_step,
+                  void* context) {
     SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
     game::Game& g = *play.game;
 
@@ -96,7 +97,7 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         hashes->buffer.reserve(4096 + 17);
     }
 
-    for (;;) {
+    for (uint32_t step = 0;; ++step) {
         advance(one);
         if (one.over) break;
         advance(two);
@@ -121,6 +122,7 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (draw::step_play(play, input).quit) break;
         --one.left;
         if (two.left > 0) --two.left;
+        if (after_step) after_step(play, step, context);
 
         if (hashes) {
             draw::draw_frame(play, frame, draw::no_blend);

@@ -17,6 +17,9 @@ namespace vorlanth {
 // read, a bad token and a hash file that cannot be made end the process with their
 // message (status 1); a failing hash write gives the writer's error, a shot that cannot
 // be saved Sdl.
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options);
+// `after_step`, when given, is called after every step with the step's number (from 0).
+using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options,
+                  StepObserver after_step = nullptr, void* context = nullptr);
 
 }

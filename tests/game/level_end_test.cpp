@@ -468,18 +468,15 @@ namespace {
 
 // The end of the built-in level 1-1, played from the stairs before the goal pole: up the
 // stairs, a running jump to the pole, then the goal runs by itself into level 1-2.
-// The built-in areas stand their ground a row higher than the pack's goal heights expect
-// (a player on it stands at y 160, short of pole_land_y), so the landing height is taken
-// down to that ground here; with the pack's own value the walk never sends the clear.
+// The pack's own goal heights hold: a player on the ground stands at y 176, below
+// pole_land_y, so the walk sends the clear.
 TEST(BuiltinLevel, TheFirstLevelEndsAtItsPoleAndTheNextLevelBegins) {
-    pack::Pack pack = builtin_pack();
-    pack.params.goal.pole_land_y = 160;
-    auto s = start_session(std::move(pack));
+    auto s = start_session(builtin_pack());
     Game& g = *s->game;
     Player& p = g.players[0];
     step(*s, 0, 12);
     p.x = from_pixels(176 * 16);
-    p.y = from_pixels(128);
+    p.y = from_pixels(144);
     g.camera.x = 176 * 16 - 96;
     struct Token {
         uint16_t buttons;

@@ -1,0 +1,77 @@
+// A developer's tool for writing button scripts: runs the built-in pack as the program's
+// scripted run does, from the same arguments, and prints one line per step with what a
+// script writer needs to see: the level and area, player one's position, speed, mode and
+// power, the camera, lives, score and clock.
+//
+//   vorlanth-trace --area 0 --script "xr60 jxr20" [--every N]
+#include "app/options.hpp"
+#include "app/scripted_run.hpp"
+#include "app/start.hpp"
+#include "builtin/members.hpp"
+#include "draw/frame.hpp"
+#include "game/game.hpp"
+#include "game/play.hpp"
+#include "pack/load.hpp"
+#include "pack/members.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace vorlanth;
+
+namespace {
+
+constexpr const char* mode_names[] = {"play", "grow", "hurt", "dying", "pipe", "lead_in", "goal", "spring", "sprung", "castle"};
+
+uint32_t every = 1;
+
+void print_step(const game::Play& play, uint32_t step, void*) {
+    if (step % every != 0) return;
+    const game::Game& g = *play.game;
+    const game::Player& p = g.players[0];
+    std::printf("%5u L%u A%u x=%lld y=%lld vx=%.3f vy=%.3f %s%s p%d cam=%lld lives=%u score=%u clock=%d%s%s\n", step,
+                g.level, g.area, static_cast<long long>(game::whole_pixels(p.x)),
+                static_cast<long long>(game::whole_pixels(p.y)), static_cast<double>(p.vx) / 65536.0,
+                static_cast<double>(p.vy) / 65536.0, mode_names[static_cast<int>(game::mode_of(p))],
+                p.on_ground ? " ground" : "", static_cast<int>(p.power), static_cast<long long>(g.camera.x), g.lives,
+                g.score, g.clock ? static_cast<int>(*g.clock) : -1, g.halted ? " HALTED" : "",
+                g.transition_frames ? " transition" : "");
+}
+
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--every" && i + 1 < argc) {
+            every = static_cast<uint32_t>(std::max(1, std::atoi(argv[++i])));
+            continue;
+        }
+        args.emplace_back(argv[i]);
+    }
+    const std::optional<Options> options = parse_options(args);
+    if (!options) {
+        std::fprintf(stderr, "vorlanth-trace: the program's scripted-run options, and --every N\n");
+        return 2;
+    }
+    const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
+    pack::Problem problem;
+    Result<pack::Pack> pack = pack::load_pack(pack::source_of_table(files, problem));
+    if (!pack) {
+        std::fprintf(stderr, "vorlanth-trace: the built-in pack does not load: %s\n", problem.text.c_str());
+        return 1;
+    }
+    auto game = std::make_unique<game::Game>();
+    Progress progress;
+    progress.levels.resize(pack->levels.size());
+    progress.expert_levels.resize(pack->levels.size());
+    game::Play play = game::init_play(*pack, *game, progress, Settings{});
+    choose_start(play, *options, false);
+    auto frame = std::make_unique<draw::FrameBuffer>();
+    if (!run_script(play, *frame, *options, print_step, nullptr)) return 1;
+    return 0;
+}
