@@ -6,11 +6,10 @@
 #include "app/script.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
-#include "builtin/members.hpp"
 #include "draw/frame.hpp"
 #include "game/fixture.hpp"
 #include "pack/load.hpp"
-#include "pack/members.hpp"
+#include "builtin_pack.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -97,17 +96,7 @@ TEST(ScriptedRun, TOpensTheTitleMenuAndMIsAnEscape) {
     EXPECT_EQ(escape.s->play.screen, game::MenuScreen::paused);
 }
 
-// The built-in pack, loaded as the program loads it.
-const pack::Pack& builtin_pack() {
-    static const pack::Pack pack = [] {
-        const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-        pack::Problem problem;
-        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
-        if (!loaded) throw std::runtime_error("the built-in pack does not load: " + problem.text);
-        return std::move(*loaded);
-    }();
-    return pack;
-}
+using testing::builtin_pack;
 
 // Runs the program on the built-in pack in the folder `at` (with a data folder that holds
 // no packs).

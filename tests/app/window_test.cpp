@@ -4,11 +4,10 @@
 #include "app/events.hpp"
 #include "app/platform.hpp"
 #include "app/window_loop.hpp"
-#include "builtin/members.hpp"
 #include "game/game.hpp"
 #include "pack/load.hpp"
-#include "pack/members.hpp"
 #include "pack/pack.hpp"
+#include "builtin_pack.hpp"
 #include "temp_folder.hpp"
 
 #include <SDL3/SDL.h>
@@ -150,14 +149,7 @@ TEST(Window, LargestScaleThatFitsTheDisplay) {
         EXPECT_EQ(scale_for_bounds(c.width, c.height, c.view), c.scale) << c.width << "x" << c.height << " " << c.view;
 }
 
-// The built-in pack, loaded from its table.
-pack::Pack builtin_pack() {
-    pack::Problem problem;
-    const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-    Result<pack::Pack> p = pack::load_pack(pack::source_of_table(files, problem));
-    EXPECT_TRUE(p) << problem.text;
-    return std::move(*p);
-}
+using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
 Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view) {

@@ -11,12 +11,11 @@
 #include "app/process.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
-#include "builtin/members.hpp"
 #include "draw/frame.hpp"
 #include "game/game.hpp"
 #include "game/play.hpp"
 #include "pack/load.hpp"
-#include "pack/members.hpp"
+#include "builtin_pack.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -38,16 +37,7 @@ using testing::TempFolder;
 
 const stdfs::path finish_folder = stdfs::path(VORLANTH_SOURCE_DIR) / "tests" / "builtin" / "finish";
 
-const pack::Pack& builtin_pack() {
-    static const pack::Pack pack = [] {
-        const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-        pack::Problem problem;
-        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
-        if (!loaded) throw std::runtime_error("the built-in pack does not load: " + problem.text);
-        return std::move(*loaded);
-    }();
-    return pack;
-}
+using testing::builtin_pack;
 
 // How a run must end.
 enum class End {

@@ -1,13 +1,10 @@
-#include "builtin/members.hpp"
+#include "builtin_pack.hpp"
 #include "game/fixture.hpp"
 #include "game/level_end.hpp"
 #include "game/objects.hpp"
-#include "pack/load.hpp"
-#include "pack/members.hpp"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace vorlanth::game {
 namespace {
@@ -20,17 +17,7 @@ using testing::step;
 
 const params::Params& params() { return testing::builtin_params(); }
 
-// The built-in pack, loaded as the program loads it.
-const pack::Pack& builtin_pack() {
-    static const pack::Pack pack = [] {
-        const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-        pack::Problem problem;
-        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
-        if (!loaded) throw std::runtime_error("the built-in pack does not load: " + problem.text);
-        return std::move(*loaded);
-    }();
-    return pack;
-}
+using vorlanth::testing::builtin_pack;
 
 template <class T>
 Object* find_object(Game& g) {
