@@ -162,7 +162,16 @@ void step_pipe_mode(Game& game, const pack::Pack& pack, Player& player) {
         }
     } else {
         if (game.frames_in_area != 0) player.y += fraction_to_fixed(flow.pipe_rise.speed);
-        if (whole_pixels(player.y) < flow.pipe_rise.to) player.mode = PlayMode{};
+        if (whole_pixels(player.y) < flow.pipe_rise.to) {
+            // Out of the pipe he is in the air: the area load left him without gravity,
+            // so he takes that of a fall and settles on the pipe's top.
+            player.mode = PlayMode{};
+            const params::JumpBand band = fall_band(game, pack, player);
+            player.held_gravity = fraction_to_fixed(band.held_gravity);
+            player.fall_gravity = fraction_to_fixed(band.fall_gravity);
+            player.on_ground = false;
+            player.jump_held = false;
+        }
     }
 
     // The camera takes his move itself, whoever it follows.

@@ -55,6 +55,7 @@ struct Finish {
 
 // One row a script, in the order of play.
 const std::vector<Finish> finishes = {
+    {"1-1", {"--area", "0"}, 0, false, End::next_level},
 };
 
 // The last of the hash lines, without its line end.
@@ -107,7 +108,9 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         EXPECT_EQ(g.expert, f.expert);
         if (f.end == End::next_level) {
             EXPECT_EQ(g.level, f.level + 1) << "the next level has not begun";
-            EXPECT_TRUE(g.area_loaded);
+            // area_loaded holds only in the step of the load: the transition being over
+            // shows that the level's area was loaded.
+            EXPECT_EQ(g.transition_frames, 0u) << "the next level's area is not loaded yet";
             EXPECT_EQ(g.area, builtin_pack().levels[f.level + 1].areas.front());
         } else {
             EXPECT_EQ(g.level, builtin_pack().levels.size() - 1);

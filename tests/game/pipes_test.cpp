@@ -136,6 +136,12 @@ TEST(Pipes, DownAPipeIntoAnotherAreaAndBackUpThroughASidePipe) {
     while (mode_of(p) == PlayerMode::pipe && steps++ < 600) step(*s, 0);
     EXPECT_EQ(mode_of(p), PlayerMode::play);
     EXPECT_LT(whole_pixels(p.y), params().flow.pipe_rise.to);
+    // Out of the pipe he falls (here onto the ground) and can jump again.
+    for (int i = 0; i < 60 && !p.on_ground; ++i) step(*s, 0);
+    EXPECT_TRUE(p.on_ground);
+    EXPECT_EQ(whole_pixels(p.y), 11 * 16 - 32);
+    step(*s, button_jump);
+    EXPECT_LT(p.vy, 0);
 }
 
 TEST(Pipes, APipeTakesHimOnlyWithBothFeetOnItAndALinkAtOrLeftOfIt) {
