@@ -4,12 +4,13 @@
 
 #include <png.h>
 
-#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace vorlanth {
 
@@ -32,10 +33,11 @@ void on_png_error(png_structp png, png_const_charp text) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Writes the header and the rows. Each pixel is a little-endian 32-bit 0x00RRGGBB word,
-// in memory the bytes B, G, R and a filler: libpng swaps to RGB and drops the filler.
+// Writes the header and the rows. Each pixel is a 32-bit 0x00RRGGBB word; each row is
+// turned into R, G, B bytes in `row` (width * 3 + 1 bytes) first, which is quicker than
+// libpng's own byte swapping and filler stripping.
 // Holds no C++ object with a destructor: libpng may longjmp back into it.
-bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32_t height) {
+bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32_t height, uint8_t* row) {
     if (setjmp(png_jmpbuf(w->png))) return false;
     png_init_io(w->png, w->file);
     png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -43,11 +45,23 @@ bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32
     // Pictures of flat colours: leaving the rows unfiltered packs them as small and costs
     // a fraction of the time that choosing a filter per row takes.
     png_set_filter(w->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // The fastest level: long runs of one colour still pack well, at a small part of the
+    // time the default level spends looking for longer matches. A smaller match table
+    // (memory level 4) packs these pictures as small and is cleared faster as the window
+    // slides along a large picture.
+    png_set_compression_level(w->png, 1);
+    png_set_compression_mem_level(w->png, 4);
     png_write_info(w->png, w->info);
-    png_set_filler(w->png, 0, PNG_FILLER_AFTER);
-    png_set_bgr(w->png);
     for (uint32_t y = 0; y < height; ++y) {
-        png_write_row(w->png, reinterpret_cast<png_const_bytep>(pixels + static_cast<size_t>(y) * width));
+        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+        uint8_t* dst = row;
+        // Each pixel as one 4-byte store of R, G, B and a byte the next pixel overwrites
+        // (the row has one byte to spare for the last).
+        for (uint32_t x = 0; x < width; ++x, dst += 3) {
+            const uint32_t rgb = __builtin_bswap32(src[x] << 8);
+            std::memcpy(dst, &rgb, 4);
+        }
+        png_write_row(w->png, row);
     }
     png_write_end(w->png, nullptr);
     return true;
@@ -56,10 +70,15 @@ bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32
 }
 
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
-    static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
     if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Sdl);
 
     const std::string name(path);
+    std::vector<uint8_t> row;
+    try {
+        row.resize(size_t{width} * 3 + 1);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
     PngWriter w;
     w.file = std::fopen(name.c_str(), "wb");
     if (w.file == nullptr) {
@@ -68,7 +87,7 @@ Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t heigh
     }
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_png_error, on_png_warning);
     if (w.png) w.info = png_create_info_struct(w.png);
-    bool written = w.png && w.info && write_png_rows(&w, pixels.data(), width, height);
+    bool written = w.png && w.info && write_png_rows(&w, pixels.data(), width, height, row.data());
     if (!w.png || !w.info) std::strncpy(w.message, "Out of memory", sizeof w.message - 1);
     png_destroy_write_struct(&w.png, &w.info);
     if (std::fclose(w.file) != 0 && written) {

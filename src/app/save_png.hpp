@@ -12,7 +12,7 @@ namespace vorlanth {
 // Writes `width` x `height` pixels, rows `width` apart, to the file at `path` (created or
 // replaced). A block that does not hold width x height pixels, or an empty one, gives Sdl
 // without a message; a file that cannot be written prints "vorlanth: SDL: <text>" and
-// gives Sdl.
+// gives Sdl; no memory for a row of bytes gives OutOfMemory.
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path);
 
 }
