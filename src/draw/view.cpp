@@ -146,11 +146,9 @@ void draw_play_view(FrameBuffer& frame, const game::Game& game, const pack::Pack
     const uint32_t counter = glow_frame(game);
     const int64_t left_edge = offset + window.margin;
     const CellMap map = cell_map_of(game);
-    for (int64_t column = left_edge >> 4; column * 16 < left_edge + window.width; ++column) {
-        if (column >= map.columns) break;
-        for (int64_t row = 0; row < map.rows; ++row)
-            draw_cell(view, pack, area, map, column, row, 16 * column - offset, status_height + 16 * row, counter);
-    }
+    // The columns from the one under the view's left edge to the one under its right edge.
+    draw_cells(view, pack, area, map, left_edge >> 4, ((left_edge + window.width - 1) >> 4) + 1, offset,
+               status_height, counter);
 
     draw_warp_zone(view, game, pack, area, offset, left_edge);
     draw_end_room(view, game, pack, area, offset);

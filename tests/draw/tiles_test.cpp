@@ -137,5 +137,49 @@ TEST(DrawCell, CoinAndRopeOverlaysApplyAlsoWithoutATile) {
     EXPECT_EQ(plain.at(32, 8), backdrop);
 }
 
+
+TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
+    pack::Pack pack = make_pack();
+    pack.rope_picture = 2;
+    pack::Area& area = pack.areas[0];
+    area.coin_left = 3;
+    area.glow = pack::Glow{.palette = 1, .colour = 2, .colours = {0x111111, 0x222222}, .step = 4};
+    // 40 x 16 cells: every tile, no tile and a tile the pack lacks; covered halves of each
+    // kind; coins left in 40 palettes (most of them missing), more graphics than are kept.
+    const uint16_t columns = 40, rows = 16;
+    std::vector<uint16_t> cells(size_t{columns} * rows), marks(cells.size());
+    const uint16_t tiles[] = {0, 1, 2, 3, draw::no_tile, 7};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = tiles[(i * 7) % 6];
+        marks[i] = static_cast<uint16_t>((i % 4) | ((i / 4 % 4) << 2));
+        if (i % 3 == 0) marks[i] |= draw::mark_coin_left | static_cast<uint16_t>((i / 3 % 40) << draw::mark_coin_palette_shift);
+    }
+    const CellMap map{.cells = cells, .marks = marks, .rows = rows, .columns = columns};
+    const struct {
+        const char* name;
+        int64_t first, end, offset_x, top, clip_left, clip_right;
+        uint32_t frame;
+    } cases[] = {
+        {"the whole map from the corner, cut at the right and bottom", 0, columns, 0, 0, 0, INT64_MAX, 0},
+        {"cells cut at the top and by the clip columns", -2, columns + 5, 7, -5, 20, 300, 5},
+        {"the map right of the left edge, glowing", 0, columns, -30, 40, 0, INT64_MAX, 4},
+        {"a few columns", 3, 9, 40, 24, 0, 560, 9},
+    };
+    for (const auto& c : cases) {
+        Canvas expected(560, 0x999999), drawn(560, 0x999999);
+        DrawTarget target = expected.target();
+        target.clip_left = c.clip_left;
+        target.clip_right = c.clip_right;
+        for (int64_t column = c.first; column < c.end; ++column) {
+            for (int64_t row = 0; row < rows; ++row)
+                draw::draw_cell(target, pack, area, map, column, row, 16 * column - c.offset_x, c.top + 16 * row, c.frame);
+        }
+        target.pixels = drawn.pixels;
+        draw::draw_cells(target, pack, area, map, c.first, c.end, c.offset_x, c.top, c.frame);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << c.name;
+        EXPECT_LT(expected.count(0x999999), expected.pixels.size() - 5000) << c.name;  // not vacuous
+    }
+}
+
 }
 }
