@@ -112,11 +112,13 @@ TEST(BuiltinPack, HoldsTheTabledExamples) {
     EXPECT_TRUE(mouth_71);
     const pack::Level& two = p.levels[1];
     EXPECT_EQ(two.areas, (std::vector<uint16_t>{1, 2}));
-    ASSERT_EQ(two.links.size(), 1u);
+    // One link out of area 1 (the heights' own links follow it).
+    ASSERT_FALSE(two.links.empty());
     EXPECT_EQ(two.links[0].area, 1);
     EXPECT_EQ(two.links[0].from, 1456);
     EXPECT_EQ(two.links[0].to, 2);
     EXPECT_EQ(two.links[0].entry_x, 0);
+    for (size_t i = 1; i < two.links.size(); ++i) EXPECT_NE(two.links[i].area, 1) << "link " << i;
     EXPECT_EQ(two.clock, std::optional<uint16_t>(240));
     EXPECT_EQ(two.midpoint, std::optional<int64_t>(1120));
     const pack::Level& keep = p.levels[3];
@@ -209,7 +211,9 @@ TEST(BuiltinPack, MidpointsStandOnGround) {
 
 // Every link can be taken and leads somewhere sensible: its stretch holds the top of a
 // pipe or a side pipe's mouth, a link that rises comes out of a pipe whose left edge is
-// its entry X, and any other comes in standing on the ground.
+// its entry X, and any other comes in standing on the ground. A stretch whose only way in
+// is a block that gives a vine is a vine link: its vine comes up at the entry beside a
+// floor to step off onto.
 TEST(BuiltinPack, LinksLeadFromPipesToGround) {
     pack::Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
@@ -228,15 +232,25 @@ TEST(BuiltinPack, LinksLeadFromPipesToGround) {
                     end = level.links[j].from;
                     break;
                 }
-            bool way_in = false;
+            bool way_in = false, vine = false;
             for (int64_t column = link.from / 16; column * 16 < end; ++column)
-                for (int64_t row = 0; row < from.grid.row_count; ++row)
+                for (int64_t row = 0; row < from.grid.row_count; ++row) {
                     way_in |= mark(from, row, column) == pack::TileMark::pipe_left ||
                               mark(from, row, column) == pack::TileMark::mouth;
-            EXPECT_TRUE(way_in) << "level " << level.level << " link " << i;
+                    vine |= p.tiles[from.grid.cells[row * from.grid.column_count + column]].gives ==
+                            pack::Gives::vine;
+                }
+            EXPECT_TRUE(way_in || vine) << "level " << level.level << " link " << i;
 
             const pack::Area& to = p.areas[link.to];
-            if (link.rises) {
+            if (!way_in && vine) {
+                const auto& flow = p.params.flow;
+                const int64_t column = (link.entry_x + flow.vine_entry.x + 8) / 16 + 1;
+                const int64_t row = flow.vine_ground_y / 16;
+                ASSERT_LT(column, to.grid.column_count);
+                EXPECT_NE(p.tiles[to.grid.cells[row * to.grid.column_count + column]].kind, pack::TileKind::empty)
+                    << "level " << level.level << " link " << i;
+            } else if (link.rises) {
                 bool pipe = false;
                 const int64_t column = link.entry_x / 16;
                 for (int64_t row = 0; row < to.grid.row_count; ++row)
