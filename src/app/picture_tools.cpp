@@ -42,21 +42,38 @@ std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks
     return list;
 }
 
+namespace {
+
+// The map drawn one row of cells (16 pixel rows) at a time into a band of that height.
+struct MapBands {
+    const pack::Pack& pack;
+    const pack::Area& area;
+    const draw::CellMap& map;
+    std::vector<uint32_t> band;
+    uint32_t width = 0;
+};
+
+const uint32_t* draw_map_band(void* context, uint32_t first, uint32_t count) {
+    auto& m = *static_cast<MapBands*>(context);
+    const std::span<uint32_t> pixels(m.band.data(), static_cast<size_t>(count) * m.width);
+    std::fill(pixels.begin(), pixels.end(), m.area.backdrop);
+    // Cell row r lands at its place in the whole picture less the band's first row.
+    draw::draw_cells(draw::full_target(pixels, m.width), m.pack, m.area, m.map, 0, m.map.columns, 0,
+                     -int64_t{first}, 0);
+    return m.band.data();
+}
+
+}
+
 Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path) {
-    const pack::Area& area = pack.areas[area_index];
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
-    std::vector<uint32_t> block;
+    MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width};
     try {
-        block.assign(static_cast<size_t>(width) * height, area.backdrop);
+        bands.band.resize(static_cast<size_t>(width) * 16);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    const draw::DrawTarget target = draw::full_target(block, width);
-    for (uint16_t r = 0; r < map.rows; ++r) {
-        for (uint16_t c = 0; c < map.columns; ++c)
-            draw::draw_cell(target, pack, area, map, c, r, int64_t{c} * 16, int64_t{r} * 16, 0);
-    }
-    return save_png(block, width, height, path);
+    return save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, 16, path);
 }
 
 Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path) {

@@ -136,16 +136,13 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
                                              : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
-    // The Game, the Play and the frame buffer, allocated once for the run. The Play's
-    // stored settings are those read, without the overrides: they are what settings.zon
-    // receives.
+    // The Game and the Play, allocated once for the run. The Play's stored settings are
+    // those read, without the overrides: they are what settings.zon receives.
     std::unique_ptr<game::Game> game;
     std::unique_ptr<game::Play> play;
-    std::unique_ptr<draw::FrameBuffer> frame;
     try {
         game = std::make_unique<game::Game>();
         play = std::make_unique<game::Play>(game::init_play(loaded_pack, *game, *progress, run_settings));
-        frame = std::make_unique<draw::FrameBuffer>();
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
@@ -162,6 +159,15 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map);
     if (options->sound_name) return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav);
     if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
+
+    // The frame buffer, for the runs that draw frames: the tools above have no use for its
+    // half a megabyte.
+    std::unique_ptr<draw::FrameBuffer> frame;
+    try {
+        frame = std::make_unique<draw::FrameBuffer>();
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
     if (!window_run) return run_script(*play, *frame, *options);
 
     WindowRun window{loaded_pack, saves, *progress, *play, *frame, data_folder, options->blend};

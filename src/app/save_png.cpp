@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -33,11 +34,12 @@ void on_png_error(png_structp png, png_const_charp text) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Writes the header and the rows. Each pixel is a 32-bit 0x00RRGGBB word; each row is
-// turned into R, G, B bytes in `row` (width * 3 + 1 bytes) first, which is quicker than
-// libpng's own byte swapping and filler stripping.
+// Writes the header and the rows, asking `source` for `band` rows at a time. Each pixel is
+// a 32-bit 0x00RRGGBB word; each row is turned into R, G, B bytes in `row` (width * 3 + 1
+// bytes) first, which is quicker than libpng's own byte swapping and filler stripping.
 // Holds no C++ object with a destructor: libpng may longjmp back into it.
-bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32_t height, uint8_t* row) {
+bool write_png_rows(PngWriter* w, const RowSource& source, uint32_t width, uint32_t height, uint32_t band,
+                    uint8_t* row) {
     if (setjmp(png_jmpbuf(w->png))) return false;
     png_init_io(w->png, w->file);
     png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -52,25 +54,46 @@ bool write_png_rows(PngWriter* w, const uint32_t* pixels, uint32_t width, uint32
     png_set_compression_level(w->png, 1);
     png_set_compression_mem_level(w->png, 4);
     png_write_info(w->png, w->info);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
-        uint8_t* dst = row;
-        // Each pixel as one 4-byte store of R, G, B and a byte the next pixel overwrites
-        // (the row has one byte to spare for the last).
-        for (uint32_t x = 0; x < width; ++x, dst += 3) {
-            const uint32_t rgb = __builtin_bswap32(src[x] << 8);
-            std::memcpy(dst, &rgb, 4);
+    for (uint32_t first = 0; first < height; first += band) {
+        const uint32_t count = std::min(band, height - first);
+        const uint32_t* rows = source.rows(source.context, first, count);
+        for (uint32_t y = 0; y < count; ++y) {
+            const uint32_t* src = rows + static_cast<size_t>(y) * width;
+            uint8_t* dst = row;
+            // Each pixel as one 4-byte store of R, G, B and a byte the next pixel
+            // overwrites (the row has one byte to spare for the last).
+            for (uint32_t x = 0; x < width; ++x, dst += 3) {
+                const uint32_t rgb = __builtin_bswap32(src[x] << 8);
+                std::memcpy(dst, &rgb, 4);
+            }
+            png_write_row(w->png, row);
         }
-        png_write_row(w->png, row);
     }
     png_write_end(w->png, nullptr);
     return true;
+}
+
+// A picture held whole, given as one band.
+struct WholePicture {
+    const uint32_t* pixels = nullptr;
+    uint32_t width = 0;
+};
+
+const uint32_t* rows_of_whole(void* context, uint32_t first, uint32_t) {
+    const auto* picture = static_cast<const WholePicture*>(context);
+    return picture->pixels + static_cast<size_t>(first) * picture->width;
 }
 
 }
 
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
     if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Sdl);
+    WholePicture picture{.pixels = pixels.data(), .width = width};
+    return save_png(RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height, path);
+}
+
+Status save_png(const RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
+    if (width == 0 || height == 0 || band == 0) return fail(Error::Sdl);
 
     const std::string name(path);
     std::vector<uint8_t> row;
@@ -87,7 +110,7 @@ Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t heigh
     }
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_png_error, on_png_warning);
     if (w.png) w.info = png_create_info_struct(w.png);
-    bool written = w.png && w.info && write_png_rows(&w, pixels.data(), width, height, row.data());
+    bool written = w.png && w.info && write_png_rows(&w, source, width, height, band, row.data());
     if (!w.png || !w.info) std::strncpy(w.message, "Out of memory", sizeof w.message - 1);
     png_destroy_write_struct(&w.png, &w.info);
     if (std::fclose(w.file) != 0 && written) {
