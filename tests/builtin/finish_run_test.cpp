@@ -57,6 +57,7 @@ struct Finish {
 const std::vector<Finish> finishes = {
     {"1-1", {"--area", "0"}, 0, false, End::next_level},
     {"1-3", {"--area", "3"}, 2, false, End::next_level},
+    {"1-4", {"--area", "4"}, 3, false, End::won},
 };
 
 // The last of the hash lines, without its line end.
