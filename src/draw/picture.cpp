@@ -15,6 +15,21 @@ std::span<const uint32_t> base_colours(const pack::Looks& looks, const pack::Are
     return {};
 }
 
+// Draws `count` sheet values from `src` at `dst`, going `Step` (1 or -1) pixels a value.
+// Without a branch per pixel: a transparent pixel writes back what it covers. A value is
+// drawn when it is neither 0 nor past the colours: v - 1 < size - 1 in unsigned terms.
+template <int Step>
+void draw_span(uint32_t* dst, const uint8_t* src, int64_t count, std::span<const uint32_t> colours) {
+    const size_t last = colours.size() - 1;
+    for (int64_t j = 0; j < count; ++j) {
+        const uint8_t v = src[j];
+        const bool drawn = size_t{v} - 1 < last;
+        const uint32_t colour = colours[drawn ? v : 0];
+        uint32_t& out = dst[Step * j];
+        out = drawn ? colour : out;
+    }
+}
+
 }
 
 void draw_picture(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
@@ -61,16 +76,9 @@ void draw_picture_wide(const DrawTarget& target, const pack::Pack& pack, const p
         const std::span<const uint32_t> colours = i < glow_rows ? glow : base;
         const uint8_t* src = sheet.pixels.data() + (uint64_t{picture.y} + static_cast<uint64_t>(i)) * sheet.width + picture.x;
         uint32_t* dst = target.pixels.data() + static_cast<uint64_t>(top + i) * target.width;
-        // Without a branch per pixel: a transparent pixel writes back what it covers.
-        const size_t count = colours.size();
-        if (count == 0) continue;
-        int64_t column = column0;
-        for (int64_t j = j0; j < j1; ++j, column += step) {
-            const uint8_t v = src[j];
-            const bool drawn = v != 0 && v < count;
-            const uint32_t colour = colours[drawn ? v : 0];
-            dst[column] = drawn ? colour : dst[column];
-        }
+        if (colours.empty()) continue;
+        if (step > 0) draw_span<1>(dst + column0, src + j0, j1 - j0, colours);
+        else draw_span<-1>(dst + column0, src + j0, j1 - j0, colours);
     }
 }
 
