@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace vorlanth::draw {
 
@@ -38,10 +39,18 @@ void fill_rect(const DrawTarget& target, int64_t x, int64_t y, int64_t w, int64_
     const IndexRange cols = visible_range(x, w, box.left, box.right);
     const IndexRange rows = visible_range(y, h, 0, box.rows);
     if (cols.first == cols.end || rows.first == rows.end) return;
-    // The first row is filled, the others are copies of it: a copy moves more bytes at a
-    // time than a fill of 32-bit values.
     uint32_t* first = target.pixels.data() + static_cast<uint64_t>(y + rows.first) * target.width + (x + cols.first);
     const size_t count = static_cast<size_t>(cols.end - cols.first);
+    if (count == target.width) {
+        // Whole rows lie one after another: one fill. wmemset fills 32-bit values (wchar_t
+        // is 32 bits here) with the C library's widest stores.
+        static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+        std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(colour),
+                     count * static_cast<size_t>(rows.end - rows.first));
+        return;
+    }
+    // The first row is filled, the others are copies of it: a copy moves more bytes at a
+    // time than a fill of 32-bit values.
     std::fill_n(first, count, colour);
     for (int64_t i = rows.first + 1; i < rows.end; ++i) {
         uint32_t* row = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width + (x + cols.first);
