@@ -56,6 +56,7 @@ struct Finish {
 // One row a script, in the order of play.
 const std::vector<Finish> finishes = {
     {"1-1", {"--area", "0"}, 0, false, End::next_level},
+    {"1-2", {"--area", "1"}, 1, false, End::next_level},
     {"1-3", {"--area", "3"}, 2, false, End::next_level},
     {"1-4", {"--area", "4"}, 3, false, End::won},
 };
