@@ -30,8 +30,9 @@ std::span<const uint8_t> identity_key();
 // The program's key and the digest the build was configured with.
 RomIdentity supported_identity();
 
-// HMAC-SHA-256 (RFC 2104) from libcrypto; none if libcrypto fails.
-std::optional<Digest> hmac_sha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
+// HMAC-SHA-256 (RFC 2104 over FIPS 180-4 SHA-256, the program's own: linking a crypto
+// library for this one digest cost every run its loading at start-up).
+Digest hmac_sha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
 
 // 64 hexadecimal digits (either case) as a digest; none for any other text.
 std::optional<Digest> parse_digest(std::string_view hex);

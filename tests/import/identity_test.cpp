@@ -24,7 +24,14 @@ std::string hex_of(const Digest& d) {
     return s;
 }
 
-TEST(Identity, HmacSha256OfRfc4231) {
+// 0, 1, ..., 255, 0, 1, ... for `n` bytes.
+std::vector<uint8_t> counting_bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+    return v;
+}
+
+TEST(Identity, HmacSha256OfRfc4231AndBlockEdges) {
     struct Case {
         std::vector<uint8_t> key;
         std::vector<uint8_t> data;
@@ -40,6 +47,20 @@ TEST(Identity, HmacSha256OfRfc4231) {
         {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d,
           0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19},
          std::vector<uint8_t>(50, 0xcd), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+        // Keys longer than a block are hashed first.
+        {std::vector<uint8_t>(131, 0xaa), bytes_of("Test Using Larger Than Block-Size Key - Hash Key First"),
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {std::vector<uint8_t>(131, 0xaa),
+         bytes_of("This is a test using a larger than block-size key and a larger than block-size data. The key "
+                  "needs to be hashed before being used by the HMAC algorithm."),
+         "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+        // Messages around the padding's block edges (with the key block: 64 + 55, 56, 64 and
+        // 119 bytes), and one as long as an image's.
+        {bytes_of("key"), std::vector<uint8_t>(55, 'a'), "5c753ac4cf15a28e7b5a045ba8ce75e02545a313f326021d770912f768fb53ef"},
+        {bytes_of("key"), std::vector<uint8_t>(56, 'a'), "e9613a403652aa5873dba8b56f223826236e87559a8d8ac63190613796d2319a"},
+        {bytes_of("key"), std::vector<uint8_t>(64, 'a'), "77207571ea4243ad8e0f220679a62f9033b6d2f59f8d44517d8e9c4857b96fa0"},
+        {bytes_of("key"), std::vector<uint8_t>(119, 'a'), "4ffbedd6a1157e63e62d3fa284549bcfe39fb98dbb77ac48a89120aed5747d6b"},
+        {std::vector<uint8_t>(64, 'k'), counting_bytes(40960), "a6cb51b75f2f4af510cfc44c244080dbbb15cad6599bc63c7dc2ba870eab4e8b"},
     };
     for (const Case& c : cases) {
         std::optional<Digest> d = hmac_sha256(c.key, c.data);
