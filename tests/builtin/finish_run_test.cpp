@@ -59,6 +59,7 @@ const std::vector<Finish> finishes = {
     {"1-2", {"--area", "1"}, 1, false, End::next_level},
     {"1-3", {"--area", "3"}, 2, false, End::next_level},
     {"1-4", {"--area", "4"}, 3, false, End::won},
+    {"expert", {"--expert", "1"}, 0, true, End::won},
 };
 
 // The last of the hash lines, without its line end.
