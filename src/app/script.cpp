@@ -63,7 +63,8 @@ Result<std::string> read_script_source(std::string_view argument) {
     // A file of exactly 16 MiB is read; the reader refuses one of its limit.
     Result<std::vector<unsigned char>> bytes = fs::read_file(fs::cwd(), argument, max_script_bytes + 1);
     if (!bytes) {
-        if (bytes.error() == Error::FileNotFound) return std::string(argument);
+        // A name too long to be a file's names no file either: a long script given inline.
+        if (bytes.error() == Error::FileNotFound || bytes.error() == Error::NameTooLong) return std::string(argument);
         return fail(bytes.error());
     }
     return std::string(bytes->begin(), bytes->end());

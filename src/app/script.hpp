@@ -45,8 +45,9 @@ Result<std::optional<ScriptToken>> next_script_token(ScriptReader& reader);
 inline constexpr size_t max_script_bytes = 16 * 1024 * 1024;
 
 // The script an argument names: the file of that name (relative to the current folder, at
-// most 16 MiB), or, when no such file exists, the argument itself. Any other failure to
-// read the file is returned (StreamTooLong for a larger file).
+// most 16 MiB), or, when no such file exists (or the name is too long to be a file's),
+// the argument itself. Any other failure to read the file is returned (StreamTooLong for
+// a larger file).
 Result<std::string> read_script_source(std::string_view argument);
 
 }

@@ -89,6 +89,10 @@ TEST(Script, TheSourceIsTheFileElseTheArgumentItself) {
     EXPECT_EQ(read_script_source("r10 j1"), "r10 j1");
     EXPECT_EQ(read_script_source((t.path / "missing").string()), (t.path / "missing").string());
     EXPECT_EQ(read_script_source(""), "");
+    // A script longer than any file name is the argument too.
+    std::string long_script;
+    for (int i = 0; i < 200; ++i) long_script += "xr10 jxr5 ";
+    EXPECT_EQ(read_script_source(long_script), long_script);
 
     // Any other failure to read is an error, not a script.
     auto folder = read_script_source(t.path.string());
