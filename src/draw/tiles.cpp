@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vorlanth::draw {
 
@@ -31,6 +32,24 @@ RowKind classify_row(const uint8_t* src, size_t count) {
     return (((a + lift) | a | (b + lift) | b) & highs) == 0 ? RowKind::opaque : RowKind::mixed;
 }
 
+// Where a tile graphic lies on the tile sheet: its first value and its rows (at most 16;
+// fewer where the sheet ends). None when the sheet is narrower than a graphic or the
+// graphic lies below its end.
+struct GraphicPlace {
+    const uint8_t* first = nullptr;
+    uint64_t rows = 0;
+};
+
+std::optional<GraphicPlace> place_graphic(const pack::Sheet& sheet, uint32_t graphic) {
+    if (sheet.width < 16) return std::nullopt;
+    const uint32_t per_row = sheet.width / 16;
+    const uint64_t sheet_x = static_cast<uint64_t>(graphic % per_row) * 16;
+    const uint64_t sheet_y = static_cast<uint64_t>(graphic / per_row) * 16;
+    if (sheet_y >= sheet.height) return std::nullopt;
+    return GraphicPlace{sheet.pixels.data() + sheet_y * sheet.width + sheet_x,
+                        std::min<uint64_t>(sheet.height - sheet_y, 16)};
+}
+
 }
 
 std::span<const uint32_t> apply_glow(const pack::Area& area, size_t palette, uint32_t frame,
@@ -48,16 +67,12 @@ std::span<const uint32_t> apply_glow(const pack::Area& area, size_t palette, uin
 void draw_tile_graphic(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
                        uint32_t graphic, size_t palette, int64_t x, int64_t y, int rows, uint32_t frame) {
     const pack::Sheet& sheet = pack.tile_sheet;
-    if (sheet.width < 16) return;
     std::array<uint32_t, 16> buffer;
     const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
     if (colours.empty()) return;
-
-    const uint32_t per_row = sheet.width / 16;
-    const uint64_t sheet_x = static_cast<uint64_t>(graphic % per_row) * 16;
-    const uint64_t sheet_y = static_cast<uint64_t>(graphic / per_row) * 16;
-    if (sheet_y >= sheet.height) return;
-    const int64_t sheet_rows = static_cast<int64_t>(std::min<uint64_t>(sheet.height - sheet_y, 16));
+    const std::optional<GraphicPlace> place = place_graphic(sheet, graphic);
+    if (!place) return;
+    const auto sheet_rows = static_cast<int64_t>(place->rows);
 
     const ClipBox box = clip_box(target);
     const IndexRange cols = visible_range(x, 16, box.left, box.right);
@@ -66,7 +81,7 @@ void draw_tile_graphic(const DrawTarget& target, const pack::Pack& pack, const p
     const size_t count = colours.size();
     const bool whole_rows = cols.first == 0 && cols.end == 16;
     for (int64_t i = lines.first; i < lines.end; ++i) {
-        const uint8_t* src = sheet.pixels.data() + (sheet_y + static_cast<uint64_t>(i)) * sheet.width + sheet_x;
+        const uint8_t* src = place->first + static_cast<uint64_t>(i) * sheet.width;
         uint32_t* row = target.pixels.data() + static_cast<uint64_t>(y + i) * target.width;
         if (whole_rows) {
             // Most rows are all transparent or all drawn: those need no test per pixel.
@@ -154,18 +169,14 @@ void expand_tile(const pack::Pack& pack, const pack::Area& area, uint32_t graphi
     out.palette = palette;
     out.kinds.fill(RowKind::transparent);
     const pack::Sheet& sheet = pack.tile_sheet;
-    if (sheet.width < 16) return;
     std::array<uint32_t, 16> buffer;
     const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
     if (colours.empty()) return;
-    const uint32_t per_row = sheet.width / 16;
-    const uint64_t sheet_x = static_cast<uint64_t>(graphic % per_row) * 16;
-    const uint64_t sheet_y = static_cast<uint64_t>(graphic / per_row) * 16;
-    if (sheet_y >= sheet.height) return;
-    const uint64_t rows = std::min<uint64_t>(sheet.height - sheet_y, 16);
+    const std::optional<GraphicPlace> place = place_graphic(sheet, graphic);
+    if (!place) return;
     const size_t count = colours.size();
-    for (uint64_t i = 0; i < rows; ++i) {
-        const uint8_t* src = sheet.pixels.data() + (sheet_y + i) * sheet.width + sheet_x;
+    for (uint64_t i = 0; i < place->rows; ++i) {
+        const uint8_t* src = place->first + i * sheet.width;
         uint32_t* row_colours = &out.colours[16 * i];
         uint32_t* row_masks = &out.masks[16 * i];
         const RowKind kind = classify_row(src, count);
