@@ -5,6 +5,7 @@
 // read outside a table, division by zero or other undefined behaviour stops the test.
 #include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
+#include "builtin_pack.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
 #include "draw/play_step.hpp"
@@ -40,16 +41,7 @@ struct Loaded {
 
 std::vector<pack::PackFile> builtin_files() { return pack::pack_files_of(builtin::members()); }
 
-const pack::Pack& builtin_pack() {
-    static const pack::Pack pack = [] {
-        pack::Problem problem;
-        const std::vector<pack::PackFile> files = builtin_files();
-        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
-        EXPECT_TRUE(loaded) << problem.text;
-        return loaded ? std::move(*loaded) : pack::Pack{};
-    }();
-    return pack;
-}
+using testing::builtin_pack;
 
 // --- rules of play drawn at random ---------------------------------------------------------
 
@@ -266,13 +258,15 @@ TEST(RandomPlay, BuiltinPack) {
         play_randomly(pack, r, 3000, "run " + std::to_string(run) + ", " + seed_note());
 }
 
-TEST(RandomPlay, PacksWithRandomRulesOfPlay) {
-    FuzzRandom r(0x7A11E5);
+// Plays 4 x the scale's packs, each drawn by `draw_pack` (which the loader may refuse), in
+// at most `most_draws` x the scale's draws.
+template <class DrawPack>
+void play_drawn_packs(FuzzRandom& r, DrawPack draw_pack, uint64_t most_draws) {
     uint64_t played = 0;
     std::string refusals;
-    for (uint64_t draw = 0; played < 4 * fuzz_scale() && draw < 100 * fuzz_scale(); ++draw) {
+    for (uint64_t draw = 0; played < 4 * fuzz_scale() && draw < most_draws * fuzz_scale(); ++draw) {
         std::string refusal;
-        std::unique_ptr<Loaded> loaded = random_rules_pack(r, refusal);
+        std::unique_ptr<Loaded> loaded = draw_pack(r, refusal);
         if (!loaded) {
             if (refusals.size() < 4000) refusals += refusal + "\n";
             continue;
@@ -283,21 +277,14 @@ TEST(RandomPlay, PacksWithRandomRulesOfPlay) {
     EXPECT_GE(played, 4 * fuzz_scale()) << "the loader refused most draws:\n" << refusals;
 }
 
+TEST(RandomPlay, PacksWithRandomRulesOfPlay) {
+    FuzzRandom r(0x7A11E5);
+    play_drawn_packs(r, random_rules_pack, 100);
+}
+
 TEST(RandomPlay, PacksWithRandomAreas) {
     FuzzRandom r(0xA2EA5);
-    uint64_t played = 0;
-    std::string refusals;
-    for (uint64_t draw = 0; played < 4 * fuzz_scale() && draw < 200 * fuzz_scale(); ++draw) {
-        std::string refusal;
-        std::unique_ptr<Loaded> loaded = random_area_pack(r, refusal);
-        if (!loaded) {
-            if (refusals.size() < 4000) refusals += refusal + "\n";
-            continue;
-        }
-        play_randomly(loaded->pack, r, 2000, "draw " + std::to_string(draw) + ", " + seed_note());
-        ++played;
-    }
-    EXPECT_GE(played, 4 * fuzz_scale()) << "the loader refused most draws:\n" << refusals;
+    play_drawn_packs(r, random_area_pack, 200);
 }
 
 }

@@ -16,12 +16,7 @@ using testing::step;
 
 const params::Params& params() { return testing::builtin_params(); }
 
-template <class T>
-Object* find_object(Game& g) {
-    for (Object& o : live_objects(g))
-        if (payload_as<T>(o) != nullptr) return &o;
-    return nullptr;
-}
+using testing::find_object;
 
 // A climbable column (column 8, rows 3 to 12) over the ground of row 13.
 pack::Pack vine_pack() {

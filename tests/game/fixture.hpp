@@ -93,6 +93,14 @@ std::unique_ptr<Session> new_session(pack::Pack pack);
 // Runs `count` engine steps with these buttons (player one's in the low byte).
 void step(Session& s, uint16_t buttons, int count = 1);
 
+// The first live object of kind T, or none.
+template <class T>
+Object* find_object(Game& g) {
+    for (Object& o : live_objects(g))
+        if (payload_as<T>(o) != nullptr) return &o;
+    return nullptr;
+}
+
 // Definitions (header-only, so that any test program can include this file).
 
 namespace detail {

@@ -19,12 +19,7 @@ const params::Params& params() { return testing::builtin_params(); }
 
 using vorlanth::testing::builtin_pack;
 
-template <class T>
-Object* find_object(Game& g) {
-    for (Object& o : live_objects(g))
-        if (payload_as<T>(o) != nullptr) return &o;
-    return nullptr;
-}
+using testing::find_object;
 
 GoalStep goal_step(const Player& p) { return step_of(std::get<GoalMode>(p.mode)); }
 
