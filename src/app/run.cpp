@@ -35,7 +35,8 @@ std::optional<std::string> env_value(const char* name) {
 
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
-// Steps 2 to 5 of choosing the pack (the data-folder test comes first, in run_program).
+// The pack to play: an imported ROM, a --pack folder, else the first folder under the data
+// folder's packs/, else the built-in pack (run_program has made sure there is a data folder where one is needed).
 Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder) {
     PackChoice choice;
     if (options.import_path) {

@@ -72,7 +72,7 @@ bool sound_waits(const Game& game, const pack::Pack& pack) { return pack.sound.h
 
 bool is_pressing_mode(PlayerMode m) { return m == PlayerMode::play || m == PlayerMode::lead_in; }
 
-// Step 5: the coins that his body touches.
+// Takes the coins that his body touches.
 void take_touched_coins(Game& game, const pack::Pack& pack, const Player& p) {
     const auto& params = pack.params.player;
     const int64_t h = body_top(p);
@@ -99,7 +99,7 @@ void take_touched_coins(Game& game, const pack::Pack& pack, const Player& p) {
     }
 }
 
-// Step 6: his head rising into a cell. Gives whether he still rises.
+// His head rising into a cell. Gives whether he still rises.
 bool meet_head(Game& game, const pack::Pack& pack, Player& p) {
     const auto& params = pack.params.player;
     const int64_t h = body_top(p);
@@ -173,7 +173,7 @@ Landing land_on_cell(Game& game, const pack::Pack& pack, Player& p, const pack::
     return Landing::went_on;
 }
 
-// Step 8: side pipes, grips and walls, for each side point in order.
+// Side pipes, grips and walls, for each side point in order; the first one met ends it.
 void meet_sides(Game& game, const pack::Pack& pack, Player& p, PlayerMove& move) {
     const auto& params = pack.params.player;
     const PlayerMode mode = mode_of(p);
@@ -204,7 +204,7 @@ void meet_sides(Game& game, const pack::Pack& pack, Player& p, PlayerMove& move)
     }
 }
 
-// Step 9: pits, and the fire button.
+// Pits, and the fire button.
 void meet_pits_and_fire(Game& game, const pack::Pack& pack, Player& p, Buttons buttons) {
     const auto& power = pack.params.power;
     const PlayerMode mode = mode_of(p);

@@ -341,7 +341,7 @@ struct ObjectPoseContext {
     const pack::Area& area;
 };
 
-// Step 1 of an object's pose: the pose by kind. False for the kinds without a look.
+// The first part of an object's look: its pose by kind. False for the kinds without a look.
 bool choose_object_pose(ObjectLook& look, const Object& o, const ObjectPoseContext& c) {
     const pack::Pack& pack = c.pack;
     const uint16_t look_set = c.area.look_set;
@@ -499,7 +499,7 @@ bool is_step_timed(ObjectKind k) {
     }
 }
 
-// Step 2: the kinds whose pictures follow the pose's own step.
+// The picture of the kinds whose pictures follow the pose's own step.
 void time_pictures(ObjectLook& look, const Object& o, const pack::Pack& pack, uint16_t look_set) {
     if (!pack.looks) return;
     LookRecord& r = *look.record;
@@ -509,7 +509,7 @@ void time_pictures(ObjectLook& look, const Object& o, const pack::Pack& pack, ui
     r.frame = static_cast<uint16_t>(m / pose->step % pose->pictures.size());
 }
 
-// Steps 3 and 4: mirrored and behind.
+// Whether the object is drawn mirrored and behind the tiles.
 void set_mirror_and_behind(LookRecord& r, const Object& o, const pack::Pack& pack) {
     const bool left = o.dx < 0;
     switch (kind_of(o)) {

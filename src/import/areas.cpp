@@ -30,7 +30,7 @@ bool is_special(const AreaObject& o, uint8_t number) { return o.row == 13 && o.s
 bool in_rows_0_to_11(const AreaObject& o) { return o.row <= 11; }
 bool is_enterable_pipe(const AreaObject& o) { return in_rows_0_to_11(o) && o.kind() == 7 && (o.code & 8) != 0; }
 
-// Step 4: a checkpoint for every checkpoint object, from the table of its world.
+// A checkpoint for every checkpoint object, from the table of its world.
 Status add_checkpoints(RomReader& r, ImportedArea& area, int64_t s) {
     const uint8_t p0 = r.R(16544);
     for (size_t at : {16552, 16561, 16570, 16579})
@@ -52,7 +52,8 @@ Status add_checkpoints(RomReader& r, ImportedArea& area, int64_t s) {
     return {};
 }
 
-// Step 5: the camera holds.
+// The camera holds: one at each column that holds an odd number of camera objects, except
+// the stop's column when the enemy list has a stop enemy.
 void add_camera_holds(ImportedArea& area, std::span<const EnemyEntry> enemies, int64_t s) {
     std::optional<uint16_t> stop_column;
     const bool has_stop_enemy = std::any_of(enemies.begin(), enemies.end(),
@@ -70,7 +71,7 @@ void add_camera_holds(ImportedArea& area, std::span<const EnemyEntry> enemies, i
     }
 }
 
-// Step 7: the warp zone, from the first camera object of special number 5.
+// The warp zone, from the first camera object of special number 5.
 void add_warp_zone(RomReader& r, ImportedArea& area, int64_t s) {
     const auto start = std::find_if(area.objects.begin(), area.objects.end(),
                                     [](const AreaObject& o) { return is_special(o, 5); });
@@ -103,7 +104,7 @@ Placement placement(PlacementKind kind, int64_t x, int64_t y, bool hard_only = f
     return p;
 }
 
-// Step 8: the placements and swarm marks of the enemy entries.
+// The placements and swarm marks of the enemy entries.
 Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const EnemyEntry> enemies,
                             std::vector<SwarmMark>& marks) {
     const uint8_t type = area.area_ref.type;
@@ -206,7 +207,7 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
     return {};
 }
 
-// Step 9: the placements and swarm marks of the objects.
+// The placements and swarm marks of the objects.
 void add_object_placements(RomReader& r, ImportedArea& area, std::vector<SwarmMark>& marks) {
     for (const AreaObject& o : area.objects) {
         const int64_t x = 16 * int64_t{o.column};
@@ -231,7 +232,7 @@ void add_object_placements(RomReader& r, ImportedArea& area, std::vector<SwarmMa
     }
 }
 
-// Step 11: each start mark runs to the next mark further right; a swarm for both kinds of
+// Each start mark runs to the next mark further right; a swarm for both kinds of
 // values passes over the marks for the hard values only.
 void add_swarms(ImportedArea& area, std::span<const SwarmMark> marks) {
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -247,7 +248,7 @@ void add_swarms(ImportedArea& area, std::span<const SwarmMark> marks) {
     }
 }
 
-// Step 13: the links of the area's world, each from the pipe or door it is entered by.
+// The links of the area's world, each from the pipe or door it is entered by.
 void add_links(ImportedArea& area, std::span<const EnemyEntry> enemies) {
     std::optional<int64_t> taken;
     for (const EnemyEntry& e : enemies) {
@@ -291,7 +292,8 @@ uint32_t change_frames_at(RomReader& r, const ImportedArea& area, int64_t x) {
     return c >= 256 ? r.R(24084) : r.R(24083);
 }
 
-// Step 14.
+// Each link's change frames, from the last door or changer object in the list that lies at or
+// right of the link's start and left of the next link's start.
 void add_change_frames(RomReader& r, ImportedArea& area) {
     for (size_t i = 0; i < area.links.size(); ++i) {
         AreaLink& link = area.links[i];

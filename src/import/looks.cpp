@@ -96,7 +96,7 @@ std::vector<uint32_t> console_colours(LooksBuilder& b, size_t first, size_t coun
     return colours;
 }
 
-// Steps 1 to 6: the player.
+// The player's pictures and poses (the first pictures of the sheet).
 void build_player(LooksBuilder& b, pack::Poses& poses) {
     const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.R(28197), 2)))});
     if (!b.ok()) return;
@@ -134,7 +134,7 @@ void build_player(LooksBuilder& b, pack::Poses& poses) {
     poses.lives_figure = b.pose({b.take(get_or_place_picture(b.sheet, lives))});
 }
 
-// Steps 7 to 24: the enemies and the spring.
+// The enemies' and the spring's pictures and poses, after the player's.
 void build_objects(LooksBuilder& b, pack::Poses& poses) {
     b.require(b.R(26998) == b.R(26722) && b.R(27019) == b.R(26721) && b.R(27119) == b.R(26714) &&
               b.R(27130) == b.R(26711));
@@ -238,7 +238,7 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
     poses.spring = b.pose(spring);
 }
 
-// Steps 25 to 36: items, coins, balls, explosions, fragments, lobs, flames, flags, vines
+// Then items, coins, balls, explosions, fragments, lobs, flames, flags, vines
 // and the bubble.
 void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     pack::OptionalPose* items[] = {&poses.items.grow, &poses.items.fire, &poses.items.invincibility,
@@ -365,7 +365,7 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     poses.bubble = b.pose({b.place({sprite(0, 0, b.R(28173))}, palette_params(b.R(28178)))});
 }
 
-// Steps 37 to 40: popups, pole popups and the look sets.
+// Last the popups, the pole popups and the look sets.
 void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
     pack::Poses& poses = looks.poses;
     for (size_t n = 1; n <= 11; ++n) {

@@ -47,7 +47,7 @@ bool any_byte_above(const std::string& steps, unsigned char most) {
     return false;
 }
 
-// Rules 1 to 14: list lengths, step cycles and the looks' animation steps.
+// List lengths, step cycles and the looks' animation steps.
 Status check_lists_and_looks(const Params& p, MessageText& out) {
     if (p.player.jump_bands.size() != p.player.band_speed.size() + 1)
         return broken(out, {"player.jump_bands: one jump per band"});
@@ -112,7 +112,7 @@ Status check_lists_and_looks(const Params& p, MessageText& out) {
     return {};
 }
 
-// Rules 15 to 23: frame counts that must not be 0, and ranges in order.
+// Frame counts that must not be 0, and ranges in order.
 Status check_frames(const Params& p, MessageText& out) {
     const NamedCount frames[] = {
         {"flow.clock_frames", p.flow.clock_frames},
@@ -164,7 +164,7 @@ Status check_frames(const Params& p, MessageText& out) {
     return {};
 }
 
-// Rules 24 to 29: the player's collision points.
+// The player's collision points.
 Status check_body(const Params& p, MessageText& out) {
     const auto& pl = p.player;
     // Tested as unsigned numbers, so that a negative inset fails like a large one.
@@ -188,7 +188,7 @@ Status check_body(const Params& p, MessageText& out) {
     return {};
 }
 
-// Rules 30 to 38: bounds between values, chances and sways.
+// Bounds between values, chances and sways.
 Status check_bounds(const Params& p, MessageText& out) {
     if (p.camera.lag_x <= p.camera.scroll_x) return broken(out, {"camera.lag_x: not right of camera.scroll_x"});
 

@@ -18,7 +18,8 @@ void push_optional(SoundQueue& queue, Voice voice, Register reg, std::optional<u
     if (value) push_command(queue, register_command(voice, reg, *value));
 }
 
-// Step 2 of a step: the pending requests start, and every active effect sends one frame.
+// The pending requests start, and every active effect sends one frame, before the
+// track's voices run.
 void step_effects(Sequencer& seq, const SoundBank& bank, SoundQueue& queue) {
     for (size_t k = 0; k < effect_voice_count; ++k) {
         EffectSlot& slot = seq.effect_slots[k];

@@ -274,7 +274,7 @@ TEST(SpinBars, TheBarTurnsInViewAndItsFirstBallsHurt) {
     EXPECT_EQ(std::get<SpinBar>(o->payload).angle, fixed_one / 4);
     o->x = from_pixels(100);
 
-    // Step 0: the balls lie in a row to the right. A big player whose aim meets a ball at
+    // At angle step 0 the balls lie in a row to the right. A big player whose aim meets a ball at
     // one of his heights is hurt; the sixth and seventh balls of a five-ball bar are not
     // there.
     struct Case {

@@ -137,7 +137,7 @@ TEST(FigureLooks, PlacementOrderFixesNumbersAndPlaces) {
         EXPECT_EQ(first.x, row.x);
         EXPECT_EQ(first.y, row.y);
     }
-    // Steps 37 and 38: the popups' pictures, then the pole popups', the last in a new row.
+    // The popups' pictures, then the pole popups', the last in a new row.
     EXPECT_EQ(p.popups.at(0).picture, 121);
     EXPECT_EQ(looks.pictures[121].x, 16);
     EXPECT_EQ(p.pole_popups.at(0).picture, 132);

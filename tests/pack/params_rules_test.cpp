@@ -50,195 +50,195 @@ TEST(ParamsRules, RuleAbidingRecordPasses) {
 }
 
 struct Row {
-    int rule;
     void (*set)(Params&);
     const char* message;  // "" when the record still passes
 };
 
 // Each rule with the values on both sides of its boundary.
 const Row rows[] = {
-    {1, [](Params& p) { p.player.jump_bands.resize(2); }, "player.jump_bands: one jump per band"},
-    {1, [](Params& p) { p.player.jump_bands.resize(4, p.player.jump_bands[0]); }, "player.jump_bands: one jump per band"},
-    {1, [](Params& p) { p.player.band_speed.clear(); p.player.jump_bands.resize(1); }, ""},
+    {[](Params& p) { p.player.jump_bands.resize(2); }, "player.jump_bands: one jump per band"},
+    {[](Params& p) { p.player.jump_bands.resize(4, p.player.jump_bands[0]); }, "player.jump_bands: one jump per band"},
+    {[](Params& p) { p.player.band_speed.clear(); p.player.jump_bands.resize(1); }, ""},
 
-    {2, [](Params& p) { p.items.item_rise.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.enemies.lurker_rise.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.objects.vine_grow.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.water.swimmer_sink.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.water.current_side.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.blocks.coin_popup_rise.clear(); }, "an empty step cycle"},
-    {2, [](Params& p) { p.blocks.coin_popup_rise = std::string(1, '\0'); }, ""},
+    {[](Params& p) { p.items.item_rise.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.enemies.lurker_rise.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.objects.vine_grow.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.water.swimmer_sink.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.water.current_side.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.blocks.coin_popup_rise.clear(); }, "an empty step cycle"},
+    {[](Params& p) { p.blocks.coin_popup_rise = std::string(1, '\0'); }, ""},
 
-    {3, [](Params& p) { p.water.pulse_step = 0; }, "water.pulse_step: not a step to water.pulse_max"},
-    {3, [](Params& p) { p.water.pulse_step = -1; }, "water.pulse_step: not a step to water.pulse_max"},
-    {3, [](Params& p) { p.water.pulse_max = 0; p.water.pulse_step = 1; }, ""},
-    {3, [](Params& p) { p.water.pulse_max = 6; p.water.pulse_step = 3; }, ""},
-    {3, [](Params& p) { p.water.pulse_max = -6; p.water.pulse_step = 3; }, ""},
-    {3, [](Params& p) { p.water.pulse_max = 7; p.water.pulse_step = 3; }, "water.pulse_step: not a step to water.pulse_max"},
+    {[](Params& p) { p.water.pulse_step = 0; }, "water.pulse_step: not a step to water.pulse_max"},
+    {[](Params& p) { p.water.pulse_step = -1; }, "water.pulse_step: not a step to water.pulse_max"},
+    {[](Params& p) { p.water.pulse_max = 0; p.water.pulse_step = 1; }, ""},
+    {[](Params& p) { p.water.pulse_max = 6; p.water.pulse_step = 3; }, ""},
+    {[](Params& p) { p.water.pulse_max = -6; p.water.pulse_step = 3; }, ""},
+    {[](Params& p) { p.water.pulse_max = 7; p.water.pulse_step = 3; }, "water.pulse_step: not a step to water.pulse_max"},
 
-    {4, [](Params& p) { p.spin_bars.spin_steps = 3; }, "spin_bars.spin_positions: one list per angle step"},
-    {4, [](Params& p) { p.spin_bars.spin_steps = 1; }, "spin_bars.spin_positions: one list per angle step"},
+    {[](Params& p) { p.spin_bars.spin_steps = 3; }, "spin_bars.spin_positions: one list per angle step"},
+    {[](Params& p) { p.spin_bars.spin_steps = 1; }, "spin_bars.spin_positions: one list per angle step"},
 
-    {5, [](Params& p) { p.spin_bars.spin.balls = 3; }, "spin_bars.spin_positions: an offset per ball"},
-    {5, [](Params& p) { p.spin_bars.spin.long_balls = 3; }, "spin_bars.spin_positions: an offset per ball"},
-    {5, [](Params& p) { p.spin_bars.spin.balls = 2; p.spin_bars.spin_positions[1].resize(1); }, "spin_bars.spin_positions: an offset per ball"},
-    {5, [](Params& p) { p.spin_bars.spin.balls = 2; p.spin_bars.spin.long_balls = 2; }, ""},
+    {[](Params& p) { p.spin_bars.spin.balls = 3; }, "spin_bars.spin_positions: an offset per ball"},
+    {[](Params& p) { p.spin_bars.spin.long_balls = 3; }, "spin_bars.spin_positions: an offset per ball"},
+    {[](Params& p) { p.spin_bars.spin.balls = 2; p.spin_bars.spin_positions[1].resize(1); }, "spin_bars.spin_positions: an offset per ball"},
+    {[](Params& p) { p.spin_bars.spin.balls = 2; p.spin_bars.spin.long_balls = 2; }, ""},
 
-    {6, [](Params& p) { p.goal.pole_points.clear(); }, "goal.pole_points: an empty list"},
-    {6, [](Params& p) { p.goal.firework.spots.clear(); }, "goal.firework.spots: an empty list"},
-    {6, [](Params& p) { p.objects.spring_ride.clear(); }, "objects.spring_ride: an empty list"},
-    {6, [](Params& p) { p.castle.boss_ranges.clear(); }, "castle.boss_ranges: an empty list"},
-    {6, [](Params& p) { p.castle.boss_waits.clear(); }, "castle.boss_waits: an empty list"},
-    {6, [](Params& p) { p.castle.flame_pattern.clear(); }, "castle.flame_pattern: an empty list"},
-    {6, [](Params& p) { p.lava_jumpers.lava_waits.clear(); }, "lava_jumpers.lava_waits: an empty list"},
-    {6, [](Params& p) { p.leaping_fish.leap_waits.clear(); }, "leaping_fish.leap_waits: an empty list"},
-    {6, [](Params& p) { p.leaping_fish.leap_offsets.clear(); }, "leaping_fish.leap_offsets: an empty list"},
-    {6, [](Params& p) { p.leaping_fish.leap_speeds.standing.clear(); }, "leaping_fish.leap_speeds.standing: an empty list"},
-    {6, [](Params& p) { p.leaping_fish.leap_speeds.slower.clear(); }, "leaping_fish.leap_speeds.slower: an empty list"},
-    {6, [](Params& p) { p.leaping_fish.leap_speeds.faster.clear(); }, "leaping_fish.leap_speeds.faster: an empty list"},
-    {6, [](Params& p) { p.castle.flame_heights.clear(); }, "castle.flame_heights: an empty list"},
-    {6, [](Params& p) { p.looks.bubble_waits.clear(); }, "looks.bubble_waits: an empty list"},
-    {6, [](Params& p) { p.looks.bubble_rise.clear(); }, "looks.bubble_rise: an empty list"},
-    {6, [](Params& p) { p.water.swarm_heights.clear(); }, "water.swarm_heights: an empty list"},
-    {6, [](Params& p) { p.bullets.bullet_heights.clear(); }, "bullets.bullet_heights: an empty list"},
+    {[](Params& p) { p.goal.pole_points.clear(); }, "goal.pole_points: an empty list"},
+    {[](Params& p) { p.goal.firework.spots.clear(); }, "goal.firework.spots: an empty list"},
+    {[](Params& p) { p.objects.spring_ride.clear(); }, "objects.spring_ride: an empty list"},
+    {[](Params& p) { p.castle.boss_ranges.clear(); }, "castle.boss_ranges: an empty list"},
+    {[](Params& p) { p.castle.boss_waits.clear(); }, "castle.boss_waits: an empty list"},
+    {[](Params& p) { p.castle.flame_pattern.clear(); }, "castle.flame_pattern: an empty list"},
+    {[](Params& p) { p.lava_jumpers.lava_waits.clear(); }, "lava_jumpers.lava_waits: an empty list"},
+    {[](Params& p) { p.leaping_fish.leap_waits.clear(); }, "leaping_fish.leap_waits: an empty list"},
+    {[](Params& p) { p.leaping_fish.leap_offsets.clear(); }, "leaping_fish.leap_offsets: an empty list"},
+    {[](Params& p) { p.leaping_fish.leap_speeds.standing.clear(); }, "leaping_fish.leap_speeds.standing: an empty list"},
+    {[](Params& p) { p.leaping_fish.leap_speeds.slower.clear(); }, "leaping_fish.leap_speeds.slower: an empty list"},
+    {[](Params& p) { p.leaping_fish.leap_speeds.faster.clear(); }, "leaping_fish.leap_speeds.faster: an empty list"},
+    {[](Params& p) { p.castle.flame_heights.clear(); }, "castle.flame_heights: an empty list"},
+    {[](Params& p) { p.looks.bubble_waits.clear(); }, "looks.bubble_waits: an empty list"},
+    {[](Params& p) { p.looks.bubble_rise.clear(); }, "looks.bubble_rise: an empty list"},
+    {[](Params& p) { p.water.swarm_heights.clear(); }, "water.swarm_heights: an empty list"},
+    {[](Params& p) { p.bullets.bullet_heights.clear(); }, "bullets.bullet_heights: an empty list"},
     // The first empty list in the rule's order is named, not the first in the record.
-    {6, [](Params& p) { p.bullets.bullet_heights.clear(); p.castle.flame_heights.clear(); }, "castle.flame_heights: an empty list"},
+    {[](Params& p) { p.bullets.bullet_heights.clear(); p.castle.flame_heights.clear(); }, "castle.flame_heights: an empty list"},
     // Lists that may be empty.
-    {6, [](Params& p) { p.enemies.combo_points.clear(); p.goal.fireworks_by_clock.clear(); p.spin_bars.spin_heights.big.clear(); }, ""},
+    {[](Params& p) { p.enemies.combo_points.clear(); p.goal.fireworks_by_clock.clear(); p.spin_bars.spin_heights.big.clear(); }, ""},
 
-    {7, [](Params& p) { p.looks.climb_look_up = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.climb_look_down = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.kick_look = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.grow_look_step = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.enemy_step = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.glow_step = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.invincible_slow_flash = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.fire_glow_step = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.walk_look[1].frames = 0; }, "looks: a step of 0 frames"},
-    {7, [](Params& p) { p.looks.walk_look.clear(); }, "looks: a step of 0 frames"},
-    {7, [](Params& p) {
+    {[](Params& p) { p.looks.climb_look_up = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.climb_look_down = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.kick_look = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.grow_look_step = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.enemy_step = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.glow_step = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.invincible_slow_flash = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.fire_glow_step = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.walk_look[1].frames = 0; }, "looks: a step of 0 frames"},
+    {[](Params& p) { p.looks.walk_look.clear(); }, "looks: a step of 0 frames"},
+    {[](Params& p) {
          p.looks.grow_start = 0;
          p.looks.shrink_start = 0;
          p.looks.invincible_end_frames = 0;
          p.looks.bubble_first = 0;
      }, ""},
 
-    {8, [](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{3, 2}, 1}, {{0, 1}, 1}}; }, ""},
-    {8, [](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{3, 1}, 1}, {{0, 1}, 1}}; }, "looks.walk_look: not from the fastest"},
-    {8, [](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{6, 2}, 1}}; }, "looks.walk_look: not from the fastest"},
-    {8, [](Params& p) { p.looks.walk_look = {{{0, 1}, 1}, {{-1, 65536}, 1}}; }, ""},
-    {8, [](Params& p) { p.looks.walk_look = {{{-1, 1}, 1}}; }, ""},
+    {[](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{3, 2}, 1}, {{0, 1}, 1}}; }, ""},
+    {[](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{3, 1}, 1}, {{0, 1}, 1}}; }, "looks.walk_look: not from the fastest"},
+    {[](Params& p) { p.looks.walk_look = {{{3, 1}, 1}, {{6, 2}, 1}}; }, "looks.walk_look: not from the fastest"},
+    {[](Params& p) { p.looks.walk_look = {{{0, 1}, 1}, {{-1, 65536}, 1}}; }, ""},
+    {[](Params& p) { p.looks.walk_look = {{{-1, 1}, 1}}; }, ""},
 
-    {9, [](Params& p) { p.looks.throw_look_rows = 65534; }, ""},
-    {9, [](Params& p) { p.looks.throw_look_rows = 65535; }, "looks.throw_look_rows: too many"},
+    {[](Params& p) { p.looks.throw_look_rows = 65534; }, ""},
+    {[](Params& p) { p.looks.throw_look_rows = 65535; }, "looks.throw_look_rows: too many"},
 
-    {10, [](Params& p) { p.looks.bubble_count = 0; }, "looks.bubble_count: not 1 to 8"},
-    {10, [](Params& p) { p.looks.bubble_count = 8; }, ""},
-    {10, [](Params& p) { p.looks.bubble_count = 9; }, "looks.bubble_count: not 1 to 8"},
+    {[](Params& p) { p.looks.bubble_count = 0; }, "looks.bubble_count: not 1 to 8"},
+    {[](Params& p) { p.looks.bubble_count = 8; }, ""},
+    {[](Params& p) { p.looks.bubble_count = 9; }, "looks.bubble_count: not 1 to 8"},
 
-    {11, [](Params& p) { p.water.sink_frames = 5; p.looks.swimmer_open_look = 5; }, ""},
-    {11, [](Params& p) { p.water.sink_frames = 5; p.looks.swimmer_open_look = 6; }, "looks.swimmer_open_look: more than water.sink_frames"},
+    {[](Params& p) { p.water.sink_frames = 5; p.looks.swimmer_open_look = 5; }, ""},
+    {[](Params& p) { p.water.sink_frames = 5; p.looks.swimmer_open_look = 6; }, "looks.swimmer_open_look: more than water.sink_frames"},
 
-    {12, [](Params& p) { p.drifters.egg_frames = 5; p.looks.drifter_aim_look = 5; }, ""},
-    {12, [](Params& p) { p.drifters.egg_frames = 5; p.looks.drifter_aim_look = 6; }, "looks.drifter_aim_look: more than drifters.egg_frames"},
+    {[](Params& p) { p.drifters.egg_frames = 5; p.looks.drifter_aim_look = 5; }, ""},
+    {[](Params& p) { p.drifters.egg_frames = 5; p.looks.drifter_aim_look = 6; }, "looks.drifter_aim_look: more than drifters.egg_frames"},
 
-    {13, [](Params& p) { p.looks.grow_steps = std::string("\0\1\2", 3); }, ""},
-    {13, [](Params& p) { p.looks.grow_steps = std::string("\0\3\1", 3); }, "looks.grow_steps: past 2"},
-    {13, [](Params& p) { p.looks.grow_steps = "\xff"; }, "looks.grow_steps: past 2"},
+    {[](Params& p) { p.looks.grow_steps = std::string("\0\1\2", 3); }, ""},
+    {[](Params& p) { p.looks.grow_steps = std::string("\0\3\1", 3); }, "looks.grow_steps: past 2"},
+    {[](Params& p) { p.looks.grow_steps = "\xff"; }, "looks.grow_steps: past 2"},
 
-    {14, [](Params& p) { p.looks.shrink_steps = std::string("\0\1", 2); }, ""},
-    {14, [](Params& p) { p.looks.shrink_steps = std::string("\1\2", 2); }, "looks.shrink_steps: past 1"},
+    {[](Params& p) { p.looks.shrink_steps = std::string("\0\1", 2); }, ""},
+    {[](Params& p) { p.looks.shrink_steps = std::string("\1\2", 2); }, "looks.shrink_steps: past 1"},
 
-    // Rule 15 is a table of its own below.
+    // The frame counts that must not be 0 have a table of their own below.
 
-    {16, [](Params& p) { p.castle.boss_waits = {3, 0}; }, "castle.boss_waits: 0 frames"},
-    {17, [](Params& p) { p.lava_jumpers.lava_waits = {0}; }, "lava_jumpers.lava_waits: 0 frames"},
-    {18, [](Params& p) { p.leaping_fish.leap_waits = {1, 0, 1}; }, "leaping_fish.leap_waits: 0 frames"},
-    {19, [](Params& p) { p.flow.repeat_group = 0; }, "flow.repeat_group: 0 checks"},
-    {20, [](Params& p) { p.player.skid_factor = 0; }, "player.skid_factor: 0"},
+    {[](Params& p) { p.castle.boss_waits = {3, 0}; }, "castle.boss_waits: 0 frames"},
+    {[](Params& p) { p.lava_jumpers.lava_waits = {0}; }, "lava_jumpers.lava_waits: 0 frames"},
+    {[](Params& p) { p.leaping_fish.leap_waits = {1, 0, 1}; }, "leaping_fish.leap_waits: 0 frames"},
+    {[](Params& p) { p.flow.repeat_group = 0; }, "flow.repeat_group: 0 checks"},
+    {[](Params& p) { p.player.skid_factor = 0; }, "player.skid_factor: 0"},
 
-    {21, [](Params& p) { p.bullets.cannon_waits = {5, 5}; }, ""},
-    {21, [](Params& p) { p.bullets.cannon_waits = {6, 5}; }, "bullets.cannon_waits: from after to"},
-    {22, [](Params& p) { p.bullets.hard_cannon_waits = {6, 5}; }, "bullets.hard_cannon_waits: from after to"},
-    {23, [](Params& p) { p.lobbers.lobber_jump = {6, 5}; }, "lobbers.lobber_jump: from after to"},
+    {[](Params& p) { p.bullets.cannon_waits = {5, 5}; }, ""},
+    {[](Params& p) { p.bullets.cannon_waits = {6, 5}; }, "bullets.cannon_waits: from after to"},
+    {[](Params& p) { p.bullets.hard_cannon_waits = {6, 5}; }, "bullets.hard_cannon_waits: from after to"},
+    {[](Params& p) { p.lobbers.lobber_jump = {6, 5}; }, "lobbers.lobber_jump: from after to"},
 
-    {24, [](Params& p) { p.player.head_inset = {31, 31, 15}; }, ""},
-    {24, [](Params& p) { p.player.head_inset = {0, 0, 0}; }, ""},
-    {24, [](Params& p) { p.player.head_inset.big = 32; }, "player.head_inset: not on his body"},
-    {24, [](Params& p) { p.player.head_inset.big_swimming = 32; }, "player.head_inset: not on his body"},
-    {24, [](Params& p) { p.player.head_inset.small = 16; }, "player.head_inset: not on his body"},
-    {24, [](Params& p) { p.player.head_inset.small = -1; }, "player.head_inset: not on his body"},
+    {[](Params& p) { p.player.head_inset = {31, 31, 15}; }, ""},
+    {[](Params& p) { p.player.head_inset = {0, 0, 0}; }, ""},
+    {[](Params& p) { p.player.head_inset.big = 32; }, "player.head_inset: not on his body"},
+    {[](Params& p) { p.player.head_inset.big_swimming = 32; }, "player.head_inset: not on his body"},
+    {[](Params& p) { p.player.head_inset.small = 16; }, "player.head_inset: not on his body"},
+    {[](Params& p) { p.player.head_inset.small = -1; }, "player.head_inset: not on his body"},
 
-    {25, [](Params& p) { p.player.foot_inset = 7; }, ""},
-    {25, [](Params& p) { p.player.foot_inset = 0; }, ""},
-    {25, [](Params& p) { p.player.foot_inset = 8; }, "player.foot_inset: not 0 to 7"},
-    {25, [](Params& p) { p.player.foot_inset = -1; }, "player.foot_inset: not 0 to 7"},
-    {26, [](Params& p) { p.player.side_inset = 8; }, "player.side_inset: not 0 to 7"},
-    {26, [](Params& p) { p.player.side_inset = -1; }, "player.side_inset: not 0 to 7"},
+    {[](Params& p) { p.player.foot_inset = 7; }, ""},
+    {[](Params& p) { p.player.foot_inset = 0; }, ""},
+    {[](Params& p) { p.player.foot_inset = 8; }, "player.foot_inset: not 0 to 7"},
+    {[](Params& p) { p.player.foot_inset = -1; }, "player.foot_inset: not 0 to 7"},
+    {[](Params& p) { p.player.side_inset = 8; }, "player.side_inset: not 0 to 7"},
+    {[](Params& p) { p.player.side_inset = -1; }, "player.side_inset: not 0 to 7"},
 
-    {27, [](Params& p) { p.player.side_spacing = 0; }, "player.side_spacing: not 1 to 8"},
-    {27, [](Params& p) { p.player.side_spacing = 8; }, ""},
-    {27, [](Params& p) { p.player.side_spacing = 9; }, "player.side_spacing: not 1 to 8"},
+    {[](Params& p) { p.player.side_spacing = 0; }, "player.side_spacing: not 1 to 8"},
+    {[](Params& p) { p.player.side_spacing = 8; }, ""},
+    {[](Params& p) { p.player.side_spacing = 9; }, "player.side_spacing: not 1 to 8"},
 
-    {28, [](Params& p) { p.player.head_reach = 0; }, "player.head_reach: not 1 to 16"},
-    {28, [](Params& p) { p.player.head_reach = 16; }, ""},
-    {28, [](Params& p) { p.player.head_reach = 17; }, "player.head_reach: not 1 to 16"},
+    {[](Params& p) { p.player.head_reach = 0; }, "player.head_reach: not 1 to 16"},
+    {[](Params& p) { p.player.head_reach = 16; }, ""},
+    {[](Params& p) { p.player.head_reach = 17; }, "player.head_reach: not 1 to 16"},
 
-    {29, [](Params& p) { p.player.jump_bands[2].speed = {-27, 4}; p.player.head_reach = 6; }, "player.head_reach: less than his fastest rise"},
-    {29, [](Params& p) { p.player.jump_bands[2].speed = {-27, 4}; p.player.head_reach = 7; }, ""},
-    {29, [](Params& p) { p.enemies.stomp_bounce_low = {-7, 1}; p.player.head_reach = 7; }, ""},
-    {29, [](Params& p) { p.enemies.stomp_bounce_low = {-7, 1}; p.player.head_reach = 6; }, "player.head_reach: less than his fastest rise"},
-    {29, [](Params& p) { p.player.stroke.speed = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
-    {29, [](Params& p) { p.player.current_stroke.speed = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
-    {29, [](Params& p) { p.player.climb_up = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
-    {29, [](Params& p) { p.player.brick_break_speed = {-9, 2}; p.player.head_reach = 5; }, ""},
-    {29, [](Params& p) { p.enemies.stomp_bounce = {-1, 65536}; p.player.head_reach = 1; }, ""},
+    {[](Params& p) { p.player.jump_bands[2].speed = {-27, 4}; p.player.head_reach = 6; }, "player.head_reach: less than his fastest rise"},
+    {[](Params& p) { p.player.jump_bands[2].speed = {-27, 4}; p.player.head_reach = 7; }, ""},
+    {[](Params& p) { p.enemies.stomp_bounce_low = {-7, 1}; p.player.head_reach = 7; }, ""},
+    {[](Params& p) { p.enemies.stomp_bounce_low = {-7, 1}; p.player.head_reach = 6; }, "player.head_reach: less than his fastest rise"},
+    {[](Params& p) { p.player.stroke.speed = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
+    {[](Params& p) { p.player.current_stroke.speed = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
+    {[](Params& p) { p.player.climb_up = {-9, 2}; p.player.head_reach = 4; }, "player.head_reach: less than his fastest rise"},
+    {[](Params& p) { p.player.brick_break_speed = {-9, 2}; p.player.head_reach = 5; }, ""},
+    {[](Params& p) { p.enemies.stomp_bounce = {-1, 65536}; p.player.head_reach = 1; }, ""},
 
-    {30, [](Params& p) { p.camera.scroll_x = 2; p.camera.lag_x = 2; }, "camera.lag_x: not right of camera.scroll_x"},
-    {30, [](Params& p) { p.camera.scroll_x = -5; p.camera.lag_x = -4; }, ""},
+    {[](Params& p) { p.camera.scroll_x = 2; p.camera.lag_x = 2; }, "camera.lag_x: not right of camera.scroll_x"},
+    {[](Params& p) { p.camera.scroll_x = -5; p.camera.lag_x = -4; }, ""},
 
-    {31, [](Params& p) { p.blocks.block_coin_end_speed = {3, 2}; }, "blocks.block_coin_end_speed: not whole"},
-    {31, [](Params& p) { p.blocks.block_coin_end_speed = {-6, 3}; }, ""},
+    {[](Params& p) { p.blocks.block_coin_end_speed = {3, 2}; }, "blocks.block_coin_end_speed: not whole"},
+    {[](Params& p) { p.blocks.block_coin_end_speed = {-6, 3}; }, ""},
 
-    {32, [](Params& p) { p.enemies.shell_fall_slow = {-1, 65536}; }, "enemies.shell_fall_slow: not 0 to enemies.shell_speed"},
-    {32, [](Params& p) { p.enemies.shell_fall_slow = {0, 1}; }, ""},
-    {32, [](Params& p) { p.enemies.shell_speed = {3, 2}; p.enemies.shell_fall_slow = {6, 4}; }, ""},
-    {32, [](Params& p) { p.enemies.shell_speed = {3, 2}; p.enemies.shell_fall_slow = {98305, 65536}; }, "enemies.shell_fall_slow: not 0 to enemies.shell_speed"},
+    {[](Params& p) { p.enemies.shell_fall_slow = {-1, 65536}; }, "enemies.shell_fall_slow: not 0 to enemies.shell_speed"},
+    {[](Params& p) { p.enemies.shell_fall_slow = {0, 1}; }, ""},
+    {[](Params& p) { p.enemies.shell_speed = {3, 2}; p.enemies.shell_fall_slow = {6, 4}; }, ""},
+    {[](Params& p) { p.enemies.shell_speed = {3, 2}; p.enemies.shell_fall_slow = {98305, 65536}; }, "enemies.shell_fall_slow: not 0 to enemies.shell_speed"},
 
-    {33, [](Params& p) { p.enemies.unwinged_speed = {-1, 65536}; }, "enemies.unwinged_speed: towards him"},
-    {33, [](Params& p) { p.enemies.unwinged_speed = {0, 1}; }, ""},
+    {[](Params& p) { p.enemies.unwinged_speed = {-1, 65536}; }, "enemies.unwinged_speed: towards him"},
+    {[](Params& p) { p.enemies.unwinged_speed = {0, 1}; }, ""},
 
-    {34, [](Params& p) { p.castle.flame_pattern = {90, 150, 60}; p.swarms.flame_swarm_gap = 24; p.swarms.hard_swarm_less = 83; }, ""},
-    {34, [](Params& p) { p.castle.flame_pattern = {90, 150, 60}; p.swarms.flame_swarm_gap = 24; p.swarms.hard_swarm_less = 84; }, "swarms.hard_swarm_less: no wait left between flames"},
+    {[](Params& p) { p.castle.flame_pattern = {90, 150, 60}; p.swarms.flame_swarm_gap = 24; p.swarms.hard_swarm_less = 83; }, ""},
+    {[](Params& p) { p.castle.flame_pattern = {90, 150, 60}; p.swarms.flame_swarm_gap = 24; p.swarms.hard_swarm_less = 84; }, "swarms.hard_swarm_less: no wait left between flames"},
 
-    // Rule 35 is a table of its own below.
+    // The chances have a table of their own below.
 
-    {36, [](Params& p) { p.enemies.sway_step = {0, 1}; p.enemies.fly_sway = {0, 1}; }, "enemies.fly_sway: less than a sway step"},
-    {36, [](Params& p) { p.enemies.sway_step = {1, 4}; p.enemies.fly_sway = {1, 4}; }, ""},
-    {36, [](Params& p) { p.enemies.sway_step = {1, 4}; p.enemies.fly_sway = {16383, 65536}; }, "enemies.fly_sway: less than a sway step"},
+    {[](Params& p) { p.enemies.sway_step = {0, 1}; p.enemies.fly_sway = {0, 1}; }, "enemies.fly_sway: less than a sway step"},
+    {[](Params& p) { p.enemies.sway_step = {1, 4}; p.enemies.fly_sway = {1, 4}; }, ""},
+    {[](Params& p) { p.enemies.sway_step = {1, 4}; p.enemies.fly_sway = {16383, 65536}; }, "enemies.fly_sway: less than a sway step"},
 
-    {37, [](Params& p) { p.objects.lift_sway_step = {-1, 1}; p.objects.lift_sway = {1, 1}; }, "objects.lift_sway: less than a sway step"},
-    {37, [](Params& p) { p.objects.lift_sway_step = {1, 2}; p.objects.lift_sway = {2, 4}; }, ""},
-    {37, [](Params& p) { p.objects.lift_sway_step = {1, 2}; p.objects.lift_sway = {1, 4}; }, "objects.lift_sway: less than a sway step"},
+    {[](Params& p) { p.objects.lift_sway_step = {-1, 1}; p.objects.lift_sway = {1, 1}; }, "objects.lift_sway: less than a sway step"},
+    {[](Params& p) { p.objects.lift_sway_step = {1, 2}; p.objects.lift_sway = {2, 4}; }, ""},
+    {[](Params& p) { p.objects.lift_sway_step = {1, 2}; p.objects.lift_sway = {1, 4}; }, "objects.lift_sway: less than a sway step"},
 
-    {38, [](Params& p) { p.objects.spring_ride[1].frames = 0; }, "objects.spring_ride: 0 frames"},
+    {[](Params& p) { p.objects.spring_ride[1].frames = 0; }, "objects.spring_ride: 0 frames"},
 
     // Only the first broken rule is reported.
-    {20, [](Params& p) { p.camera.lag_x = 0; p.player.skid_factor = 0; }, "player.skid_factor: 0"},
-    {1, [](Params& p) { p.objects.spring_ride[0].frames = 0; p.player.jump_bands.clear(); }, "player.jump_bands: one jump per band"},
+    {[](Params& p) { p.camera.lag_x = 0; p.player.skid_factor = 0; }, "player.skid_factor: 0"},
+    {[](Params& p) { p.objects.spring_ride[0].frames = 0; p.player.jump_bands.clear(); }, "player.jump_bands: one jump per band"},
 };
 
 TEST(ParamsRules, EachRuleAtItsBoundary) {
-    for (const Row& row : rows) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
         Params p = rule_abiding_params();
         row.set(p);
         const Outcome o = rules_on(p);
-        EXPECT_EQ(o.passed, std::string(row.message).empty()) << "rule " << row.rule << ": " << o.message;
-        EXPECT_EQ(o.message, row.message) << "rule " << row.rule;
+        EXPECT_EQ(o.passed, std::string(row.message).empty()) << "row " << i << ": " << o.message;
+        EXPECT_EQ(o.message, row.message) << "row " << i;
     }
 }
 
-// Rule 15: thirty counts that must not be 0, in their order.
+// Thirty counts that must not be 0, in their order.
 TEST(ParamsRules, FrameCountsMustNotBeZero) {
 #define AT(section, ...) [](Params& p) -> uint32_t& { return p.section.__VA_ARGS__; }
     const std::pair<const char*, uint32_t& (*)(Params&)> counts[] = {
@@ -290,7 +290,7 @@ TEST(ParamsRules, FrameCountsMustNotBeZero) {
     EXPECT_EQ(rules_on(p).message, "flow.clock_frames: 0 frames");
 }
 
-// Rule 35: seven chances, each with d at least 1 and n at most d.
+// Seven chances, each with d at least 1 and n at most d.
 TEST(ParamsRules, ChancesMustBeChances) {
 #define AT(section, field) [](Params& p) -> params::Chance& { return p.section.field; }
     const std::pair<const char*, params::Chance& (*)(Params&)> chances[] = {
