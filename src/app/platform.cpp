@@ -7,6 +7,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 
 namespace vorlanth {
@@ -23,6 +24,11 @@ Status sdl_failure() {
 }
 
 Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen) {
+    // With an X display and no Wayland one, X11 directly: SDL would try Wayland first, and
+    // its client library prints an error of its own when XDG_RUNTIME_DIR is not set. An
+    // SDL_VIDEO_DRIVER in the environment still wins over this hint.
+    if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure();
     const int factor = std::max<int>(scale, 1);
     Status started = [&]() -> Status {

@@ -144,6 +144,9 @@ Game start_game(const stdfs::path& data, const stdfs::path& err) {
         }
         // The X and GL driver libraries keep allocations past SDL_Quit and are unloaded
         // before a leak check could name them; leaks of our own code are checked elsewhere.
+        // A shell without a runtime folder (CI, root shells): the window must start with
+        // nothing on standard error.
+        ::unsetenv("XDG_RUNTIME_DIR");
         const char* asan = std::getenv("ASAN_OPTIONS");
         ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", data.c_str(), static_cast<char*>(nullptr));
@@ -174,6 +177,7 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     EXPECT_NE(window_pixels(window), before) << "the player moved";
 
     EXPECT_EQ(game.stop(), 0) << testing::read_whole(t.path / "err.txt");
+    EXPECT_EQ(testing::read_whole(t.path / "err.txt"), "");
     std::vector<zon::Diagnostic> problems;
     Result<Settings> settings = zon::read_text_all<Settings>(testing::read_whole(data / "settings.zon"), problems);
     ASSERT_TRUE(settings) << "settings.zon is whole";
