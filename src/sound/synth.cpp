@@ -245,10 +245,24 @@ float synth_gain(const SoundBank* bank) {
     return static_cast<float>(bank->gain.n) / static_cast<float>(bank->gain.d);
 }
 
+float resting_input(float normaliser) {
+    // The triangle rests at step 0 (an output of 15) and nothing else sounds: the first
+    // sample's mix, summed clock by clock in the order render_synth sums it.
+    const float triangle = 159.79f / (1.0f / (15.0f / 8227.0f) + 100.0f);
+    uint64_t clock_rest = 0;
+    const uint32_t clocks = take_sample_clocks(clock_rest);
+    float sum = 0.0f;
+    add_repeatedly(sum, triangle, clocks);
+    return sum / static_cast<float>(clocks) / normaliser;
+}
+
 Synth new_synth(const SoundBank* bank, std::span<const std::span<const float>> samples) {
     Synth s;
     s.normaliser = synth_normaliser(bank);
     s.gain = synth_gain(bank);
+    // The DC blocker starts as if the resting mix had always been there, so that a new
+    // synthesiser begins silent instead of with a thump that dies away over some 30 ms.
+    s.dc_in = resting_input(s.normaliser);
     s.sample_count = static_cast<uint16_t>(std::min(samples.size(), max_samples));
     std::copy_n(samples.begin(), s.sample_count, s.samples.begin());
     return s;

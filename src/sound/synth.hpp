@@ -120,8 +120,11 @@ inline constexpr float sample_full = 0.29875365f;
 float synth_normaliser(const SoundBank* bank);
 // The bank's gain as the float quotient n / d; 1 without a bank.
 float synth_gain(const SoundBank* bank);
+// The DC blocker's input while a new synthesiser rests (its triangle at step 0, nothing
+// else sounding), for a normaliser.
+float resting_input(float normaliser);
 // A new synthesiser for a pack's bank (or none) and its decoded samples (at most 256 are
-// taken).
+// taken). It begins silent: its DC blocker starts at the resting input.
 Synth new_synth(const SoundBank* bank, std::span<const std::span<const float>> samples);
 
 // Applies one step's words in order.

@@ -30,13 +30,10 @@ pack::Pack builtin_pack() {
     return p ? std::move(*p) : pack::Pack{};
 }
 
-// `frames` frames of a track or an effect. A new synthesiser starts with a thump (its
-// resting triangle enters the mix and the DC filter lets it die away), which is no part of
-// any sound: a second of silence comes first and is not kept.
+// `frames` frames of a track or an effect from a new synthesiser (which begins silent).
 std::vector<float> render(const pack::Pack& pack, sound::Sequencer seq, uint32_t frames) {
     sound::Synth synth = synth_for_pack(pack);
     std::array<float, frame_samples> block;
-    for (int i = 0; i < 60; ++i) sound::render_synth(synth, block);
     std::vector<float> out;
     out.reserve(frames * frame_samples);
     for (uint32_t f = 0; f < frames; ++f) {

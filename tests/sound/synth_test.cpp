@@ -294,13 +294,35 @@ TEST(SynthRender, OneCallRunsFourQuarterAndTwoHalfFrameClocks) {
     EXPECT_EQ(s.pulse1.envelope_level, 12);   // 15 at the first clock, then one less at each
 }
 
-TEST(SynthRender, AFreshSynthRestsOnTheTriangleAndDecays) {
-    Synth s;
+TEST(SynthRender, AConstantInputLeavesTheDcBlockerAsADecayingStep) {
+    Synth s;   // a bare record: the DC blocker at 0 meets the resting triangle
     const std::vector<float> out = render(s, 800);
     const float triangle_mix = 159.79f / (1.0f / (15.0f / 8227.0f) + 100.0f);
     EXPECT_NEAR(triangle_mix, 0.2464f, 1e-4);
     EXPECT_NEAR(out[0], triangle_mix / 0.63181245f, 1e-6);
     for (size_t i = 1; i < out.size(); ++i) ASSERT_EQ(out[i], out[i - 1] * 0.999f) << i;
+}
+
+TEST(SynthRender, ANewSynthBeginsSilentWhateverItsNormaliser) {
+    SoundBank extra;
+    extra.extra_voices = true;
+    SoundBank with_samples = extra;
+    with_samples.samples = {"drum.wav"};
+    const std::vector<float> values(10, 0.5f);
+    const std::span<const float> sample(values);
+    const SoundBank* const banks[] = {nullptr, &extra, &with_samples};
+    for (const SoundBank* bank : banks) {
+        Synth s = new_synth(bank, std::span(&sample, bank == &with_samples ? 1 : 0));
+        EXPECT_EQ(s.dc_in, resting_input(s.normaliser));
+        // A second of rest: the first sample is exactly 0, the rest far below a 16-bit step.
+        for (int frame = 0; frame < 60; ++frame) {
+            const std::vector<float> out = render(s, 800);
+            if (frame == 0) {
+                EXPECT_EQ(out[0], 0.0f) << s.normaliser;
+            }
+            for (size_t i = 0; i < out.size(); ++i) ASSERT_LT(std::abs(out[i]), 1e-6f) << s.normaliser << " " << frame << " " << i;
+        }
+    }
 }
 
 TEST(SynthRender, TheClassicVoicesAtFullVolumeMixToTheNormaliser) {
@@ -327,11 +349,12 @@ TEST(SynthRender, TheLevelPartCancelsTheLevelsOwnContribution) {
     }
 }
 
-// With the triangle resting at an output of 0 a fresh synth is silent, so what one voice
-// adds comes out alone (below the soft clip).
+// With the triangle resting at an output of 0 (and the DC blocker started at that 0) what
+// one voice adds comes out alone (below the soft clip).
 Synth silent_synth(std::span<const std::span<const float>> samples = {}) {
     Synth s = new_synth(nullptr, samples);
     s.triangle.step = 16;
+    s.dc_in = 0;
     return s;
 }
 

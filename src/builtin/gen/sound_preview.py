@@ -194,9 +194,11 @@ class Synth:
         self.sample_voice = None      # [index, position]
         self.level = 0
         self.clock_rest = 0
-        self.dc_in = 0.0
-        self.dc_out = 0.0
         self.normaliser = (1.1892943 if extra else 0.63181245) + (0.29875365 if samples else 0.0)
+        # The DC filter starts at the resting mix (the triangle at step 0), as the game's
+        # does, so that a preview begins silent.
+        self.dc_in = 159.79 / (1.0 / (15 / 8227.0) + 100) / self.normaliser
+        self.dc_out = 0.0
         self.gain = gain
 
     def apply(self, words):
