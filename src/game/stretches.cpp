@@ -30,7 +30,8 @@ bool leaves_at_stretch(const Object& object) {
 // Widens the map from `columns` to `columns` + n in place: row by row from the bottom and
 // each row right to left, every new cell is written after the old cells it could overwrite
 // have been read. Columns from `first` to `first` + n - 1 are the copy, filled from the
-// area's own cells.
+// area's own cells. The seen bits are indexed like the cells and move with them (a judged
+// cell is not judged again, and a cell of the copy is judged afresh).
 void widen_map(Game& game, const pack::Area& area, int64_t first, int64_t n) {
     const int64_t old_columns = game.columns;
     const int64_t new_columns = old_columns + n;
@@ -47,15 +48,31 @@ void widen_map(Game& game, const pack::Area& area, int64_t first, int64_t n) {
                 }
                 game.cells[to] = tile;
                 game.cell_marks[to] = 0;
+                game.seen.reset(to);
             } else {
                 const int64_t old_j = j < first ? j : j - n;
                 const size_t from = static_cast<size_t>(row * old_columns + old_j);
                 game.cells[to] = game.cells[from];
                 game.cell_marks[to] = game.cell_marks[from];
+                game.seen.set(to, game.seen.test(from));
             }
         }
     }
     game.columns = static_cast<uint16_t>(new_columns);
+}
+
+// What is kept by map cell follows its cell when the columns from `first` on move n to the
+// right: the timers of blocks that give several coins, the bricks being broken and the
+// bouncing blocks (else a block right of the copy would start a fresh coin period while a
+// stale entry held a slot, and a brick or a bounce would act on another cell).
+void move_cell_tables(Game& game, int64_t first, int64_t n) {
+    for (size_t i = 0; i < game.coin_timer_count; ++i)
+        if (game.coin_timers[i].column >= first) game.coin_timers[i].column += n;
+    for (size_t i = 0; i < game.bump_count; ++i)
+        if (game.bumps[i].column >= first) game.bumps[i].column += n;
+    for (size_t slot = 0; slot < game.object_count; ++slot)
+        if (Bounce* bounce = payload_as<Bounce>(game.objects[slot]); bounce != nullptr && bounce->column >= first)
+            bounce->column += n;
 }
 
 void move_objects(Game& game, int64_t to, int64_t length) {
@@ -107,6 +124,7 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     }
     game.stretches[game.stretch_count++] = Stretch{to, length, from};
     widen_map(game, area, to / 16, n);
+    move_cell_tables(game, to / 16, n);
     game.group_count = 0;
     game.group_missed = false;
 

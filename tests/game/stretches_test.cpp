@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 
 #include "builtin/members.hpp"
+#include "game/blocks.hpp"
 #include "game/lives.hpp"
 #include "game/objects.hpp"
 #include "game/stretches.hpp"
@@ -114,6 +115,49 @@ TEST(Stretches, AMissedCheckpointWidensTheMapAndComesAgainUntilHit) {
     EXPECT_EQ(g.columns, 12);
     EXPECT_TRUE(g.checkpoints[0].passed);
     EXPECT_TRUE(g.checkpoints[0].hit);
+}
+
+// What is kept by map cell moves with its cell: the judged marks of conditional cells, the
+// coin timers, the bricks being broken and the bouncing blocks.
+TEST(Stretches, CellStateRightOfTheSectionMovesWithItsCells) {
+    pack::Pack pack = testing::one_area_pack({
+        "........",
+        "..c..c.m",
+        "########",
+    });
+    pack.areas[0].checkpoints.push_back({48, 16, 32, 64});
+    pack.areas[0].placements.clear();
+    auto s = testing::start_session(std::move(pack));
+    Game& g = *s->game;
+    g.object_count = 0;
+    // From x 64 the view meets only the conditional cell right of the section: it is the
+    // bonus block and keeps its tile.
+    g.camera.x = 64;
+    ASSERT_TRUE(g.bonus_block);
+    judge_conditional_cells(g, s->pack);
+    ASSERT_FALSE(g.bonus_block);
+    ASSERT_EQ(row_text(g, 1), "..c..c.m");
+    g.coin_timers[0] = CoinTimer{7, 1, 5};
+    g.coin_timer_count = 1;
+    g.bumps[0] = Bump{6, 1, 2};
+    g.bump_count = 1;
+    spawn_object(g, make_object(96, 16, Bounce{6, 1, false, 0}));
+
+    stand(g.players[0], 32, true);
+    judge_at(g, s->pack, 64);
+    ASSERT_EQ(g.columns, 10);
+    EXPECT_TRUE(g.seen.test(cell_index(g, 7, 1))) << "the bonus block moved with its mark";
+    EXPECT_FALSE(g.seen.test(cell_index(g, 5, 1)));
+    EXPECT_FALSE(g.seen.test(cell_index(g, 4, 1))) << "the copy is judged afresh";
+    EXPECT_EQ(g.coin_timers[0], (CoinTimer{9, 1, 5}));
+    EXPECT_EQ(g.bumps[0], (Bump{8, 1, 2}));
+    ASSERT_EQ(g.object_count, 1);
+    EXPECT_EQ(*payload_as<Bounce>(g.objects[0]), (Bounce{8, 1, false, 0}));
+    EXPECT_EQ(whole_pixels(g.objects[0].x), 128);
+
+    // The bonus block keeps its tile; the conditional cell of the copy vanishes.
+    judge_conditional_cells(g, s->pack);
+    EXPECT_EQ(row_text(g, 1), "..c....c.m");
 }
 
 TEST(Stretches, AGroupPutsInItsLastStretchWhenAnyCheckpointWasMissed) {
