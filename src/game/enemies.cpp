@@ -315,7 +315,9 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
             if (!taking_part[a]) continue;
             Object& first = game.objects[a];
             Object& second = game.objects[b];
-            // An enemy knocked off earlier in this pass meets nothing more.
+            // An enemy knocked off earlier in this pass meets nothing more: it is flying off
+            // the level, so a walker it still overlaps must not turn it back mid-flight, and a
+            // second shell must not beat it again and pay for it twice.
             if (enemy_part(first)->beaten || enemy_part(second)->beaten) continue;
             const Box& box_a = object_box(boxes, kind_of(first));
             const Box& box_b = object_box(boxes, kind_of(second));

@@ -481,6 +481,36 @@ TEST(CollideEnemies, TwoMovingShellsBeatEachOther) {
     EXPECT_EQ(payload_as<ShellWalker>(b)->hits, 1u);
 }
 
+// An enemy that a shell knocked off earlier in the pass flies on as knocked: a walker it
+// still overlaps does not turn it back (nor turn itself), and a second shell does not beat
+// it again and pay twice.
+TEST(CollideEnemies, AnEnemyKnockedEarlierInThePassMeetsNothingMore) {
+    ShellWalker moving;
+    moving.shell = ShellState::moving;
+    struct Case {
+        std::string what;
+        std::function<Object&(Game&)> behind;   // at x 92: overlaps the knocked walker only
+    };
+    const Case cases[] = {
+        {"a walker", [](Game& g) -> Object& { return put(g, 92, enemy_y, Walker{}, from_pixels(1)); }},
+        {"a second moving shell", [&](Game& g) -> Object& { return put(g, 92, enemy_y, moving, from_pixels(1)); }},
+    };
+    for (const Case& c : cases) {
+        auto s = enemy_session();
+        Game& g = *s->game;
+        Object& knocked = put(g, 100, enemy_y, Walker{}, from_pixels(1));
+        put(g, 108, enemy_y, moving, from_pixels(-6));
+        Object& behind = c.behind(g);
+        collide_enemies(g, s->pack);
+        ASSERT_TRUE(payload_as<Walker>(knocked)->enemy.beaten) << c.what;
+        // Knocked away from the player at x 200, and still so.
+        EXPECT_EQ(knocked.dx, -std::abs(fx(s->pack.params.enemies.defeat_hop.side_speed))) << c.what;
+        EXPECT_EQ(behind.dx, from_pixels(1)) << c.what;
+        EXPECT_FALSE(enemy_part(behind)->beaten) << c.what;
+        EXPECT_EQ(popups(g).size(), 1u) << c.what;
+    }
+}
+
 TEST(CollideEnemies, AFrozenEnemyKeepsItsContact) {
     auto s = enemy_session();
     Game& g = *s->game;
