@@ -89,6 +89,43 @@ struct BuiltinGame {
     }
 };
 
+// In every menu of the built-in pack the chosen item is drawn in colours of its own, not
+// only marked by the cursor: no colour of its row is a colour of another item's row.
+TEST(BuiltinFrames, EveryMenuDrawsTheChosenItemInColoursOfItsOwn) {
+    BuiltinGame built(1);
+    const pack::Screens& screens = built.pack.texts->screens;
+    auto frame = std::make_unique<draw::FrameBuffer>();
+    // The colours other than the backdrop in the row of item i, within the panel that a
+    // menu over a game has (16 pixels in from either side).
+    auto row_colours = [&](size_t item) {
+        std::set<uint32_t> colours;
+        for (int64_t y = 64 + 16 * static_cast<int64_t>(item); y < 72 + 16 * static_cast<int64_t>(item); ++y)
+            for (uint64_t x = 16; x + 16 < frame->width / 8 * 8; ++x)
+                if (const uint32_t c = frame->pixels[static_cast<size_t>(y) * frame->width + x]; c != screens.backdrop)
+                    colours.insert(c);
+        return colours;
+    };
+    const struct { game::MenuScreen screen; bool over_game; } menus[] = {
+        {game::MenuScreen::title, false},
+        {game::MenuScreen::paused, true},
+        {game::MenuScreen::settings, false},
+        {game::MenuScreen::controls, false},
+    };
+    for (const auto& menu : menus) {
+        built.play.menu_open = true;
+        built.play.screen = menu.screen;
+        built.play.over_game = menu.over_game;
+        built.play.cursor = 1;
+        draw::draw_frame(built.play, *frame, draw::no_blend);
+        const std::set<uint32_t> chosen = row_colours(1);
+        for (size_t other : {size_t{0}, size_t{2}}) {
+            const std::set<uint32_t> plain = row_colours(other);
+            ASSERT_FALSE(plain.empty()) << int(menu.screen);
+            for (uint32_t c : plain) EXPECT_FALSE(chosen.contains(c)) << int(menu.screen) << std::hex << " colour " << c;
+        }
+    }
+}
+
 TEST(BuiltinFrames, AreWrittenForPeopleToLookAt) {
     const std::filesystem::path out = std::filesystem::current_path() / "test-output" / "draw";
     std::filesystem::create_directories(out);
