@@ -1,5 +1,6 @@
 #include "app/color_swatch.hpp"
 
+#include "app/messages.hpp"
 #include "app/save_png.hpp"
 #include "draw/target.hpp"
 
@@ -16,8 +17,10 @@ Status run_color_swatch(std::string_view path, const import::ColourSettings& set
         const uint32_t colour = import::compute_console_colour(static_cast<uint8_t>(i), settings);
         draw::fill_rect(target, (i % 16) * 16, (i / 16) * 60, 16, 60, colour);
     }
-    return save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
-                    static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path);
+    Status saved = save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
+                            static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path);
+    if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(path, saved.error());
+    return saved;
 }
 
 }

@@ -44,7 +44,16 @@ std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks
 
 namespace {
 
-// The map drawn one row of cells (16 pixel rows) at a time into a band of that height.
+// A band of a picture is held to about this many bytes: 16 rows of cells for every map up
+// to 4,096 columns, fewer rows (at least one) for wider ones.
+constexpr size_t band_bytes = 4 * 1024 * 1024;
+
+uint32_t band_rows(uint32_t width, uint32_t most) {
+    const size_t rows = band_bytes / (size_t{width} * sizeof(uint32_t));
+    return static_cast<uint32_t>(std::clamp<size_t>(rows, 1, most));
+}
+
+// The map drawn a band of rows at a time.
 struct MapBands {
     const pack::Pack& pack;
     const pack::Area& area;
@@ -63,17 +72,57 @@ const uint32_t* draw_map_band(void* context, uint32_t first, uint32_t count) {
     return m.band.data();
 }
 
+// The gallery drawn a band of rows at a time: the pictures whose shelves reach into the
+// band, from the first shelf that does.
+struct GalleryBands {
+    const pack::Pack& pack;
+    const pack::Area& area;
+    std::span<const pack::Picture* const> pictures;
+    const GalleryLayout& layout;
+    std::vector<uint64_t> reach;  // per picture: the row below it and the rest of its shelf
+    size_t first_shown = 0;
+    std::vector<uint32_t> band;
+};
+
+const uint32_t* draw_gallery_band(void* context, uint32_t first, uint32_t count) {
+    auto& g = *static_cast<GalleryBands*>(context);
+    const std::span<uint32_t> pixels(g.band.data(), static_cast<size_t>(count) * gallery_width);
+    std::fill(pixels.begin(), pixels.end(), g.area.backdrop);
+    const draw::DrawTarget target = draw::full_target(pixels, gallery_width);
+    while (g.first_shown < g.pictures.size() && g.reach[g.first_shown] <= first) ++g.first_shown;
+    for (size_t i = g.first_shown; i < g.pictures.size(); ++i) {
+        const GalleryLayout::Place place = g.layout.places[i];
+        if (place.y >= int64_t{first} + count) break;
+        // The picture's own offsets are cancelled (taken out of a copy, so that no offset
+        // can overflow) and its rectangle lands on its place; one wider than the sheet is
+        // cut at the sheet's right edge.
+        pack::Picture picture = *g.pictures[i];
+        picture.dx = 0;
+        picture.dy = 0;
+        draw::draw_picture(target, g.pack, g.area, picture, draw::PictureOptions{}, place.x, place.y - first);
+    }
+    return g.band.data();
+}
+
+// A failure to write the picture ends the run with the file's name.
+Status saved_or_exit(Status saved, std::string_view path) {
+    if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(path, saved.error());
+    return saved;
+}
+
 }
 
 Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path) {
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
     MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width};
+    const uint32_t band = band_rows(width, 16);
     try {
-        bands.band.resize(static_cast<size_t>(width) * 16);
+        bands.band.resize(static_cast<size_t>(width) * band);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    return save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, 16, path);
+    return saved_or_exit(save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
+                         path);
 }
 
 Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path) {
@@ -81,26 +130,37 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     const pack::Area& area = pack.areas[area_index];
     std::vector<const pack::Picture*> pictures;
     GalleryLayout layout;
-    std::vector<uint32_t> block;
     try {
         pictures = list_gallery_pictures(*pack.looks, area.look_set);
         layout = lay_out_gallery(pictures);
-        if (layout.height == 0) fail_no_looks();
-        block.assign(gallery_width * layout.height, area.backdrop);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    // Each picture's own offsets are cancelled (taken out of a copy, so that no offset can
-    // overflow) and its rectangle lands on its place; one wider than the sheet is cut at
-    // the sheet's right edge.
-    const draw::DrawTarget target = draw::full_target(block, gallery_width);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        pack::Picture picture = *pictures[i];
-        picture.dx = 0;
-        picture.dy = 0;
-        draw::draw_picture(target, pack, area, picture, draw::PictureOptions{}, layout.places[i].x, layout.places[i].y);
+    if (layout.height == 0) fail_no_looks();
+    // Taller than a PNG picture may be: nothing is written.
+    if (layout.height > max_png_side) fail_cannot_write(path, Error::FileTooBig);
+    GalleryBands bands{.pack = pack, .area = area, .pictures = pictures, .layout = layout, .reach = {},
+                       .first_shown = 0, .band = {}};
+    const uint32_t height = static_cast<uint32_t>(layout.height);
+    const uint32_t band = band_rows(gallery_width, 256);
+    try {
+        // From the last picture back; a picture is the last of its shelf when the next one
+        // lies lower. Once a band starts below a picture's reach, neither it nor the rest
+        // of its shelf shows again.
+        bands.reach.resize(pictures.size());
+        uint64_t reach = 0;
+        for (size_t i = pictures.size(); i-- > 0;) {
+            const uint64_t bottom = static_cast<uint64_t>(layout.places[i].y) + pictures[i]->h;
+            const bool last_of_shelf = i + 1 == pictures.size() || layout.places[i + 1].y != layout.places[i].y;
+            reach = last_of_shelf ? bottom : std::max(reach, bottom);
+            bands.reach[i] = reach;
+        }
+        bands.band.resize(size_t{gallery_width} * band);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
     }
-    return save_png(block, gallery_width, static_cast<uint32_t>(layout.height), path);
+    return saved_or_exit(
+        save_png(RowSource{.rows = draw_gallery_band, .context = &bands}, gallery_width, height, band, path), path);
 }
 
 }

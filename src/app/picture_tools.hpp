@@ -33,11 +33,14 @@ GalleryLayout lay_out_gallery(std::span<const pack::Picture* const> pictures);
 std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks, uint16_t look_set);
 
 // --map: every cell of `map` drawn in area `area`'s colours on its backdrop, 16 pixels a
-// cell, saved as a PNG to `path`. OutOfMemory, or save_png's Sdl.
+// cell, saved as a PNG to `path` a band of rows at a time. OutOfMemory; a file that cannot
+// be written ends the run with "vorlanth: cannot write <path>: <ErrorName>" (status 1).
 Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, std::string_view path);
 
-// --gallery in area `area`'s figure palettes on its backdrop. A pack without looks, or
-// without a picture to show, ends the run with "vorlanth: the pack has no looks" (status 1).
+// --gallery in area `area`'s figure palettes on its backdrop, laid out first and then drawn
+// and saved a band of rows at a time. A pack without looks, or without a picture to show,
+// ends the run with "vorlanth: the pack has no looks" (status 1); a file that cannot be
+// written, or a sheet taller than a PNG picture may be (FileTooBig), as for --map.
 Status run_gallery(const pack::Pack& pack, uint16_t area, std::string_view path);
 
 }

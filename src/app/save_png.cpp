@@ -1,13 +1,11 @@
 #include "app/save_png.hpp"
 
-#include "base/message.hpp"
+#include "base/output_file.hpp"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csetjmp>
-#include <cstdio>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,60 +15,147 @@ namespace vorlanth {
 
 namespace {
 
-// Everything libpng's callbacks touch. Plain data only: libpng leaves a failing call with
-// longjmp, which must not skip a destructor.
-struct PngWriter {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::FILE* file = nullptr;
-    char message[256] = {};
+// The compressor of the picture data, in one place so that another deflate can stand in
+// for it. zlib at its fastest level: the pictures are flat colours, whose long runs pack
+// well at a small part of the time the default level spends looking for longer matches;
+// a smaller match table (memory level 4) packs them as small and is cleared faster as the
+// window slides along a large picture.
+struct Deflate {
+    z_stream z{};
+    bool started = false;
 };
 
-void on_png_error(png_structp png, png_const_charp text) {
-    auto* w = static_cast<PngWriter*>(png_get_error_ptr(png));
-    std::strncpy(w->message, text ? text : "", sizeof w->message - 1);
-    png_longjmp(png, 1);
+bool start_deflate(Deflate& d) {
+    d.started = deflateInit2(&d.z, 1, Z_DEFLATED, 15, 4, Z_DEFAULT_STRATEGY) == Z_OK;
+    return d.started;
 }
 
-void on_png_warning(png_structp, png_const_charp) {}
+void end_deflate(Deflate& d) {
+    if (d.started) deflateEnd(&d.z);
+    d.started = false;
+}
 
-// Writes the header and the rows, asking `source` for `band` rows at a time. Each pixel is
-// a 32-bit 0x00RRGGBB word; each row is turned into R, G, B bytes in `row` (width * 3 + 1
-// bytes) first, which is quicker than libpng's own byte swapping and filler stripping.
-// Holds no C++ object with a destructor: libpng may longjmp back into it.
-bool write_png_rows(PngWriter* w, const RowSource& source, uint32_t width, uint32_t height, uint32_t band,
-                    uint8_t* row) {
-    if (setjmp(png_jmpbuf(w->png))) return false;
-    png_init_io(w->png, w->file);
-    png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Pictures of flat colours: leaving the rows unfiltered packs them as small and costs
-    // a fraction of the time that choosing a filter per row takes.
-    png_set_filter(w->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    // The fastest level: long runs of one colour still pack well, at a small part of the
-    // time the default level spends looking for longer matches. A smaller match table
-    // (memory level 4) packs these pictures as small and is cleared faster as the window
-    // slides along a large picture.
-    png_set_compression_level(w->png, 1);
-    png_set_compression_mem_level(w->png, 4);
-    png_write_info(w->png, w->info);
-    for (uint32_t first = 0; first < height; first += band) {
-        const uint32_t count = std::min(band, height - first);
-        const uint32_t* rows = source.rows(source.context, first, count);
-        for (uint32_t y = 0; y < count; ++y) {
-            const uint32_t* src = rows + static_cast<size_t>(y) * width;
-            uint8_t* dst = row;
-            // Each pixel as one 4-byte store of R, G, B and a byte the next pixel
-            // overwrites (the row has one byte to spare for the last).
-            for (uint32_t x = 0; x < width; ++x, dst += 3) {
-                const uint32_t rgb = __builtin_bswap32(src[x] << 8);
+// Compresses `in` (the end of the data when `last`), handing each full `out` block, and
+// at the end the rest, to `flush_out`.
+template <class FlushOut>
+Status deflate_bytes(Deflate& d, std::span<const unsigned char> in, bool last, std::vector<unsigned char>& out,
+                     FlushOut&& flush_out) {
+    d.z.next_in = const_cast<unsigned char*>(in.data());
+    d.z.avail_in = static_cast<uInt>(in.size());
+    for (;;) {
+        const size_t used = out.size();
+        out.resize(out.capacity());
+        d.z.next_out = out.data() + used;
+        d.z.avail_out = static_cast<uInt>(out.size() - used);
+        const int result = deflate(&d.z, last ? Z_FINISH : Z_NO_FLUSH);
+        out.resize(out.size() - d.z.avail_out);
+        if (result == Z_STREAM_ERROR) return fail(Error::OutOfMemory);
+        if (out.size() == out.capacity() || (last && result == Z_STREAM_END && !out.empty())) {
+            if (Status s = flush_out(out); !s) return s;
+            out.clear();
+        }
+        if (last ? result == Z_STREAM_END : d.z.avail_in == 0 && d.z.avail_out != 0) return {};
+    }
+}
+
+void put_u32(unsigned char* at, uint32_t v) {
+    at[0] = static_cast<unsigned char>(v >> 24);
+    at[1] = static_cast<unsigned char>(v >> 16);
+    at[2] = static_cast<unsigned char>(v >> 8);
+    at[3] = static_cast<unsigned char>(v);
+}
+
+// One chunk: its length, type, data and the CRC of type and data.
+Status write_chunk(fs::OutputFile& out, const char (&type)[5], std::span<const unsigned char> data) {
+    std::array<unsigned char, 8> head{};
+    put_u32(head.data(), static_cast<uint32_t>(data.size()));
+    std::memcpy(head.data() + 4, type, 4);
+    uLong crc = crc32(0, head.data() + 4, 4);
+    if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());  // a null buffer restarts the CRC
+    std::array<unsigned char, 4> tail{};
+    put_u32(tail.data(), static_cast<uint32_t>(crc));
+    if (Status s = fs::write_output(out, head); !s) return s;
+    if (Status s = fs::write_output(out, data); !s) return s;
+    return fs::write_output(out, tail);
+}
+
+constexpr size_t block_size = 64 * 1024;
+
+// The picture as a PNG stream: the signature and header, the rows (each a filter byte of
+// 0, none, and the R, G, B bytes of its pixels) compressed into IDAT chunks, the end.
+struct PngStream {
+    fs::OutputFile& out;
+    Deflate deflate;
+    std::vector<unsigned char> raw;         // row bytes waiting for the compressor
+    std::vector<unsigned char> compressed;  // compressed bytes waiting for their chunk
+
+    ~PngStream() { end_deflate(deflate); }
+
+    Status idat(const std::vector<unsigned char>& bytes) { return write_chunk(out, "IDAT", bytes); }
+
+    Status compress(bool last) {
+        Status s = deflate_bytes(deflate, raw, last, compressed, [&](const std::vector<unsigned char>& b) { return idat(b); });
+        raw.clear();
+        return s;
+    }
+
+    Status begin(uint32_t width, uint32_t height) {
+        static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (Status s = fs::write_output(out, signature); !s) return s;
+        std::array<unsigned char, 13> header{};
+        put_u32(header.data(), width);
+        put_u32(header.data() + 4, height);
+        header[8] = 8;   // bits a sample
+        header[9] = 2;   // RGB
+        // compression, filter method and interlacing: all 0
+        return write_chunk(out, "IHDR", header);
+    }
+
+    // Adds one row of `width` pixels.
+    Status row(const uint32_t* pixels, uint32_t width) {
+        raw.push_back(0);  // no filter: it packs these pictures as small and costs little
+        for (uint32_t x = 0; x < width;) {
+            if (raw.size() + 4 > raw.capacity()) {
+                if (Status s = compress(false); !s) return s;
+            }
+            // As many pixels as fit, each stored as one 4-byte word of R, G, B and a byte
+            // that the next pixel overwrites (the block keeps one byte to spare).
+            const size_t room = (raw.capacity() - raw.size() - 1) / 3;
+            const uint32_t count = static_cast<uint32_t>(std::min<size_t>(room, width - x));
+            const size_t at = raw.size();
+            raw.resize(at + size_t{count} * 3 + 1);
+            unsigned char* dst = raw.data() + at;
+            for (uint32_t k = 0; k < count; ++k, dst += 3) {
+                const uint32_t rgb = __builtin_bswap32(pixels[x + k] << 8);
                 std::memcpy(dst, &rgb, 4);
             }
-            png_write_row(w->png, row);
+            raw.pop_back();
+            x += count;
+        }
+        return {};
+    }
+
+    Status end() {
+        if (Status s = compress(true); !s) return s;
+        return write_chunk(out, "IEND", {});
+    }
+};
+
+Status write_png(fs::OutputFile& out, const RowSource& source, uint32_t width, uint32_t height, uint32_t band) {
+    PngStream png{.out = out, .deflate = {}, .raw = {}, .compressed = {}};
+    png.raw.reserve(block_size);
+    png.compressed.reserve(block_size);
+    if (!start_deflate(png.deflate)) return fail(Error::OutOfMemory);
+    if (Status s = png.begin(width, height); !s) return s;
+    for (uint32_t first = 0; first < height; first += std::min(band, height - first)) {
+        const uint32_t count = std::min(band, height - first);
+        const uint32_t* rows = source.rows(source.context, first, count);
+        if (rows == nullptr) return fail(Error::OutOfMemory);
+        for (uint32_t y = 0; y < count; ++y) {
+            if (Status s = png.row(rows + static_cast<size_t>(y) * width, width); !s) return s;
         }
     }
-    png_write_end(w->png, nullptr);
-    return true;
+    return png.end();
 }
 
 // A picture held whole, given as one band.
@@ -93,35 +178,15 @@ Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t heigh
 }
 
 Status save_png(const RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
-    if (width == 0 || height == 0 || band == 0) return fail(Error::Sdl);
-
-    const std::string name(path);
-    std::vector<uint8_t> row;
+    if (width == 0 || height == 0 || band == 0 || width > max_png_side || height > max_png_side) return fail(Error::Sdl);
     try {
-        row.resize(size_t{width} * 3 + 1);
+        Result<fs::OutputFile> out = fs::create_output(path);
+        if (!out) return fail(out.error());
+        if (Status s = write_png(*out, source, width, height, band); !s) return s;
+        return fs::finish_output(*out);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    PngWriter w;
-    w.file = std::fopen(name.c_str(), "wb");
-    if (w.file == nullptr) {
-        log_sdl_error("Couldn't open " + name + ": " + std::strerror(errno));
-        return fail(Error::Sdl);
-    }
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_png_error, on_png_warning);
-    if (w.png) w.info = png_create_info_struct(w.png);
-    bool written = w.png && w.info && write_png_rows(&w, source, width, height, band, row.data());
-    if (!w.png || !w.info) std::strncpy(w.message, "Out of memory", sizeof w.message - 1);
-    png_destroy_write_struct(&w.png, &w.info);
-    if (std::fclose(w.file) != 0 && written) {
-        written = false;
-        std::strncpy(w.message, std::strerror(errno), sizeof w.message - 1);
-    }
-    if (!written) {
-        log_sdl_error("Error writing " + name + ": " + w.message);
-        return fail(Error::Sdl);
-    }
-    return {};
 }
 
 }

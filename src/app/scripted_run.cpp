@@ -137,8 +137,10 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
     draw::draw_frame(play, frame, draw::no_blend);
     if (options.shot) {
         const auto width = static_cast<uint32_t>(frame.width);
-        return save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
-                        static_cast<uint32_t>(draw::frame_rows), *options.shot);
+        Status saved = save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
+                                static_cast<uint32_t>(draw::frame_rows), *options.shot);
+        if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(*options.shot, saved.error());
+        return saved;
     }
     return {};
 }

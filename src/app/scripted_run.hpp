@@ -15,8 +15,8 @@ namespace vorlanth {
 // Runs --script (player one) and --script-two alongside: the run lasts player one's
 // steps; player two presses nothing once his script is over. A script that cannot be
 // read, a bad token and a hash file that cannot be made end the process with their
-// message (status 1); a failing hash write gives the writer's error, a shot that cannot
-// be saved Sdl.
+// message (status 1); a failing hash write gives the writer's error; a shot that cannot
+// be written ends the process with "vorlanth: cannot write <path>: <ErrorName>".
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
 Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options,

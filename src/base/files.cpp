@@ -33,7 +33,8 @@ void close_handle(int& handle) {
     handle = -1;
 }
 
-// 16 lower-case hexadecimal digits from 8 random bytes.
+}
+
 std::string temporary_name() {
     unsigned char bytes[8] = {};
     size_t got = 0;
@@ -61,6 +62,8 @@ std::string temporary_name() {
     }
     return name;
 }
+
+namespace {
 
 // read_to_end without its catch: the buffer grows as the file is read.
 Result<std::vector<unsigned char>> read_to_end_growing(const File& file, size_t limit) {

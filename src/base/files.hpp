@@ -86,6 +86,9 @@ Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view pat
 Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes);
 Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text);
 
+// A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
+std::string temporary_name();
+
 // Renames a file, replacing one of the new name.
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
 Status delete_file(const Dir& at, std::string_view path);

@@ -47,7 +47,7 @@ TEST(ColorSwatch, AnOutputThatCannotBeWritten) {
     TempFolder t;
     auto r = testing::run_vorlanth({"--color-swatch", "missing/swatch.png"}, {{}, t.path.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vorlanth: SDL: Couldn't open missing/swatch.png: No such file or directory\nvorlanth: Sdl\n");
+    EXPECT_EQ(r.err, "vorlanth: cannot write missing/swatch.png: FileNotFound\n");
 }
 
 }

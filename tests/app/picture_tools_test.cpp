@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,13 +117,52 @@ TEST(Gallery, APictureWiderThanTheSheetIsCutAtItsRightEdge) {
     EXPECT_EQ(png->at(255, 4), 0x0000A1u);
 }
 
-TEST(SavePng, AWrongBlockGivesSdlAndAMissingFolderTooAfterItsMessage) {
+// Pictures past libpng's default limit of 1,000,000 pixels a side, asked for a band at
+// a time: every chunk whole and every row as given.
+TEST(SavePng, AnySizeThePngFormatTakes) {
+    TempFolder t;
+    struct Rows {
+        std::vector<uint32_t> band;
+        uint32_t width;
+    };
+    const auto rows = [](void* context, uint32_t first, uint32_t count) -> const uint32_t* {
+        auto& r = *static_cast<Rows*>(context);
+        for (uint32_t y = 0; y < count; ++y)
+            for (uint32_t x = 0; x < r.width; ++x) r.band[size_t{y} * r.width + x] = (first + y) * 7 + x * 0x010203;
+        return r.band.data();
+    };
+    for (const auto& [width, height, band] : {std::tuple{1000001u, 2u, 1u}, {1u, 1000001u, 4096u}, {3u, 5u, 2u}}) {
+        Rows r{std::vector<uint32_t>(size_t{width} * band), width};
+        const stdfs::path path = t.path / "p.png";
+        ASSERT_TRUE(save_png(RowSource{.rows = rows, .context = &r}, width, height, band, path.string()));
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(testing::read_png_rows(path, w, h, [&](uint32_t y, std::span<const uint8_t> rgb) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t v = (y * 7 + x * 0x010203) & 0xFFFFFF;
+                if (rgb[3 * x] != (v >> 16) || rgb[3 * x + 1] != ((v >> 8) & 0xFF) || rgb[3 * x + 2] != (v & 0xFF))
+                    return false;
+            }
+            return true;
+        })) << width << " x " << height;
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
+    std::vector<uint32_t> one(1);
+    EXPECT_EQ(save_png(RowSource{.rows = rows, .context = &one}, max_png_side + 1, 1, 1, (t.path / "q.png").string()),
+              fail(Error::Sdl));
+    EXPECT_FALSE(stdfs::exists(t.path / "q.png"));
+}
+
+TEST(SavePng, AWrongBlockGivesSdlAndAMissingFolderItsError) {
     TempFolder t;
     const std::vector<uint32_t> pixels(6, 0x123456);
     EXPECT_EQ(save_png(pixels, 3, 3, (t.path / "a.png").string()).error(), Error::Sdl);
     EXPECT_EQ(save_png(pixels, 0, 2, (t.path / "a.png").string()).error(), Error::Sdl);
-    EXPECT_EQ(save_png(pixels, 3, 2, (t.path / "no" / "a.png").string()).error(), Error::Sdl);
+    EXPECT_EQ(save_png(pixels, 3, 2, (t.path / "no" / "a.png").string()).error(), Error::FileNotFound);
     ASSERT_TRUE(save_png(pixels, 3, 2, (t.path / "a.png").string()));
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(testing::read_png_rows(t.path / "a.png", w, h, [](uint32_t, std::span<const uint8_t>) { return true; }))
+        << "every chunk whole, its CRC right";
     const auto png = testing::read_png(t.path / "a.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 3u);
@@ -139,16 +180,18 @@ std::string read_file(const stdfs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A pack folder with one area of `columns` x 15 cells: ground (tile 1) in the two bottom
-// rows and tile 1 in the top right corner; the tile sheet's graphic 1 is value 1 with a
-// value-2 first row. No looks.
-stdfs::path write_wide_pack(const stdfs::path& at, int columns) {
-    write(at / "pack.zon", R"(.{
+// A pack folder with one area of `columns` x `rows` cells: ground (tile 1) in the two
+// bottom rows and tile 1 in the top right corner; the tile sheet's graphic 1 is value 1
+// with a value-2 first row. With `looks`, those of `looks` and a figure sheet 256 x 16,384
+// whose value-1 pixels lie where (x + y) is a multiple of 64, in figure palette 0 of
+// 0xAA0000; else no looks.
+stdfs::path write_wide_pack(const stdfs::path& at, int columns, int rows = 15, const std::string& looks = "") {
+    write(at / "pack.zon", std::string(R"(.{
     .format = 1,
     .name = "Wide",
     .sheet = "tiles.png",
     .tiles = .{ .{}, .{ .kind = .solid, .graphic = 1 } },
-    .params = "params.zon",
+    .params = "params.zon",)") + (looks.empty() ? "" : "\n    .looks = \"looks.zon\",") + R"(
     .areas = .{ "area-0.zon" },
     .levels = .{ .{ .world = 1, .level = 1, .areas = .{ 0 } } },
 })");
@@ -157,14 +200,23 @@ stdfs::path write_wide_pack(const stdfs::path& at, int columns) {
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 16; x < 32; ++x) sheet[y * 32 + x] = y == 0 ? 2 : 1;
     EXPECT_TRUE(testing::write_gray_png(at / "tiles.png", 32, 16, sheet));
-    std::string rows;
-    for (int r = 0; r < 15; ++r) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
         std::string row;
-        for (int c = 0; c < columns; ++c) row += r >= 13 || (r == 0 && c == columns - 1) ? "01" : "00";
-        rows += "        \"" + row + "\",\n";
+        for (int c = 0; c < columns; ++c) row += r >= rows - 2 || (r == 0 && c == columns - 1) ? "01" : "00";
+        text += "        \"" + row + "\",\n";
     }
+    const std::string start_y = std::to_string(std::min(176, rows * 16 - 32));
     write(at / "area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111, 0x222222, 0x333333 } },\n"
-                             "    .start = .{ .x = 40, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
+                             "    .figure_palettes = .{ .{ 0, 0xAA0000, 0x00AA00, 0x0000AA } },\n"
+                             "    .start = .{ .x = 40, .y = " + start_y + " },\n    .rows = .{\n" + text + "    },\n}\n");
+    if (!looks.empty()) {
+        write(at / "looks.zon", looks);
+        std::vector<uint8_t> figures(256 * 16384);
+        for (uint32_t y = 0; y < 16384; ++y)
+            for (uint32_t x = 0; x < 256; ++x) figures[y * 256 + x] = (x + y) % 64 == 0 ? 1 : 0;
+        EXPECT_TRUE(testing::write_gray_png(at / "figures.png", 256, 16384, figures));
+    }
     return at;
 }
 
@@ -187,6 +239,65 @@ TEST(MapTool, DrawsTheWholeAreaSixteenPixelsACell) {
     EXPECT_EQ(png->at(1600, 207), 0x5C94FCu);
 }
 
+// How much more memory a run takes than a scripted run of no steps on the same pack, which
+// loads it and draws one frame.
+long peak_beyond_the_pack(const stdfs::path& pack, const std::vector<std::string>& tool, const stdfs::path& folder) {
+    const auto plain = testing::run_vorlanth({"--pack", pack.string(), "--shot", (folder / "shot.png").string()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    std::vector<std::string> args{"--pack", pack.string()};
+    args.insert(args.end(), tool.begin(), tool.end());
+    const auto run = testing::run_vorlanth(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return (run.peak_kib - plain.peak_kib) / 1024;
+}
+
+// The widest area (65,535 columns of one row) is a picture past libpng's default limit of
+// 1,000,000 pixels; it is drawn a few rows at a time, within a few MiB of the pack.
+TEST(MapTool, TheWidestAreaIsDrawnInLittleMemory) {
+    TempFolder t;
+    const stdfs::path pack = write_wide_pack(t.path / "pack", 65535, 1);
+    const long beyond = peak_beyond_the_pack(pack, {"--map", (t.path / "m.png").string()}, t.path);
+    EXPECT_LE(beyond, 16) << "MiB beyond the loaded pack";
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(testing::read_png_rows(t.path / "m.png", width, height, [](uint32_t y, std::span<const uint8_t> rgb) {
+        // Every cell is tile 1: its first row value 2, the rest value 1.
+        const uint8_t grey = y == 0 ? 0x22 : 0x11;
+        return std::ranges::all_of(rgb, [&](uint8_t b) { return b == grey; });
+    }));
+    EXPECT_EQ(width, 1048560u);
+    EXPECT_EQ(height, 16u);
+}
+
+// Eight pictures of 256 x 16,384, one a shelf: drawn a band at a time, the sheet of
+// 131,079 rows takes a few MiB, not the half GiB of a whole block.
+TEST(Gallery, TallPicturesAreDrawnInLittleMemory) {
+    TempFolder t;
+    std::string pictures, numbers;
+    for (int i = 0; i < 8; ++i) {
+        pictures += "        .{ .x = 0, .y = 0, .w = 256, .h = 16384 },\n";
+        numbers += std::to_string(i) + ", ";
+    }
+    const stdfs::path pack = write_wide_pack(t.path / "pack", 20, 15,
+                                             ".{\n    .sheet = \"figures.png\",\n    .pictures = .{\n" + pictures +
+                                                 "    },\n    .poses = .{ .player = .{ .small = .{ .stand = .{ "
+                                                 ".pictures = .{ " + numbers + "} } } } },\n}\n");
+    const long beyond = peak_beyond_the_pack(pack, {"--gallery", (t.path / "g.png").string()}, t.path);
+    EXPECT_LE(beyond, 16) << "MiB beyond the loaded pack";
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(testing::read_png_rows(t.path / "g.png", width, height, [](uint32_t y, std::span<const uint8_t> rgb) {
+        const uint32_t row = y % 16385;  // each picture's row, or 16,384 for the row between two
+        for (uint32_t x = 0; x < 256; ++x) {
+            const bool drawn = row < 16384 && (x + row) % 64 == 0;
+            const uint32_t colour = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+            if (colour != (drawn ? 0xAA0000u : 0x5C94FCu)) return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(width, 256u);
+    EXPECT_EQ(height, 8u * 16385 - 1);
+}
+
 TEST(PictureTools, FailuresAndTheirMessages) {
     TempFolder t;
     const stdfs::path pack = write_wide_pack(t.path / "pack", 20);
@@ -198,9 +309,7 @@ TEST(PictureTools, FailuresAndTheirMessages) {
     const std::string missing = (t.path / "no" / "m.png").string();
     const auto unwritable = testing::run_vorlanth({"--pack", pack.string(), "--map", missing});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_TRUE(unwritable.err.starts_with("vorlanth: SDL: ")) << unwritable.err;
-    EXPECT_NE(unwritable.err.find(missing), std::string::npos) << unwritable.err;
-    EXPECT_TRUE(unwritable.err.ends_with("\nvorlanth: Sdl\n")) << unwritable.err;
+    EXPECT_EQ(unwritable.err, "vorlanth: cannot write " + missing + ": FileNotFound\n");
 }
 
 TEST(PictureTools, TheBuiltInPackGalleryAndMapOfEachArea) {

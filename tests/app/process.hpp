@@ -7,6 +7,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +20,7 @@ struct ProcessResult {
     int status = -1;  // the exit status; -1 when the program did not exit normally
     std::string out;
     std::string err;
+    long peak_kib = 0;  // the largest resident size the run reached, in KiB
 };
 
 // The environment of a run: only what is given here (no APPDATA, XDG_DATA_HOME or HOME
@@ -24,6 +28,10 @@ struct ProcessResult {
 struct RunEnvironment {
     std::vector<std::string> vars;  // "NAME=value"
     std::optional<std::string> cwd;
+    std::optional<rlim_t> file_size_limit = std::nullopt;  // no file may grow past this many bytes
+    // Without the powers to pass over permissions (which root has), so that a read-only
+    // folder binds the program as it binds any user.
+    bool obey_permissions = false;
 };
 
 inline std::string read_whole(const std::filesystem::path& p) {
@@ -65,11 +73,23 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (env.cwd && ::chdir(env.cwd->c_str()) != 0) ::_exit(127);
+        if (env.file_size_limit) {
+            const rlimit limit{*env.file_size_limit, *env.file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
+        if (env.obey_permissions) {
+            for (int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                if (::prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0 && ::geteuid() == 0) ::_exit(127);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.peak_kib = usage.ru_maxrss;
+    }
     result.out = read_whole(out_path);
     result.err = read_whole(err_path);
     std::error_code ec;

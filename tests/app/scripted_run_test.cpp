@@ -209,13 +209,13 @@ TEST(ScriptedRun, Failures) {
         {{"--script", "big.txt"}, "vorlanth: cannot read the script big.txt: StreamTooLong\n"},
         {{"--script-two", "folder"}, "vorlanth: cannot read the script folder: IsDir\n"},
         {{"--script", "r1", "--hashes", "no/such/h.txt"}, "vorlanth: cannot write no/such/h.txt: FileNotFound\n"},
-        {{"--script", "r1", "--shot", "no/such/s.png"}, ""},  // the SDL-style line, then Sdl
+        {{"--script", "r1", "--shot", "no/such/s.png"}, "vorlanth: cannot write no/such/s.png: FileNotFound\n"},
+        {{"--script", "r1", "--shot", "folder"}, "vorlanth: cannot write folder: IsDir\n"},
     };
     for (const Case& c : cases) {
         auto r = scripted(t, c.args);
         EXPECT_EQ(r.status, 1) << c.args[1];
-        if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
-        else EXPECT_TRUE(r.err.starts_with("vorlanth: SDL: ") && r.err.ends_with("\nvorlanth: Sdl\n")) << r.err;
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

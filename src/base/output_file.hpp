@@ -1,0 +1,57 @@
+#pragma once
+// The files the tools make for the user (a picture, a sound, a list of hashes): each is
+// written whole or not at all.
+//
+// The bytes go to a new file under a temporary name in the destination's folder, which is
+// renamed over the destination only when every byte is written and the file is closed
+// without an error. (It is not flushed to the disk first, unlike the user's own files: a
+// tool's output can be made again, and a flush costs --map a quarter of its time.) A failed
+// or unfinished output is removed and leaves an older file of that name as it was: the
+// temporary also goes when the process ends early, by std::exit or by SIGINT, SIGTERM or
+// SIGHUP. A destination that is a named pipe or a device (/dev/stdout, say) is written
+// straight, since it cannot be replaced; a folder is refused with IsDir before anything is
+// written.
+#include "base/error.hpp"
+#include "base/files.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlanth::fs {
+
+struct OutputFile {
+    File file;
+    Dir folder;               // the destination's folder (not open when written straight)
+    std::string temporary;    // the temporary's name in `folder`; empty when written straight
+    std::string destination;  // the destination's name in `folder`
+    std::vector<unsigned char> buffer;  // bytes not yet handed to the system
+    int slot = -1;            // its entry in the table of unfinished temporaries
+
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // An output not finished by then is abandoned.
+    ~OutputFile();
+};
+
+// Starts an output for `path` (relative to the current folder). The errors are the
+// system's for making the temporary (AccessDenied in a read-only folder, say), or IsDir.
+Result<OutputFile> create_output(std::string_view path);
+
+// Adds bytes; they are handed to the system in blocks of 64 KiB.
+Status write_output(OutputFile& out, std::span<const unsigned char> bytes);
+Status write_output(OutputFile& out, std::string_view text);
+
+// Writes what is left, closes the file and renames it over the destination.
+// On any failure the temporary is removed and the destination keeps what it held.
+Status finish_output(OutputFile& out);
+
+// Removes the temporary; the destination keeps what it held.
+void abandon_output(OutputFile& out);
+
+}
