@@ -1,6 +1,6 @@
 // Sixty seconds of the built-in pack's first area track: the sequencer, the register
 // writes and the synthesiser, step by step as the game runs them. The goal is at least
-// 300 times real time on one core (the "x_real_time" counter).
+// 600 times real time on one core (the "x_real_time" counter).
 #include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "pack/load.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorlanth::sound {
 
@@ -181,18 +182,92 @@ inline bool tick(uint32_t& timer, uint32_t period) {
 // feeds bit 14.
 inline uint32_t shift_noise(uint32_t shift, uint32_t tap) { return (shift >> 1) | ((shift ^ (shift >> tap)) & 1) << 14; }
 
-// sum += term, `count` times in order. Unrolled, so that more of the next sample's work
-// fits beside these additions, which wait for each other.
-inline void add_repeatedly(float& sum, float term, uint32_t count) {
-    float s = sum;
-    for (; count >= 4; count -= 4) {
-        s += term;
-        s += term;
-        s += term;
-        s += term;
+// A call renders its samples a stretch at a time: a stretch ends at most `stretch_samples`
+// samples on, and always at a frame clock, since between frame clocks no voice changes
+// its volume, duty or whether it runs. For the clocks of a stretch one after the other
+// the mix of each clock is put in a row (runs of clocks with the same mix at once), and
+// then each sample's sum is taken from its clocks' part of the row.
+constexpr size_t stretch_samples = 64;
+// A sample spans 37 or 38 chip clocks.
+constexpr uint32_t min_sample_clocks = chip_clock_hz / output_hz;
+constexpr size_t stretch_clocks = stretch_samples * (min_sample_clocks + 1);
+
+// A sample's sum is its clocks' mixes added one after the other from 0; the order binds
+// within a sample only. The sums of `lanes` samples are added side by side, each an
+// independent chain of additions, which the processor runs together rather than one long
+// chain of waits.
+constexpr size_t lanes = 16;
+typedef float FourLanes __attribute__((vector_size(4 * sizeof(float))));
+typedef int32_t FourMasks __attribute__((vector_size(4 * sizeof(int32_t))));
+
+inline FourLanes four_at(const float* p) {
+    FourLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// `mix` as the next `count` values of the row, four at a time and at least 16: the values
+// written after them are overwritten by the ones that follow (the row has room past its
+// end). Most runs are short, and four stores without a test are quicker than a loop.
+constexpr uint32_t put_ahead = 16;
+inline void put_mix(float* at, uint32_t count, float mix) {
+    const FourLanes four = {mix, mix, mix, mix};
+    std::memcpy(at, &four, sizeof four);
+    std::memcpy(at + 4, &four, sizeof four);
+    std::memcpy(at + 8, &four, sizeof four);
+    std::memcpy(at + 12, &four, sizeof four);
+    for (uint32_t k = put_ahead; k < count; k += 4) std::memcpy(at + k, &four, sizeof four);
+}
+
+// Four samples' next four clock mixes: their rows of four, turned so that each vector
+// holds one clock of the four samples.
+struct FourClocks {
+    FourLanes at[4];
+};
+inline FourClocks four_clocks(const float* a, const float* b, const float* c, const float* d) {
+    const FourLanes ra = four_at(a), rb = four_at(b), rc = four_at(c), rd = four_at(d);
+    const FourLanes ab_low = __builtin_shufflevector(ra, rb, 0, 4, 1, 5);
+    const FourLanes ab_high = __builtin_shufflevector(ra, rb, 2, 6, 3, 7);
+    const FourLanes cd_low = __builtin_shufflevector(rc, rd, 0, 4, 1, 5);
+    const FourLanes cd_high = __builtin_shufflevector(rc, rd, 2, 6, 3, 7);
+    return {{__builtin_shufflevector(ab_low, cd_low, 0, 1, 4, 5), __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7),
+             __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5),
+             __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7)}};
+}
+
+// The sums of `lanes` samples: sample l's clocks are row[first[l]] onwards, `clocks[l]`
+// of them (37 or 38), added in order from +0; the row has room for 4 reads past its end.
+// The 38th mix is added as +0 to a sample of 37 clocks: its sum is never -0 (it starts at
+// +0, and no mix is -0: the mixers give none, and a difference of equal values is +0),
+// and adding +0 to it changes nothing.
+void add_sample_clocks(const float* row, const std::array<uint32_t, lanes>& first,
+                       const std::array<uint32_t, lanes>& clocks, std::array<float, lanes>& sums) {
+    constexpr size_t groups = lanes / 4;
+    FourLanes sum[groups] = {};
+    for (uint32_t k = 0; k + 4 <= min_sample_clocks; k += 4) {
+        for (size_t g = 0; g < groups; ++g) {
+            const size_t l = 4 * g;
+            const FourClocks c = four_clocks(row + first[l] + k, row + first[l + 1] + k, row + first[l + 2] + k,
+                                             row + first[l + 3] + k);
+            sum[g] += c.at[0];
+            sum[g] += c.at[1];
+            sum[g] += c.at[2];
+            sum[g] += c.at[3];
+        }
     }
-    for (; count > 0; --count) s += term;
-    sum = s;
+    static_assert(min_sample_clocks % 4 == 1, "the last clocks below are the 37th and the 38th");
+    constexpr uint32_t k = min_sample_clocks - 1;
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t l = 4 * g;
+        const FourClocks c =
+            four_clocks(row + first[l] + k, row + first[l + 1] + k, row + first[l + 2] + k, row + first[l + 3] + k);
+        const FourMasks has_more = {clocks[l] > min_sample_clocks ? -1 : 0, clocks[l + 1] > min_sample_clocks ? -1 : 0,
+                                    clocks[l + 2] > min_sample_clocks ? -1 : 0,
+                                    clocks[l + 3] > min_sample_clocks ? -1 : 0};
+        sum[g] += c.at[0];
+        sum[g] += reinterpret_cast<FourLanes>(reinterpret_cast<FourMasks>(c.at[1]) & has_more);
+        std::memcpy(sums.data() + l, &sum[g], sizeof sum[g]);
+    }
 }
 
 // A timer counts down by one on each of its clocks and, at 0, reloads from its period
@@ -203,6 +278,17 @@ inline uint32_t advance(uint32_t& timer, uint32_t period, uint32_t ticks) {
         return 0;
     }
     const uint32_t rest = ticks - timer - 1;   // the clocks after the first reload
+    // Without a division where it can: a timer of period 0 reloads on every clock (the
+    // extra voices that do not play sit there), and a period as long as the clocks left
+    // reloads once.
+    if (period == 0) {
+        timer = 0;
+        return 1 + rest;
+    }
+    if (rest <= period) {
+        timer = period - rest;
+        return 1;
+    }
     timer = period - rest % (period + 1);
     return 1 + rest / (period + 1);
 }
@@ -221,6 +307,16 @@ uint8_t triangle_output(const TriangleVoice& t) {
 }
 
 uint32_t take_sample_clocks(uint64_t& clock_rest) {
+    if (clock_rest < output_hz) {
+        // As always after the first sample: without a division, 37 clocks and one more
+        // when the remainder passes the output rate.
+        constexpr uint32_t whole = chip_clock_hz / output_hz;
+        uint32_t rest = static_cast<uint32_t>(clock_rest) + (chip_clock_hz - whole * output_hz);
+        const bool more = rest >= output_hz;
+        if (more) rest -= output_hz;
+        clock_rest = rest;
+        return more ? whole + 1 : whole;
+    }
     clock_rest += chip_clock_hz;
     const auto clocks = static_cast<uint32_t>(clock_rest / output_hz);
     clock_rest %= output_hz;
@@ -252,7 +348,7 @@ float resting_input(float normaliser) {
     uint64_t clock_rest = 0;
     const uint32_t clocks = take_sample_clocks(clock_rest);
     float sum = 0.0f;
-    add_repeatedly(sum, triangle, clocks);
+    for (uint32_t k = 0; k < clocks; ++k) sum += triangle;
     return sum / static_cast<float>(clocks) / normaliser;
 }
 
@@ -388,17 +484,35 @@ void render_synth(Synth& s, std::span<float> out) {
     const bool saw_heard = s.saw.playing && (s.saw.control & 15) > 0;
     bool odd = s.odd_clock;
 
-    for (size_t i = 0; i < n; ++i) {
-        // Fixed for the sample: the frame clocks change these only between samples.
+    // The row of a stretch's clock mixes, with room after the last for what put_mix writes
+    // past it and for the reads of the sums below that go past it (their values are not
+    // used).
+    float row[stretch_clocks + put_ahead + 4];
+    std::array<uint32_t, stretch_samples + 1> first_clock;   // of each sample of the stretch in the row
+    const size_t q = n / 4;
+    for (size_t begin = 0; begin < n;) {
+        // The stretch ends at the next frame clock, or sooner; after the fourth quarter
+        // there is none.
+        const size_t at_frame_clock = q > 0 && begin < 4 * q ? (begin / q + 1) * q : n;
+        const size_t end = std::min(at_frame_clock, begin + stretch_samples);
+        const size_t count = end - begin;
+        uint32_t clocks = 0;
+        for (size_t j = 0; j < count; ++j) {
+            first_clock[j] = clocks;
+            clocks += take_sample_clocks(s.clock_rest);
+        }
+        first_clock[count] = clocks;
+
+        // Fixed for the stretch: only the frame clocks change these.
         const uint32_t p1_period = p1.period, p2_period = p2.period, noise_period = noise.period;
         const uint32_t tri_period = tri.period;
         const uint32_t p1_volume = pulse_volume(p1), p2_volume = pulse_volume(p2);
         const uint32_t p1_duty = duty_bytes[p1.control >> 6], p2_duty = duty_bytes[p2.control >> 6];
         const uint32_t noise_level = noise.length > 0 ? envelope_volume(noise) : 0;
-        const uint32_t tri_run = tri.length > 0 && tri.linear > 0 && tri.period >= 2 ? 1 : 0;
+        const bool tri_runs = tri.length > 0 && tri.linear > 0 && tri.period >= 2;
 
         // The mix of one clock from the voices' current outputs.
-        auto clock_term = [&] {
+        auto clock_mix = [&] {
             const uint32_t pulses = ((p1_duty >> c1.step) & 1) * p1_volume + ((p2_duty >> c2.step) & 1) * p2_volume;
             const uint32_t t = ct.step < 16 ? 15 - ct.step : ct.step - 16;
             const uint32_t v = (cn.step & 1) ? 0 : noise_level;
@@ -407,19 +521,16 @@ void render_synth(Synth& s, std::span<float> out) {
             return (pulse_mix[pulses] + tnd_mix[t * 16 + v]) - level_part + extra_mix[extra];
         };
         // Between two timer reloads of the voices that can be heard the mix stands still:
-        // such a run adds the same value clock by clock (in order, so the sum is the one of
-        // clock after clock), and their timers move on at once.
+        // such a run of clocks has one mix, and the timers move on at once.
         const bool p1_heard = p1_volume > 0, p2_heard = p2_volume > 0, noise_heard = noise_level > 0;
-        const bool tri_heard = tri_run != 0;
+        const bool tri_heard = tri_runs;
         const bool odd_at_start = odd;
-        const uint32_t clocks = take_sample_clocks(s.clock_rest);
-        uint32_t remaining = clocks;
-        float sum = 0.0f;
+        uint32_t done = 0;
         while (true) {
             // The clock (counted from 0) at which the first heard voice reloads; the pulse
             // and noise timers count on every second clock.
             const uint32_t to_even = odd ? 1 : 0;
-            uint32_t next = remaining;
+            uint32_t next = clocks - done;
             if (p1_heard) next = std::min(next, 2 * c1.timer + to_even);
             if (p2_heard) next = std::min(next, 2 * c2.timer + to_even);
             if (noise_heard) next = std::min(next, 2 * cn.timer + to_even);
@@ -428,7 +539,8 @@ void render_synth(Synth& s, std::span<float> out) {
             if (x4_heard) next = std::min(next, c4.timer);
             if (saw_heard) next = std::min(next, cs.timer);
 
-            add_repeatedly(sum, clock_term(), next);
+            put_mix(row + done, next, clock_mix());
+            done += next;
             const uint32_t even = odd ? next / 2 : (next + 1) / 2;
             odd = odd != ((next & 1) != 0);
             if (p1_heard) c1.timer -= even;
@@ -438,8 +550,7 @@ void render_synth(Synth& s, std::span<float> out) {
             if (x3_heard) c3.timer -= next;
             if (x4_heard) c4.timer -= next;
             if (saw_heard) cs.timer -= next;
-            remaining -= next;
-            if (remaining == 0) break;
+            if (done == clocks) break;
 
             // The reload's own clock: the new outputs count from it.
             if (!odd) {
@@ -452,41 +563,58 @@ void render_synth(Synth& s, std::span<float> out) {
             if (x4_heard && tick(c4.timer, x4_period)) c4.step = (c4.step + 1) & 15;
             if (saw_heard && tick(cs.timer, saw_period)) cs.step = (cs.step + 1) & 15;
             odd = !odd;
-            sum += clock_term();
-            --remaining;
+            row[done++] = clock_mix();
         }
-        // The voices that cannot be heard in this sample move on by the whole sample at
-        // once (a triangle that may not step keeps its step).
+        // The voices that cannot be heard in this stretch move on by the whole of it at once
+        // (a triangle that may not step keeps its step).
         const uint32_t even_clocks = odd_at_start ? clocks / 2 : (clocks + 1) / 2;
         if (!p1_heard) c1.step = (c1.step - advance(c1.timer, p1_period, even_clocks)) & 7;
         if (!p2_heard) c2.step = (c2.step - advance(c2.timer, p2_period, even_clocks)) & 7;
         if (!noise_heard)
-            for (uint32_t k = advance(cn.timer, noise_period, even_clocks); k > 0; --k) cn.step = shift_noise(cn.step, tap);
+            for (uint32_t k = advance(cn.timer, noise_period, even_clocks); k > 0; --k)
+                cn.step = shift_noise(cn.step, tap);
         if (!tri_heard) advance(ct.timer, tri_period, clocks);
         if (!x3_heard) c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
         if (!x4_heard) c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
         if (!saw_heard) cs.step = (cs.step + advance(cs.timer, saw_period, clocks)) & 15;
-        float x = sum / static_cast<float>(clocks);
 
-        if (s.sample_voice.playing) {
-            if (s.sample_voice.position < sample.size()) {
-                const float value = sample[s.sample_voice.position];
-                x += static_cast<float>(s.sample_volume) * (value * sample_full) / 15.0f;
-                ++s.sample_voice.position;
-            } else {
-                stop_sample(s.sample_voice);
+        // Each sample's sum, `lanes` samples side by side.
+        std::fill_n(row + clocks, 4, 0.0f);
+        for (size_t group = 0; group < count; group += lanes) {
+            const size_t in_group = std::min(lanes, count - group);
+            std::array<uint32_t, lanes> first;
+            std::array<uint32_t, lanes> sample_clocks;
+            for (size_t l = 0; l < lanes; ++l) {
+                const size_t j = group + std::min(l, in_group - 1);
+                first[l] = first_clock[j];
+                sample_clocks[l] = first_clock[j + 1] - first_clock[j];
+            }
+            std::array<float, lanes> sums;
+            add_sample_clocks(row, first, sample_clocks, sums);
+            for (size_t l = 0; l < in_group; ++l) {
+                float x = sums[l] / static_cast<float>(sample_clocks[l]);
+                if (s.sample_voice.playing) {
+                    if (s.sample_voice.position < sample.size()) {
+                        const float value = sample[s.sample_voice.position];
+                        x += static_cast<float>(s.sample_volume) * (value * sample_full) / 15.0f;
+                        ++s.sample_voice.position;
+                    } else {
+                        stop_sample(s.sample_voice);
+                    }
+                }
+
+                x = x / s.normaliser;
+                const float y = s.dc_out * 0.999f + (x - s.dc_in);
+                s.dc_in = x;
+                s.dc_out = y;
+                out[begin + group + l] = soft_clip(y * s.gain);
             }
         }
 
-        x = x / s.normaliser;
-        const float y = s.dc_out * 0.999f + (x - s.dc_in);
-        s.dc_in = x;
-        s.dc_out = y;
-        out[i] = soft_clip(y * s.gain);
-
-        const FrameClocks frame = frame_clocks_after(i + 1, n);
+        const FrameClocks frame = frame_clocks_after(end, n);
         if (frame.quarter) clock_quarter_frame(s);
         if (frame.half) clock_half_frame(s);
+        begin = end;
     }
 
     s.odd_clock = odd;

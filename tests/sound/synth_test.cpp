@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -479,39 +481,59 @@ void reference_render(Synth& s, std::span<float> out) {
     }
 }
 
-TEST(SynthRender, RunsOfClocksGiveTheSameBitsAsClockByClock) {
-    std::vector<float> drum(3000);
-    for (size_t i = 0; i < drum.size(); ++i) drum[i] = std::sin(static_cast<float>(i) * 0.05f) * 0.8f;
-    const std::span<const float> sample(drum);
+// A synthesiser with every voice, a sample of 3,000 values and a gain that reaches the
+// soft clip.
+struct EveryVoice {
+    std::vector<float> drum = std::vector<float>(3000);
     SoundBank bank;
-    bank.gain = {3, 2};
-    bank.extra_voices = true;
-    bank.samples = {"drum.wav"};
-    Synth fast = new_synth(&bank, std::span(&sample, 1));
-    Synth plain = fast;
+    Synth synth;
+    EveryVoice() {
+        for (size_t i = 0; i < drum.size(); ++i) drum[i] = std::sin(static_cast<float>(i) * 0.05f) * 0.8f;
+        const std::span<const float> sample(drum);
+        bank.gain = {3, 2};
+        bank.extra_voices = true;
+        bank.samples = {"drum.wav"};
+        synth = new_synth(&bank, std::span(&sample, 1));
+    }
+};
 
-    // Random writes of every kind, with short and long periods, volumes 0 and above, every
-    // duty and mode, at every speed's length of a step.
-    std::mt19937 random(7);
+// One step's random writes of every kind, with short and long periods, volumes 0 and
+// above, every duty and mode, and the length of the step's render at one of the speeds
+// (or the shortest).
+struct RandomStep {
+    std::vector<SoundCommand> words;
+    size_t samples = 0;
+};
+RandomStep random_step(std::mt19937& random) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    RandomStep step;
+    for (int w = pick(6); w > 0; --w) {
+        if (pick(12) == 0) {
+            step.words.push_back(level_command(static_cast<uint8_t>(pick(128))));
+            continue;
+        }
+        const auto voice = static_cast<Voice>(pick(8));
+        const auto reg = static_cast<Register>(pick(20) == 0 ? 4 + pick(2) : pick(4));
+        uint8_t value = static_cast<uint8_t>(pick(256));
+        if (reg == Register::high && pick(2)) value &= 0xF8;   // short periods
+        if (voice == Voice::sample && reg == Register::low) value = static_cast<uint8_t>(pick(2));
+        step.words.push_back(register_command(voice, reg, value));
+    }
+    step.samples = std::array<size_t, 4>{800, 1066, 1600, 5}[static_cast<size_t>(pick(4))];
+    return step;
+}
+
+TEST(SynthRender, RunsOfClocksGiveTheSameBitsAsClockByClock) {
+    EveryVoice voices;
+    Synth& fast = voices.synth;
+    Synth plain = fast;
+    std::mt19937 random(7);
     std::vector<float> a(1600), b(1600);
     for (int frame = 0; frame < 240; ++frame) {
-        std::vector<SoundCommand> words;
-        for (int w = pick(6); w > 0; --w) {
-            if (pick(12) == 0) {
-                words.push_back(level_command(static_cast<uint8_t>(pick(128))));
-                continue;
-            }
-            const auto voice = static_cast<Voice>(pick(8));
-            const auto reg = static_cast<Register>(pick(20) == 0 ? 4 + pick(2) : pick(4));
-            uint8_t value = static_cast<uint8_t>(pick(256));
-            if (reg == Register::high && pick(2)) value &= 0xF8;   // short periods
-            if (voice == Voice::sample && reg == Register::low) value = static_cast<uint8_t>(pick(2));
-            words.push_back(register_command(voice, reg, value));
-        }
-        apply_sound_commands(fast, words);
-        apply_sound_commands(plain, words);
-        const size_t n = std::array<size_t, 4>{800, 1066, 1600, 5}[static_cast<size_t>(pick(4))];
+        const RandomStep step = random_step(random);
+        apply_sound_commands(fast, step.words);
+        apply_sound_commands(plain, step.words);
+        const size_t n = step.samples;
         render_synth(fast, std::span(a).first(n));
         reference_render(plain, std::span(b).first(n));
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(a[i], b[i]) << "frame " << frame << " sample " << i;
@@ -524,6 +546,27 @@ TEST(SynthRender, RunsOfClocksGiveTheSameBitsAsClockByClock) {
         ASSERT_EQ(fast.saw, plain.saw);
         ASSERT_EQ(fast.odd_clock, plain.odd_clock);
     }
+}
+
+// A render stored as the digest of its bits: a change to the renderer that moves any bit
+// of it (the order of a sum, a contraction, a table) shows here on this build alone. A
+// deliberate change of the sound renews the digest.
+TEST(SynthRender, AStoredRenderComesOutBitForBit) {
+    EveryVoice voices;
+    std::mt19937 random(11);
+    std::vector<float> out(1600);
+    uint64_t digest = 0xcbf29ce484222325;   // FNV-1a over the floats' bytes
+    for (int frame = 0; frame < 600; ++frame) {
+        const RandomStep step = random_step(random);
+        apply_sound_commands(voices.synth, step.words);
+        render_synth(voices.synth, std::span(out).first(step.samples));
+        for (size_t i = 0; i < step.samples; ++i) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &out[i], sizeof bits);
+            for (int byte = 0; byte < 4; ++byte) digest = (digest ^ ((bits >> (8 * byte)) & 0xFF)) * 0x100000001b3;
+        }
+    }
+    EXPECT_EQ(digest, 0x20c3efdc46b6d903u);
 }
 
 TEST(SynthRender, TheNormaliserAndGainFollowTheBank) {
