@@ -80,7 +80,7 @@ Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std
             if (!counts(pad)) continue;
             for (uint8_t b : action.pad) {
                 if (b == no_code) break;
-                if (b < pad_button_count && (pad.held >> b) & 1) on = true;
+                if (b < pad_button_count && ((pad.held | pad.pressed) >> b) & 1) on = true;
             }
         }
         if (on) buttons |= static_cast<Buttons>(1u << a);
@@ -135,6 +135,12 @@ void set_pad_button(PadList& pads, uint32_t id, unsigned button, bool down) {
     if (pad == nullptr || button >= pad_button_count) return;
     if (down) pad->held |= 1u << button;
     else pad->held &= ~(1u << button);
+}
+
+void press_pad_button(PadList& pads, uint32_t id, unsigned button) {
+    PadState* pad = find_pad(pads, id);
+    if (pad == nullptr || button >= pad_button_count) return;
+    pad->pressed |= 1u << button;
 }
 
 void set_pad_axis(PadList& pads, uint32_t id, unsigned axis, int16_t value) {

@@ -21,6 +21,7 @@ namespace vorlanth {
 struct PadState {
     uint32_t id = 0;                 // SDL's instance id
     uint32_t held = 0;               // bit b: gamepad button b is held (b below 21)
+    uint32_t pressed = 0;            // bit b: button b went down since the last update
     int16_t stick_x = 0;             // the left stick; negative is left
     int16_t stick_y = 0;             // negative is up
     bool serves_player_two = false;  // false: the pad serves player one
@@ -48,9 +49,9 @@ std::array<BindingCodes, 2> resolve_bindings(Settings& stored);
 HeldKeys held_keys_from_state(std::span<const bool> state);
 
 // One player's buttons: an action's bit is set by one of its keys or, on a counted pad,
-// one of its pad buttons; a counted pad's left stick at 16384 or beyond sets the
-// direction whatever the bindings say. With `split`, only the pads that serve this player
-// count; otherwise every pad does.
+// one of its pad buttons held or pressed since the last update; a counted pad's left
+// stick at 16384 or beyond sets the direction whatever the bindings say. With `split`,
+// only the pads that serve this player count; otherwise every pad does.
 Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std::span<const PadState> pads,
                             bool player_two, bool split);
 
@@ -70,6 +71,8 @@ void remove_pad(PadList& pads, uint32_t id);
 // A button or axis event of a listed pad: buttons below 21, axis 0 (stick x) and 1
 // (stick y); anything else is ignored.
 void set_pad_button(PadList& pads, uint32_t id, unsigned button, bool down);
+// Marks a button of a listed pad pressed until the next update takes it.
+void press_pad_button(PadList& pads, uint32_t id, unsigned button);
 void set_pad_axis(PadList& pads, uint32_t id, unsigned axis, int16_t value);
 
 }

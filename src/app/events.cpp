@@ -20,6 +20,8 @@ std::optional<uint8_t> key_index(SDL_Scancode scancode) {
 
 Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key) {
     if (key.repeat) return Pump::keep_running;
+    const std::optional<uint8_t> index = key_index(key.scancode);
+    if (index) platform.pressed_keys.set(*index);
     if (key.scancode == SDL_SCANCODE_ESCAPE) {
         platform.escape = true;
     } else if (key.scancode == SDL_SCANCODE_F11) {
@@ -28,7 +30,7 @@ Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key) {
             log_sdl_error(SDL_GetError());
             return fail(Error::Sdl);
         }
-    } else if (std::optional<uint8_t> index = key_index(key.scancode)) {
+    } else if (index) {
         platform.captured = Captured{true, false, *index};
     }
     return Pump::keep_running;
@@ -54,6 +56,7 @@ Result<Pump> handle_event(Platform& platform, const SDL_Event& event) {
         if (event.gbutton.button < pad_button_count) {
             platform.captured = Captured{true, true, event.gbutton.button};
             set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, true);
+            press_pad_button(platform.pads, event.gbutton.which, event.gbutton.button);
         }
         break;
     case SDL_EVENT_GAMEPAD_BUTTON_UP:

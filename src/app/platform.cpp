@@ -128,12 +128,20 @@ Status present_frame(Platform& platform, const draw::FrameBuffer& frame) {
     return {};
 }
 
-uint16_t read_buttons(const Platform& platform, unsigned player_count) {
+uint16_t take_buttons(Platform& platform, const HeldKeys& held, unsigned player_count) {
+    const uint16_t buttons =
+        vorlanth::read_buttons(platform.bindings, held | platform.pressed_keys, platform.pads, player_count);
+    platform.pressed_keys.reset();
+    for (PadState& pad : platform.pads.pads) pad.pressed = 0;
+    return buttons;
+}
+
+uint16_t read_buttons(Platform& platform, unsigned player_count) {
     int count = 0;
     const bool* state = SDL_GetKeyboardState(&count);
     const HeldKeys held =
         state == nullptr ? HeldKeys{} : held_keys_from_state(std::span(state, static_cast<size_t>(std::max(count, 0))));
-    return vorlanth::read_buttons(platform.bindings, held, platform.pads, player_count);
+    return take_buttons(platform, held, player_count);
 }
 
 }

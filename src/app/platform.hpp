@@ -39,6 +39,7 @@ struct Platform {
     uint64_t view_width = 0;
     FileMailbox mailbox;
     std::array<BindingCodes, 2> bindings = default_binding_codes;
+    HeldKeys pressed_keys;               // keys of the table that went down since the last update
     bool escape = false;                 // Escape was pressed since the last pass with updates
     Captured captured;
 };
@@ -74,8 +75,13 @@ Status set_volume(SDL_AudioStream* stream, uint8_t volume);
 // Copies the frame into the texture and presents it, scaled by the renderer.
 Status present_frame(Platform& platform, const draw::FrameBuffer& frame);
 
-// Both players' buttons from the keyboard state and the listed pads, player one in the
-// low byte.
-uint16_t read_buttons(const Platform& platform, unsigned player_count);
+// Both players' buttons for one update, player one in the low byte, from the held keys
+// and pads and from the keys and pad buttons pressed since the last update: a press that
+// began and ended between two updates counts as held for this one, so a short tap is never
+// lost. The presses are taken: the next update sees only what is still held.
+uint16_t take_buttons(Platform& platform, const HeldKeys& held, unsigned player_count);
+
+// take_buttons with the keys held in SDL's keyboard state.
+uint16_t read_buttons(Platform& platform, unsigned player_count);
 
 }

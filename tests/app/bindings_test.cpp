@@ -1,5 +1,9 @@
 #include "app/bindings.hpp"
+#include "app/events.hpp"
+#include "app/platform.hpp"
 #include "app/settings.hpp"
+
+#include <SDL3/SDL.h>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,6 +168,66 @@ TEST(Buttons, HeldKeysFromTheKeyboardState) {
     EXPECT_TRUE(held.test(0));
     // A state shorter than a key's scancode holds that key up.
     EXPECT_EQ(held_keys_from_state(std::span(state, 200)).count(), 1u);
+}
+
+// Updates with made-up events before each: a key or pad button that went down since the
+// last update counts as held for that update even when it is up again, and only for it.
+TEST(Buttons, APressBetweenTwoUpdatesIsNeverLost) {
+    auto key = [](SDL_EventType type, SDL_Scancode scancode, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.scancode = scancode;
+        e.key.repeat = repeat;
+        return e;
+    };
+    auto pad = [](SDL_EventType type, uint8_t button) {
+        SDL_Event e{};
+        e.type = type;
+        e.gbutton.which = 5;
+        e.gbutton.button = button;
+        return e;
+    };
+    const SDL_Event x_down = key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_X), x_up = key(SDL_EVENT_KEY_UP, SDL_SCANCODE_X);
+    const SDL_Event down_key = key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_DOWN), down_up = key(SDL_EVENT_KEY_UP, SDL_SCANCODE_DOWN);
+    const SDL_Event a_down = pad(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 0), a_up = pad(SDL_EVENT_GAMEPAD_BUTTON_UP, 0);
+    struct Update {
+        std::vector<SDL_Event> events;   // between the last update and this one
+        std::vector<const char*> held;   // keys the keyboard state holds at this update
+        uint16_t buttons;
+    };
+    struct Case {
+        const char* what;
+        unsigned players;
+        std::vector<Update> updates;
+    };
+    const Case cases[] = {
+        {"a tap between updates", 1, {{{x_down, x_up}, {}, button_jump}, {{}, {}, 0}}},
+        {"a held key, as before", 1, {{{x_down}, {"X"}, button_jump}, {{}, {"X"}, button_jump}, {{x_up}, {}, 0}}},
+        {"a key's repeats add nothing once it is up", 1,
+         {{{x_down, x_up}, {}, button_jump}, {{key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_X, true)}, {}, 0}}},
+        {"three quick taps of Down, each between two updates", 1,
+         {{{down_key, down_up}, {}, button_down}, {{}, {}, 0}, {{down_key, down_up}, {}, button_down}, {{}, {}, 0},
+          {{down_key, down_up}, {}, button_down}, {{}, {}, 0}}},
+        {"two taps between the same two updates count once", 1,
+         {{{down_key, down_up, down_key, down_up}, {}, button_down}, {{}, {}, 0}}},
+        {"a pad button's tap", 1, {{{a_down, a_up}, {}, button_jump}, {{}, {}, 0}}},
+        {"a held pad button, as before", 1, {{{a_down}, {}, button_jump}, {{}, {}, button_jump}, {{a_up}, {}, 0}}},
+        {"player two's tap", 2,
+         {{{key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_RALT), key(SDL_EVENT_KEY_UP, SDL_SCANCODE_RALT)}, {}, button_jump << 8},
+          {{}, {}, 0}}},
+        {"a key bound to nobody", 1, {{{key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_Q)}, {}, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto platform = std::make_unique<Platform>();
+        add_pad(platform->pads, 5);
+        for (size_t u = 0; u < c.updates.size(); ++u) {
+            const Update& update = c.updates[u];
+            for (const SDL_Event& e : update.events) ASSERT_TRUE(handle_event(*platform, e)) << c.what;
+            HeldKeys held;
+            for (const char* name : update.held) held.set(*find_key(name));
+            EXPECT_EQ(take_buttons(*platform, held, c.players), update.buttons) << c.what << ", update " << u;
+        }
+    }
 }
 
 TEST(Pads, WhichPlayerANewPadServes) {
