@@ -4,7 +4,7 @@
 #include "app/save_png.hpp"
 #include "app/script.hpp"
 #include "app/state_hash.hpp"
-#include "base/files.hpp"
+#include "base/output_file.hpp"
 #include "draw/frame.hpp"
 #include "draw/play_step.hpp"
 #include "game/game.hpp"
@@ -18,22 +18,6 @@
 namespace vorlanth {
 
 namespace {
-
-// A file written through a 4,096-byte buffer.
-struct BufferedFile {
-    fs::File file;
-    std::string buffer;
-
-    Status write(std::string_view text) {
-        buffer += text;
-        return buffer.size() >= 4096 ? flush() : Status{};
-    }
-    Status flush() {
-        Status written = fs::write_all(file, {reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size()});
-        buffer.clear();
-        return written;
-    }
-};
 
 // One player's script: where it is read, the current token and its steps left.
 struct ScriptPlayer {
@@ -89,12 +73,12 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
     one.reader = {one.text};
     two.reader = {two.text};
 
-    std::optional<BufferedFile> hashes;
+    // The hash file replaces an older one only when the run ends well.
+    std::optional<fs::OutputFile> hashes;
     if (options.hashes) {
-        Result<fs::File> file = fs::create_file(fs::cwd(), *options.hashes);
+        Result<fs::OutputFile> file = fs::create_output(*options.hashes);
         if (!file) fail_cannot_write(*options.hashes, file.error());
-        hashes.emplace(BufferedFile{std::move(*file), {}});
-        hashes->buffer.reserve(4096 + 17);
+        hashes.emplace(std::move(*file));
     }
 
     for (uint32_t step = 0;; ++step) {
@@ -127,12 +111,12 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (hashes) {
             draw::draw_frame(play, frame, draw::no_blend);
             const uint64_t hash = hash_state(g, *play.pack, FrameView{frame.pixels, frame.width});
-            if (Status w = hashes->write(hash_line(hash)); !w) return w;
+            if (Status w = fs::write_output(*hashes, hash_line(hash)); !w) fail_cannot_write(*options.hashes, w.error());
         }
     }
 
     if (hashes) {
-        if (Status f = hashes->flush(); !f) return f;
+        if (Status f = fs::finish_output(*hashes); !f) fail_cannot_write(*options.hashes, f.error());
     }
     draw::draw_frame(play, frame, draw::no_blend);
     if (options.shot) {

@@ -14,9 +14,10 @@ namespace vorlanth {
 
 // Runs --script (player one) and --script-two alongside: the run lasts player one's
 // steps; player two presses nothing once his script is over. A script that cannot be
-// read, a bad token and a hash file that cannot be made end the process with their
-// message (status 1); a failing hash write gives the writer's error; a shot that cannot
-// be written ends the process with "vorlanth: cannot write <path>: <ErrorName>".
+// read and a bad token end the process with their message (status 1), and so does a hash
+// file or a shot that cannot be written ("vorlanth: cannot write <path>: <ErrorName>").
+// Each output is written whole or not at all (see base/output_file.hpp): a run that ends
+// early leaves an older file of that name as it was.
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
 Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options,

@@ -2,6 +2,7 @@
 
 #include "app/messages.hpp"
 #include "base/files.hpp"
+#include "base/output_file.hpp"
 #include "base/message.hpp"
 #include "sound/sequencer.hpp"
 #include "sound/trace.hpp"
@@ -98,22 +99,9 @@ std::array<unsigned char, 44> wav_header(uint64_t samples) {
     return h;
 }
 
-Status write_wav(std::string_view path, const std::vector<int16_t>& samples) {
-    Result<fs::File> file = fs::create_file(fs::cwd(), path);
-    if (!file) fail_cannot_write(path, file.error());
-    const std::array<unsigned char, 44> header = wav_header(samples.size());
-    std::vector<unsigned char> buffer(header.begin(), header.end());
-    buffer.reserve(buffer_size);
-    for (int16_t s : samples) {
-        const auto u = static_cast<uint16_t>(s);
-        buffer.push_back(static_cast<unsigned char>(u));
-        buffer.push_back(static_cast<unsigned char>(u >> 8));
-        if (buffer.size() >= buffer_size) {
-            if (Status w = fs::write_all(*file, buffer); !w) return w;
-            buffer.clear();
-        }
-    }
-    return fs::write_all(*file, buffer);
+// A write to the WAV file that fails ends the run with the file's name.
+void written_or_exit(Status written, std::string_view path) {
+    if (!written) fail_cannot_write(path, written.error());
 }
 
 }
@@ -141,13 +129,13 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
     if (choice.effect) sound::queue_effect(seq, bank, *choice.effect);
 
     sound::Synth synth = synth_for_pack(pack);
-    std::vector<int16_t> samples;
+    // The WAV file is written as the frames are rendered, its header sized from the count.
+    std::optional<fs::OutputFile> wav;
     if (wav_path) {
-        try {
-            samples.resize(static_cast<uint64_t>(frames) * frame_samples);
-        } catch (const std::bad_alloc&) {
-            return fail(Error::OutOfMemory);
-        }
+        Result<fs::OutputFile> file = fs::create_output(*wav_path);
+        if (!file) fail_cannot_write(*wav_path, file.error());
+        wav.emplace(std::move(*file));
+        written_or_exit(fs::write_output(*wav, wav_header(uint64_t{frames} * frame_samples)), *wav_path);
     }
 
     StdoutWriter out;
@@ -164,13 +152,18 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
         }
         sound::apply_sound_commands(synth, words);
         sound::render_synth(synth, rendered);
-        if (wav_path) {
-            int16_t* to = samples.data() + static_cast<size_t>(frame) * frame_samples;
-            for (float x : rendered) *to++ = static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
+        if (wav) {
+            std::array<unsigned char, 2 * frame_samples> bytes;
+            for (size_t i = 0; i < frame_samples; ++i) {
+                const auto u = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(rendered[i], -1.0f, 1.0f) * 32767.0f));
+                bytes[2 * i] = static_cast<unsigned char>(u);
+                bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+            }
+            written_or_exit(fs::write_output(*wav, bytes), *wav_path);
         }
     }
     if (Status f = out.flush(); !f) return f;
-    if (wav_path) return write_wav(*wav_path, samples);
+    if (wav) written_or_exit(fs::finish_output(*wav), *wav_path);
     return {};
 }
 

@@ -20,8 +20,10 @@ inline constexpr uint32_t max_wav_frames = 2684354;
 // Plays one sound of the pack without a window: a named track ("death" ... "invincible"),
 // an area's track ("area<n>") or an effect, for `frames` frames. Prints, frame by frame,
 // the words the sequencer sends (one line per frame that sends any), or with a WAV path
-// renders them through the synthesiser into a 16-bit mono 48 kHz WAV file. A name that
-// fits nothing ends the process with its message and status 1; a failed write returns its
+// renders them through the synthesiser into a 16-bit mono 48 kHz WAV file, written frame
+// by frame (whole or not at all, see base/output_file.hpp). A name that fits nothing ends
+// the process with its message and status 1, and so does a WAV file that cannot be written
+// ("vorlanth: cannot write <path>: <ErrorName>"); a failed write of the trace returns its
 // error.
 Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
                       std::optional<std::string_view> wav_path);

@@ -181,16 +181,20 @@ Result<OutputFile> create_output(std::string_view path_view) {
         out.destination = std::string(name);
         for (int attempt = 0;; ++attempt) {
             std::string temporary = "." + temporary_name() + ".part";
+            // Listed before it exists, so that no moment is left in which an ending signal
+            // would leave it behind.
+            out.slot = remember(out.folder.handle, temporary);
             const int h = ::openat(out.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (h >= 0) {
                 out.file = File(h);
                 out.temporary = std::move(temporary);
                 break;
             }
-            if ((errno == EEXIST || errno == EBUSY) && attempt < 100) continue;
-            return fail(write_error(errno));
+            const int err = errno;
+            forget(out.slot);
+            if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
+            return fail(write_error(err));
         }
-        out.slot = remember(out.folder.handle, out.temporary);
         out.buffer.reserve(block_size);
         return out;
     } catch (const std::bad_alloc&) {

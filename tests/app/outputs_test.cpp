@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -30,6 +34,7 @@ std::set<std::string> names_in(const stdfs::path& folder) {
 struct Tool {
     const char* name;
     std::vector<std::string> args;
+    const char* starts;  // how a finished file begins
 };
 
 std::vector<std::string> args_of(const Tool& tool, const std::string& data, const std::string& out) {
@@ -39,10 +44,12 @@ std::vector<std::string> args_of(const Tool& tool, const std::string& data, cons
 }
 
 const Tool tools[] = {
-    {"--map", {"--map", "-"}},
-    {"--gallery", {"--gallery", "-"}},
-    {"--shot", {"--script", "r5", "--shot", "-"}},
-    {"--color-swatch", {"--color-swatch", "-"}},
+    {"--map", {"--map", "-"}, "\x89PNG"},
+    {"--gallery", {"--gallery", "-"}, "\x89PNG"},
+    {"--shot", {"--script", "r5", "--shot", "-"}, "\x89PNG"},
+    {"--color-swatch", {"--color-swatch", "-"}, "\x89PNG"},
+    {"--hashes", {"--script", "r5", "--hashes", "-"}, ""},
+    {"--wav", {"--sound", "coin", "--frames", "60", "--wav", "-"}, "RIFF"},
 };
 
 TEST(Outputs, AFileThatCannotBeFinishedKeepsTheOldOne) {
@@ -88,9 +95,66 @@ TEST(Outputs, AFolderOfThatNameIsRefusedAndAFinishedFileReplacesTheOld) {
         const std::string out = (t.path / "out" / "old.file").string();
         const auto done = testing::run_vorlanth(args_of(tool, (t.path / "data").string(), out));
         EXPECT_EQ(done.status, 0) << tool.name << ": " << done.err;
-        EXPECT_TRUE(testing::read_whole(out).starts_with("\x89PNG")) << tool.name;
+        EXPECT_TRUE(testing::read_whole(out).starts_with(tool.starts)) << tool.name;
+        EXPECT_NE(testing::read_whole(out), "the old contents") << tool.name;
         EXPECT_EQ(names_in(t.path / "out"), (std::set<std::string>{"folder", "old.file"})) << tool.name;
     }
+}
+
+// A run that ends early with a message of its own leaves the old file too.
+TEST(Outputs, ARunThatEndsEarlyKeepsTheOldFile) {
+    TempFolder t;
+    t.write("out/old.file", "the old contents");
+    const auto r = testing::run_vorlanth({"--data", "data", "--script", "r30 Q1", "--hashes", "out/old.file"},
+                                         {.vars = {}, .cwd = t.path.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: bad script token\n");
+    EXPECT_EQ(testing::read_whole(t.path / "out/old.file"), "the old contents");
+    EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"});
+}
+
+// A long --wav ended by SIGTERM while it writes: its temporary goes with it. (The run
+// would take minutes; the signal comes as soon as the temporary is there.)
+TEST(Outputs, ARunEndedBySigtermLeavesNoTemporary) {
+    TempFolder t;
+    t.write("out/old.file", "the old contents");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(t.path.c_str()) != 0) ::_exit(127);
+        ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", "data", "--sound", "area0", "--frames", "2684354", "--wav",
+                "out/old.file", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool started = false;
+    for (int i = 0; i < 60000 && !started; ++i) {
+        started = names_in(t.path / "out").size() == 2;
+        if (!started) ::usleep(1000);
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started) << "no temporary appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(testing::read_whole(t.path / "out/old.file"), "the old contents");
+    EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"});
+}
+
+// --wav writes as it renders: a long file takes no more memory than a short one.
+TEST(Outputs, ALongWavFileTakesNoMoreMemory) {
+    TempFolder t;
+    const auto wav = [&](const char* frames) {
+        const auto r = testing::run_vorlanth({"--data", "data", "--sound", "area0", "--frames", frames, "--wav", "a.wav"},
+                                             {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(stdfs::file_size(t.path / "a.wav"), 44 + 1600 * std::stoull(frames));
+        return r.peak_kib;
+    };
+    const long short_peak = wav("200"), long_peak = wav("20000");  // 32 MB of samples
+    EXPECT_LE(long_peak - short_peak, 10 * 1024) << "KiB more for the long file";
 }
 
 }
