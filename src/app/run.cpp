@@ -40,8 +40,10 @@ bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder) {
     PackChoice choice;
     if (options.import_path) {
-        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path);
-        if (!imported) import::exit_import_failure(*options.import_path, import::describe_import_error(imported.error()));
+        std::string problem;
+        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path, &problem);
+        if (!imported)
+            import::exit_import_failure(*options.import_path, import::import_failure_reason(imported.error(), problem));
         print_imported_into(*imported);
         choice.folder_path = std::move(*imported);
     } else if (options.pack_folder) {
@@ -87,8 +89,9 @@ bool is_window_less(const Options& options) {
 std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries) {
     const fs::DirEntry* first = nullptr;
     for (const fs::DirEntry& e : entries) {
-        // std::string compares bytes as unsigned, a prefix before the longer name.
-        if (e.is_dir && (first == nullptr || e.name < first->name)) first = &e;
+        // std::string compares bytes as unsigned, a prefix before the longer name. A folder
+        // left by an import that was killed before it was done is no pack.
+        if (e.is_dir && !import::is_unfinished_import(e.name) && (first == nullptr || e.name < first->name)) first = &e;
     }
     if (first == nullptr) return std::nullopt;
     return first->name;

@@ -88,9 +88,14 @@ void open_imported(Loop& loop, std::string_view path) {
     WindowRun& run = loop.run;
     record_continue_point(loop);
     save_changes(loop);
-    Status opened = import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom);
+    std::string problem;
+    Status opened =
+        import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom, &problem);
     if (!opened) {
         run.play.message = import::describe_import_error(opened.error());
+        // The screen has no room for the loader's problem line; standard error has.
+        if (opened.error() == Error::BrokenPack && !problem.empty())
+            import::print_import_failure(path, import::import_failure_reason(opened.error(), problem));
         return;
     }
     run.play = rebuild_play(run.play, run.pack, run.progress);
@@ -270,16 +275,24 @@ Status run_window_loop(WindowRun& run) {
 }
 
 Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
-                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom) {
+                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
+                            std::string* problem) {
     if (!data_folder) return fail(Error::NoData);
-    Result<std::string> folder_path = import_rom(*data_folder, rom_path);
+    Result<std::string> folder_path = import_rom(*data_folder, rom_path, problem);
     if (!folder_path) return fail(folder_path.error());
     Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
     if (!folder) return fail(Error::CannotWrite);
 
-    pack::Problem problem;
-    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, problem));
-    if (!loaded) return fail(loaded.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::BrokenPack);
+    pack::Problem refused;
+    Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, refused));
+    if (!loaded) {
+        if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+        if (problem) {
+            *problem = refused.text;
+            while (problem->ends_with('\n')) problem->pop_back();
+        }
+        return fail(Error::BrokenPack);
+    }
 
     Saves new_saves = open_saves(*data_folder, *folder_path);
     Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size())

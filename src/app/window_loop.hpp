@@ -36,15 +36,19 @@ struct WindowRun {
 Status run_window_loop(WindowRun& run);
 
 // The importer as import_and_open_pack calls it: the data folder and the ROM path give
-// the new pack folder's path.
-using ImportRom = Result<std::string> (*)(std::string_view data_folder, std::string_view rom_path);
+// the new pack folder's path, or an error (for BrokenPack with the loader's problem line
+// in `*problem`).
+using ImportRom = Result<std::string> (*)(std::string_view data_folder, std::string_view rom_path,
+                                          std::string* problem);
 
 // Imports a ROM image and loads the new pack with its saves and progress. All or
 // nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced.
 // Errors: NoData without a data folder, the importer's errors, CannotWrite when the new
-// folder cannot be opened, BrokenPack when it does not load, OutOfMemory.
+// folder cannot be opened, BrokenPack when it does not load (the loader's problem line in
+// `*problem` when given), OutOfMemory.
 Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
-                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom);
+                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
+                            std::string* problem = nullptr);
 
 // A new Play on the same Game for a new pack and progress, keeping the old Play's run
 // settings, stored settings, bindings, largest scale, window options and player count.

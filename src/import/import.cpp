@@ -4,6 +4,14 @@
 #include "base/message.hpp"
 #include "import/convert.hpp"
 
+#include "pack/load.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -11,8 +19,8 @@
 
 namespace vorlanth::import {
 
-Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path) {
-    return import_rom_with_identity(data_folder, rom_path, supported_identity());
+Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path, std::string* problem) {
+    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem);
 }
 
 namespace {
@@ -37,30 +45,100 @@ std::string_view without_prefix(std::string_view path) {
     return path;
 }
 
-// Writes one member under a temporary name and renames it into place, so that a failed
-// write never leaves a half-written member (an existing one keeps its old bytes).
-Status write_member(const fs::Dir& folder, const MemberFile& file) {
-    std::string temporary;
-    try {
-        temporary = "." + file.name + ".part";
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+// Writes the members into the open folder in list order, each whole.
+Status write_members(const fs::Dir& folder, const MemberFiles& files) {
+    for (const MemberFile& file : files) {
+        Result<fs::File> out = fs::create_file(folder, file.name);
+        if (!out) return fail(out.error());
+        Status written = fs::write_all(*out, file.bytes);
+        const int closed = ::close(out->handle);
+        out->handle = -1;
+        if (!written) return written;
+        if (closed != 0) return fail(Error::WriteFailed);
     }
-    Result<fs::File> out = fs::create_file(folder, temporary);
-    if (!out) return fail(out.error());
-    Status written = fs::write_all(*out, file.bytes);
-    fs::close_file(*out);
-    if (written) written = fs::rename_file(folder, temporary, file.name);
-    if (!written) (void)fs::delete_file(folder, temporary);
-    return written;
+    return {};
 }
 
-// Writes the members into the open folder in list order; counts those written.
-Status write_members(const fs::Dir& folder, const MemberFiles& files, size_t& written) {
-    for (const MemberFile& file : files) {
-        if (Status s = write_member(folder, file); !s) return s;
-        ++written;
+bool is_member(const MemberFiles& files, std::string_view name) {
+    return std::ranges::any_of(files, [&](const MemberFile& f) { return f.name == name; });
+}
+
+// Removes the members from a folder and then the folder, which stays when something
+// else is left in it.
+void remove_members(const fs::Dir& packs, const std::string& folder_name, const MemberFiles& files) {
+    if (Result<fs::Dir> folder = fs::open_dir(packs, folder_name)) {
+        for (const MemberFile& f : files) (void)fs::delete_file(*folder, f.name);
     }
+    (void)fs::delete_dir(packs, folder_name);
+}
+
+// An old pack folder of that name may be replaced when each of its entries that a member
+// would replace is a plain file; a folder there is the user's, and stops the import.
+bool replaceable(const fs::Dir& packs, std::string_view name, const MemberFiles& files) {
+    Result<fs::Dir> old = fs::open_dir(packs, name);
+    if (!old) return false;
+    Result<std::vector<fs::DirEntry>> entries = fs::list_dir(*old);
+    if (!entries) return false;
+    for (const fs::DirEntry& e : *entries) {
+        if (!is_member(files, e.name)) continue;
+        struct stat st {};
+        if (::fstatat(old->handle, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
+// Puts the folder `made` in the place of the pack folder `name`, which holds an older pack:
+// in one step where the system can swap two names, else by moving the old one aside
+// first. Afterwards `made` names the old folder.
+Status swap_into_place(const fs::Dir& packs, const std::string& made, std::string_view name) {
+    const std::string target(name);
+    if (::renameat2(packs.handle, made.c_str(), packs.handle, target.c_str(), RENAME_EXCHANGE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(error_from_errno(errno));
+    const std::string aside = std::string(unfinished_import_prefix) + fs::temporary_name();
+    if (Status s = fs::rename_file(packs, target, aside); !s) return s;
+    if (Status s = fs::rename_file(packs, made, target); !s) {
+        (void)fs::rename_file(packs, aside, target);
+        return s;
+    }
+    return fs::rename_file(packs, aside, made);
+}
+
+// Writes the members into a new folder beside the pack's and renames it into place once,
+// so that a later start never finds half a pack: an old pack of that name is replaced
+// whole, and the other files the user kept in it move into the new folder.
+Status write_pack_folder(const std::string& packs_path, std::string_view name, const MemberFiles& files) {
+    if (!fs::make_path(fs::cwd(), packs_path)) return fail(Error::CannotWrite);
+    Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
+    if (!packs) return fail(Error::CannotWrite);
+    const std::string target(name);
+    struct stat st {};
+    const bool old_exists = ::fstatat(packs->handle, target.c_str(), &st, 0) == 0;
+    if (old_exists && (!S_ISDIR(st.st_mode) || !replaceable(*packs, name, files))) return fail(Error::CannotWrite);
+
+    const std::string made = std::string(unfinished_import_prefix) + fs::temporary_name();
+    if (::mkdirat(packs->handle, made.c_str(), 0777) != 0) return fail(Error::CannotWrite);
+    Result<fs::Dir> folder = fs::open_dir(*packs, made);
+    Status written = folder ? write_members(*folder, files) : fail(folder.error());
+    if (written) {
+        written = old_exists ? swap_into_place(*packs, made, name)
+                             : fs::rename_file(*packs, made, target);
+    }
+    if (!written) {
+        remove_members(*packs, made, files);
+        return fail(Error::CannotWrite);
+    }
+    if (!old_exists) return {};
+    // `made` is now the old folder: what the user added to it goes across, the rest goes.
+    if (Result<fs::Dir> old = fs::open_dir(*packs, made)) {
+        if (Result<std::vector<fs::DirEntry>> entries = fs::list_dir(*old)) {
+            for (const fs::DirEntry& e : *entries) {
+                if (is_member(files, e.name)) continue;
+                const std::string to = target + "/" + e.name;
+                (void)::renameat(old->handle, e.name.c_str(), packs->handle, to.c_str());
+            }
+        }
+    }
+    remove_members(*packs, made, files);
     return {};
 }
 
@@ -87,7 +165,7 @@ Result<std::string> pack_name_of_path(std::string_view rom_path) {
 Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport; }
 
 Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity) {
+                                             const RomIdentity& identity, std::string* problem) {
     Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
@@ -96,28 +174,38 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
     Result<MemberFiles> files = convert_rom(*rom, *name);
     if (!files) return fail(import_error_of_conversion(files.error()));
 
-    std::string path;
+    // The pack loader reads the members first, from memory: a pack it refuses is not
+    // written, so that no start picks a pack that cannot load.
+    {
+        const std::vector<pack::PackFile> table = pack_files_of(*files);
+        pack::Problem refused;
+        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, refused));
+        if (!loaded) {
+            if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+            if (problem) {
+                *problem = refused.set ? refused.text : std::string(error_name(loaded.error()));
+                while (problem->ends_with('\n')) problem->pop_back();
+            }
+            return fail(Error::BrokenPack);
+        }
+    }
+
+    std::string packs, path;
     try {
-        path = fs::join_path(fs::join_path(data_folder, "packs"), *name);
+        packs = fs::join_path(data_folder, "packs");
+        path = fs::join_path(packs, *name);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    // A folder this import makes is removed again when a write fails, so that no broken
-    // pack is left for a later start to pick.
-    const bool existed = fs::open_dir(fs::cwd(), path).has_value();
-    if (!fs::make_path(fs::cwd(), path)) return fail(Error::CannotWrite);
-    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), path);
-    if (!folder) return fail(Error::CannotWrite);
-    size_t written = 0;
-    if (!write_members(*folder, *files, written)) {
-        if (!existed) {
-            for (size_t k = 0; k < written; ++k) (void)fs::delete_file(*folder, (*files)[k].name);
-            fs::close_dir(*folder);
-            (void)fs::delete_dir(fs::cwd(), path);
-        }
-        return fail(Error::CannotWrite);
-    }
+    if (Status s = write_pack_folder(packs, *name, *files); !s) return fail(s.error());
     return path;
+}
+
+bool is_unfinished_import(std::string_view folder_name) {
+    if (!folder_name.starts_with(unfinished_import_prefix)) return false;
+    const std::string_view digits = folder_name.substr(unfinished_import_prefix.size());
+    return digits.size() == 16 &&
+           std::ranges::all_of(digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string_view describe_import_error(Error e) {
@@ -132,6 +220,15 @@ std::string_view describe_import_error(Error e) {
     case Error::BrokenPack: return "the imported pack is broken";
     default: return "data the importer cannot read";
     }
+}
+
+std::string import_failure_reason(Error e, std::string_view problem) {
+    std::string reason(describe_import_error(e));
+    if (e == Error::BrokenPack && !problem.empty()) {
+        reason += ": ";
+        reason += problem;
+    }
+    return reason;
 }
 
 void print_import_failure(std::string_view rom_path, std::string_view reason) {

@@ -16,17 +16,25 @@ namespace vorlanth::import {
 inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 
 // Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
-// that folder's path. The members are written one by one, each under a temporary name
-// renamed into place, so a member is never left half written; when the folder was made by
-// this import and a write fails, the members written and the folder are removed again.
-// Errors: CannotRead, NotSupported, BadName, CannotImport, CannotWrite,
-// OutOfMemory.
-Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path);
+// that folder's path. All or nothing: the pack loader reads the converted members from
+// memory first, and a pack it refuses is not written (BrokenPack, with the loader's
+// problem line in `*problem` when given); the members go into a new folder beside the pack's, renamed
+// into place once. An older pack of that name is replaced whole; the files the user added
+// to it move into the new folder. Errors: CannotRead, NotSupported, BadName, CannotImport,
+// BrokenPack, CannotWrite, OutOfMemory.
+Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path,
+                               std::string* problem = nullptr);
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
 Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity);
+                                             const RomIdentity& identity, std::string* problem = nullptr);
+
+// The folder an import writes its pack into before the pack takes its name is named with
+// this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:
+// one is left only when an import was killed before it was done.
+inline constexpr std::string_view unfinished_import_prefix = ".import-";
+bool is_unfinished_import(std::string_view folder_name);
 
 // The pack name of an image path: the last component (both "/" and "\\" separate, trailing
 // separators and a drive or share prefix are skipped) without its extension, unless the
@@ -40,6 +48,10 @@ Error import_error_of_conversion(Error e);
 
 // The reason text of an import failure, e.g. "not the supported version".
 std::string_view describe_import_error(Error e);
+
+// The reason as the failure line gives it: the text, and for BrokenPack the loader's
+// problem line after it ("the imported pack is broken: params.zon: ...").
+std::string import_failure_reason(Error e, std::string_view problem);
 
 // "vorlanth: cannot import <file>: <reason>", as one locked write.
 void print_import_failure(std::string_view rom_path, std::string_view reason);

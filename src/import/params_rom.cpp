@@ -575,10 +575,13 @@ struct Conv {
 
     void require(bool holds) { unusable = unusable || !holds; }
 
-    // A count as the rules hold it: 0 to 65,536.
+    // A count as its field holds it: a whole number of 0 or more that fits 32 bits. A
+    // larger one is written as it is and the parameter checker names it when the pack is
+    // loaded; one below 0 the field cannot hold at all.
     uint32_t count(int64_t v) {
-        require(v >= 0 && v <= params::count_bound);
-        return v >= 0 && v <= params::count_bound ? static_cast<uint32_t>(v) : 0;
+        const bool fits = v >= 0 && v <= int64_t{UINT32_MAX};
+        require(fits);
+        return fits ? static_cast<uint32_t>(v) : 0;
     }
     uint32_t points(size_t n) {
         std::optional<int64_t> value = points_value(r, n);

@@ -206,6 +206,10 @@ TEST(DataFolder, FirstPackFolderByUnsignedBytes) {
     EXPECT_EQ(first_pack_name(std::vector<E>{{"B", true}, {"a", true}}), "B");
     EXPECT_EQ(first_pack_name(std::vector<E>{{"file", false}}), std::nullopt);
     EXPECT_EQ(first_pack_name(std::vector<E>{}), std::nullopt);
+    // A folder an unfinished import left is passed over; a pack merely named alike is not.
+    EXPECT_EQ(first_pack_name(std::vector<E>{{".import-0123456789abcdef", true}, {"a", true}}), "a");
+    EXPECT_EQ(first_pack_name(std::vector<E>{{".import-0123456789abcdeF", true}, {"a", true}}), ".import-0123456789abcdeF");
+    EXPECT_EQ(first_pack_name(std::vector<E>{{".import-0123", true}, {".nes", true}}), ".import-0123");
 }
 
 }

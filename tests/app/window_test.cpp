@@ -152,7 +152,7 @@ TEST(Window, LargestScaleThatFitsTheDisplay) {
 using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
-Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view) {
+Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view, std::string*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
     std::filesystem::create_directories(folder);
     for (const builtin::Member& m : builtin::members())
@@ -160,16 +160,16 @@ Result<std::string> import_copy_of_builtin(std::string_view data, std::string_vi
             .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
     return folder.string();
 }
-Result<std::string> import_broken(std::string_view data, std::string_view) {
+Result<std::string> import_broken(std::string_view data, std::string_view, std::string*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "pack.zon") << ".{ .name = ";
     return folder.string();
 }
-Result<std::string> import_missing(std::string_view data, std::string_view) {
+Result<std::string> import_missing(std::string_view data, std::string_view, std::string*) {
     return (std::filesystem::path(data) / "packs" / "gone").string();
 }
-Result<std::string> import_refused(std::string_view, std::string_view) { return fail(Error::NotSupported); }
+Result<std::string> import_refused(std::string_view, std::string_view, std::string*) { return fail(Error::NotSupported); }
 
 TEST(ImportFromTheWindow, AllOrNothing) {
     struct Case {

@@ -134,6 +134,7 @@ TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
     EXPECT_EQ(*again, *path);
     names.insert("notes.txt");
     EXPECT_EQ(listing(*path), names);
+    EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
     EXPECT_EQ(read_whole(t.path / "data/packs/game/notes.txt"), "mine");
     EXPECT_EQ(load_folder_problem(*path), "");
 }
@@ -207,18 +208,45 @@ TEST(ImportEntry, Failures) {
             }
         }
     }
-    // A member that cannot be written into an existing pack folder: the import fails, and
-    // the members written before it are whole.
+    // A folder where a member would go, in an existing pack folder: the import fails and
+    // writes nothing, the folder stays.
     TempFolder t;
     testing::save_rom(image, t.path / "game.nes");
-    stdfs::create_directories(t.path / "data/packs/game/looks.zon");
+    stdfs::create_directories(t.path / "data/packs/game/looks.zon/mine");
     Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity);
     EXPECT_EQ(path, fail(Error::CannotWrite));
-    Result<MemberFiles> files = convert_rom(image.bytes, "game");
-    ASSERT_TRUE(files);
-    EXPECT_EQ(read_whole(t.path / "data/packs/game/params.zon"),
-              std::string((*files)[0].bytes.begin(), (*files)[0].bytes.end()));
-    EXPECT_TRUE(stdfs::is_directory(t.path / "data/packs/game/looks.zon"));
+    EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
+    EXPECT_EQ(listing(t.path / "data/packs/game"), std::set<std::string>{"looks.zon"});
+    EXPECT_EQ(listing(t.path / "data/packs/game/looks.zon"), std::set<std::string>{"mine"});
+}
+
+// A pack that the loader refuses is not written, and its problem line is the reason's
+// end: one byte of the whole image makes a grow step the rules do not allow, another a
+// points value of 9,000,000 that no count may hold.
+TEST(ImportEntry, APackTheLoaderRefusesIsNotWritten) {
+    struct Case {
+        size_t offset;
+        uint8_t value;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {28846, 64, "params.zon: looks.grow_steps: past 2"},
+        {1224, 0x09, "params.zon: enemies.defeat_points.walker: 9000000 is out of bounds"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        TestRom rom = testing::build_rom({"image"});
+        testing::overwrite(rom, c.offset, c.value);
+        testing::save_rom(rom, t.path / "game.nes");
+        std::string problem;
+        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+                                                            testing::identity_of(rom), &problem);
+        ASSERT_FALSE(path) << c.offset;
+        EXPECT_EQ(path.error(), Error::BrokenPack) << c.offset;
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(import_failure_reason(path.error(), problem), std::string("the imported pack is broken: ") + c.problem);
+        EXPECT_FALSE(stdfs::exists(t.path / "data")) << c.offset;
+    }
 }
 
 // A write that fails in a pack folder the import made: the folder goes again, so that no
@@ -229,18 +257,29 @@ TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
     const TestRom image = testing::build_rom({"image"});
     testing::save_rom(image, t.path / "game.nes");
     stdfs::create_directories(t.path / "data" / "packs");
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
-                                                        testing::identity_of(image));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(path, fail(Error::CannotWrite));
+    const auto import_under_limit = [&] {
+        rlimit old{};
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1000;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+                                                            testing::identity_of(image));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        return path;
+    };
+    EXPECT_EQ(import_under_limit(), fail(Error::CannotWrite));
     EXPECT_TRUE(listing(t.path / "data" / "packs").empty());
+
+    // Over an older pack of that name: the old pack stays whole.
+    t.write("data/packs/game/pack.zon", "the old pack");
+    t.write("data/packs/game/notes.txt", "mine");
+    EXPECT_EQ(import_under_limit(), fail(Error::CannotWrite));
+    EXPECT_EQ(listing(t.path / "data" / "packs"), std::set<std::string>{"game"});
+    EXPECT_EQ(listing(t.path / "data/packs/game"), (std::set<std::string>{"notes.txt", "pack.zon"}));
+    EXPECT_EQ(read_whole(t.path / "data/packs/game/pack.zon"), "the old pack");
 }
 
 TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
@@ -256,8 +295,9 @@ TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
 // The window's import with the identity of the whole image (the window takes a plain
 // function).
 RomIdentity window_identity;
-Result<std::string> import_with_window_identity(std::string_view data_folder, std::string_view rom_path) {
-    return import_rom_with_identity(data_folder, rom_path, window_identity);
+Result<std::string> import_with_window_identity(std::string_view data_folder, std::string_view rom_path,
+                                                std::string* problem) {
+    return import_rom_with_identity(data_folder, rom_path, window_identity, problem);
 }
 
 TEST(ImportEntry, TheWindowImportReplacesThePack) {

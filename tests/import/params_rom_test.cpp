@@ -268,15 +268,14 @@ TEST(ImportParams, ShapeTestsRefuseTheImage) {
     }
 }
 
-// Values that the rules could not hold, or tables read past their end: the image is
-// refused at import time rather than turned into a pack that fails to load.
+// Values that the conversion itself cannot hold (below 0, past a table, a division by 0),
+// or tables read past their end: the image is refused.
 TEST(ImportParams, GuardsRefuseTheImage) {
     struct Case {
         std::string_view what;
         Bytes changes;
     };
     const Case cases[] = {
-        {"points of 9,000,000", {{1224, 0x09}}},
         {"a points exponent of 7", {{1224, 0x71}}},
         {"points index 0", {{22548, 0}}},
         {"points index 12", {{22548, 12}}},
@@ -298,11 +297,34 @@ TEST(ImportParams, GuardsRefuseTheImage) {
         {"box index 12", {{18492, 12}}},
         {"pole points exponent 7", {{14432, 7}}},
         {"fireworks clock exponent 7", {{21251, 7}}},
-        {"cannon waits past 65,536", {{14794, 0xFF}, {14847, 0xFF}, {14802, 0}}},
     };
     for (const Case& c : cases) {
         const TestRom rom = params_rom(c.changes);
         EXPECT_TRUE(refused(read_rom_params(rom.bytes))) << c.what;
+    }
+}
+
+// A count past the rules' bound of 65,536 is converted as it is: the parameter checker,
+// which every load runs, names it.
+TEST(ImportParams, CountsPastTheRulesAreLeftToTheChecker) {
+    struct Case {
+        std::string_view what;
+        Bytes changes;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"points of 9,000,000", {{1224, 0x09}}, "enemies.defeat_points.walker: 9000000 is out of bounds"},
+        {"cannon waits past 65,536", {{14794, 0xFF}, {14847, 0xFF}, {14802, 0}},
+         "bullets.cannon_waits.to: 131072 is out of bounds"},
+    };
+    for (const Case& c : cases) {
+        const TestRom rom = params_rom(c.changes);
+        Result<params::Params> p = read_rom_params(rom.bytes);
+        ASSERT_TRUE(p) << c.what;
+        params::ParamsPath path;
+        params::MessageText message;
+        EXPECT_EQ(params::check_params(*p, path, message), fail(Error::BadParams)) << c.what;
+        EXPECT_EQ(message.text, c.message);
     }
 }
 
