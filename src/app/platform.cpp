@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 namespace vorlanth {
@@ -21,6 +22,13 @@ Status sdl_failure() {
     return fail(Error::Sdl);
 }
 
+// The usable bounds of a display; none when they cannot be had.
+std::optional<Box> usable_bounds(SDL_DisplayID display) {
+    SDL_Rect bounds;
+    if (display == 0 || !SDL_GetDisplayUsableBounds(display, &bounds)) return std::nullopt;
+    return Box{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
 }
 
 Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen) {
@@ -30,7 +38,8 @@ Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bo
     if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure();
-    const int factor = std::max<int>(scale, 1);
+    const Box display = usable_bounds(SDL_GetPrimaryDisplay()).value_or(Box{});
+    const int factor = start_scale(scale, display.w, display.h, view_width);
     Status started = [&]() -> Status {
         if (!SDL_CreateWindowAndRenderer("Vorlanth", static_cast<int>(view_width) * factor, view_rows * factor,
                                          SDL_WINDOW_RESIZABLE, &platform.window, &platform.renderer))
@@ -88,11 +97,19 @@ uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t v
 }
 
 uint8_t find_max_scale(SDL_Window* window, uint64_t view_width) {
-    const SDL_DisplayID display = SDL_GetDisplayForWindow(window);
-    if (display == 0) return 1;
-    SDL_Rect bounds;
-    if (!SDL_GetDisplayUsableBounds(display, &bounds)) return 1;
-    return scale_for_bounds(bounds.w, bounds.h, view_width);
+    const std::optional<Box> bounds = usable_bounds(SDL_GetDisplayForWindow(window));
+    if (!bounds) return 1;
+    return scale_for_bounds(bounds->w, bounds->h, view_width);
+}
+
+uint8_t start_scale(uint8_t saved, int64_t usable_width, int64_t usable_height, uint64_t view_width) {
+    const uint8_t scale = std::max<uint8_t>(saved, 1);
+    if (usable_width <= 0 || usable_height <= 0) return scale;
+    return std::min(scale, scale_for_bounds(usable_width, usable_height, view_width));
+}
+
+Point centred_window(const Box& usable, int64_t w, int64_t h) {
+    return {usable.x + std::max<int64_t>((usable.w - w) / 2, 0), usable.y + std::max<int64_t>((usable.h - h) / 2, 0)};
 }
 
 Status apply_view(Platform& platform, game::Play& play) {
@@ -106,8 +123,16 @@ Status apply_view(Platform& platform, game::Play& play) {
     }
     if ((SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) == 0) {
         const int scale = play.settings.scale;
-        if (!SDL_SetWindowSize(platform.window, static_cast<int>(width) * scale, view_rows * scale))
-            return sdl_failure();
+        const int w = static_cast<int>(width) * scale, h = view_rows * scale;
+        int old_w = 0, old_h = 0;
+        const bool grows = SDL_GetWindowSize(platform.window, &old_w, &old_h) && (w > old_w || h > old_h);
+        if (!SDL_SetWindowSize(platform.window, w, h)) return sdl_failure();
+        // Grown where it stood, it could reach past the display's edge. Moving a window is
+        // only a wish on some systems (Wayland refuses it): its failure ends nothing.
+        if (const std::optional<Box> bounds = usable_bounds(SDL_GetDisplayForWindow(platform.window)); grows && bounds) {
+            const Point at = centred_window(*bounds, w, h);
+            SDL_SetWindowPosition(platform.window, static_cast<int>(at.x), static_cast<int>(at.y));
+        }
     }
     return {};
 }

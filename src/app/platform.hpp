@@ -6,6 +6,7 @@
 #include "app/bindings.hpp"
 #include "app/mailbox.hpp"
 #include "base/error.hpp"
+#include "base/shapes.hpp"
 #include "draw/target.hpp"
 #include "game/buttons.hpp"
 
@@ -45,8 +46,9 @@ struct Platform {
 };
 
 // Starts SDL (audio, video, gamepads), opens the window "Vorlanth" at view width x scale by
-// 240 x scale, resizable, full screen when asked, with a vsynced renderer, the view texture
-// and the audio stream on the default playback device. A failing SDL call is logged
+// 240 x scale (the scale lowered to what fits the primary display, see start_scale),
+// resizable, full screen when asked, with a vsynced renderer, the view texture and the
+// audio stream on the default playback device. A failing SDL call is logged
 // ("vorlanth: SDL: ...") and gives Sdl; no audio stream gives Sdl without a line. On a
 // failure what was made is released again.
 Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen);
@@ -64,9 +66,18 @@ uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t v
 // scale_for_bounds on the usable bounds of the window's display; 1 when they cannot be had.
 uint8_t find_max_scale(SDL_Window* window, uint64_t view_width);
 
+// The scale a window opens at: the saved one (at least 1), lowered to the largest that
+// fits the usable bounds, so that a window saved on a larger display does not open off
+// the screen; with no bounds to go by (width or height 0), the saved one.
+uint8_t start_scale(uint8_t saved, int64_t usable_width, int64_t usable_height, uint64_t view_width);
+
+// The top left corner at which a window of w x h stands centred in the usable bounds; one
+// larger than them keeps its top left corner in them.
+Point centred_window(const Box& usable, int64_t w, int64_t h);
+
 // Makes the window and the texture follow the Play's settings: the view width for its
 // player count, its largest scale (its scale lowered to it) and, out of full screen, the
-// window size.
+// window size; a window that grows is centred on its display again.
 Status apply_view(Platform& platform, game::Play& play);
 
 // The audio gain, volume / 100; nothing without a stream.

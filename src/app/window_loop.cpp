@@ -250,6 +250,9 @@ Status run_window_loop(WindowRun& run) {
     play.bindings = codes;
     platform->bindings = codes;
     play.max_scale = find_max_scale(platform->window, platform->view_width);
+    // The window opened at no more than the display holds; the saved scale stays the
+    // player's choice.
+    play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
 
     Loop loop{run, *platform, {}, {}, synth_for_pack(run.pack), {}, false};
     if (Status s = set_volume(platform->audio, play.settings.volume); !s) {

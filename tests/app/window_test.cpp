@@ -149,6 +149,39 @@ TEST(Window, LargestScaleThatFitsTheDisplay) {
         EXPECT_EQ(scale_for_bounds(c.width, c.height, c.view), c.scale) << c.width << "x" << c.height << " " << c.view;
 }
 
+// The window opens at the saved scale only when the display holds it: saved with scale 3
+// and width 512 it opened 1536 x 720 on a display of 1280 x 1024, off the screen.
+TEST(Window, TheScaleAWindowOpensAt) {
+    struct Case {
+        uint8_t saved;
+        int64_t width, height;
+        uint64_t view;
+        uint8_t scale;
+    };
+    const Case cases[] = {
+        {3, 1280, 1024, 512, 2}, {3, 1920, 1040, 256, 3}, {8, 1920, 1040, 256, 4}, {2, 200, 200, 256, 1},
+        {0, 1920, 1040, 256, 1}, {3, 0, 0, 512, 3},   // no bounds to go by: as saved
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(start_scale(c.saved, c.width, c.height, c.view), c.scale)
+            << int(c.saved) << " on " << c.width << "x" << c.height << " " << c.view;
+}
+
+TEST(Window, AGrownWindowStandsCentredInTheUsableBounds) {
+    struct Case {
+        Box usable;
+        int64_t w, h;
+        Point at;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 1024}, 1024, 480, {128, 272}},
+        {{1920, 30, 1280, 994}, 768, 720, {2176, 167}},   // a second display, a panel on top
+        {{0, 0, 1280, 1024}, 1536, 720, {0, 152}},        // wider than the display: its left edge
+        {{0, 0, 1280, 1024}, 1280, 1024, {0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(centred_window(c.usable, c.w, c.h), c.at) << c.w << "x" << c.h;
+}
+
 using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
