@@ -42,7 +42,7 @@ using namespace vorlanth;
 using Clock = std::chrono::steady_clock;
 
 struct Scene {
-    pack::Problem problem;
+    Problem problem;
     std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     pack::Pack pack;
     std::unique_ptr<game::Game> game = std::make_unique<game::Game>();

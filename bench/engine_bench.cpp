@@ -37,7 +37,7 @@ namespace {
 using namespace vorlanth;
 
 void BM_EngineStep(benchmark::State& state) {
-    pack::Problem problem;
+    Problem problem;
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     auto loaded = pack::load_pack(pack::source_of_table(files, problem));
     if (!loaded) {

@@ -131,7 +131,7 @@ struct BenchPack {
 void load_five_areas(benchmark::State& state) {
     BenchPack bench;
     for (auto _ : state) {
-        pack::Problem problem;
+        Problem problem;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(bench.files, problem));
         if (!loaded) {
             state.SkipWithError(problem.text.c_str());
@@ -158,7 +158,7 @@ void load_area_named(benchmark::State& state) {
     bench.files.clear();
     for (const auto& [name, bytes] : bench.members) bench.files.push_back(pack::PackFile{name, bytes});
     for (auto _ : state) {
-        pack::Problem problem;
+        Problem problem;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(bench.files, problem));
         if (!loaded) {
             state.SkipWithError(problem.text.c_str());
@@ -173,7 +173,7 @@ BENCHMARK(load_area_named)->Arg(1)->Arg(65536)->Unit(benchmark::kMillisecond);
 void load_builtin_pack(benchmark::State& state) {
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     for (auto _ : state) {
-        pack::Problem problem;
+        Problem problem;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
         if (!loaded) {
             state.SkipWithError(problem.text.c_str());

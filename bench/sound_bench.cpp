@@ -17,7 +17,7 @@ using namespace vorlanth;
 
 const pack::Pack& builtin_pack() {
     static const pack::Pack pack = [] {
-        pack::Problem problem;
+        Problem problem;
         const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
         return std::move(pack::load_pack(pack::source_of_table(files, problem)).value());
     }();

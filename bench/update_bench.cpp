@@ -47,7 +47,7 @@ Buttons scripted_buttons(uint64_t update) {
 }
 
 void whole_update(benchmark::State& state) {
-    pack::Problem problem;
+    Problem problem;
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     auto loaded = pack::load_pack(pack::source_of_table(files, problem));
     if (!loaded) {

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> pack = pack::load_pack(pack::source_of_table(files, problem));
     if (!pack) {
         std::fprintf(stderr, "vorlanth-trace: the built-in pack does not load: %s\n", problem.text.c_str());

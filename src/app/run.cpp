@@ -111,7 +111,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     if (!pack) return fail(pack.error());
 
     // Load the pack: the opened folder, or the built-in table.
-    pack::Problem problem;
+    Problem problem;
     const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
     Result<pack::Pack> loaded = pack->folder.is_open()
                                     ? pack::load_pack(pack::source_of_folder(pack->folder, problem))

@@ -286,7 +286,7 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
     if (!folder) return fail(Error::CannotWrite);
 
-    pack::Problem refused;
+    Problem refused;
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, refused));
     if (!loaded) {
         if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);

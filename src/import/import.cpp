@@ -178,7 +178,7 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
     // written, so that no start picks a pack that cannot load.
     {
         const std::vector<pack::PackFile> table = pack_files_of(*files);
-        pack::Problem refused;
+        Problem refused;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, refused));
         if (!loaded) {
             if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);

@@ -4,7 +4,7 @@
 #include "base/error.hpp"
 #include "pack/area.hpp"
 #include "pack/pack_zon.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "zon/diagnostic.hpp"
 #include "zon/tree.hpp"
 

@@ -5,7 +5,7 @@
 // and camera holds lie in the area and are well formed.
 #include "base/error.hpp"
 #include "pack/area.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 
 #include <cstdint>
 #include <string_view>

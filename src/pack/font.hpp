@@ -3,7 +3,7 @@
 // character the game can be asked to draw from the texts (every text, the digits, the
 // lives screen's ten mark) is among them.
 #include "base/error.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "pack/sheet.hpp"
 #include "pack/texts.hpp"
 

@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "pack/area.hpp"
 #include "pack/looks.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "pack/sheet.hpp"
 #include "params/params.hpp"
 

@@ -5,7 +5,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "builtin/members.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 
 #include <cstdint>
 #include <span>

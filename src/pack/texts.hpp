@@ -10,7 +10,7 @@
 #include "pack/area.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_zon.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "pack/sheet.hpp"
 #include "zon/schema.hpp"
 

@@ -184,7 +184,7 @@ Result<Check> check_sound_track(const SoundBank& bank, const Track& track, std::
     }
 }
 
-Status check_area_track(pack::Problem& problem, const SoundBank& bank, std::string_view area_file,
+Status check_area_track(Problem& problem, const SoundBank& bank, std::string_view area_file,
                         std::optional<uint16_t> track) {
     if (!track || *track < bank.tracks.areas.size()) return {};
     try {

@@ -5,7 +5,7 @@
 // endless run of zero-length notes. The first broken rule writes its message and ends the
 // check; the pack loader puts the sound file's name in front of it.
 #include "base/error.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "sound/bank.hpp"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ Result<Check> check_sound_track(const SoundBank& bank, const Track& track, std::
 // An area's track number against the bank's area tracks: BadPack with the problem
 // "<area file>: track <n>, the sound has <m>" when it is not below their number. An area
 // without a track passes.
-Status check_area_track(pack::Problem& problem, const SoundBank& bank, std::string_view area_file,
+Status check_area_track(Problem& problem, const SoundBank& bank, std::string_view area_file,
                         std::optional<uint16_t> track);
 
 }

@@ -4,7 +4,7 @@
 
 namespace vorlanth::sound {
 
-Result<SoundBank> read_sound_bank(std::string_view text, std::string_view file_name, pack::Problem& problem) {
+Result<SoundBank> read_sound_bank(std::string_view text, std::string_view file_name, Problem& problem) {
     zon::Diagnostic diag;
     Result<SoundBank> bank = zon::read_text<SoundBank>(text, diag);
     if (bank || bank.error() != Error::ParseZon) return bank;

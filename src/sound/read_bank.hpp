@@ -1,7 +1,7 @@
 #pragma once
 // Reading sound.zon into a SoundBank.
 #include "base/error.hpp"
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 #include "sound/bank.hpp"
 #include "zon/zon.hpp"
 
@@ -13,7 +13,7 @@ namespace vorlanth::sound {
 // problem ends the read: BadPack with "<file>: <line>:<col>: error: <message>" and a line
 // break in the problem slot (the problem's note is left out). OutOfMemory writes nothing.
 // The bank's own rules are check_sound_bank's (check.hpp).
-Result<SoundBank> read_sound_bank(std::string_view text, std::string_view file_name, pack::Problem& problem);
+Result<SoundBank> read_sound_bank(std::string_view text, std::string_view file_name, Problem& problem);
 
 // The report "missing required field name" at the opening brace of record `n`, for a
 // reader of a record whose required `name` is missing; gives ParseZon to return, or

@@ -34,13 +34,13 @@ TEST(BuiltinPack, MembersStandInTheTableOrder) {
     EXPECT_EQ(names, want);
 }
 
-Result<pack::Pack> load_builtin(pack::Problem& problem) {
+Result<pack::Pack> load_builtin(Problem& problem) {
     static const std::vector<pack::PackFile> files = builtin_table();
     return pack::load_pack(pack::source_of_table(files, problem));
 }
 
 TEST(BuiltinPack, LoadsWithNoProblem) {
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     const pack::Pack& p = *loaded;
@@ -80,7 +80,7 @@ TEST(BuiltinPack, LoadsWithNoProblem) {
 // Every pose of the engine has a picture in the built-in looks, so nothing is drawn as a
 // placeholder box (the end figure has none: the built-in levels place none).
 TEST(BuiltinPack, EveryPoseHasPictures) {
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     for (uint16_t id = 0; id < pack::pose_id_count; ++id) {
@@ -94,7 +94,7 @@ TEST(BuiltinPack, EveryPoseHasPictures) {
 
 // The values that the format descriptions give for the built-in pack.
 TEST(BuiltinPack, HoldsTheTabledExamples) {
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     const pack::Pack& p = *loaded;
@@ -195,7 +195,7 @@ bool stands_free(const pack::Pack& p, const pack::Area& area, int64_t x, int64_t
 // A level that begins again at its midpoint lands the players on solid ground: the
 // start point of the last area, moved to the midpoint.
 TEST(BuiltinPack, MidpointsStandOnGround) {
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     const pack::Pack& p = *loaded;
@@ -215,7 +215,7 @@ TEST(BuiltinPack, MidpointsStandOnGround) {
 // is a block that gives a vine is a vine link: its vine comes up at the entry beside a
 // floor to step off onto.
 TEST(BuiltinPack, LinksLeadFromPipesToGround) {
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = load_builtin(problem);
     ASSERT_TRUE(loaded) << problem.text;
     const pack::Pack& p = *loaded;

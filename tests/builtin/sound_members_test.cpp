@@ -75,7 +75,7 @@ TEST(BuiltinSound, GeneratorMakesTheCommittedMembersByteForByte) {
 }
 
 sound::SoundBank builtin_bank() {
-    pack::Problem problem;
+    Problem problem;
     Result<sound::SoundBank> bank = sound::read_sound_bank(read_text(builtin_dir + "/sound.zon"), "sound.zon", problem);
     EXPECT_TRUE(bank) << problem.text;
     return bank ? *bank : sound::SoundBank{};
@@ -266,7 +266,7 @@ TEST(BuiltinSound, SamplesDecodeThroughTheLoaderToSoundOfTheirLength) {
     std::vector<pack::PackFile> table;
     for (int i = 0; i < 9; ++i) names.push_back(sample_name(i));
     for (int i = 0; i < 9; ++i) table.push_back({names[i], files[i]});
-    pack::Problem problem;
+    Problem problem;
     Result<std::vector<pack::Sample>> samples = pack::load_samples(pack::source_of_table(table, problem), names);
     ASSERT_TRUE(samples) << problem.text;
     ASSERT_EQ(samples->size(), 9u);

@@ -23,7 +23,7 @@ namespace {
 constexpr size_t frame_samples = 800;
 
 pack::Pack builtin_pack() {
-    pack::Problem problem;
+    Problem problem;
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     Result<pack::Pack> p = pack::load_pack(pack::source_of_table(files, problem));
     EXPECT_TRUE(p.has_value()) << problem.text;

@@ -1,19 +1,14 @@
-// Whole frames: what draw_frame draws with and without a menu, and frames of the built-in
-// pack written as PNG files into test-output/draw/ under the folder the test runs in, for
-// people to look at (they are not compared).
-#include "app/save_png.hpp"
-#include "builtin/members.hpp"
+// Whole frames: what draw_frame draws with and without a menu, and the menus of the
+// built-in pack.
+#include "builtin_game.hpp"
 #include "draw/fixture.hpp"
 #include "draw/frame.hpp"
 #include "draw/view.hpp"
-#include "game/level.hpp"
 #include "game/play.hpp"
-#include "game/step.hpp"
-#include "pack/load.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <set>
 
 namespace vorlanth::testing {
@@ -64,31 +59,6 @@ TEST(DrawFrame, TheGameBlendedWithoutAMenuAndUnblendedUnderOne) {
     EXPECT_EQ(frame->width, 256u);
 }
 
-// The built-in pack, a game started at its first level, stepped with held buttons.
-struct BuiltinGame {
-    pack::Problem problem;
-    std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
-    pack::Pack pack;
-    std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
-    Progress progress;
-    game::Play play;
-
-    explicit BuiltinGame(uint8_t players, Settings settings = {}) {
-        auto loaded = pack::load_pack(pack::source_of_table(files, problem));
-        EXPECT_TRUE(loaded) << problem.text;
-        pack = std::move(*loaded);
-        progress.levels.resize(pack.levels.size());
-        progress.expert_levels.resize(pack.levels.size());
-        play = game::init_play(pack, *game, progress, settings);
-        play.players = players;
-        game::start_level(play, 0, false);
-        play.menu_open = false;
-    }
-    void run(uint16_t buttons, int steps) {
-        for (int i = 0; i < steps; ++i) game::step_game(*game, pack, buttons);
-    }
-};
-
 // In every menu of the built-in pack the chosen item is drawn in colours of its own, not
 // only marked by the cursor: no colour of its row is a colour of another item's row.
 TEST(BuiltinFrames, EveryMenuDrawsTheChosenItemInColoursOfItsOwn) {
@@ -124,46 +94,6 @@ TEST(BuiltinFrames, EveryMenuDrawsTheChosenItemInColoursOfItsOwn) {
             for (uint32_t c : plain) EXPECT_FALSE(chosen.contains(c)) << int(menu.screen) << std::hex << " colour " << c;
         }
     }
-}
-
-TEST(BuiltinFrames, AreWrittenForPeopleToLookAt) {
-    const std::filesystem::path out = std::filesystem::current_path() / "test-output" / "draw";
-    std::filesystem::create_directories(out);
-    auto frame = std::make_unique<draw::FrameBuffer>();
-    auto save = [&](const char* name) {
-        const std::filesystem::path path = out / name;
-        ASSERT_TRUE(save_png(std::span<const uint32_t>(frame->pixels.data(), frame->width * draw::frame_rows),
-                             static_cast<uint32_t>(frame->width), draw::frame_rows, path.string()));
-        // A drawn frame is never one colour.
-        std::set<uint32_t> colours(frame->pixels.begin(), frame->pixels.begin() + frame->width * draw::frame_rows);
-        EXPECT_GT(colours.size(), 3u) << name;
-    };
-
-    constexpr uint16_t right = button_right, running = button_run, jump = button_jump;
-    BuiltinGame one(1);
-    draw::draw_frame(one.play, *frame, draw::no_blend);
-    save("1-first-frame.png");
-    one.run(0, 200);
-    draw::draw_frame(one.play, *frame, draw::no_blend);
-    save("2-level-1-1.png");
-    one.run(right | running, 90);
-    one.run(right | running | jump, 20);
-    const draw::Snapshot before = draw::snapshot_game(*one.game, one.pack);
-    one.run(right | running, 1);
-    draw::draw_frame(one.play, *frame, draw::Blend{.snapshot = &before, .fraction = 32768, .on = true});
-    save("3-running-blended.png");
-
-    Settings wide;
-    wide.view_two = View::wide;
-    wide.wide = 560;
-    wide.status = StatusStyle::modern;
-    BuiltinGame two(2, wide);
-    two.play.settings = wide;
-    two.run(0, 200);
-    two.run(right | (right << 8), 60);
-    draw::draw_frame(two.play, *frame, draw::no_blend);
-    EXPECT_EQ(frame->width, 560u);
-    save("4-two-players-wide-modern.png");
 }
 
 }

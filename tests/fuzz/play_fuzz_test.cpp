@@ -121,7 +121,7 @@ std::unique_ptr<Loaded> builtin_with(std::string_view member, std::string text, 
     for (pack::PackFile& f : loaded->files)
         if (f.name == member)
             f.data = std::span(reinterpret_cast<const uint8_t*>(loaded->member_text.data()), loaded->member_text.size());
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> pack = pack::load_pack(pack::source_of_table(loaded->files, problem));
     if (!pack) {
         refusal = problem.text;

@@ -44,7 +44,7 @@ constexpr std::string_view bank_text = R"(.{
 })";
 
 sound::SoundBank test_bank() {
-    pack::Problem problem;
+    Problem problem;
     auto bank = sound::read_sound_bank(bank_text, "sound.zon", problem);
     EXPECT_TRUE(bank.has_value()) << problem.text;
     return bank.value_or(sound::SoundBank{});

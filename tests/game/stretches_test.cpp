@@ -294,7 +294,7 @@ TEST(Stretches, TheMidpointCountsInTheAreasOwnCoordinates) {
 TEST(Stretches, TheBuiltInKeepRepeatsItsSectionUntilTheUpperRoadIsTaken) {
     std::vector<pack::PackFile> files;
     for (const builtin::Member& m : builtin::members()) files.push_back({m.name, m.bytes});
-    pack::Problem problem;
+    Problem problem;
     auto loaded = pack::load_pack(pack::source_of_table(files, problem));
     ASSERT_TRUE(loaded) << problem.text;
     auto s = testing::new_session(*loaded);

@@ -235,7 +235,7 @@ TEST(ImportAreaFile, AreaFilesReadBackThroughThePackLoader) {
         ASSERT_TRUE(tiles);
         const pack::Sheet sheet{tiles->sheet, tile_sheet_width, tile_sheet_height};
         const std::vector<uint8_t> max_colours = pack::find_tile_max_colours(sheet, tiles->tiles);
-        pack::Problem problem;
+        Problem problem;
         Result<pack::Area> loaded = pack::load_area("area-0.zon", *text, tiles->tiles, max_colours, 1, problem);
         ASSERT_TRUE(loaded) << c.what << ": " << problem.text << "\n" << *text;
         pack::Area expected = *record;

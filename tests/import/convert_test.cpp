@@ -34,7 +34,7 @@ using testing::overwrite;
 // Loads the members as a pack the way the program loads a pack; the problem text on failure.
 std::string load_problem(const MemberFiles& files) {
     const std::vector<pack::PackFile> table = pack_files_of(files);
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, problem));
     if (loaded) return {};
     return problem.set ? problem.text : std::string(error_name(loaded.error()));
@@ -42,7 +42,7 @@ std::string load_problem(const MemberFiles& files) {
 
 pack::PackRecord read_record(const MemberFiles& files) {
     const std::vector<pack::PackFile> table = pack_files_of(files);
-    pack::Problem problem;
+    Problem problem;
     Result<pack::PackRecord> record = pack::read_pack_record(pack::source_of_table(table, problem));
     EXPECT_TRUE(record) << problem.text;
     return record ? std::move(*record) : pack::PackRecord{};

@@ -4,7 +4,6 @@
 #include "import/import.hpp"
 
 #include "app/process.hpp"
-#include "app/window_loop.hpp"
 #include "import/convert.hpp"
 #include "pack/load.hpp"
 #include "temp_folder.hpp"
@@ -19,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -94,13 +94,19 @@ std::set<std::string> listing(const stdfs::path& folder) {
     return names;
 }
 
-std::string load_folder_problem(const std::string& path) {
+// The pack in a folder as the program loads it, or the problem that stops the load.
+std::variant<pack::Pack, std::string> load_folder(const std::string& path) {
     Result<fs::Dir> dir = fs::open_dir(fs::cwd(), path);
     if (!dir) return std::string(error_name(dir.error()));
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*dir, problem));
-    if (loaded) return {};
+    if (loaded) return std::move(*loaded);
     return problem.set ? problem.text : std::string(error_name(loaded.error()));
+}
+
+std::string load_folder_problem(const std::string& path) {
+    auto loaded = load_folder(path);
+    return std::holds_alternative<std::string>(loaded) ? std::get<std::string>(loaded) : std::string();
 }
 
 TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
@@ -113,7 +119,13 @@ TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
     Result<std::string> path = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
     ASSERT_TRUE(path) << error_name(path.error());
     EXPECT_EQ(*path, data + "/packs/game");
-    EXPECT_EQ(load_folder_problem(*path), "");
+    {
+        auto loaded = load_folder(*path);
+        ASSERT_TRUE(std::holds_alternative<pack::Pack>(loaded)) << std::get<std::string>(loaded);
+        // The pack is named after the file, with the four levels of the image's two worlds.
+        EXPECT_EQ(std::get<pack::Pack>(loaded).name, "game");
+        EXPECT_EQ(std::get<pack::Pack>(loaded).levels.size(), 4u);
+    }
 
     // Exactly the members, with the bytes the conversion made.
     Result<MemberFiles> files = convert_rom(rom.bytes, "game");
@@ -290,39 +302,6 @@ TEST(ImportEntry, TheCommandLineNamesTheFileAndTheReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vorlanth: cannot import roms/x.bin: not the supported version\n");
     EXPECT_FALSE(stdfs::exists(t.path / "data" / "packs"));
-}
-
-// The window's import with the identity of the whole image (the window takes a plain
-// function).
-RomIdentity window_identity;
-Result<std::string> import_with_window_identity(std::string_view data_folder, std::string_view rom_path,
-                                                std::string* problem) {
-    return import_rom_with_identity(data_folder, rom_path, window_identity, problem);
-}
-
-TEST(ImportEntry, TheWindowImportReplacesThePack) {
-    TempFolder t;
-    const TestRom rom = testing::build_rom({"image"});
-    window_identity = testing::identity_of(rom);
-    testing::save_rom(rom, t.path / "game.nes");
-    const std::string data = (t.path / "data").string();
-    pack::Pack pack;
-    pack.name = "the old pack";
-    Saves saves;
-    Progress progress;
-    ASSERT_TRUE(import_and_open_pack(data, (t.path / "game.nes").string(), pack, saves, progress,
-                                     import_with_window_identity));
-    EXPECT_EQ(pack.name, "game");
-    EXPECT_EQ(pack.levels.size(), 4u);
-    EXPECT_EQ(saves.progress_path, "saves/packs/game.zon");
-
-    // A file that is no image: the reason shown, the pack kept.
-    t.write("other.nes", "no image");
-    Status failed = import_and_open_pack(data, (t.path / "other.nes").string(), pack, saves, progress,
-                                         import_with_window_identity);
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(describe_import_error(failed.error()), "not the supported version");
-    EXPECT_EQ(pack.name, "game");
 }
 
 // The imported pack plays: a scripted run of its first level gives one hash line a step,

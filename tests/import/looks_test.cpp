@@ -338,7 +338,7 @@ const char* const sample_text = R"(.{
 )";
 
 pack::Looks read_back(const std::string& text) {
-    pack::Problem problem;
+    Problem problem;
     const pack::PackSource source = pack::source_of_table({}, problem);
     Result<pack::Looks> looks = pack::read_looks_text(source, "looks.zon", text);
     EXPECT_TRUE(looks) << problem.text;
@@ -389,7 +389,7 @@ TEST(LooksWriter, ImportedLooksReadBackAndPassTheLoadersChecks) {
     ASSERT_EQ(pack::decode_png_sheet(imported.figures_png, sheet, error_text), pack::PngFailure::none);
     std::string problem_text;
     EXPECT_FALSE(pack::check_pictures(looks, sheet.width, sheet.height, problem_text)) << problem_text;
-    pack::Problem problem;
+    Problem problem;
     EXPECT_TRUE(pack::check_player_colours("looks.zon", looks, pack::count_sheet_colours(sheet), problem))
         << problem.text;
 }

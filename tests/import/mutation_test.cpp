@@ -63,7 +63,7 @@ TEST(MutatedImages, ConvertOrFailAndPlayWhatLoads) {
         Result<MemberFiles> files = convert_rom(bytes, "game");
         if (!files) continue;
         const std::vector<pack::PackFile> table = pack_files_of(*files);
-        pack::Problem problem;
+        Problem problem;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, problem));
         if (!loaded) {
             EXPECT_TRUE(problem.set && !problem.text.empty()) << what;

@@ -16,7 +16,7 @@ pack::PackRecord read_back(const std::string& text) {
     MemberFiles files;
     EXPECT_TRUE(add_member(files, "pack.zon", text));
     const std::vector<pack::PackFile> table = pack_files_of(files);
-    pack::Problem problem;
+    Problem problem;
     Result<pack::PackRecord> record = pack::read_pack_record(pack::source_of_table(table, problem));
     EXPECT_TRUE(record) << problem.text;
     return record ? *record : pack::PackRecord{};

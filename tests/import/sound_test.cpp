@@ -679,7 +679,7 @@ TEST(ImportSound, TheBankReadsBackAndPassesTheSoundChecks) {
     Result<sound::SoundBank> bank = sound_bank_from_rom(rom.bytes);
     ASSERT_TRUE(bank) << error_name(bank.error());
     const std::string text = sound_text(rom);
-    pack::Problem problem;
+    Problem problem;
     Result<sound::SoundBank> read = sound::read_sound_bank(text, "sound.zon", problem);
     ASSERT_TRUE(read) << problem.text;
     EXPECT_EQ(*read, *bank);

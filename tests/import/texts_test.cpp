@@ -312,7 +312,7 @@ TEST(ImportTexts, FilesReadBackAndPassTheLoadersChecks) {
     EXPECT_NE(text.find(".sign = false,"), std::string::npos) << text;
     EXPECT_NE(text.find("    .message_palette = 0,\n}\n"), std::string::npos) << text;
 
-    pack::Problem problem;
+    Problem problem;
     Result<pack::Texts> read = pack::read_texts("texts.zon", text, problem);
     ASSERT_TRUE(read) << problem.text;
     EXPECT_EQ(*read, *texts_from_rom(rom.bytes));

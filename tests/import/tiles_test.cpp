@@ -253,7 +253,7 @@ TEST(ImportTiles, TheTilesAndTheSheetReadBackThroughThePackLoader) {
     ASSERT_TRUE(add_member(files, "pack.zon", *text));
 
     const std::vector<pack::PackFile> table = pack_files_of(files);
-    pack::Problem problem;
+    Problem problem;
     const pack::PackSource source = pack::source_of_table(table, problem);
     Result<pack::PackRecord> read = pack::read_pack_record(source);
     ASSERT_TRUE(read) << problem.text;

@@ -7,7 +7,7 @@ namespace vorlanth::sound {
 namespace {
 
 SoundBank read(std::string_view text) {
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> b = read_sound_bank(text, "sound.zon", problem);
     EXPECT_TRUE(b.has_value()) << problem.text;
     return b.value_or(SoundBank{});

@@ -43,7 +43,7 @@ std::string effect(std::string_view name, std::string_view voice, std::string_vi
 }
 
 SoundBank read(const std::string& text) {
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> b = read_sound_bank(text, "sound.zon", problem);
     EXPECT_TRUE(b.has_value()) << text << "\n" << problem.text;
     return b.value_or(SoundBank{});
@@ -292,7 +292,7 @@ TEST(CheckAreaTrack, AnAreasTrackMustBeBelowTheNumberOfAreaTracks) {
         {&none, std::nullopt, ""},
     };
     for (const Row& row : rows) {
-        pack::Problem problem;
+        Problem problem;
         Status s = check_area_track(problem, *row.bank, "area-2.zon", row.track);
         EXPECT_EQ(s.has_value(), row.problem.empty()) << row.problem;
         if (!s) {

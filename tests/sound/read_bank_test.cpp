@@ -47,7 +47,7 @@ struct ProblemRow {
 void expect_problem(const ProblemRow& row) {
     const Marked m = unmark(row.text);
     ASSERT_FALSE(m.place.empty()) << row.text;
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> bank = read_sound_bank(m.text, "sound.zon", problem);
     ASSERT_FALSE(bank.has_value()) << row.text;
     EXPECT_EQ(bank.error(), Error::BadPack) << row.text;
@@ -271,7 +271,7 @@ TEST(ReadSoundBank, UnexpectedNamesCarryTheSupportedNames) {
 }
 
 TEST(ReadSoundBank, AGainAloneReadsAsABankWithoutAnythingElse) {
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> bank = read_sound_bank(".{ .gain = .{ 1, 1 } }", "sound.zon", problem);
     ASSERT_TRUE(bank.has_value());
     SoundBank expected;
@@ -303,7 +303,7 @@ TEST(ReadSoundBank, EquivalentFormsReadTheSameBank) {
          ".{ .gain = .{ 1, 1 }, .tracks = .{ .areas = .{ .{ .parts = .{ .{ .noise = .{ .notes = .{ .{ .frames = 1, .fast = 1 } } } } }, .lead_voice = .noise } } } }"},
     };
     for (const Row& row : rows) {
-        pack::Problem pa, pb;
+        Problem pa, pb;
         Result<SoundBank> a = read_sound_bank(row.a, "sound.zon", pa);
         Result<SoundBank> b = read_sound_bank(row.b, "sound.zon", pb);
         ASSERT_TRUE(a.has_value()) << row.a << "\n" << pa.text;
@@ -434,7 +434,7 @@ SoundBank expected_small_bank() {
 }
 
 TEST(ReadSoundBank, ACompleteSmallBankReadsToItsRecords) {
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> bank = read_sound_bank(small_bank, "sound.zon", problem);
     ASSERT_TRUE(bank.has_value()) << problem.text;
     const SoundBank expected = expected_small_bank();
@@ -464,7 +464,7 @@ TEST(WriteSoundBank, WrittenBankReadsBackTheSame) {
     const SoundBank bank = expected_small_bank();
     for (bool omit : {false, true}) {
         const std::string text = zon::write_text(bank, zon::WriteOptions{omit});
-        pack::Problem problem;
+        Problem problem;
         Result<SoundBank> back = read_sound_bank(text, "sound.zon", problem);
         ASSERT_TRUE(back.has_value()) << problem.text << text;
         EXPECT_EQ(*back, bank) << text;
@@ -472,7 +472,7 @@ TEST(WriteSoundBank, WrittenBankReadsBackTheSame) {
 }
 
 TEST(ReadSoundBank, OnlyTheFirstProblemIsReported) {
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> bank = read_sound_bank(".{\n  .gain = .{ 1 },\n  .volume = 1,\n}\n", "music.zon", problem);
     ASSERT_FALSE(bank.has_value());
     EXPECT_EQ(problem.text, "music.zon: 2:12: error: missing tuple field with index 1\n");

@@ -14,7 +14,7 @@ namespace {
 
 SoundBank read(std::string_view fields) {
     const std::string text = ".{ .gain = .{ 1, 1 }, " + std::string(fields) + " }";
-    pack::Problem problem;
+    Problem problem;
     Result<SoundBank> b = read_sound_bank(text, "sound.zon", problem);
     EXPECT_TRUE(b.has_value()) << text << "\n" << problem.text;
     return b.value_or(SoundBank{});

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorlanth::pack {
+namespace vorlanth {
 
 struct Problem {
     std::string text;

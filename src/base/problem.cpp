@@ -1,8 +1,8 @@
-#include "pack/problem.hpp"
+#include "base/problem.hpp"
 
 #include "base/utf8.hpp"
 
-namespace vorlanth::pack {
+namespace vorlanth {
 
 namespace {
 
