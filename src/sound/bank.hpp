@@ -4,9 +4,7 @@
 // their defaults; the ZON reader and writer both walk that one description.
 #include "base/error.hpp"
 #include "base/shapes.hpp"
-#include "zon/read.hpp"
 #include "zon/schema.hpp"
-#include "zon/write.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,9 @@
 // `.{ .high = v }` with a byte value, or the bare `.silence` and `.silence_all`.
 #include "sound/bank.hpp"
 
+#include "zon/read.hpp"
+#include "zon/write.hpp"
+
 namespace vorlanth::sound {
 
 Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out) {

@@ -51,6 +51,14 @@
 
 namespace vorlanth::zon {
 
+// The types a type's own hooks take (read.hpp and write.hpp define them), so that a header
+// can declare hooks without the reader and the writer:
+//     Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out);
+//     void zon_write(zon::Writer& w, const RegisterWrite& value);
+struct Reader;
+struct Writer;
+using NodeIndex = uint32_t;
+
 // An integer width other than the one the C++ type implies.
 struct IntWidth {
     std::string_view name;  // "u7", "u21", ...
