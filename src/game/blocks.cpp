@@ -4,7 +4,7 @@
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/motion.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>

@@ -26,6 +26,9 @@ inline constexpr Buttons button_jump = 0x10;
 inline constexpr Buttons button_run = 0x20;
 inline constexpr Buttons button_start = 0x40;
 
+// Whether the buttons hold the button bit.
+inline constexpr bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
+
 // The seven actions in their order; action i sets button bit 1 << i.
 inline constexpr size_t action_count = 7;
 inline constexpr std::array<std::string_view, action_count> action_names{"left", "right", "up", "down",

@@ -5,7 +5,8 @@
 #include "game/blocks.hpp"
 #include "game/camera.hpp"
 #include "game/game.hpp"
-#include "game/objects.hpp"
+#include "game/level.hpp"
+#include "game/object_table.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -16,9 +17,6 @@ namespace vorlanth::game {
 
 namespace {
 
-bool in_water_area(const Game& game, const pack::Pack& pack) {
-    return game.area < pack.areas.size() && pack.areas[game.area].water;
-}
 
 // A speed's size pointing away from the player: leftward when the object is left of him.
 Fixed away_from(const Player& player, const Object& object, Fixed speed) {

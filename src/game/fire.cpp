@@ -7,7 +7,7 @@
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/motion.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/placements.hpp"
 #include "game/random.hpp"
 #include "pack/pack.hpp"

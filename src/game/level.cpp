@@ -2,7 +2,7 @@
 
 #include "game/enemies.hpp"
 #include "game/game.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/play.hpp"
 #include "pack/pack.hpp"
 
@@ -255,6 +255,10 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
 
     spawn_bridge(game, pack);
     set_placement_fates_at_load(game, pack);
+}
+
+bool in_water_area(const Game& game, const pack::Pack& pack) {
+    return game.area < pack.areas.size() && pack.areas[game.area].water;
 }
 
 }

@@ -43,4 +43,7 @@ void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life);
 // must be below the pack's area count.
 void load_area(Game& game, const pack::Pack& pack, uint16_t area, int64_t x, EntryKind entry, bool holds_camera);
 
+// Whether the current area is a water area.
+bool in_water_area(const Game& game, const pack::Pack& pack);
+
 }

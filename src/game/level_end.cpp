@@ -5,7 +5,7 @@
 
 #include "game/game.hpp"
 #include "game/movement.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/player.hpp"
 #include "pack/pack.hpp"
 

@@ -4,11 +4,11 @@
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
+#include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/blocks.hpp"
 #include "game/motion.hpp"
 #include "game/movement.hpp"
-#include "game/objects.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -20,7 +20,6 @@ namespace {
 
 constexpr int64_t cell_size = 16;
 
-bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
 
 // Whether a point lies on a vine: a climbable cell, or a grown vine object covering it
 // (with `grip`, only one grown far enough to be gripped).

@@ -2,10 +2,11 @@
 
 #include "game/blocks.hpp"
 #include "game/game.hpp"
+#include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/lifts.hpp"
 #include "game/lives.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ constexpr int64_t cell_size = 16;
 // +1 for right, -1 for left.
 constexpr int64_t sign_of(Side s) { return s == Side::right ? 1 : -1; }
 
-bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
 
 // A press: held now and not in his previous step.
 bool pressed(const Player& p, Buttons buttons, Buttons bit) { return holds(buttons, bit) && !holds(p.last_buttons, bit); }
@@ -291,9 +291,6 @@ const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_
     return nullptr;
 }
 
-bool in_water_area(const Game& game, const pack::Pack& pack) {
-    return game.area < pack.areas.size() && pack.areas[game.area].water;
-}
 
 params::JumpBand find_jump_band(const params::Params& params, Fixed vx) {
     const auto& bands = params.player.jump_bands;

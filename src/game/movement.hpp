@@ -60,9 +60,6 @@ struct SidePoints {
 };
 SidePoints side_points(const params::PlayerParams& params, const Player& player, bool top_inside = false);
 
-// Whether the current area is a water area.
-bool in_water_area(const Game& game, const pack::Pack& pack);
-
 // The first current of the current area that holds this whole-pixel x, or null.
 const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x);
 

@@ -3,6 +3,7 @@
 #include "game/level_end.hpp"
 
 #include "game/game.hpp"
+#include "game/level.hpp"
 #include "game/movement.hpp"
 #include "game/player.hpp"
 #include "pack/pack.hpp"

@@ -3,7 +3,7 @@
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/random.hpp"
 #include "pack/pack.hpp"
 

@@ -1,6 +1,7 @@
 #include "game/player.hpp"
 
 #include "game/game.hpp"
+#include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/lifts.hpp"
 #include "game/lives.hpp"
@@ -15,7 +16,6 @@ namespace vorlanth::game {
 
 namespace {
 
-bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
 
 Buttons buttons_of(uint16_t buttons, size_t player) {
     return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);

@@ -4,8 +4,10 @@
 #include "game/boss.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
+#include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/lives.hpp"
+#include "game/object_table.hpp"
 #include "game/objects.hpp"
 #include "game/poses.hpp"
 #include "game/sound_stage.hpp"
@@ -26,9 +28,6 @@ void keep_last_buttons(Game& game, uint16_t buttons) {
         game.players[i].last_buttons = buttons_of(buttons, i);
 }
 
-bool in_water(const Game& game, const pack::Pack& pack) {
-    return game.area < pack.areas.size() && pack.areas[game.area].water;
-}
 
 // The first player, in index order, in the goal or the castle mode.
 Player* ending_player(Game& game) {
@@ -93,7 +92,7 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     choose_followed_players(game, pack);
     run_player_stage(game, pack, buttons);
     check_midpoint(game, pack);
-    if (in_water(game, pack)) update_bubbles(game, pack);
+    if (in_water_area(game, pack)) update_bubbles(game, pack);
     check_stretches(game, pack);
     spawn_placements(game, pack);
 

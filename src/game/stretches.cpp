@@ -2,7 +2,7 @@
 
 #include "base/message.hpp"
 #include "game/game.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/placements.hpp"
 #include "pack/pack.hpp"
 

@@ -1,6 +1,6 @@
 #include "game/camera.hpp"
 #include "game/game.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/placements.hpp"
 #include "game/water.hpp"
 #include "pack/pack.hpp"

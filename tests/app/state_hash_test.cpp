@@ -2,7 +2,7 @@
 // and those that do not, and the hash line.
 #include "app/state_hash.hpp"
 #include "game/fixture.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 
 #include <gtest/gtest.h>
 

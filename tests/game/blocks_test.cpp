@@ -2,6 +2,7 @@
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/fixture.hpp"
+#include "game/object_table.hpp"
 #include "game/objects.hpp"
 
 #include <gtest/gtest.h>

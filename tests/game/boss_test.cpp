@@ -3,7 +3,7 @@
 #include "fixture.hpp"
 
 #include "game/boss.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // test wants them.
 #include "game/enemies.hpp"
 #include "game/fixture.hpp"
+#include "game/object_table.hpp"
 #include "game/objects.hpp"
 
 #include <memory>

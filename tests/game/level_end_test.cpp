@@ -1,7 +1,7 @@
 #include "builtin_pack.hpp"
 #include "game/fixture.hpp"
 #include "game/level_end.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 
 #include <gtest/gtest.h>
 

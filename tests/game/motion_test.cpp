@@ -1,6 +1,6 @@
 #include "game/fixture.hpp"
 #include "game/motion.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 
 #include <gtest/gtest.h>
 

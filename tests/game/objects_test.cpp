@@ -1,4 +1,5 @@
 #include "game/fixture.hpp"
+#include "game/object_table.hpp"
 #include "game/objects.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // built-in parameter values.
 #include "game/fixture.hpp"
 #include "game/movement.hpp"
-#include "game/objects.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "game/fixture.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/visit.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "builtin/members.hpp"
 #include "game/blocks.hpp"
 #include "game/lives.hpp"
-#include "game/objects.hpp"
+#include "game/object_table.hpp"
 #include "game/stretches.hpp"
 #include "pack/load.hpp"
 

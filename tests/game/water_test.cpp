@@ -4,6 +4,7 @@
 #include "game/enemy_fixture.hpp"
 #include "game/fixture.hpp"
 #include "game/level.hpp"
+#include "game/object_table.hpp"
 #include "game/objects.hpp"
 #include "game/poses.hpp"
 #include "game/water.hpp"

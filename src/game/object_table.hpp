@@ -1,0 +1,30 @@
+#pragma once
+// The object table: spawning, removal and the frozen rule. The table is in spawn order;
+// passes, searches and contact tests go in slot order, so an older object acts first.
+#include <cstddef>
+
+namespace vorlanth::game {
+
+struct Game;
+struct Object;
+
+// The warning of a spawn into a full table.
+inline constexpr const char* objects_full_warning = "vorlanth: more objects at once than the engine holds: one left out\n";
+
+// Appends a copy of the template with the next serial number and gives the new object.
+// With 256 objects in the table it writes the warning to standard error and gives null;
+// the serial number stays used.
+Object* spawn_object(Game& game, const Object& object);
+
+// Removes the object at the slot; the later ones move down, keeping their order.
+void remove_object(Game& game, size_t slot);
+
+// Removes every gone object, keeping the order of the others. A removed enemy's
+// placement becomes done when it was beaten or is a flat walker, else gone; its re-arm
+// bit is cleared.
+void remove_gone_objects(Game& game);
+
+// Whether the object sits out the current pass while the world waits.
+bool is_object_frozen(const Game& game, const Object& object);
+
+}
