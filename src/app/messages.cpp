@@ -87,8 +87,8 @@ void print_broken_pack(std::string_view problem) { print_line({"vorlanth: the pa
 void print_cannot_open(std::string_view folder, Error e) {
     print_line({"vorlanth: cannot open ", folder, ": ", error_name(e)});
 }
-void print_cannot_read(std::string_view path, Error e) {
-    print_line({"vorlanth: cannot read ", path, ": ", error_name(e)});
+void print_cannot_read(std::string_view path, Error e, std::string_view note) {
+    print_line({"vorlanth: cannot read ", path, ": ", error_name(e), note});
 }
 void print_no_data_directory() { print_line({"vorlanth: no data directory; give one with --data"}); }
 void print_no_sound() { print_line({"vorlanth: the pack has no sound"}); }

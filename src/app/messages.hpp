@@ -23,7 +23,8 @@ void print_no_expert_run();
 void print_no_level_in_world(uint64_t world);
 void print_broken_pack(std::string_view problem);
 void print_cannot_open(std::string_view folder, Error e);
-void print_cannot_read(std::string_view path, Error e);
+// "vorlanth: cannot read <path>: <ErrorName>", and `note` after it when given.
+void print_cannot_read(std::string_view path, Error e, std::string_view note = {});
 void print_no_data_directory();
 void print_no_sound();
 void print_no_such_sound(std::string_view name);

@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "base/message.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace vorlanth {
@@ -50,29 +51,63 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
     return open_saves(*data_folder, pack_folder);
 }
 
-std::optional<std::string> read_zon_file(const Saves& saves, std::string_view name) {
+std::string kept_note(std::string_view name) { return "; kept as " + std::string(name) + ".bad"; }
+
+void set_aside(Saves& saves, std::string_view name) {
+    if (std::ranges::find(saves.keep_before_write, name) == saves.keep_before_write.end())
+        saves.keep_before_write.emplace_back(name);
+}
+
+std::optional<std::string> read_zon_file(Saves& saves, std::string_view name) {
     if (!saves.in_use) return std::nullopt;
     Result<std::vector<unsigned char>> bytes = fail(Error::OutOfMemory);
     try {
         bytes = fs::read_file(saves.folder, name, user_file_limit);
         if (bytes) return std::string(bytes->begin(), bytes->end());
+        switch (bytes.error()) {
+        case Error::FileNotFound: break;
+        case Error::IsDir:
+        case Error::NotRegularFile:
+            print_cannot_read(name, bytes.error());
+            saves.leave_alone.emplace_back(name);
+            break;
+        default:
+            print_cannot_read(name, bytes.error(), kept_note(name));
+            set_aside(saves, name);
+        }
     } catch (const std::bad_alloc&) {
-        bytes = fail(Error::OutOfMemory);
+        print_cannot_read(name, Error::OutOfMemory);
     }
-    if (bytes.error() != Error::FileNotFound) print_cannot_read(name, bytes.error());
     return std::nullopt;
 }
 
 void report_zon_problems(std::string_view file, std::string_view path, std::string_view text,
-                         std::span<const zon::Diagnostic> problems) {
-    std::string message = "vorlanth: " + std::string(file) + " is left out:\n";
+                         std::span<const zon::Diagnostic> problems, std::string_view note) {
+    std::string message = "vorlanth: " + std::string(file) + " is left out" + std::string(note) + ":\n";
     if (problems.empty()) message += '\n';
     else message += zon::user_file_problems(path, text, problems);
     print_message(message);
 }
 
-bool write_file_atomically(const Saves& saves, std::string_view path, std::string_view bytes) {
+bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes) {
     if (!saves.in_use) return false;
+    if (std::ranges::find(saves.leave_alone, path) != saves.leave_alone.end()) return false;
+    if (auto kept = std::ranges::find(saves.keep_before_write, path); kept != saves.keep_before_write.end()) {
+        std::string bad;
+        try {
+            bad = std::string(path) + ".bad";
+        } catch (const std::bad_alloc&) {
+            print_cannot_write(path, Error::OutOfMemory);
+            return false;
+        }
+        Status moved = fs::rename_file(saves.folder, path, bad);
+        // A file that has gone meanwhile has nothing left to keep.
+        if (!moved && moved.error() != Error::FileNotFound) {
+            print_cannot_write(bad, moved.error());
+            return false;
+        }
+        saves.keep_before_write.erase(kept);
+    }
     std::string_view folder = fs::parent_path(path);
     Status done;
     if (!folder.empty()) done = fs::make_path(saves.folder, folder);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorlanth {
 
@@ -21,7 +22,20 @@ struct Saves {
     fs::Dir folder;
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
     bool in_use = false;
+    // User files that were set aside when read (unreadable, or left out for problems in
+    // their text): each is kept beside as "<name>.bad" before the first write over it, so
+    // that what the user wrote is never lost to the defaults.
+    std::vector<std::string> keep_before_write;
+    // User files that could not be read because of what they are (a folder, a named
+    // pipe): never written over.
+    std::vector<std::string> leave_alone;
 };
+
+// What the message of a user file that is set aside ends with: "; kept as <name>.bad".
+std::string kept_note(std::string_view name);
+
+// Marks a user file as set aside: it is kept as "<name>.bad" before it is written over.
+void set_aside(Saves& saves, std::string_view name);
 
 // The relative path of a pack's progress file: "saves/builtin.zon" for the built-in pack
 // (no folder), else "saves/packs/<last component>.zon". None when the folder path has no
@@ -37,17 +51,21 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
 Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
-// is missing (silently) or cannot be read ("cannot read <name>: <ErrorName>"), which
-// includes a file of user_file_limit bytes or more.
-std::optional<std::string> read_zon_file(const Saves& saves, std::string_view name);
+// is missing (silently) or cannot be read, which includes a file of user_file_limit bytes
+// or more: "cannot read <name>: <ErrorName>; kept as <name>.bad", and the file is set
+// aside; a folder or a pipe of that name gets the line without the note and is left alone.
+std::optional<std::string> read_zon_file(Saves& saves, std::string_view name);
 
-// "vorlanth: <file> is left out:" and a line per problem and per note, as one message.
+// "vorlanth: <file> is left out<note>:" and a line per problem and per note, as one
+// message; `note` is kept_note's text for a file that is set aside.
 void report_zon_problems(std::string_view file, std::string_view path, std::string_view text,
-                         std::span<const zon::Diagnostic> problems);
+                         std::span<const zon::Diagnostic> problems, std::string_view note = {});
 
-// Replaces a file of the data folder with the bytes, making the folders on its path. On
-// failure "cannot write <path>: <ErrorName>" is printed and the old file stays whole.
-// Returns whether the file was written.
-bool write_file_atomically(const Saves& saves, std::string_view path, std::string_view bytes);
+// Replaces a file of the data folder with the bytes, making the folders on its path. A
+// file set aside is first renamed to "<path>.bad" (replacing an older one); when that
+// fails, "cannot write <path>.bad: <ErrorName>" is printed and the file stays as it is.
+// A file left alone is not written. On failure "cannot write <path>: <ErrorName>" is
+// printed and the old file stays whole. Returns whether the file was written.
+bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes);
 
 }

@@ -14,38 +14,44 @@ namespace {
 
 constexpr std::string_view settings_file = "settings.zon";
 
-// The first range check that fails, as its line; none when every value is in range.
+// The first range check that fails, as its line (without its line end); none when every
+// value is in range.
 std::optional<std::string_view> range_problem(const Settings& s) {
     if (s.speed != 50 && s.speed != 75 && s.speed != 100)
-        return "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n";
+        return "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used";
     if (s.volume > 100 || s.scale < 1 || s.scale > 16)
-        return "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used\n";
+        return "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used";
     if (s.wide < 256 || s.wide > 560)
-        return "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n";
+        return "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used";
     return std::nullopt;
 }
 
 }
 
-Settings settings_from_text(std::string_view text) {
+Settings settings_from_text(std::string_view text, std::string_view note, bool* left_out) {
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
-        if (read.error() == Error::ParseZon) report_zon_problems(settings_file, settings_file, text, problems);
-        else print_cannot_read(settings_file, read.error());
+        if (read.error() == Error::ParseZon) report_zon_problems(settings_file, settings_file, text, problems, note);
+        else print_cannot_read(settings_file, read.error(), note);
+        if (left_out) *left_out = true;
         return Settings{};
     }
     if (auto line = range_problem(*read)) {
-        print_message(*line);
+        print_line({*line, note});
+        if (left_out) *left_out = true;
         return Settings{};
     }
     return std::move(*read);
 }
 
-Settings read_settings(const Saves& saves) {
+Settings read_settings(Saves& saves) {
     std::optional<std::string> text = read_zon_file(saves, settings_file);
     if (!text) return Settings{};
-    return settings_from_text(*text);
+    bool left_out = false;
+    Settings settings = settings_from_text(*text, kept_note(settings_file), &left_out);
+    if (left_out) set_aside(saves, settings_file);
+    return settings;
 }
 
 Settings merge_overrides(const Settings& stored, const Options& options) {
@@ -81,7 +87,7 @@ Result<std::string> settings_text(const Settings& settings) {
     }
 }
 
-void write_settings(const Saves& saves, const Settings& settings) {
+void write_settings(Saves& saves, const Settings& settings) {
     if (!saves.in_use) return;
     Result<std::string> text = settings_text(settings);
     if (!text) {

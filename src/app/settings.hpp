@@ -28,12 +28,14 @@ struct Saves;
 
 // The stored settings from the text of settings.zon. A text with problems is reported
 // ("is left out:") and a value out of range gets its one line; either way the defaults
-// are used.
-Settings settings_from_text(std::string_view text);
+// are used, the message ends with `note` and `*left_out` is set.
+Settings settings_from_text(std::string_view text, std::string_view note = {}, bool* left_out = nullptr);
 
 // The stored settings from settings.zon in the data folder: the defaults when the folder
-// is not in use or the file is missing, unreadable or has problems (reported).
-Settings read_settings(const Saves& saves);
+// is not in use or the file is missing, unreadable or has problems (reported). A file
+// that is unreadable or has problems is set aside: kept as settings.zon.bad before it is
+// first written over, as its message says.
+Settings read_settings(Saves& saves);
 
 // The run's settings: the stored ones with the command line's overrides laid over them.
 // With two or more players a view override is the two-player view's.
@@ -44,6 +46,6 @@ Settings merge_overrides(const Settings& stored, const Options& options);
 Result<std::string> settings_text(const Settings& settings);
 
 // Writes settings.zon; a failure is reported and the old file stays.
-void write_settings(const Saves& saves, const Settings& settings);
+void write_settings(Saves& saves, const Settings& settings);
 
 }

@@ -302,6 +302,10 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
                                                      : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());
 
+    // The files set aside or left alone in the data folder stay so: settings.zon above all,
+    // which is not read again.
+    for (std::string& name : saves.keep_before_write) set_aside(new_saves, name);
+    for (std::string& name : saves.leave_alone) new_saves.leave_alone.push_back(std::move(name));
     pack = std::move(*loaded);
     saves = std::move(new_saves);
     progress = std::move(*new_progress);

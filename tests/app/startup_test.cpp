@@ -145,9 +145,11 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
 
     auto window = testing::run_vorlanth({"--data", data}, no_video_driver);
     EXPECT_EQ(window.status, 1);
-    EXPECT_NE(window.err.find("vorlanth: settings.zon is left out:\n"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"), std::string::npos)
+        << window.err;
     EXPECT_NE(window.err.find("unexpected field 'colour'"), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find("is left out:\n", window.err.find("settings.zon is left out")+1), std::string::npos)
+    EXPECT_NE(window.err.find("vorlanth: saves/builtin.zon is left out; kept as saves/builtin.zon.bad:\n"),
+              std::string::npos)
         << "the progress file is reported too: " << window.err;
     EXPECT_TRUE(window.err.ends_with(no_video));
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,15 +103,105 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
 
     put(t.path / "settings.zon", std::string(1048576, ' '));
     err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
-    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong\n");
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
     // ...and the settings are the defaults.
     err = stderr_of([&] { EXPECT_EQ(read_settings(saves), Settings{}); });
-    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong\n");
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
 
     stdfs::remove(t.path / "settings.zon");
     stdfs::create_directory(t.path / "settings.zon");
     err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n");
+}
+
+// A user file that is set aside when read (a typo, a value out of range, too long to
+// read) is kept beside as "<name>.bad", replacing an older one, before the first write
+// over it; later writes leave the copy alone.
+TEST(Saves, AFileSetAsideIsKeptAsBadBeforeItIsWrittenOver) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        std::string message_start;
+    };
+    const std::string progress = "saves/packs/alpha.zon";
+    const Case cases[] = {
+        {"a second comma in settings.zon", "settings.zon", ".{ .volume = 50,, }\n",
+         "vorlanth: settings.zon is left out; kept as settings.zon.bad:\nsettings.zon:1:"},
+        {"a speed out of range", "settings.zon", ".{ .speed = 80 }\n",
+         "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used; kept as "
+         "settings.zon.bad\n"},
+        {"settings.zon of 1 MiB", "settings.zon", std::string(1048576, ' '),
+         "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n"},
+        {"a typo in a progress file", progress, ".{ .at = 1,, }\n",
+         "vorlanth: saves/packs/alpha.zon is left out; kept as saves/packs/alpha.zon.bad:\nsaves/packs/alpha.zon:1:"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write(c.file, c.text);
+        t.write(c.file + ".bad", "an older copy");
+        Saves saves = open_saves(t.path.string(), "packs/alpha");
+        ASSERT_TRUE(saves.in_use);
+        const bool settings = c.file == "settings.zon";
+        const std::string err = stderr_of([&] {
+            if (settings) EXPECT_EQ(read_settings(saves), Settings{});
+            else EXPECT_TRUE(load_progress(saves, 2));
+        });
+        EXPECT_TRUE(err.starts_with(c.message_start)) << c.what << ": " << err;
+        EXPECT_EQ(testing::read_whole(t.path / c.file), c.text) << c.what << ": nothing happens before a write";
+
+        const auto write = [&](uint8_t n) {
+            if (settings) {
+                Settings s;
+                s.volume = n;
+                write_settings(saves, s);
+            } else {
+                Progress p;
+                p.at = n;
+                EXPECT_TRUE(write_progress(saves, p));
+            }
+        };
+        EXPECT_EQ(stderr_of([&] { write(10); }), "") << c.what;
+        EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
+        EXPECT_NE(testing::read_whole(t.path / c.file).find("10"), std::string::npos) << c.what;
+        write(20);
+        EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
+        EXPECT_NE(testing::read_whole(t.path / c.file).find("20"), std::string::npos) << c.what;
+    }
+}
+
+// A name that is a folder or a named pipe could not be read because of what it is: no
+// copy is kept and it is never written over. A copy that cannot be made keeps the file
+// where it is.
+TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
+    TempFolder t;
+    stdfs::create_directories(t.path / "settings.zon" / "mine");
+    stdfs::create_directories(t.path / "saves" / "packs");
+    ASSERT_EQ(::mkfifo((t.path / "saves" / "packs" / "alpha.zon").c_str(), 0644), 0);
+    Saves saves = open_saves(t.path.string(), "packs/alpha");
+    std::string err = stderr_of([&] {
+        EXPECT_EQ(read_settings(saves), Settings{});
+        EXPECT_TRUE(load_progress(saves, 2));
+    });
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n"
+                   "vorlanth: cannot read saves/packs/alpha.zon: NotRegularFile\n");
+    err = stderr_of([&] {
+        write_settings(saves, Settings{});
+        EXPECT_FALSE(write_progress(saves, Progress{}));
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(stdfs::is_directory(t.path / "settings.zon" / "mine"));
+    EXPECT_TRUE(stdfs::is_fifo(t.path / "saves" / "packs" / "alpha.zon"));
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"saves", "settings.zon"}));
+
+    TempFolder u;
+    u.write("settings.zon", ".{ .speed = 80 }\n");
+    stdfs::create_directories(u.path / "settings.zon.bad" / "mine");
+    Saves other = open_saves(u.path.string(), std::nullopt);
+    stderr_of([&] { read_settings(other); });
+    err = stderr_of([&] { write_settings(other, Settings{}); });
+    EXPECT_TRUE(err.starts_with("vorlanth: cannot write settings.zon.bad: ")) << err;
+    EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), ".{ .speed = 80 }\n");
 }
 
 TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
