@@ -1,11 +1,16 @@
-// The built-in pack's params.zon against the format's tables.
+// The built-in pack's params.zon: every value of the record written in the file, read as
+// written, within the checker's ranges, and the spin bars' ball positions on their circle.
 #include "builtin/members.hpp"
+#include "params/check.hpp"
 #include "params/params_read.hpp"
-#include "params/params_tables.hpp"
+#include "params/params_values.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string_view>
+#include <vector>
 
 namespace vorlanth::params {
 namespace {
@@ -18,34 +23,33 @@ std::string_view builtin_member(std::string_view name) {
     return {};
 }
 
-TEST(ParamsBuiltin, TheMemberReadsToTheTabledValues) {
+// The file gives every field of the record (none but the empty optional ones is left to a
+// default the reader fills in), the reader takes each value as written, and the values
+// pass the range check.
+TEST(ParamsBuiltin, TheMemberWritesEveryValueAndReadsAsWritten) {
+    const std::string_view text = builtin_member("params.zon");
     zon::Diagnostic diag;
-    Result<Params> read = read_params(builtin_member("params.zon"), diag);
+    Result<Params> read = read_params(text, diag);
     ASSERT_TRUE(read) << diag.message << " at byte " << diag.offset;
-    const Params& p = *read;
-    const Params want = testing::builtin_params_from_tables();
-    EXPECT_TRUE(p.player == want.player);
-    EXPECT_TRUE(p.camera == want.camera);
-    EXPECT_TRUE(p.blocks == want.blocks);
-    EXPECT_TRUE(p.items == want.items);
-    EXPECT_TRUE(p.power == want.power);
-    EXPECT_TRUE(p.enemies == want.enemies);
-    EXPECT_TRUE(p.objects == want.objects);
-    EXPECT_TRUE(p.spin_bars == want.spin_bars);
-    EXPECT_TRUE(p.goal == want.goal);
-    EXPECT_TRUE(p.castle == want.castle);
-    EXPECT_TRUE(p.swarms == want.swarms);
-    EXPECT_TRUE(p.lobbers == want.lobbers);
-    EXPECT_TRUE(p.bullets == want.bullets);
-    EXPECT_TRUE(p.drifters == want.drifters);
-    EXPECT_TRUE(p.lava_jumpers == want.lava_jumpers);
-    EXPECT_TRUE(p.leaping_fish == want.leaping_fish);
-    EXPECT_TRUE(p.water == want.water);
-    EXPECT_TRUE(p.boxes == want.boxes);
-    EXPECT_TRUE(p.flow == want.flow);
-    EXPECT_TRUE(p.two_players == want.two_players);
-    EXPECT_TRUE(p.looks == want.looks);
-    EXPECT_TRUE(p.sound == want.sound);
+    EXPECT_EQ(testing::zon_values(zon::write_text(*read)), testing::zon_values(text));
+    ParamsPath path;
+    MessageText out;
+    EXPECT_TRUE(check_params(*read, path, out)) << out.text;
+}
+
+// Ball n of the row for angle step s: 8n pixels out on a circle of 40 steps, step 0
+// pointing right, turning clockwise on the screen.
+std::vector<std::vector<Point>> spin_positions_by_rule() {
+    std::vector<std::vector<Point>> rows;
+    for (int s = 0; s < 40; ++s) {
+        std::vector<Point> row;
+        for (int n = 0; n < 7; ++n) {
+            double angle = 2.0 * std::numbers::pi * s / 40.0;
+            row.push_back({std::lround(8.0 * n * std::cos(angle)), std::lround(8.0 * n * std::sin(angle))});
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 TEST(ParamsBuiltin, SpinPositionsFollowTheCircleRule) {
@@ -62,7 +66,7 @@ TEST(ParamsBuiltin, SpinPositionsFollowTheCircleRule) {
         {20, {{0, 0}, {-8, 0}, {-16, 0}, {-24, 0}, {-32, 0}, {-40, 0}, {-48, 0}}},
         {39, {{0, 0}, {8, -1}, {16, -3}, {24, -4}, {32, -5}, {40, -6}, {47, -8}}},
     };
-    const std::vector<std::vector<Point>> by_rule = testing::spin_positions_by_rule();
+    const std::vector<std::vector<Point>> by_rule = spin_positions_by_rule();
     ASSERT_EQ(by_rule.size(), 40u);
     for (const Row& row : rows) EXPECT_EQ(by_rule[row.step], row.points) << "step " << row.step;
 

@@ -2,7 +2,7 @@
 // fields whose reading differs from the plain record rules, the problem chosen when there
 // are several, and the named entry points.
 #include "params/params_read.hpp"
-#include "params/params_tables.hpp"
+#include "params/params_values.hpp"
 #include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,7 @@
 namespace vorlanth::params {
 namespace {
 
-std::string builtin_text() {
-    std::ifstream file(VORLANTH_SOURCE_DIR "/src/builtin/params.zon", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string builtin_text() { return testing::builtin_params_text(); }
 
 // The outcome of a read: success, or the one problem with its place and note.
 struct Outcome {
@@ -340,7 +335,7 @@ TEST(ParamsFile, TheBuiltInFileReadsWithItsOwnSectionOrder) {
     Params p;
     Outcome o = params_outcome(text, &p);
     ASSERT_TRUE(o.ok) << o.message;
-    EXPECT_EQ(p, testing::builtin_params_from_tables());
+    EXPECT_EQ(testing::zon_values(zon::write_text(p)), testing::zon_values(text));
 }
 
 TEST(ParamsFile, ADeclarationOrderRewriteReadsToAnEqualRecord) {
@@ -460,7 +455,7 @@ TEST(ParamsForms, FractionsAreTuplesAndChancesAreRecords) {
 }
 
 TEST(ParamsForms, StepCyclesAreByteListsThatAStringMayWrite) {
-    const Params p = testing::builtin_params_from_tables();
+    const Params p = testing::builtin_params();
     // The same section with its cycle written as a tuple, as a string and empty.
     const std::string text = zon::write_text(p.objects);
     ObjectParams from_tuple, from_string, from_empty;
@@ -538,14 +533,14 @@ TEST(ParamsForms, ADespawnEntryIsARecordOfTwoOptionalDistances) {
         }
     }
     // Every group is required; only the sides inside one are not.
-    const std::string table = zon::write_text(testing::builtin_params_from_tables().enemies.despawn);
+    const std::string table = zon::write_text(testing::builtin_params().enemies.despawn);
     EXPECT_EQ(read_as<DespawnTable>(without_field(table, "egg")).message, "missing required field egg");
     EXPECT_EQ(read_as<DespawnTable>(without_field(without_field(table, "egg"), "item")).message,
               "missing required field item");
 }
 
 TEST(ParamsForms, EnemyKindListsAreListsOfEnumLiterals) {
-    const std::string text = zon::write_text(testing::builtin_params_from_tables().enemies);
+    const std::string text = zon::write_text(testing::builtin_params().enemies);
     EnemyParams e;
     ASSERT_TRUE(outcome_of<EnemyParams>(with_field(text, "low_bounce", ".{ .lobber, .lobber }"), &e).ok);
     EXPECT_EQ(e.low_bounce, (std::vector<EnemyKind>{EnemyKind::lobber, EnemyKind::lobber}));
@@ -569,7 +564,7 @@ TEST(ParamsForms, EnemyKindListsAreListsOfEnumLiterals) {
 }
 
 TEST(ParamsForms, SpinPositionsAreRowsOfPointRecords) {
-    const std::string good = zon::write_text(testing::builtin_params_from_tables().spin_bars);
+    const std::string good = zon::write_text(testing::builtin_params().spin_bars);
     SpinBarParams two_rows;
     ASSERT_TRUE(
         outcome_of<SpinBarParams>(with_field(good, "spin_positions", ".{ .{}, .{ .{ .x = 0, .y = 0 } } }"), &two_rows)
@@ -666,7 +661,7 @@ TEST(ParamsEntries, ParseParamsReadsTheBuiltInTree) {
     Tree t(builtin_text());
     Params p;
     ASSERT_TRUE(parse_params(t.reader, t.root(), p)) << t.diag.message;
-    EXPECT_EQ(p, testing::builtin_params_from_tables());
+    EXPECT_EQ(testing::zon_values(zon::write_text(p)), testing::zon_values(builtin_text()));
 }
 
 TEST(ParamsEntries, ShapeReadersAndTheirWrongForms) {
