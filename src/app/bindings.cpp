@@ -2,6 +2,7 @@
 
 #include "app/settings.hpp"
 #include "base/message.hpp"
+#include "base/problem.hpp"
 
 namespace vorlanth {
 
@@ -46,7 +47,7 @@ std::array<BindingCodes, 2> resolve_bindings(Settings& stored) {
         if (!names) continue;
         BindingCodes resolved;
         if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
-            print_line({"vorlanth: settings.zon: no key or pad button \"", *bad, "\"; player ",
+            print_line({"vorlanth: settings.zon: no key or pad button \"", printable_text(*bad), "\"; player ",
                         player == 0 ? "one" : "two", " has his default keys"});
             names.reset();
             continue;

@@ -1,6 +1,7 @@
 #include "app/messages.hpp"
 
 #include "base/message.hpp"
+#include "base/problem.hpp"
 
 #include <cstdlib>
 #include <cstdio>
@@ -85,25 +86,25 @@ void print_no_level_in_world(uint64_t world) {
 }
 void print_broken_pack(std::string_view problem) { print_line({"vorlanth: the pack is broken: ", problem}); }
 void print_cannot_open(std::string_view folder, Error e) {
-    print_line({"vorlanth: cannot open ", folder, ": ", error_name(e)});
+    print_line({"vorlanth: cannot open ", printable_text(folder), ": ", error_name(e)});
 }
 void print_cannot_read(std::string_view path, Error e, std::string_view note) {
-    print_line({"vorlanth: cannot read ", path, ": ", error_name(e), note});
+    print_line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), printable_text(note)});
 }
 void print_no_data_directory() { print_line({"vorlanth: no data directory; give one with --data"}); }
 void print_no_sound() { print_line({"vorlanth: the pack has no sound"}); }
 void print_no_such_sound(std::string_view name) {
-    print_line({"vorlanth: the sound has no effect or track ", name});
+    print_line({"vorlanth: the sound has no effect or track ", printable_text(name)});
 }
-void print_no_track(std::string_view name) { print_line({"vorlanth: no track ", name}); }
+void print_no_track(std::string_view name) { print_line({"vorlanth: no track ", printable_text(name)}); }
 void print_bad_area_track() { print_line({"vorlanth: name an area's track as area<n>"}); }
 void print_no_looks() { print_line({"vorlanth: the pack has no looks"}); }
 void print_cannot_read_script(std::string_view path, Error e) {
-    print_line({"vorlanth: cannot read the script ", path, ": ", error_name(e)});
+    print_line({"vorlanth: cannot read the script ", printable_text(path), ": ", error_name(e)});
 }
 void print_bad_script_token() { print_line({"vorlanth: bad script token"}); }
 void print_cannot_write(std::string_view path, Error e) {
-    print_line({"vorlanth: cannot write ", path, ": ", error_name(e)});
+    print_line({"vorlanth: cannot write ", printable_text(path), ": ", error_name(e)});
 }
 void print_env_parse(Error e) { print_line({"vorlanth: failed to parse environment variables: ", error_name(e)}); }
 
@@ -172,10 +173,10 @@ void fail_env_parse(Error e) {
     exit_failed();
 }
 
-void print_imported_into(std::string_view path) { print_line({"vorlanth: imported into ", path}); }
+void print_imported_into(std::string_view path) { print_line({"vorlanth: imported into ", printable_text(path)}); }
 void print_nothing_saved() { print_line({"vorlanth: no data directory; nothing is saved"}); }
 void print_cannot_make(std::string_view folder, Error e) {
-    print_line({"vorlanth: cannot make ", folder, ": ", error_name(e)});
+    print_line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The shell's messages to standard error, each written whole under the standard-error
 // lock. Each fatal message has a printing operation and a failing twin of the same stem
-// that prints it and ends the process with exit status 1.
+// that prints it and ends the process with exit status 1. A name the user gave (a path, a
+// sound's name) is written with its control characters and bytes that are no UTF-8 as
+// \xNN, so that it can neither split the line nor reach the terminal as a command.
 #include "base/error.hpp"
 
 #include <cstdint>

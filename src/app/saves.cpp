@@ -2,6 +2,7 @@
 
 #include "app/messages.hpp"
 #include "base/message.hpp"
+#include "base/problem.hpp"
 
 #include <algorithm>
 #include <new>
@@ -83,9 +84,16 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name) {
 
 void report_zon_problems(std::string_view file, std::string_view path, std::string_view text,
                          std::span<const zon::Diagnostic> problems, std::string_view note) {
-    std::string message = "vorlanth: " + std::string(file) + " is left out" + std::string(note) + ":\n";
-    if (problems.empty()) message += '\n';
-    else message += zon::user_file_problems(path, text, problems);
+    // The path holds the pack folder's name and a problem may quote the file's text: each
+    // piece is made printable before the lines are put together.
+    std::vector<zon::Diagnostic> shown(problems.begin(), problems.end());
+    for (zon::Diagnostic& d : shown) {
+        d.message = printable_text(d.message);
+        if (d.note) d.note->message = printable_text(d.note->message);
+    }
+    std::string message = "vorlanth: " + printable_text(file) + " is left out" + printable_text(note) + ":\n";
+    if (shown.empty()) message += '\n';
+    else message += zon::user_file_problems(printable_text(path), text, shown);
     print_message(message);
 }
 

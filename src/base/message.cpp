@@ -1,5 +1,7 @@
 #include "base/message.hpp"
 
+#include "base/problem.hpp"
+
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -38,7 +40,8 @@ void print_line(std::initializer_list<std::string_view> parts) {
 }
 
 void log_sdl_error(std::string_view text) {
-    print_line({"vorlanth: SDL: ", text});
+    // SDL's text may name a file the user chose.
+    print_line({"vorlanth: SDL: ", printable_text(text)});
 }
 
 }

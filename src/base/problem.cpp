@@ -15,6 +15,18 @@ void append_escape(std::string& out, unsigned char c) {
 
 }
 
+bool holds_control_characters(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        uint32_t code = 0;
+        const size_t n = c < 0x80 ? 1 : decode_utf8_at(text, i, code);
+        if (n > 1 && code < 0xA0) return true;  // a C1 control
+        i += n == 0 ? 1 : n;
+    }
+    return false;
+}
+
 std::string printable_text(std::string_view text) {
     std::string_view body = text;
     const bool line_end = body.ends_with('\n');

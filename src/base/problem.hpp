@@ -19,6 +19,10 @@ struct Problem {
 // terminal as a command. A line feed that ends the text stays. Other text is unchanged.
 std::string printable_text(std::string_view text);
 
+// Whether the text holds a control character (below 0x20, DEL, or a C1 control written
+// as UTF-8). Bytes that are no valid UTF-8 are not control characters.
+bool holds_control_characters(std::string_view text);
+
 // Keeps the first problem of a load and returns BadPack for the caller to pass on:
 //     return report(problem, name + ": no levels");
 inline std::unexpected<Error> report(Problem& problem, std::string text) {

@@ -2,6 +2,7 @@
 
 #include "base/files.hpp"
 #include "base/message.hpp"
+#include "base/problem.hpp"
 #include "import/convert.hpp"
 
 #include "pack/load.hpp"
@@ -153,7 +154,7 @@ Result<std::string> pack_name_of_path(std::string_view rom_path) {
     if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && dot != 0) name = name.substr(0, dot);
     const bool dots_only = name.find_first_not_of('.') == std::string_view::npos;
     if (name.empty() || dots_only || name.find_first_of("/\\") != std::string_view::npos ||
-        (name.size() >= 2 && name.find("..") != std::string_view::npos))
+        (name.size() >= 2 && name.find("..") != std::string_view::npos) || holds_control_characters(name))
         return fail(Error::BadName);
     try {
         return std::string(name);
@@ -232,7 +233,7 @@ std::string import_failure_reason(Error e, std::string_view problem) {
 }
 
 void print_import_failure(std::string_view rom_path, std::string_view reason) {
-    print_line({"vorlanth: cannot import ", rom_path, ": ", reason});
+    print_line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
 }
 
 void exit_import_failure(std::string_view rom_path, std::string_view reason) {

@@ -39,7 +39,8 @@ bool is_unfinished_import(std::string_view folder_name);
 // The pack name of an image path: the last component (both "/" and "\\" separate, trailing
 // separators and a drive or share prefix are skipped) without its extension, unless the
 // only "." is its first character. BadName for an empty name, one with two "." in a row,
-// or a name of dots only (it would name the packs folder itself or its parent).
+// a name of dots only (it would name the packs folder itself or its parent), or one that
+// holds a control character (it would reach the terminal in every message that names it).
 Result<std::string> pack_name_of_path(std::string_view rom_path);
 
 // What the import reports for an error of the conversion: OutOfMemory stays, every other

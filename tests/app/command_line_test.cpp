@@ -61,5 +61,31 @@ TEST(CommandLine, ARunThatGetsPastItsOptionsStartsTheWindow) {
     EXPECT_EQ(r.err, "vorlanth: SDL: none not available\nvorlanth: Sdl\n");
 }
 
+// What the user gave goes out with its line feeds and escapes written as \xNN: no message
+// splits in two or sends the terminal a command.
+TEST(CommandLine, NamesTheUserGaveAreWrittenEscaped) {
+    TempFolder t;
+    const std::string odd = "x\n\x1b[31m";  // a line feed, then an escape that would turn the text red
+    const std::string shown = "x\\x0a\\x1b[31m";
+    stdfs::create_directories(t.path / odd);  // a script that is a folder cannot be read
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--data", "d", "--import", odd + ".nes"}, "vorlanth: cannot import " + shown + ".nes: cannot read the file\n"},
+        {{"--data", "d", "--script", odd}, "vorlanth: cannot read the script " + shown + ": IsDir\n"},
+        {{"--data", "d", "--sound", odd}, "vorlanth: the sound has no effect or track " + shown + "\n"},
+        {{"--data", "d", "--sound", "area" + odd}, "vorlanth: no track area" + shown + "\n"},
+        {{"--data", "d", "--shot", odd + "/no/s.png"}, "vorlanth: cannot write " + shown + "/no/s.png: FileNotFound\n"},
+        {{"--pack", odd + "/no", "--map", "m.png"}, "vorlanth: cannot open " + shown + "/no: FileNotFound\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = testing::run_vorlanth(c.args, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.args[2];
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }
 }

@@ -46,6 +46,31 @@ TEST(Messages, EachPrintsItsOneLine) {
     for (const Case& c : cases) EXPECT_EQ(captured(c.print), c.text);
 }
 
+// A name the user gave goes out with a line feed, an escape, a NUL, a C1 control and a
+// byte that is no UTF-8 written as \xNN; the rest of it, é included, as it is.
+TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
+    const std::string name("a\nb\x1b[31m\0c\xc2\x9b\xff\xc3\xa9", 15);
+    const std::string shown = "a\\x0ab\\x1b[31m\\x00c\\xc2\\x9b\\xff\xc3\xa9";
+    struct Case {
+        std::function<void()> print;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { print_cannot_open(name, Error::AccessDenied); }, "vorlanth: cannot open " + shown + ": AccessDenied\n"},
+        {[&] { print_cannot_read(name, Error::NotDir); }, "vorlanth: cannot read " + shown + ": NotDir\n"},
+        {[&] { print_cannot_read(name, Error::StreamTooLong, "; kept as " + name + ".bad"); },
+         "vorlanth: cannot read " + shown + ": StreamTooLong; kept as " + shown + ".bad\n"},
+        {[&] { print_no_such_sound(name); }, "vorlanth: the sound has no effect or track " + shown + "\n"},
+        {[&] { print_no_track(name); }, "vorlanth: no track " + shown + "\n"},
+        {[&] { print_cannot_read_script(name, Error::AccessDenied); },
+         "vorlanth: cannot read the script " + shown + ": AccessDenied\n"},
+        {[&] { print_cannot_write(name, Error::NoSpaceLeft); }, "vorlanth: cannot write " + shown + ": NoSpaceLeft\n"},
+        {[&] { print_imported_into(name); }, "vorlanth: imported into " + shown + "\n"},
+        {[&] { print_cannot_make(name, Error::NotDir); }, "vorlanth: cannot make " + shown + ": NotDir\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(captured(c.print), c.text);
+}
+
 TEST(Messages, FailingTwinsEndWithStatusOne) {
     EXPECT_EXIT(fail_no_area(3), ::testing::ExitedWithCode(1), "^vorlanth: the pack has no area 3\n$");
     EXPECT_EXIT(fail_cannot_write("x.wav", Error::IsDir), ::testing::ExitedWithCode(1),

@@ -216,6 +216,15 @@ TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
               "saves/packs/My Pack.zon:1:3: note: here\n");
     err = stderr_of([&] { report_zon_problems("settings.zon", "settings.zon", text, {}); });
     EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n\n");
+    // The path holds a pack folder's name and a problem may quote the file: both escaped.
+    const std::string odd = "saves/packs/p\x1bq.zon";
+    err = stderr_of([&] {
+        report_zon_problems(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}},
+                            kept_note(odd));
+    });
+    EXPECT_EQ(err,
+              "vorlanth: saves/packs/p\\x1bq.zon is left out; kept as saves/packs/p\\x1bq.zon.bad:\n"
+              "saves/packs/p\\x1bq.zon:2:14: error: unexpected field 'a\\x0ab'\n");
 }
 
 TEST(Saves, WritingMakesTheFoldersOnThePath) {

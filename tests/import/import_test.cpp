@@ -57,6 +57,12 @@ TEST(ImportEntry, PackNames) {
         {"C:", ""},
         {"C:\\", ""},
         {"\\\\server\\share", ""},
+        {"roms/esc\x1b[31m.nes", ""},
+        {"a\nb.nes", ""},
+        {"del\x7f.nes", ""},
+        {"c1\xc2\x9b.nes", ""},
+        {"caf\xc3\xa9.nes", "caf\xc3\xa9"},
+        {"latin\xe9.nes", "latin\xe9"},
     };
     for (const Case& c : cases) {
         Result<std::string> name = pack_name_of_path(c.path);
