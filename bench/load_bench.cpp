@@ -174,7 +174,8 @@ void load_builtin_pack(benchmark::State& state) {
     const std::vector<pack::PackFile> files = pack::pack_files_of(builtin::members());
     for (auto _ : state) {
         Problem problem;
-        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(files, problem));
+        Result<pack::Pack> loaded =
+            pack::load_pack(pack::source_of_table(files, problem, builtin::converted_samples()));
         if (!loaded) {
             state.SkipWithError(problem.text.c_str());
             break;

@@ -115,7 +115,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
     Result<pack::Pack> loaded = pack->folder.is_open()
                                     ? pack::load_pack(pack::source_of_folder(pack->folder, problem))
-                                    : pack::load_pack(pack::source_of_table(builtin_files, problem));
+                                    : pack::load_pack(pack::source_of_table(builtin_files, problem,
+                                                                            builtin::converted_samples()));
     if (!loaded) {
         if (loaded.error() == Error::BadPack) fail_broken_pack(problem.text);
         return fail(loaded.error());

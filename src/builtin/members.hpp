@@ -14,4 +14,13 @@ struct Member {
 
 std::span<const Member> members();
 
+// The built-in pack's samples as the pack loader converts them (one channel of float
+// values at 48,000 a second), made when the program is built, so that a start of the
+// built-in pack converts nothing. By member name.
+struct ConvertedSample {
+    std::string_view name;
+    std::span<const float> values;
+};
+std::span<const ConvertedSample> converted_samples();
+
 }

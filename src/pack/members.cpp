@@ -5,10 +5,12 @@
 
 namespace vorlanth::pack {
 
-PackSource source_of_table(std::span<const PackFile> files, Problem& problem) {
+PackSource source_of_table(std::span<const PackFile> files, Problem& problem,
+                           std::span<const builtin::ConvertedSample> converted) {
     PackSource s;
     s.files = files;
     s.problem = &problem;
+    s.converted = converted;
     return s;
 }
 

@@ -36,9 +36,13 @@ struct PackSource {
     std::span<const PackFile> files;
     const fs::Dir* folder = nullptr;  // the open pack folder, owned by the caller
     Problem* problem = nullptr;
+    // Samples of the table converted already (the built-in pack's): a sample member of
+    // that name takes these values instead of being converted.
+    std::span<const builtin::ConvertedSample> converted;
 };
 
-PackSource source_of_table(std::span<const PackFile> files, Problem& problem);
+PackSource source_of_table(std::span<const PackFile> files, Problem& problem,
+                           std::span<const builtin::ConvertedSample> converted = {});
 PackSource source_of_folder(const fs::Dir& folder, Problem& problem);
 
 // A member's bytes: borrowed from a table, or owned when read from a folder.

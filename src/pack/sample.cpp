@@ -97,7 +97,9 @@ Result<Sample> convert(const PackSource& source, std::string_view name, const Lo
     const size_t count = static_cast<size_t>(converted.length) / sizeof(float);
     const float* values = reinterpret_cast<const float*>(converted.data);
     try {
-        sample.values.assign(values, values + count);
+        auto owned = std::make_shared<std::vector<float>>(values, values + count);
+        sample.values = *owned;
+        sample.owned = std::move(owned);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
@@ -181,6 +183,20 @@ Result<std::vector<Sample>> load_samples(const PackSource& source, const std::ve
         if (same_bytes) {
             if (Status s = take_copy(i, *same_bytes); !s) return fail(s.error());
             converted.push_back(Converted{i, bytes.size(), hash, same_bytes->length});
+            continue;
+        }
+        // The built-in pack's samples come converted with the program: the same values as
+        // converting them here, counted by their number.
+        const auto ready = std::ranges::find(source.converted, std::string_view(names[i]),
+                                             &builtin::ConvertedSample::name);
+        if (ready != source.converted.end()) {
+            const uint64_t ready_length = ready->values.size();
+            if (ready_length > max_pack_sample_values - total)
+                return report_file_problem(source, names[i], "the samples last more than " +
+                                                                 decimal(max_pack_sample_seconds) + " seconds together");
+            total += ready_length;
+            samples[i].values = ready->values;
+            converted.push_back(Converted{i, bytes.size(), hash, ready_length});
             continue;
         }
         uint64_t length = 0;

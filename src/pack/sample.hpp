@@ -4,7 +4,10 @@
 #include "base/error.hpp"
 #include "pack/members.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +25,12 @@ inline constexpr uint64_t max_pack_sample_seconds = 600;
 inline constexpr uint64_t max_sample_values = max_sample_seconds * sample_rate;
 inline constexpr uint64_t max_pack_sample_values = max_pack_sample_seconds * sample_rate;
 
+// The values are shared: entries of the same member, and copies of a Pack, point at one
+// array (or at the program's own, for the built-in pack's samples).
 struct Sample {
-    std::vector<float> values;
-    bool operator==(const Sample&) const = default;
+    std::span<const float> values;
+    std::shared_ptr<const std::vector<float>> owned;   // holds `values` unless the program does
+    bool operator==(const Sample& other) const { return std::ranges::equal(values, other.values); }
 };
 
 // Reads one member (its name already held to the plain-name rule) as a sample; a sample

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,29 @@ TEST(BuiltinPack, MembersStandInTheTableOrder) {
 Result<pack::Pack> load_builtin(Problem& problem) {
     static const std::vector<pack::PackFile> files = builtin_table();
     return pack::load_pack(pack::source_of_table(files, problem));
+}
+
+// The program loads the built-in pack with its samples converted when it was built: they
+// are the values that converting the members gives, bit for bit, for every sample the
+// bank names (and only for members that are samples of it).
+TEST(BuiltinPack, SamplesConvertedWithTheProgramAreThoseOfTheLoader) {
+    static const std::vector<pack::PackFile> files = builtin_table();
+    Problem problem;
+    Result<pack::Pack> converted_here = load_builtin(problem);
+    ASSERT_TRUE(converted_here) << problem.text;
+    Result<pack::Pack> ready = pack::load_pack(pack::source_of_table(files, problem, builtin::converted_samples()));
+    ASSERT_TRUE(ready) << problem.text;
+    ASSERT_EQ(ready->samples.size(), 9u);
+    ASSERT_EQ(ready->samples.size(), converted_here->samples.size());
+    for (size_t i = 0; i < ready->samples.size(); ++i) {
+        const std::span<const float> a = ready->samples[i].values, b = converted_here->samples[i].values;
+        ASSERT_EQ(a.size(), b.size()) << i;
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0) << i;
+        EXPECT_EQ(a.data(), builtin::converted_samples()[i].values.data()) << i;   // not converted again
+    }
+    std::vector<std::string> names;
+    for (const builtin::ConvertedSample& c : builtin::converted_samples()) names.emplace_back(c.name);
+    EXPECT_EQ(names, ready->sound->samples);
 }
 
 TEST(BuiltinPack, LoadsWithNoProblem) {
