@@ -1,7 +1,8 @@
 // Drawing the full 560-wide play view of the built-in first area with 30 figures, against
-// one memset of the same frame buffer measured in the same run. The goal is at most 4
-// times the memset (the counters x_memset and, less disturbed by other work on the
-// machine, x_memset_best), and no allocation (the counter allocations).
+// one memset of the same frame buffer, the two timed in turn in every iteration. The goal
+// is at most 3 times the memset, median against median (the counter x_memset; the median
+// of each keeps a run that other work on the machine interrupts from moving it), and no
+// allocation (the counter allocations).
 #include "builtin/members.hpp"
 #include "draw/view.hpp"
 #include "game/level.hpp"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -85,16 +87,9 @@ struct Scene {
     }
 };
 
-// The least time of one memset of the whole 560 x 240 frame, in nanoseconds.
-double memset_nanoseconds(draw::FrameBuffer& frame) {
-    double best = 1e18;
-    for (int round = 0; round < 200; ++round) {
-        const auto start = Clock::now();
-        std::memset(frame.pixels.data(), round & 0xFF, frame.pixels.size() * sizeof(uint32_t));
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-    }
-    return best;
+double median(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void draw_wide_play_view(benchmark::State& state) {
@@ -103,23 +98,29 @@ void draw_wide_play_view(benchmark::State& state) {
         state.SkipWithError(scene.problem.text.c_str());
         return;
     }
-    const double memset_ns = memset_nanoseconds(*scene.frame);
-    double total_ns = 0, best_ns = 1e18;
+    std::vector<double> draw_ns, memset_ns;
+    draw_ns.reserve(1 << 20);
+    memset_ns.reserve(1 << 20);
     const uint64_t allocated_before = allocations.load();
+    int round = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
+        std::memset(scene.frame->pixels.data(), ++round & 0xFF, scene.frame->pixels.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+        auto stop = Clock::now();
+        if (memset_ns.size() < memset_ns.capacity()) memset_ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
+        start = Clock::now();
         draw::draw_view(*scene.frame, *scene.game, scene.pack, draw::no_blend, StatusStyle::classic);
         benchmark::ClobberMemory();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        total_ns += ns;
-        best_ns = std::min(best_ns, ns);
+        stop = Clock::now();
+        if (draw_ns.size() < draw_ns.capacity()) draw_ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
     }
-    // The memset is its best time; the view both on average and at its best, since other
-    // work on the machine slows single runs down.
-    state.counters["allocations"] = static_cast<double>(allocations.load() - allocated_before);
-    state.counters["memset_us"] = memset_ns / 1000;
-    state.counters["x_memset"] = total_ns / static_cast<double>(state.iterations()) / memset_ns;
-    state.counters["x_memset_best"] = best_ns / memset_ns;
+    const uint64_t allocated = allocations.load() - allocated_before;
+    const double memset_median = median(memset_ns), draw_median = median(draw_ns);
+    state.counters["allocations"] = static_cast<double>(allocated);
+    state.counters["memset_us"] = memset_median / 1000;
+    state.counters["draw_us"] = draw_median / 1000;
+    state.counters["x_memset"] = draw_median / memset_median;
 }
 BENCHMARK(draw_wide_play_view)->Unit(benchmark::kMicrosecond);
 
