@@ -71,6 +71,7 @@ struct RegisterWrite {
 };
 // A union chosen by name: the reader's and writer's hooks (register_write.cpp).
 Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out);
+bool zon_read_text(zon::TextReader& r, RegisterWrite& out);
 void zon_write(zon::Writer& w, const RegisterWrite& value);
 
 // The frames of an effect: one list of writes per engine step.

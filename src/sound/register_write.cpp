@@ -26,6 +26,32 @@ Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out) {
     return {};
 }
 
+// The quick path: `.name` or `.{ .name = value }` as zon_read takes them, else false.
+bool zon_read_text(zon::TextReader& r, RegisterWrite& out) {
+    auto find = [](std::string_view name) -> std::optional<Register> {
+        const std::span<const std::string_view> names = register_names();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<Register>(i);
+        return std::nullopt;
+    };
+    std::string_view name;
+    if (r.open()) {
+        int64_t value = 0;
+        bool more = false;
+        if (!r.field_name(name) || !r.integer(0, 255, value) || !r.after_entry(more)) return false;
+        if (more && !r.closes()) return false;
+        const std::optional<Register> reg = find(name);
+        if (!reg || !register_has_value(*reg)) return false;
+        out = RegisterWrite{*reg, static_cast<uint8_t>(value)};
+        return true;
+    }
+    if (!r.literal(name)) return false;
+    const std::optional<Register> reg = find(name);
+    if (!reg || register_has_value(*reg)) return false;
+    out = RegisterWrite{*reg, 0};
+    return true;
+}
+
 void zon_write(zon::Writer& w, const RegisterWrite& value) {
     if (!register_has_value(value.reg)) {
         zon::write_literal(w, register_name(value.reg));

@@ -236,8 +236,14 @@ Status check_root(const Document& doc, Diagnostic& diag);
 // Parses a whole member and reads its root as T: ParseZon with the first problem (the first
 // syntax problem, or the first problem of the typed read), or OutOfMemory.
 template <class T>
+bool read_plain_text(std::string_view text, T& out);
+
+template <class T>
 Result<T> read_text(std::string_view text, Diagnostic& diag) {
     try {
+        // Most members read straight from the text; the tree gives the same value, and
+        // the problem of one that does not read.
+        if (T plain{}; read_plain_text(text, plain)) return plain;
         Result<Document> doc = parse(text, diag);
         if (!doc) return fail(doc.error());
         if (Status s = check_root(*doc, diag); !s) return fail(s.error());
@@ -272,3 +278,5 @@ Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems
 }
 
 }
+
+#include "zon/text_read.hpp"

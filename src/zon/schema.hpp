@@ -56,6 +56,7 @@ namespace vorlanth::zon {
 //     Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out);
 //     void zon_write(zon::Writer& w, const RegisterWrite& value);
 struct Reader;
+struct TextReader;
 struct Writer;
 using NodeIndex = uint32_t;
 

@@ -1,7 +1,14 @@
 // The built-in pack: its 22 members in table order, the sizes of its sheets, that it loads
 // with no problem, and that its members are what src/builtin/gen/pack.py makes.
 #include "builtin/members.hpp"
+#include "pack/area.hpp"
 #include "pack/load.hpp"
+#include "pack/looks.hpp"
+#include "pack/pack_zon.hpp"
+#include "pack/texts.hpp"
+#include "params/params.hpp"
+#include "sound/bank.hpp"
+#include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +68,34 @@ TEST(BuiltinPack, SamplesConvertedWithTheProgramAreThoseOfTheLoader) {
     std::vector<std::string> names;
     for (const builtin::ConvertedSample& c : builtin::converted_samples()) names.emplace_back(c.name);
     EXPECT_EQ(names, ready->sound->samples);
+}
+
+// Each member in ZON read straight from its text, as the loader reads it: the quick path
+// takes the large ones (texts.zon names a field with @"..."), with the value that reading
+// it through the tree gives.
+template <class T>
+void expect_quick_read_as_tree(std::string_view name, std::string_view text, bool taken = true) {
+    T quick{};
+    EXPECT_EQ(zon::read_plain_text(text, quick), taken) << name;
+    if (!taken) return;
+    zon::Diagnostic diag;
+    Result<zon::Document> doc = zon::parse(text, diag);
+    ASSERT_TRUE(doc) << name;
+    T tree{};
+    ASSERT_TRUE(zon::read_value(*doc, doc->root, tree, diag)) << name << ": " << diag.message;
+    EXPECT_EQ(zon::write_text(quick), zon::write_text(tree)) << name;
+}
+
+TEST(BuiltinPack, EveryMemberReadsStraightFromItsTextAsThroughTheTree) {
+    for (const builtin::Member& m : builtin::members()) {
+        const std::string_view text(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size());
+        if (m.name == "pack.zon") expect_quick_read_as_tree<pack::PackRecord>(m.name, text);
+        else if (m.name == "params.zon") expect_quick_read_as_tree<params::Params>(m.name, text);
+        else if (m.name == "looks.zon") expect_quick_read_as_tree<pack::Looks>(m.name, text);
+        else if (m.name == "texts.zon") expect_quick_read_as_tree<pack::Texts>(m.name, text, false);
+        else if (m.name == "sound.zon") expect_quick_read_as_tree<sound::SoundBank>(m.name, text);
+        else if (m.name.starts_with("area-")) expect_quick_read_as_tree<pack::Area>(m.name, text);
+    }
 }
 
 TEST(BuiltinPack, LoadsWithNoProblem) {

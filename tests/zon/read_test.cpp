@@ -362,3 +362,95 @@ TEST(TypedReader, UserFileGivesEverySyntaxProblemOrTheFirstTypedOne) {
 }
 
 }
+
+namespace vorlanth::zon::test {
+namespace {
+
+// The tree's reading of a whole text as T, as read_text did before its quick path.
+template <class T>
+std::optional<T> read_through_tree(std::string_view text) {
+    Diagnostic diag;
+    Result<Document> doc = parse(text, diag);
+    if (!doc || !check_root(*doc, diag)) return std::nullopt;
+    T value{};
+    if (!read_value(*doc, doc->root, value, diag)) return std::nullopt;
+    return value;
+}
+
+// read_text reads the plain forms straight from the text. Whatever that quick path takes
+// must be what the tree takes, with the same value; everything else it leaves to the tree
+// (which gives the value or the problem with its place).
+TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
+    struct Case {
+        std::string_view text;
+        bool quick;   // taken by the quick path
+    };
+    const Case cases[] = {
+        // Plain forms: taken.
+        {".{}", true},
+        {".{ .small = 5, .big = -9000000000, .figure = .prickler, .name = \"a b\tc\", }", true},
+        {"\xEF\xBB\xBF.{ .small = 0x1F } // a comment\n", true},
+        {". { .points = .{ .{ .x = 1, .y = -2 }, .{ .y = 3, .x = 0 } }, .three = .{ 1, 2, 3 } }", true},
+        {".{ .maybe = null, .other = . shell_walker, .label = \"\", .flag = true, .maybe_flag = false }", true},
+        {".{ .share = .{ 3, 4 }, .ratio = .{ 1, -2 }, .where = .{ .x = 0, .y = 0 }, .seven = 127 }", true},
+        {".{ .code = 2097151, .bytes = .{ 0, 255, }, .wide = 4294967295, .name = .{ 104, 105 } }", true},
+        {".{ .big = 999999999999999999, .small = 255, .name = \"\xC3\xA9\" }", true},
+        {".{ .big = -0x7FFFFFFFFFFFFFF }", true},
+        // Forms the quick path leaves to the tree, which reads them.
+        {".{ .name = \"a\\nb\" }", false},
+        {".{ .small = 'x' }", false},
+        {".{ .small = 5.0 }", false},
+        {".{ .small = 0b101 }", false},
+        {".{ .small = 1_0 }", false},
+        {".{ .@\"small\" = 5 }", false},
+        {".{ .name = \\\\two\n\\\\lines\n }", false},
+        {".{ .big = 1000000000000000000 }", false},
+        {".{ .big = 0x1000000000000000 }", false},
+        // Problems: the tree reports them.
+        {".{ .small = 5, .small = 6 }", false},
+        {".{ .smal = 5 }", false},
+        {".{ .small = 256 }", false},
+        {".{ .seven = 128 }", false},
+        {".{ .small = -0 }", false},
+        {".{ .small = 007 }", false},
+        {".{ .small = 5 .big = 6 }", false},
+        {".{ .small = 5", false},
+        {".{ .figure = .flyer }", false},
+        {".{ .three = .{ 1, 2 } }", false},
+        {".{ .three = .{ 1, 2, 3, 4 } }", false},
+        {".{ .share = .{ 1, 2, 3 } }", false},
+        {".{ .share = .{ .n = 1, .d = 2 } }", false},
+        {".{ .points = .{ .{ .x = 1 } } }", false},
+        {".{ .name = \"a\rb\" }", false},
+        {".{ .small = 5 } x", false},
+        {".{ 1, 2 }", false},
+        {"5", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        Sample quick{};
+        const bool taken = read_plain_text(c.text, quick);
+        EXPECT_EQ(taken, c.quick) << c.text;
+        const std::optional<Sample> tree = read_through_tree<Sample>(c.text);
+        if (taken) {
+            ASSERT_TRUE(tree.has_value()) << c.text;
+            EXPECT_EQ(write_text(quick), write_text(*tree)) << c.text;
+        }
+        // read_text gives the tree's outcome either way.
+        Diagnostic diag;
+        const Result<Sample> read = read_text<Sample>(c.text, diag);
+        EXPECT_EQ(read.has_value(), tree.has_value()) << c.text;
+        if (read && tree) {
+            EXPECT_EQ(write_text(*read), write_text(*tree)) << c.text;
+        }
+    }
+    // Required fields: missing ones leave it to the tree; present ones (null too) are taken.
+    Needs needs;
+    EXPECT_FALSE(read_plain_text(".{ .speed = 1 }", needs));
+    EXPECT_TRUE(read_plain_text(".{ .track = null, .speed = 1 }", needs));
+    EXPECT_EQ(needs.speed, 1);
+    EXPECT_FALSE(needs.track.has_value());
+}
+
+}
+}
