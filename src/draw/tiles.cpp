@@ -32,24 +32,6 @@ RowKind classify_row(const uint8_t* src, size_t count) {
     return (((a + lift) | a | (b + lift) | b) & highs) == 0 ? RowKind::opaque : RowKind::mixed;
 }
 
-// Where a tile graphic lies on the tile sheet: its first value and its rows (at most 16;
-// fewer where the sheet ends). None when the sheet is narrower than a graphic or the
-// graphic lies below its end.
-struct GraphicPlace {
-    const uint8_t* first = nullptr;
-    uint64_t rows = 0;
-};
-
-std::optional<GraphicPlace> place_graphic(const pack::Sheet& sheet, uint32_t graphic) {
-    if (sheet.width < 16) return std::nullopt;
-    const uint32_t per_row = sheet.width / 16;
-    const uint64_t sheet_x = static_cast<uint64_t>(graphic % per_row) * 16;
-    const uint64_t sheet_y = static_cast<uint64_t>(graphic / per_row) * 16;
-    if (sheet_y >= sheet.height) return std::nullopt;
-    return GraphicPlace{sheet.pixels.data() + sheet_y * sheet.width + sheet_x,
-                        std::min<uint64_t>(sheet.height - sheet_y, 16)};
-}
-
 }
 
 std::span<const uint32_t> apply_glow(const pack::Area& area, size_t palette, uint32_t frame,
@@ -70,7 +52,7 @@ void draw_tile_graphic(const DrawTarget& target, const pack::Pack& pack, const p
     std::array<uint32_t, 16> buffer;
     const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
     if (colours.empty()) return;
-    const std::optional<GraphicPlace> place = place_graphic(sheet, graphic);
+    const std::optional<pack::GraphicPlace> place = pack::place_graphic(sheet, graphic);
     if (!place) return;
     const auto sheet_rows = static_cast<int64_t>(place->rows);
 
@@ -172,7 +154,7 @@ void expand_tile(const pack::Pack& pack, const pack::Area& area, uint32_t graphi
     std::array<uint32_t, 16> buffer;
     const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
     if (colours.empty()) return;
-    const std::optional<GraphicPlace> place = place_graphic(sheet, graphic);
+    const std::optional<pack::GraphicPlace> place = pack::place_graphic(sheet, graphic);
     if (!place) return;
     const size_t count = colours.size();
     for (uint64_t i = 0; i < place->rows; ++i) {

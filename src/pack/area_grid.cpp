@@ -8,13 +8,11 @@
 namespace vorlanth::pack {
 
 uint8_t find_cell_max_colour(const Sheet& sheet, uint16_t graphic, uint32_t rows) {
-    if (sheet.width < 16) return 0;
-    const uint64_t per_row = sheet.width / 16;
-    const uint64_t x0 = 16 * (graphic % per_row);
-    const uint64_t y0 = 16 * (graphic / per_row);
+    const std::optional<GraphicPlace> place = place_graphic(sheet, graphic);
+    if (!place) return 0;
     uint8_t largest = 0;
-    for (uint64_t y = y0; y < y0 + rows && y < sheet.height; ++y) {
-        const uint8_t* row = sheet.pixels.data() + y * sheet.width + x0;
+    for (uint64_t y = 0; y < rows && y < place->rows; ++y) {
+        const uint8_t* row = place->first + y * sheet.width;
         largest = std::max(largest, *std::max_element(row, row + 16));
     }
     return largest;
