@@ -1,6 +1,6 @@
 #include "app/bindings.hpp"
 
-#include "app/settings.hpp"
+#include "app/settings_file.hpp"
 #include "base/message.hpp"
 #include "base/problem.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: the Options record and its parser.
-#include "app/settings.hpp"
+#include "app/settings_file.hpp"
 #include "import/colour.hpp"
 
 #include <cstdint>

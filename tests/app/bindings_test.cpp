@@ -1,7 +1,7 @@
 #include "app/bindings.hpp"
-#include "app/events.hpp"
+#include "app/window_events.hpp"
 #include "app/platform.hpp"
-#include "app/settings.hpp"
+#include "app/settings_file.hpp"
 
 #include <SDL3/SDL.h>
 

@@ -1,9 +1,9 @@
 // settings.zon, progress files and the data folder they live in.
 #include "temp_folder.hpp"
 #include "app/options.hpp"
-#include "app/progress.hpp"
+#include "app/progress_file.hpp"
 #include "app/saves.hpp"
-#include "app/settings.hpp"
+#include "app/settings_file.hpp"
 #include "app/process.hpp"
 
 #include <algorithm>

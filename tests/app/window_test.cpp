@@ -1,7 +1,7 @@
 // The window shell in process: events, the dialog's callback, window scales, importing a
 // pack from the window and rebuilding play on it, and, on a (virtual) display, the view
 // and a virtual gamepad driving player one.
-#include "app/events.hpp"
+#include "app/window_events.hpp"
 #include "app/platform.hpp"
 #include "app/window_loop.hpp"
 #include "game/game.hpp"

@@ -1,4 +1,4 @@
-#include "app/events.hpp"
+#include "app/window_events.hpp"
 
 #include "base/message.hpp"
 

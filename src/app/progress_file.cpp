@@ -1,4 +1,4 @@
-#include "app/progress.hpp"
+#include "app/progress_file.hpp"
 
 #include "app/messages.hpp"
 #include "app/saves.hpp"
