@@ -73,6 +73,9 @@ TEST(Outputs, AFileThatCannotBeFinishedKeepsTheOldOne) {
             env.cwd = t.path.string();
             const auto r = testing::run_vorlanth(args_of(tool, "data", out), env);
             ::chmod((t.path / "out").c_str(), 0755);
+            // A root without the power to give up its powers cannot be held by a folder.
+            if (c.env.obey_permissions && r.status == 127 && r.err.empty())
+                GTEST_SKIP() << "the run could not give up the powers that pass over permissions";
             const std::string what = std::string(tool.name) + " under " + c.what;
             EXPECT_EQ(r.status, 1) << what;
             EXPECT_EQ(r.err, "vorlanth: cannot write " + out + ": " + c.error + "\n") << what;

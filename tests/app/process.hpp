@@ -30,7 +30,8 @@ struct RunEnvironment {
     std::optional<std::string> cwd;
     std::optional<rlim_t> file_size_limit = std::nullopt;  // no file may grow past this many bytes
     // Without the powers to pass over permissions (which root has), so that a read-only
-    // folder binds the program as it binds any user.
+    // folder binds the program as it binds any user. A root that cannot give them up ends
+    // the run with status 127 before the program starts.
     bool obey_permissions = false;
 };
 
