@@ -70,8 +70,13 @@ int main(int argc, char** argv) {
     progress.levels.resize(pack->levels.size());
     progress.expert_levels.resize(pack->levels.size());
     game::Play play = game::init_play(*pack, *game, progress, Settings{});
-    choose_start(play, *options, false);
     auto frame = std::make_unique<draw::FrameBuffer>();
-    if (!run_script(play, *frame, *options, print_step, nullptr)) return 1;
+    Problem stopped;
+    Status ran = choose_start(play, *options, false, stopped);
+    if (ran) ran = run_script(play, *frame, *options, stopped, print_step, nullptr);
+    if (!ran) {
+        if (stopped.set) std::fputs(stopped.text.c_str(), stderr);
+        return 1;
+    }
     return 0;
 }

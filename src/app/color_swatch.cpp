@@ -9,7 +9,7 @@
 
 namespace vorlanth {
 
-Status run_color_swatch(std::string_view path, const import::ColourSettings& settings) {
+Status run_color_swatch(std::string_view path, const import::ColourSettings& settings, Problem& problem) {
     std::unique_ptr<draw::FrameBuffer> frame(new (std::nothrow) draw::FrameBuffer{});
     if (!frame) return fail(Error::OutOfMemory);
     const draw::DrawTarget target = draw::full_target(*frame);
@@ -19,7 +19,7 @@ Status run_color_swatch(std::string_view path, const import::ColourSettings& set
     }
     Status saved = save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
                             static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path);
-    if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(path, saved.error());
+    if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
     return saved;
 }
 

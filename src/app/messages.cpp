@@ -1,10 +1,8 @@
 #include "app/messages.hpp"
 
-#include "base/message.hpp"
 #include "base/problem.hpp"
 
-#include <cstdlib>
-#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace vorlanth {
@@ -59,124 +57,67 @@ const std::string_view usage_text =
 
 namespace {
 
-[[noreturn]] void exit_failed() {
-    // Output a tool wrote to standard output through stdio reaches it before the end.
-    std::fflush(stdout);
-    std::exit(1);
-}
-
 std::string number(uint64_t n) { return std::to_string(n); }
 
+// The parts one after another and a line end.
+std::string line(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    text += '\n';
+    return text;
 }
 
-void print_usage() { print_message(usage_text); }
-
-void exit_usage() {
-    print_usage();
-    std::fflush(stdout);
-    std::exit(2);
 }
 
-void print_error_name(Error e) { print_line({"vorlanth: ", error_name(e)}); }
+std::string error_name_line(Error e) { return line({"vorlanth: ", error_name(e)}); }
 
-void print_no_area(uint64_t area) { print_line({"vorlanth: the pack has no area ", number(area)}); }
-void print_no_expert_run() { print_line({"vorlanth: the pack has no expert run"}); }
-void print_no_level_in_world(uint64_t world) {
-    print_line({"vorlanth: the pack has no level in world ", number(world)});
+std::string no_area_line(uint64_t area) { return line({"vorlanth: the pack has no area ", number(area)}); }
+std::string no_expert_run_line() { return line({"vorlanth: the pack has no expert run"}); }
+std::string no_level_in_world_line(uint64_t world) {
+    return line({"vorlanth: the pack has no level in world ", number(world)});
 }
-void print_broken_pack(std::string_view problem) { print_line({"vorlanth: the pack is broken: ", problem}); }
-void print_cannot_open(std::string_view folder, Error e) {
-    print_line({"vorlanth: cannot open ", printable_text(folder), ": ", error_name(e)});
+std::string broken_pack_line(std::string_view problem) { return line({"vorlanth: the pack is broken: ", problem}); }
+std::string cannot_open_line(std::string_view folder, Error e) {
+    return line({"vorlanth: cannot open ", printable_text(folder), ": ", error_name(e)});
 }
-void print_cannot_read(std::string_view path, Error e, std::string_view note) {
-    print_line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), printable_text(note)});
+std::string cannot_read_line(std::string_view path, Error e, std::string_view note) {
+    return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), printable_text(note)});
 }
-void print_no_data_directory() { print_line({"vorlanth: no data directory; give one with --data"}); }
-void print_no_sound() { print_line({"vorlanth: the pack has no sound"}); }
-void print_no_such_sound(std::string_view name) {
-    print_line({"vorlanth: the sound has no effect or track ", printable_text(name)});
+std::string no_data_directory_line() { return line({"vorlanth: no data directory; give one with --data"}); }
+std::string no_sound_line() { return line({"vorlanth: the pack has no sound"}); }
+std::string no_such_sound_line(std::string_view name) {
+    return line({"vorlanth: the sound has no effect or track ", printable_text(name)});
 }
-void print_no_track(std::string_view name) { print_line({"vorlanth: no track ", printable_text(name)}); }
-void print_bad_area_track() { print_line({"vorlanth: name an area's track as area<n>"}); }
-void print_no_looks() { print_line({"vorlanth: the pack has no looks"}); }
-void print_cannot_read_script(std::string_view path, Error e) {
-    print_line({"vorlanth: cannot read the script ", printable_text(path), ": ", error_name(e)});
+std::string no_track_line(std::string_view name) { return line({"vorlanth: no track ", printable_text(name)}); }
+std::string bad_area_track_line() { return line({"vorlanth: name an area's track as area<n>"}); }
+std::string no_looks_line() { return line({"vorlanth: the pack has no looks"}); }
+std::string cannot_read_script_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot read the script ", printable_text(path), ": ", error_name(e)});
 }
-void print_bad_script_token() { print_line({"vorlanth: bad script token"}); }
-void print_cannot_write(std::string_view path, Error e) {
-    print_line({"vorlanth: cannot write ", printable_text(path), ": ", error_name(e)});
+std::string bad_script_token_line() { return line({"vorlanth: bad script token"}); }
+std::string cannot_write_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot write ", printable_text(path), ": ", error_name(e)});
 }
-void print_env_parse(Error e) { print_line({"vorlanth: failed to parse environment variables: ", error_name(e)}); }
+std::string wav_too_long_line() {
+    return line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});
+}
+std::string import_failure_line(std::string_view rom_path, std::string_view reason) {
+    return line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
+}
+std::string env_parse_line(Error e) { return line({"vorlanth: failed to parse environment variables: ", error_name(e)}); }
 
-void fail_no_area(uint64_t area) {
-    print_no_area(area);
-    exit_failed();
-}
-void fail_no_expert_run() {
-    print_no_expert_run();
-    exit_failed();
-}
-void fail_no_level_in_world(uint64_t world) {
-    print_no_level_in_world(world);
-    exit_failed();
-}
-void fail_broken_pack(std::string_view problem) {
-    print_broken_pack(problem);
-    exit_failed();
-}
-void fail_cannot_open(std::string_view folder, Error e) {
-    print_cannot_open(folder, e);
-    exit_failed();
-}
-void fail_cannot_read(std::string_view path, Error e) {
-    print_cannot_read(path, e);
-    exit_failed();
-}
-void fail_no_data_directory() {
-    print_no_data_directory();
-    exit_failed();
-}
-void fail_no_sound() {
-    print_no_sound();
-    exit_failed();
-}
-void fail_no_such_sound(std::string_view name) {
-    print_no_such_sound(name);
-    exit_failed();
-}
-void fail_no_track(std::string_view name) {
-    print_no_track(name);
-    exit_failed();
-}
-void fail_bad_area_track() {
-    print_bad_area_track();
-    exit_failed();
-}
-void fail_no_looks() {
-    print_no_looks();
-    exit_failed();
-}
-void fail_cannot_read_script(std::string_view path, Error e) {
-    print_cannot_read_script(path, e);
-    exit_failed();
-}
-void fail_bad_script_token() {
-    print_bad_script_token();
-    exit_failed();
-}
-void fail_cannot_write(std::string_view path, Error e) {
-    print_cannot_write(path, e);
-    exit_failed();
-}
-void fail_env_parse(Error e) {
-    print_env_parse(e);
-    exit_failed();
+std::string imported_into_line(std::string_view path) { return line({"vorlanth: imported into ", printable_text(path)}); }
+std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
+std::string cannot_make_line(std::string_view folder, Error e) {
+    return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
-void print_imported_into(std::string_view path) { print_line({"vorlanth: imported into ", printable_text(path)}); }
-void print_nothing_saved() { print_line({"vorlanth: no data directory; nothing is saved"}); }
-void print_cannot_make(std::string_view folder, Error e) {
-    print_line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
+std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {
+    if (!problem.set) {
+        problem.text = std::move(line);
+        problem.set = true;
+    }
+    return fail(e);
 }
 
 }

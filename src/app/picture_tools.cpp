@@ -104,15 +104,16 @@ const uint32_t* draw_gallery_band(void* context, uint32_t first, uint32_t count)
     return g.band.data();
 }
 
-// A failure to write the picture ends the run with the file's name.
-Status saved_or_exit(Status saved, std::string_view path) {
-    if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(path, saved.error());
+// A failure to write the picture stops the run with the file's name.
+Status saved_or_stop(Status saved, std::string_view path, Problem& problem) {
+    if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
     return saved;
 }
 
 }
 
-Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path) {
+Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path,
+               Problem& problem) {
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
     MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width};
     const uint32_t band = band_rows(width, 16);
@@ -121,12 +122,12 @@ Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap&
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    return saved_or_exit(save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
-                         path);
+    return saved_or_stop(save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
+                         path, problem);
 }
 
-Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path) {
-    if (!pack.looks) fail_no_looks();
+Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path, Problem& problem) {
+    if (!pack.looks) return stop(problem, no_looks_line(), Error::BadPack);
     const pack::Area& area = pack.areas[area_index];
     std::vector<const pack::Picture*> pictures;
     GalleryLayout layout;
@@ -136,9 +137,9 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    if (layout.height == 0) fail_no_looks();
+    if (layout.height == 0) return stop(problem, no_looks_line(), Error::BadPack);
     // Taller than a PNG picture may be: nothing is written.
-    if (layout.height > max_png_side) fail_cannot_write(path, Error::FileTooBig);
+    if (layout.height > max_png_side) return stop(problem, cannot_write_line(path, Error::FileTooBig), Error::FileTooBig);
     GalleryBands bands{.pack = pack, .area = area, .pictures = pictures, .layout = layout, .reach = {},
                        .first_shown = 0, .band = {}};
     const uint32_t height = static_cast<uint32_t>(layout.height);
@@ -159,8 +160,9 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    return saved_or_exit(
-        save_png(RowSource{.rows = draw_gallery_band, .context = &bands}, gallery_width, height, band, path), path);
+    return saved_or_stop(
+        save_png(RowSource{.rows = draw_gallery_band, .context = &bands}, gallery_width, height, band, path), path,
+        problem);
 }
 
 }

@@ -2,6 +2,7 @@
 // The picture tools: --map draws a whole area as the game shows it with nothing moving in
 // it; --gallery lays out every figure picture of the pack on one sheet.
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "draw/tiles.hpp"
 #include "pack/pack.hpp"
 
@@ -34,13 +35,14 @@ std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks
 
 // --map: every cell of `map` drawn in area `area`'s colours on its backdrop, 16 pixels a
 // cell, saved as a PNG to `path` a band of rows at a time. OutOfMemory; a file that cannot
-// be written ends the run with "vorlanth: cannot write <path>: <ErrorName>" (status 1).
-Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, std::string_view path);
+// be written stops the run with "vorlanth: cannot write <path>: <ErrorName>" in `problem`.
+Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, std::string_view path,
+               Problem& problem);
 
 // --gallery in area `area`'s figure palettes on its backdrop, laid out first and then drawn
 // and saved a band of rows at a time. A pack without looks, or without a picture to show,
-// ends the run with "vorlanth: the pack has no looks" (status 1); a file that cannot be
+// stops the run with "vorlanth: the pack has no looks" in `problem`; a file that cannot be
 // written, or a sheet taller than a PNG picture may be (FileTooBig), as for --map.
-Status run_gallery(const pack::Pack& pack, uint16_t area, std::string_view path);
+Status run_gallery(const pack::Pack& pack, uint16_t area, std::string_view path, Problem& problem);
 
 }

@@ -1,6 +1,7 @@
 #include "app/progress_file.hpp"
 
 #include "app/messages.hpp"
+#include "base/message.hpp"
 #include "app/saves.hpp"
 #include "zon/zon.hpp"
 
@@ -56,7 +57,7 @@ bool write_progress(Saves& saves, const Progress& progress) {
     if (!saves.in_use || !saves.progress_path) return true;
     Result<std::string> text = progress_text(progress);
     if (!text) {
-        print_cannot_write(*saves.progress_path, text.error());
+        print_message(cannot_write_line(*saves.progress_path, text.error()));
         return false;
     }
     return write_file_atomically(saves, *saves.progress_path, *text);

@@ -2,6 +2,7 @@
 
 #include "app/color_swatch.hpp"
 #include "app/messages.hpp"
+#include "base/message.hpp"
 #include "app/picture_tools.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
@@ -37,14 +38,17 @@ bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
 // The pack to play: an imported ROM, a --pack folder, else the first folder under the data
 // folder's packs/, else the built-in pack (run_program has made sure there is a data folder where one is needed).
-Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder) {
+Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder,
+                               Problem& problem) {
     PackChoice choice;
     if (options.import_path) {
-        std::string problem;
-        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path, &problem);
+        std::string refused;
+        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path, &refused);
         if (!imported)
-            import::exit_import_failure(*options.import_path, import::import_failure_reason(imported.error(), problem));
-        print_imported_into(*imported);
+            return stop(problem,
+                        import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
+                        imported.error());
+        print_message(imported_into_line(*imported));
         choice.folder_path = std::move(*imported);
     } else if (options.pack_folder) {
         choice.folder_path = std::string(*options.pack_folder);
@@ -53,7 +57,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
         auto dir = fs::open_dir(fs::cwd(), packs);
         if (!dir) {
             if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack
-            fail_cannot_read(packs, dir.error());
+            return stop(problem, cannot_read_line(packs, dir.error()), dir.error());
         }
         auto entries = fs::list_dir(*dir);
         if (!entries) return fail(entries.error());
@@ -62,7 +66,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
         choice.folder_path = fs::join_path(packs, *name);
     }
     auto folder = fs::open_dir(fs::cwd(), *choice.folder_path);
-    if (!folder) fail_cannot_open(*choice.folder_path, folder.error());
+    if (!folder) return stop(problem, cannot_open_line(*choice.folder_path, folder.error()), folder.error());
     choice.folder = std::move(*folder);
     return choice;
 }
@@ -97,28 +101,30 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
     return first->name;
 }
 
-Status run_program(std::span<const std::string_view> args, const Environment& env) {
+Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
     std::optional<Options> options = parse_options(args);
-    if (!options) exit_usage();
+    if (!options) return fail(Error::BadOptions);
 
     // The colour swatch ends the run before the data folder and the pack.
-    if (options->color_swatch_path) return run_color_swatch(*options->color_swatch_path, options->color_swatch);
+    if (options->color_swatch_path)
+        return run_color_swatch(*options->color_swatch_path, options->color_swatch, problem);
 
     std::optional<std::string> data_folder = find_data_folder(*options, env);
-    if ((options->import_path || !options->pack_folder) && !data_folder) fail_no_data_directory();
+    if ((options->import_path || !options->pack_folder) && !data_folder)
+        return stop(problem, no_data_directory_line(), Error::NoData);
 
-    auto pack = choose_pack(*options, data_folder);
+    auto pack = choose_pack(*options, data_folder, problem);
     if (!pack) return fail(pack.error());
 
     // Load the pack: the opened folder, or the built-in table.
-    Problem problem;
+    Problem load_problem;
     const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
     Result<pack::Pack> loaded = pack->folder.is_open()
-                                    ? pack::load_pack(pack::source_of_folder(pack->folder, problem))
-                                    : pack::load_pack(pack::source_of_table(builtin_files, problem,
+                                    ? pack::load_pack(pack::source_of_folder(pack->folder, load_problem))
+                                    : pack::load_pack(pack::source_of_table(builtin_files, load_problem,
                                                                             builtin::converted_samples()));
     if (!loaded) {
-        if (loaded.error() == Error::BadPack) fail_broken_pack(problem.text);
+        if (loaded.error() == Error::BadPack) return stop(problem, broken_pack_line(load_problem.text), Error::BadPack);
         return fail(loaded.error());
     }
 
@@ -126,7 +132,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
     // The starting area must be one of the pack's, for every run.
     const uint16_t start_area = options->area_given ? options->area : 0;
-    if (start_area >= loaded_pack.areas.size()) fail_no_area(start_area);
+    if (start_area >= loaded_pack.areas.size()) return stop(problem, no_area_line(start_area), Error::BadPack);
 
     // A window run reads the user's settings and progress; window-less runs use the
     // defaults and a fresh progress, and write nothing.
@@ -158,12 +164,13 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     game->view_width = view == View::wide ? run_settings.wide : 256;
 
     const bool window_run = !is_window_less(*options);
-    choose_start(*play, *options, window_run);
+    if (Status started = choose_start(*play, *options, window_run, problem); !started) return started;
 
     // Hand over to one tool, or to the window.
-    if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map);
-    if (options->sound_name) return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav);
-    if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery);
+    if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
+    if (options->sound_name)
+        return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav, problem);
+    if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery, problem);
 
     // The frame buffer, for the runs that draw frames: the tools above have no use for its
     // half a megabyte.
@@ -173,7 +180,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    if (!window_run) return run_script(*play, *frame, *options);
+    if (!window_run) return run_script(*play, *frame, *options, problem);
 
     WindowRun window{loaded_pack, saves, *progress, *play, *frame, data_folder, options->blend};
     return run_window_loop(window);

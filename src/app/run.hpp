@@ -2,6 +2,7 @@
 // The program's own main operation: from the command line to one tool or the window.
 #include "app/options.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "base/files.hpp"
 
 #include <optional>
@@ -40,9 +41,9 @@ bool is_window_less(const Options& options);
 // bytes; none when it holds no folder.
 std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries);
 
-// Runs the program on the arguments after the program name. A usage error ends the
-// process with status 2, a fatal message with status 1; an error returned here is
-// printed by the caller ("vorlanth: <ErrorName>", status 1).
-Status run_program(std::span<const std::string_view> args, const Environment& env);
+// Runs the program on the arguments after the program name. A command line it cannot
+// take gives BadOptions; a run that stops with a message of its own leaves it in
+// `problem`. The caller prints either, or else "vorlanth: <ErrorName>" for an error.
+Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem);
 
 }

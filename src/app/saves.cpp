@@ -30,12 +30,12 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder) {
     Saves saves;
     if (auto made = fs::make_path(fs::cwd(), data_folder); !made) {
-        print_cannot_make(data_folder, made.error());
+        print_message(cannot_make_line(data_folder, made.error()));
         return saves;
     }
     auto folder = fs::open_dir(fs::cwd(), data_folder);
     if (!folder) {
-        print_cannot_open(data_folder, folder.error());
+        print_message(cannot_open_line(data_folder, folder.error()));
         return saves;
     }
     saves.folder = std::move(*folder);
@@ -46,7 +46,7 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
 
 Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder) {
     if (!data_folder) {
-        print_nothing_saved();
+        print_message(nothing_saved_line());
         return Saves{};
     }
     return open_saves(*data_folder, pack_folder);
@@ -69,15 +69,15 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name) {
         case Error::FileNotFound: break;
         case Error::IsDir:
         case Error::NotRegularFile:
-            print_cannot_read(name, bytes.error());
+            print_message(cannot_read_line(name, bytes.error()));
             saves.leave_alone.emplace_back(name);
             break;
         default:
-            print_cannot_read(name, bytes.error(), kept_note(name));
+            print_message(cannot_read_line(name, bytes.error(), kept_note(name)));
             set_aside(saves, name);
         }
     } catch (const std::bad_alloc&) {
-        print_cannot_read(name, Error::OutOfMemory);
+        print_message(cannot_read_line(name, Error::OutOfMemory));
     }
     return std::nullopt;
 }
@@ -105,13 +105,13 @@ bool write_file_atomically(Saves& saves, std::string_view path, std::string_view
         try {
             bad = std::string(path) + ".bad";
         } catch (const std::bad_alloc&) {
-            print_cannot_write(path, Error::OutOfMemory);
+            print_message(cannot_write_line(path, Error::OutOfMemory));
             return false;
         }
         Status moved = fs::rename_file(saves.folder, path, bad);
         // A file that has gone meanwhile has nothing left to keep.
         if (!moved && moved.error() != Error::FileNotFound) {
-            print_cannot_write(bad, moved.error());
+            print_message(cannot_write_line(bad, moved.error()));
             return false;
         }
         saves.keep_before_write.erase(kept);
@@ -121,7 +121,7 @@ bool write_file_atomically(Saves& saves, std::string_view path, std::string_view
     if (!folder.empty()) done = fs::make_path(saves.folder, folder);
     if (done) done = fs::write_file_atomically(saves.folder, path, bytes);
     if (!done) {
-        print_cannot_write(path, done.error());
+        print_message(cannot_write_line(path, done.error()));
         return false;
     }
     return true;

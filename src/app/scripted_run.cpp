@@ -29,29 +29,30 @@ struct ScriptPlayer {
     bool over = false;     // no token left
 };
 
-std::string read_script(const std::optional<std::string_view>& argument) {
-    if (!argument) return {};
+Result<std::string> read_script(const std::optional<std::string_view>& argument, Problem& problem) {
+    if (!argument) return std::string();
     Result<std::string> text = read_script_source(*argument);
-    if (!text) fail_cannot_read_script(*argument, text.error());
-    return std::move(*text);
+    if (!text) return stop(problem, cannot_read_script_line(*argument, text.error()), text.error());
+    return text;
 }
 
 // Moves on to the next token with steps when the current one is used up; tokens of 0
-// steps are passed over. A bad token ends the process.
-void advance(ScriptPlayer& p) {
+// steps are passed over. A bad token stops the run.
+Status advance(ScriptPlayer& p, Problem& problem) {
     p.first = false;
     while (p.left == 0 && !p.over) {
         Result<std::optional<ScriptToken>> next = next_script_token(p.reader);
-        if (!next) fail_bad_script_token();
+        if (!next) return stop(problem, bad_script_token_line(), next.error());
         if (!*next) {
             p.over = true;
             p.token = {};
-            return;
+            return {};
         }
         p.token = **next;
         p.left = p.token.steps;
         p.first = p.left > 0;
     }
+    return {};
 }
 
 // The power letters of a token's first step.
@@ -62,14 +63,18 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 }
 
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, StepObserver after_step,
-                  void* context) {
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
+                  StepObserver after_step, void* context) {
     SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;
-    one.text = read_script(options.script);
-    two.text = read_script(options.script_two);
+    Result<std::string> text_one = read_script(options.script, problem);
+    if (!text_one) return fail(text_one.error());
+    Result<std::string> text_two = read_script(options.script_two, problem);
+    if (!text_two) return fail(text_two.error());
+    one.text = std::move(*text_one);
+    two.text = std::move(*text_two);
     one.reader = {one.text};
     two.reader = {two.text};
 
@@ -77,14 +82,14 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
     std::optional<fs::OutputFile> hashes;
     if (options.hashes) {
         Result<fs::OutputFile> file = fs::create_output(*options.hashes);
-        if (!file) fail_cannot_write(*options.hashes, file.error());
+        if (!file) return stop(problem, cannot_write_line(*options.hashes, file.error()), file.error());
         hashes.emplace(std::move(*file));
     }
 
     for (uint32_t step = 0;; ++step) {
-        advance(one);
+        if (Status a = advance(one, problem); !a) return a;
         if (one.over) break;
-        advance(two);
+        if (Status a = advance(two, problem); !a) return a;
 
         if (one.first) apply_power(g.players[0], one.token);
         if (two.first && g.player_count >= 2) apply_power(g.players[1], two.token);
@@ -111,19 +116,22 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (hashes) {
             draw::draw_frame(play, frame, draw::no_blend);
             const uint64_t hash = hash_state(g, *play.pack, FrameView{frame.pixels, frame.width});
-            if (Status w = fs::write_output(*hashes, hash_line(hash)); !w) fail_cannot_write(*options.hashes, w.error());
+            if (Status w = fs::write_output(*hashes, hash_line(hash)); !w)
+                return stop(problem, cannot_write_line(*options.hashes, w.error()), w.error());
         }
     }
 
     if (hashes) {
-        if (Status f = fs::finish_output(*hashes); !f) fail_cannot_write(*options.hashes, f.error());
+        if (Status f = fs::finish_output(*hashes); !f)
+            return stop(problem, cannot_write_line(*options.hashes, f.error()), f.error());
     }
     draw::draw_frame(play, frame, draw::no_blend);
     if (options.shot) {
         const auto width = static_cast<uint32_t>(frame.width);
         Status saved = save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
                                 static_cast<uint32_t>(draw::frame_rows), *options.shot);
-        if (!saved && saved.error() != Error::OutOfMemory) fail_cannot_write(*options.shot, saved.error());
+        if (!saved && saved.error() != Error::OutOfMemory)
+            return stop(problem, cannot_write_line(*options.shot, saved.error()), saved.error());
         return saved;
     }
     return {};

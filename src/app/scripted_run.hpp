@@ -4,6 +4,7 @@
 // (--shot). It starts from the start that choose_start picked.
 #include "app/options.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "draw/target.hpp"
 
 namespace vorlanth::game {
@@ -14,13 +15,13 @@ namespace vorlanth {
 
 // Runs --script (player one) and --script-two alongside: the run lasts player one's
 // steps; player two presses nothing once his script is over. A script that cannot be
-// read and a bad token end the process with their message (status 1), and so does a hash
+// read and a bad token stop the run with their message in `problem`, and so does a hash
 // file or a shot that cannot be written ("vorlanth: cannot write <path>: <ErrorName>").
 // Each output is written whole or not at all (see base/output_file.hpp): a run that ends
 // early leaves an older file of that name as it was.
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options,
+Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
                   StepObserver after_step = nullptr, void* context = nullptr);
 
 }

@@ -33,7 +33,7 @@ Settings settings_from_text(std::string_view text, std::string_view note, bool* 
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
         if (read.error() == Error::ParseZon) report_zon_problems(settings_file, settings_file, text, problems, note);
-        else print_cannot_read(settings_file, read.error(), note);
+        else print_message(cannot_read_line(settings_file, read.error(), note));
         if (left_out) *left_out = true;
         return Settings{};
     }
@@ -91,7 +91,7 @@ void write_settings(Saves& saves, const Settings& settings) {
     if (!saves.in_use) return;
     Result<std::string> text = settings_text(settings);
     if (!text) {
-        print_cannot_write(settings_file, text.error());
+        print_message(cannot_write_line(settings_file, text.error()));
         return;
     }
     write_file_atomically(saves, settings_file, *text);

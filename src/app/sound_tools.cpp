@@ -3,7 +3,6 @@
 #include "app/messages.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
-#include "base/message.hpp"
 #include "sound/sequencer.hpp"
 #include "sound/trace.hpp"
 
@@ -47,29 +46,29 @@ struct StdoutWriter {
     }
 };
 
-// Which sound a name stands for: a track, an effect, or (with the message already printed
-// and the process ended) nothing.
+// Which sound a name stands for: a track or an effect.
 struct Choice {
     std::optional<sound::TrackWord> track = std::nullopt;
     std::optional<uint16_t> effect = std::nullopt;
 };
 
-Choice choose_sound(const sound::SoundBank& bank, std::string_view name) {
-    if (name == "area") fail_bad_area_track();
+Result<Choice> choose_sound(const sound::SoundBank& bank, std::string_view name, Problem& problem) {
+    if (name == "area") return stop(problem, bad_area_track_line(), Error::BadPack);
     for (size_t k = 0; k < sound::named_track_count; ++k) {
         const auto kind = static_cast<sound::TrackKind>(k);
-        if (name == sound::track_kind_name(kind)) return {.track = sound::TrackWord{.index = 0, .kind = kind}};
+        if (name == sound::track_kind_name(kind)) return Choice{.track = sound::TrackWord{.index = 0, .kind = kind}};
     }
     if (name.starts_with("area")) {
         const std::string_view digits = name.substr(4);
         uint16_t n = 0;
         const bool all_digits = std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        if (!all_digits || ec != std::errc{} || end != digits.data() + digits.size()) fail_no_track(name);
-        return {.track = sound::TrackWord{.index = n, .kind = sound::TrackKind::area}};
+        if (!all_digits || ec != std::errc{} || end != digits.data() + digits.size())
+            return stop(problem, no_track_line(name), Error::BadPack);
+        return Choice{.track = sound::TrackWord{.index = n, .kind = sound::TrackKind::area}};
     }
-    if (std::optional<uint16_t> effect = sound::find_effect(bank, name)) return {.effect = effect};
-    fail_no_such_sound(name);
+    if (std::optional<uint16_t> effect = sound::find_effect(bank, name)) return Choice{.effect = effect};
+    return stop(problem, no_such_sound_line(name), Error::BadPack);
 }
 
 void put_u16(std::array<unsigned char, 44>& h, size_t at, uint16_t v) {
@@ -99,9 +98,10 @@ std::array<unsigned char, 44> wav_header(uint64_t samples) {
     return h;
 }
 
-// A write to the WAV file that fails ends the run with the file's name.
-void written_or_exit(Status written, std::string_view path) {
-    if (!written) fail_cannot_write(path, written.error());
+// A write to the WAV file that fails stops the run with the file's name.
+Status written_or_stop(Status written, std::string_view path, Problem& problem) {
+    if (!written) return stop(problem, cannot_write_line(path, written.error()), written.error());
+    return {};
 }
 
 }
@@ -114,15 +114,14 @@ sound::Synth synth_for_pack(const pack::Pack& pack) {
 }
 
 Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
-                      std::optional<std::string_view> wav_path) {
-    if (!pack.sound) fail_no_sound();
+                      std::optional<std::string_view> wav_path, Problem& problem) {
+    if (!pack.sound) return stop(problem, no_sound_line(), Error::BadPack);
     const sound::SoundBank& bank = *pack.sound;
-    const Choice choice = choose_sound(bank, name);
+    const Result<Choice> chosen = choose_sound(bank, name, problem);
+    if (!chosen) return fail(chosen.error());
+    const Choice& choice = *chosen;
     // Refused before anything is allocated or written: the header's sizes would not fit.
-    if (wav_path && frames > max_wav_frames) {
-        print_line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});
-        std::exit(1);
-    }
+    if (wav_path && frames > max_wav_frames) return stop(problem, wav_too_long_line(), Error::FileTooBig);
 
     sound::Sequencer seq{};
     if (choice.track) sound::start_track(seq, bank, *choice.track);
@@ -133,9 +132,10 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
     std::optional<fs::OutputFile> wav;
     if (wav_path) {
         Result<fs::OutputFile> file = fs::create_output(*wav_path);
-        if (!file) fail_cannot_write(*wav_path, file.error());
+        if (!file) return stop(problem, cannot_write_line(*wav_path, file.error()), file.error());
         wav.emplace(std::move(*file));
-        written_or_exit(fs::write_output(*wav, wav_header(uint64_t{frames} * frame_samples)), *wav_path);
+        if (Status w = written_or_stop(fs::write_output(*wav, wav_header(uint64_t{frames} * frame_samples)), *wav_path, problem); !w)
+            return w;
     }
 
     StdoutWriter out;
@@ -159,11 +159,11 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
                 bytes[2 * i] = static_cast<unsigned char>(u);
                 bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
             }
-            written_or_exit(fs::write_output(*wav, bytes), *wav_path);
+            if (Status w = written_or_stop(fs::write_output(*wav, bytes), *wav_path, problem); !w) return w;
         }
     }
     if (Status f = out.flush(); !f) return f;
-    if (wav) written_or_exit(fs::finish_output(*wav), *wav_path);
+    if (wav) return written_or_stop(fs::finish_output(*wav), *wav_path, problem);
     return {};
 }
 

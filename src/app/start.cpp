@@ -29,30 +29,31 @@ void start_in_area(game::Play& play, uint16_t area) {
 
 }
 
-void choose_start(game::Play& play, const Options& options, bool window_run) {
+Status choose_start(game::Play& play, const Options& options, bool window_run, Problem& problem) {
     const pack::Pack& pack = *play.pack;
     const Progress& progress = *play.progress;
-    if (window_run && !options.continue_game && !options.area_given && !options.expert_given) return;
+    if (window_run && !options.continue_game && !options.area_given && !options.expert_given) return {};
 
     if (options.expert_given) {
-        if (!pack.expert) fail_no_expert_run();
+        if (!pack.expert) return stop(problem, no_expert_run_line(), Error::BadPack);
         for (size_t i = 0; i < pack.levels.size(); ++i) {
             if (pack.levels[i].world == options.expert_world) {
                 game::start_level(play, static_cast<uint16_t>(i), true);
-                return;
+                return {};
             }
         }
-        fail_no_level_in_world(options.expert_world);
+        return stop(problem, no_level_in_world_line(options.expert_world), Error::BadPack);
     }
     if (options.continue_game) {
         game::start_level(play, progress.at, progress.at_expert && pack.expert.has_value());
-        return;
+        return {};
     }
     if (!options.area_given && progress.beaten && pack.expert) {
         game::start_level(play, 0, true);
-        return;
+        return {};
     }
     start_in_area(play, options.area_given ? options.area : 0);
+    return {};
 }
 
 }

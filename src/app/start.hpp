@@ -3,6 +3,8 @@
 // (--expert, --continue, or the expert run of a beaten game), or an area (--area, and
 // every window-less run without --expert or --continue).
 #include "app/options.hpp"
+#include "base/error.hpp"
+#include "base/problem.hpp"
 
 namespace vorlanth::game {
 struct Play;
@@ -11,7 +13,7 @@ struct Play;
 namespace vorlanth {
 
 // Picks the start for a window run (`window_run`) or a window-less one. An --expert world
-// that the pack cannot start ends the process with its message (status 1).
-void choose_start(game::Play& play, const Options& options, bool window_run);
+// that the pack cannot start stops the run with its message in `problem` (BadPack).
+Status choose_start(game::Play& play, const Options& options, bool window_run, Problem& problem);
 
 }

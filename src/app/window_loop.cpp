@@ -7,6 +7,7 @@
 #include "app/progress_file.hpp"
 #include "app/settings_file.hpp"
 #include "app/sound_tools.hpp"
+#include "app/messages.hpp"
 #include "base/message.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
@@ -95,7 +96,7 @@ void open_imported(Loop& loop, std::string_view path) {
         run.play.message = import::describe_import_error(opened.error());
         // The screen has no room for the loader's problem line; standard error has.
         if (opened.error() == Error::BrokenPack && !problem.empty())
-            import::print_import_failure(path, import::import_failure_reason(opened.error(), problem));
+            print_message(import_failure_line(path, import::import_failure_reason(opened.error(), problem)));
         return;
     }
     run.play = rebuild_play(run.play, run.pack, run.progress);

@@ -18,6 +18,7 @@ std::string_view error_name(Error e) {
     case Error::BadParams: return "BadParams";
     case Error::Sdl: return "Sdl";
     case Error::BadScript: return "BadScript";
+    case Error::BadOptions: return "BadOptions";
     case Error::ParseZon: return "ParseZon";
     case Error::WrongType: return "WrongType";
     case Error::Unsupported: return "Unsupported";

@@ -20,6 +20,7 @@ enum class Error : unsigned char {
     BadParams,
     Sdl,
     BadScript,
+    BadOptions,  // a command line the program cannot take: main prints the usage
     // Between the ZON reader and its callers.
     ParseZon,
     WrongType,

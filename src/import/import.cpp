@@ -232,14 +232,4 @@ std::string import_failure_reason(Error e, std::string_view problem) {
     return reason;
 }
 
-void print_import_failure(std::string_view rom_path, std::string_view reason) {
-    print_line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
-}
-
-void exit_import_failure(std::string_view rom_path, std::string_view reason) {
-    print_import_failure(rom_path, reason);
-    std::fflush(stdout);
-    std::exit(1);
-}
-
 }

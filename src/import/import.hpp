@@ -54,10 +54,4 @@ std::string_view describe_import_error(Error e);
 // problem line after it ("the imported pack is broken: params.zon: ...").
 std::string import_failure_reason(Error e, std::string_view problem);
 
-// "vorlanth: cannot import <file>: <reason>", as one locked write.
-void print_import_failure(std::string_view rom_path, std::string_view reason);
-
-// Prints the failure and ends the process with exit status 1.
-[[noreturn]] void exit_import_failure(std::string_view rom_path, std::string_view reason);
-
 }

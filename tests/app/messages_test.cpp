@@ -1,49 +1,42 @@
 #include "app/messages.hpp"
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace vorlanth {
 namespace {
 
-std::string captured(const std::function<void()>& print) {
-    ::testing::internal::CaptureStderr();
-    print();
-    return ::testing::internal::GetCapturedStderr();
-}
-
-TEST(Messages, EachPrintsItsOneLine) {
+TEST(Messages, EachIsOneLine) {
     struct Case {
-        std::function<void()> print;
+        std::string line;
         std::string text;
     };
     const Case cases[] = {
-        {[] { print_error_name(Error::Sdl); }, "vorlanth: Sdl\n"},
-        {[] { print_error_name(Error::WriteFailed); }, "vorlanth: WriteFailed\n"},
-        {[] { print_no_area(65535); }, "vorlanth: the pack has no area 65535\n"},
-        {[] { print_no_expert_run(); }, "vorlanth: the pack has no expert run\n"},
-        {[] { print_no_level_in_world(9); }, "vorlanth: the pack has no level in world 9\n"},
-        {[] { print_broken_pack("pack.zon: 3:5: error: expected struct\n"); },
+        {error_name_line(Error::Sdl), "vorlanth: Sdl\n"},
+        {error_name_line(Error::WriteFailed), "vorlanth: WriteFailed\n"},
+        {no_area_line(65535), "vorlanth: the pack has no area 65535\n"},
+        {no_expert_run_line(), "vorlanth: the pack has no expert run\n"},
+        {no_level_in_world_line(9), "vorlanth: the pack has no level in world 9\n"},
+        {broken_pack_line("pack.zon: 3:5: error: expected struct\n"),
          "vorlanth: the pack is broken: pack.zon: 3:5: error: expected struct\n\n"},
-        {[] { print_cannot_open("packs/a", Error::AccessDenied); }, "vorlanth: cannot open packs/a: AccessDenied\n"},
-        {[] { print_cannot_read("data/packs", Error::NotDir); }, "vorlanth: cannot read data/packs: NotDir\n"},
-        {[] { print_no_data_directory(); }, "vorlanth: no data directory; give one with --data\n"},
-        {[] { print_no_sound(); }, "vorlanth: the pack has no sound\n"},
-        {[] { print_no_such_sound("jump"); }, "vorlanth: the sound has no effect or track jump\n"},
-        {[] { print_no_track("area7"); }, "vorlanth: no track area7\n"},
-        {[] { print_bad_area_track(); }, "vorlanth: name an area's track as area<n>\n"},
-        {[] { print_no_looks(); }, "vorlanth: the pack has no looks\n"},
-        {[] { print_cannot_read_script("s.txt", Error::FileNotFound); },
+        {cannot_open_line("packs/a", Error::AccessDenied), "vorlanth: cannot open packs/a: AccessDenied\n"},
+        {cannot_read_line("data/packs", Error::NotDir), "vorlanth: cannot read data/packs: NotDir\n"},
+        {no_data_directory_line(), "vorlanth: no data directory; give one with --data\n"},
+        {no_sound_line(), "vorlanth: the pack has no sound\n"},
+        {no_such_sound_line("jump"), "vorlanth: the sound has no effect or track jump\n"},
+        {no_track_line("area7"), "vorlanth: no track area7\n"},
+        {bad_area_track_line(), "vorlanth: name an area's track as area<n>\n"},
+        {no_looks_line(), "vorlanth: the pack has no looks\n"},
+        {cannot_read_script_line("s.txt", Error::FileNotFound),
          "vorlanth: cannot read the script s.txt: FileNotFound\n"},
-        {[] { print_bad_script_token(); }, "vorlanth: bad script token\n"},
-        {[] { print_cannot_write("out.png", Error::NoSpaceLeft); }, "vorlanth: cannot write out.png: NoSpaceLeft\n"},
-        {[] { print_env_parse(Error::OutOfMemory); },
+        {bad_script_token_line(), "vorlanth: bad script token\n"},
+        {cannot_write_line("out.png", Error::NoSpaceLeft), "vorlanth: cannot write out.png: NoSpaceLeft\n"},
+        {env_parse_line(Error::OutOfMemory),
          "vorlanth: failed to parse environment variables: OutOfMemory\n"},
-        {[] { print_imported_into("data/packs/game"); }, "vorlanth: imported into data/packs/game\n"},
-        {[] { print_nothing_saved(); }, "vorlanth: no data directory; nothing is saved\n"},
-        {[] { print_cannot_make("data", Error::NotDir); }, "vorlanth: cannot make data: NotDir\n"},
+        {imported_into_line("data/packs/game"), "vorlanth: imported into data/packs/game\n"},
+        {nothing_saved_line(), "vorlanth: no data directory; nothing is saved\n"},
+        {cannot_make_line("data", Error::NotDir), "vorlanth: cannot make data: NotDir\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(captured(c.print), c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
 
 // A name the user gave goes out with a line feed, an escape, a NUL, a C1 control and a
@@ -52,31 +45,32 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     const std::string name("a\nb\x1b[31m\0c\xc2\x9b\xff\xc3\xa9", 15);
     const std::string shown = "a\\x0ab\\x1b[31m\\x00c\\xc2\\x9b\\xff\xc3\xa9";
     struct Case {
-        std::function<void()> print;
+        std::string line;
         std::string text;
     };
     const Case cases[] = {
-        {[&] { print_cannot_open(name, Error::AccessDenied); }, "vorlanth: cannot open " + shown + ": AccessDenied\n"},
-        {[&] { print_cannot_read(name, Error::NotDir); }, "vorlanth: cannot read " + shown + ": NotDir\n"},
-        {[&] { print_cannot_read(name, Error::StreamTooLong, "; kept as " + name + ".bad"); },
+        {cannot_open_line(name, Error::AccessDenied), "vorlanth: cannot open " + shown + ": AccessDenied\n"},
+        {cannot_read_line(name, Error::NotDir), "vorlanth: cannot read " + shown + ": NotDir\n"},
+        {cannot_read_line(name, Error::StreamTooLong, "; kept as " + name + ".bad"),
          "vorlanth: cannot read " + shown + ": StreamTooLong; kept as " + shown + ".bad\n"},
-        {[&] { print_no_such_sound(name); }, "vorlanth: the sound has no effect or track " + shown + "\n"},
-        {[&] { print_no_track(name); }, "vorlanth: no track " + shown + "\n"},
-        {[&] { print_cannot_read_script(name, Error::AccessDenied); },
+        {no_such_sound_line(name), "vorlanth: the sound has no effect or track " + shown + "\n"},
+        {no_track_line(name), "vorlanth: no track " + shown + "\n"},
+        {cannot_read_script_line(name, Error::AccessDenied),
          "vorlanth: cannot read the script " + shown + ": AccessDenied\n"},
-        {[&] { print_cannot_write(name, Error::NoSpaceLeft); }, "vorlanth: cannot write " + shown + ": NoSpaceLeft\n"},
-        {[&] { print_imported_into(name); }, "vorlanth: imported into " + shown + "\n"},
-        {[&] { print_cannot_make(name, Error::NotDir); }, "vorlanth: cannot make " + shown + ": NotDir\n"},
+        {cannot_write_line(name, Error::NoSpaceLeft), "vorlanth: cannot write " + shown + ": NoSpaceLeft\n"},
+        {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
+        {cannot_make_line(name, Error::NotDir), "vorlanth: cannot make " + shown + ": NotDir\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(captured(c.print), c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
 
-TEST(Messages, FailingTwinsEndWithStatusOne) {
-    EXPECT_EXIT(fail_no_area(3), ::testing::ExitedWithCode(1), "^vorlanth: the pack has no area 3\n$");
-    EXPECT_EXIT(fail_cannot_write("x.wav", Error::IsDir), ::testing::ExitedWithCode(1),
-                "^vorlanth: cannot write x.wav: IsDir\n$");
-    EXPECT_EXIT(fail_bad_script_token(), ::testing::ExitedWithCode(1), "^vorlanth: bad script token\n$");
-    EXPECT_EXIT(exit_usage(), ::testing::ExitedWithCode(2), "^usage: vorlanth \\[options\\]\n");
+// A run keeps the first message that stops it; the error goes on to the caller.
+TEST(Messages, TheFirstStopStays) {
+    Problem problem;
+    EXPECT_EQ(stop(problem, no_area_line(3), Error::BadPack), fail(Error::BadPack));
+    EXPECT_EQ(stop(problem, bad_script_token_line(), Error::BadScript), fail(Error::BadScript));
+    EXPECT_TRUE(problem.set);
+    EXPECT_EQ(problem.text, "vorlanth: the pack has no area 3\n");
 }
 
 }

@@ -102,7 +102,8 @@ pack::Pack wide_picture_pack() {
 TEST(Gallery, APictureWiderThanTheSheetIsCutAtItsRightEdge) {
     TempFolder t;
     const pack::Pack pack = wide_picture_pack();
-    ASSERT_TRUE(run_gallery(pack, 0, (t.path / "g.png").string()));
+    Problem problem;
+    ASSERT_TRUE(run_gallery(pack, 0, (t.path / "g.png").string(), problem)) << problem.text;
     const auto png = testing::read_png(t.path / "g.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 256u);

@@ -40,9 +40,13 @@ struct ScriptedSession {
         }));
         s->play.players = players;
         s->game->player_count = players;
-        choose_start(s->play, Options{}, false);
+        Problem problem;
+        EXPECT_TRUE(choose_start(s->play, Options{}, false, problem)) << problem.text;
     }
-    Status run(const Options& options) { return run_script(s->play, *frame, options); }
+    Status run(const Options& options) {
+        Problem problem;
+        return run_script(s->play, *frame, options, problem);
+    }
 };
 
 TEST(ScriptedRun, TheLettersActAtTheirTokensFirstStep) {
@@ -171,7 +175,8 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     progress.levels.resize(builtin_pack().levels.size());
     progress.expert_levels.resize(builtin_pack().levels.size());
     game::Play play = game::init_play(builtin_pack(), *game, progress, Settings{});
-    choose_start(play, Options{}, false);
+    Problem problem;
+    ASSERT_TRUE(choose_start(play, Options{}, false, problem)) << problem.text;
     auto expected = std::make_unique<draw::FrameBuffer>();
     draw::draw_frame(play, *expected, draw::no_blend);
 

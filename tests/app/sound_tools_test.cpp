@@ -129,7 +129,8 @@ TEST(SoundTool, TracksAndEffectsThatSendNothing) {
                                                 .frames = {{sound::RegisterWrite{}}}});
     for (const char* name : {"area0", "hurry", "buzz"}) {
         ::testing::internal::CaptureStdout();
-        EXPECT_TRUE(run_sound_dump(pack, name, 20, std::nullopt));
+        Problem problem;
+        EXPECT_TRUE(run_sound_dump(pack, name, 20, std::nullopt, problem)) << problem.text;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << name;
     }
 }

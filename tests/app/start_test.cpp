@@ -47,7 +47,8 @@ void expect_started(const Session& s, Start at, const char* what) {
 TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
     auto s = session();
     s->progress.beaten = true;
-    choose_start(s->play, Options{}, true);
+    Problem problem;
+    ASSERT_TRUE(choose_start(s->play, Options{}, true, problem)) << problem.text;
     EXPECT_TRUE(s->play.menu_open);
     EXPECT_EQ(s->play.screen, game::MenuScreen::title);
     EXPECT_EQ(s->game->rows, 0) << "no area loaded";
@@ -103,7 +104,8 @@ TEST(ChooseStart, StartingPoints) {
         auto s = session(c.with_expert);
         s->progress.at = c.continue_at;
         s->progress.at_expert = c.continue_expert;
-        choose_start(s->play, c.options, c.window_run);
+        Problem problem;
+        ASSERT_TRUE(choose_start(s->play, c.options, c.window_run, problem)) << c.what << ": " << problem.text;
         expect_started(*s, c.at, c.what);
     }
 }

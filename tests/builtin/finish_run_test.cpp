@@ -102,10 +102,11 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         run.progress.levels.resize(builtin_pack().levels.size());
         run.progress.expert_levels.resize(builtin_pack().levels.size());
         run.play.emplace(game::init_play(builtin_pack(), *run.game, run.progress, Settings{}));
-        choose_start(*run.play, *options, false);
+        Problem problem;
+        ASSERT_TRUE(choose_start(*run.play, *options, false, problem)) << problem.text;
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
-        ASSERT_TRUE(run_script(*run.play, *run.frame, *options).has_value());
+        ASSERT_TRUE(run_script(*run.play, *run.frame, *options, problem).has_value()) << problem.text;
         EXPECT_EQ(testing::read_whole(t.path / "here.txt"), program_lines) << "the program and this process differ";
 
         const game::Game& g = *run.game;
