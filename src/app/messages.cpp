@@ -1,6 +1,9 @@
 #include "app/messages.hpp"
 
+#include "base/message.hpp"
 #include "base/problem.hpp"
+#include "game/game.hpp"
+#include "game/play.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -110,6 +113,13 @@ std::string imported_into_line(std::string_view path) { return line({"vorlanth: 
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
 std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
+}
+
+void print_warnings(game::Play& play) {
+    std::string text = play.game != nullptr ? game::take_warnings(*play.game) : std::string();
+    text += play.warnings;
+    play.warnings.clear();
+    if (!text.empty()) print_message(text);
 }
 
 std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {

@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+namespace vorlanth::game {
+struct Play;
+}
+
 namespace vorlanth {
 
 // The usage text (no "vorlanth: " prefix; it stands alone).
@@ -46,6 +50,10 @@ std::string env_parse_line(Error e);
 std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
 std::string cannot_make_line(std::string_view folder, Error e);
+
+// Prints the warnings that the engine and the menus kept for the shell, in the order they
+// arose, and keeps none. The shell's loops call it after every update.
+void print_warnings(game::Play& play);
 
 // Keeps the line that ends the run in the problem record (the first one stays) and gives
 // the error to return:

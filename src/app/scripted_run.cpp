@@ -108,7 +108,9 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         const draw::PlayInput input{.one = one.token.buttons,
                                     .two = two.over ? Buttons{0} : two.token.buttons,
                                     .escape = one.first && one.token.escape};
-        if (draw::step_play(play, input).quit) break;
+        const bool quit = draw::step_play(play, input).quit;
+        print_warnings(play);
+        if (quit) break;
         --one.left;
         if (two.left > 0) --two.left;
         if (after_step) after_step(play, step, context);

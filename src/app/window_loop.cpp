@@ -166,6 +166,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
         input.capture_code = platform.captured.code;
     }
     const draw::PlayResult result = draw::step_play(play, input);
+    print_warnings(play);
     save_changes(loop);
     if (result.quit) return StepEnd::quit;
 

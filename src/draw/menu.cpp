@@ -1,6 +1,6 @@
 #include "draw/menu.hpp"
 
-#include "base/message.hpp"
+#include "base/error.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
 
@@ -235,7 +235,9 @@ void apply_option(game::Play& play, OptionKind kind, MakeBindings make_bindings)
         for (size_t player = 0; player < 2; ++player) {
             Result<Bindings> named = make_bindings(play.bindings[player]);
             if (!named) {
-                print_line({"vorlanth: cannot keep the keys: ", error_name(named.error())});
+                play.warnings += "vorlanth: cannot keep the keys: ";
+                play.warnings += error_name(named.error());
+                play.warnings += '\n';
                 // What was stored before the failure still has to reach settings.zon.
                 if (player > 0) play.settings_changed = true;
                 return;

@@ -1,6 +1,5 @@
 #include "game/object_table.hpp"
 
-#include "base/message.hpp"
 #include "game/game.hpp"
 
 namespace vorlanth::game {
@@ -8,7 +7,7 @@ namespace vorlanth::game {
 Object* spawn_object(Game& game, const Object& object) {
     const uint32_t serial = game.next_serial++;
     if (game.object_count >= max_objects) {
-        print_message(objects_full_warning);
+        warn(game, objects_full_warning);
         return nullptr;
     }
     Object& slot = game.objects[game.object_count++];

@@ -12,8 +12,8 @@ struct Object;
 inline constexpr const char* objects_full_warning = "vorlanth: more objects at once than the engine holds: one left out\n";
 
 // Appends a copy of the template with the next serial number and gives the new object.
-// With 256 objects in the table it writes the warning to standard error and gives null;
-// the serial number stays used.
+// With 256 objects in the table it keeps the warning for the shell and gives null; the
+// serial number stays used.
 Object* spawn_object(Game& game, const Object& object);
 
 // Removes the object at the slot; the later ones move down, keeping their order.

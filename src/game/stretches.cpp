@@ -1,6 +1,5 @@
 #include "game/stretches.hpp"
 
-#include "base/message.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
 #include "game/placements.hpp"
@@ -115,11 +114,11 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     // The columns are a 16-bit count, so a map of one row holds 65,535 of them at most.
     const int64_t columns = int64_t{game.columns} + n;
     if (columns * game.rows > int64_t{max_cells} || columns > 0xFFFF || to / 16 > game.columns) {
-        print_message(stretch_too_long_warning);
+        warn(game, stretch_too_long_warning);
         return;
     }
     if (game.stretch_count >= max_stretches) {
-        print_message(stretches_full_warning);
+        warn(game, stretches_full_warning);
         return;
     }
     game.stretches[game.stretch_count++] = Stretch{to, length, from};

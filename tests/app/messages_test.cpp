@@ -1,4 +1,10 @@
 #include "app/messages.hpp"
+#include "game/game.hpp"
+#include "game/object_table.hpp"
+#include "game/play.hpp"
+#include "game/stretches.hpp"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,23 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {cannot_make_line(name, Error::NotDir), "vorlanth: cannot make " + shown + ": NotDir\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
+}
+
+// The warnings the engine and the menus kept reach standard error after the update, in
+// the order they arose, and once.
+TEST(Messages, KeptWarningsArePrintedOnce) {
+    auto game = std::make_unique<game::Game>();
+    game::Play play;
+    play.game = game.get();
+    game::warn(*game, game::objects_full_warning);
+    game::warn(*game, game::stretches_full_warning);
+    play.warnings = "vorlanth: cannot keep the keys: OutOfMemory\n";
+    ::testing::internal::CaptureStderr();
+    print_warnings(play);
+    print_warnings(play);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(game::objects_full_warning) +
+                                                            game::stretches_full_warning +
+                                                            "vorlanth: cannot keep the keys: OutOfMemory\n");
 }
 
 // A run keeps the first message that stops it; the error goes on to the caller.

@@ -313,9 +313,8 @@ TEST(ApplyOption, BindingsStoreBothPlayersAndKeepWhatWasStoredWhenOneFails) {
     for (const Case& c : cases) {
         auto s = menu_session();
         s->play.bindings[0] = changed;
-        ::testing::internal::CaptureStderr();
         draw::apply_option(s->play, OptionKind::bindings, c.make);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.name;
+        EXPECT_EQ(s->play.warnings, c.message) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings, c.one) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings_two, c.two) << c.name;
         EXPECT_EQ(s->play.settings_changed, c.changed) << c.name;

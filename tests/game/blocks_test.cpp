@@ -181,9 +181,8 @@ TEST(BlockState, AFullObjectTableDropsFragmentsButTheBrickStillBreaks) {
     while (g.object_count < max_objects - 2) spawn_object(g, make_object(0, 0, Firework{}));
     g.bumps[0] = {block_column, block_row, 2};
     g.bump_count = 1;
-    ::testing::internal::CaptureStderr();
     count_bumps(g, h.pack());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(objects_full_warning) + objects_full_warning);
+    EXPECT_EQ(take_warnings(g), std::string(objects_full_warning) + objects_full_warning);
     EXPECT_EQ(g.object_count, max_objects);
     EXPECT_TRUE(has_event(g.events, Event::brick_break));
 }

@@ -31,10 +31,9 @@ TEST(ObjectTable, TheTwoHundredFiftySeventhSpawnIsLeftOutWithAWarning) {
     for (int i = 0; i < 256; ++i) ASSERT_NE(spawn_object(*game, make_object(i, 0, Firework{})), nullptr);
     EXPECT_EQ(game->object_count, 256);
 
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(spawn_object(*game, make_object(0, 0, Firework{})), nullptr);
     EXPECT_EQ(spawn_object(*game, make_object(0, 0, Firework{})), nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(take_warnings(*game),
               "vorlanth: more objects at once than the engine holds: one left out\n"
               "vorlanth: more objects at once than the engine holds: one left out\n");
     EXPECT_EQ(game->object_count, 256);

@@ -44,12 +44,11 @@ void stand(Player& player, int64_t y, bool on_ground) {
     player.on_ground = on_ground;
 }
 
-// Judges the checkpoints with the camera at x and gives what went to standard error.
+// Judges the checkpoints with the camera at x and gives the warnings kept for the shell.
 std::string judge_at(Game& game, const pack::Pack& pack, int64_t x) {
     game.camera.x = x;
-    ::testing::internal::CaptureStderr();
     check_stretches(game, pack);
-    return ::testing::internal::GetCapturedStderr();
+    return take_warnings(game);
 }
 
 TEST(Stretches, AreaXUndoesTheStretchesNewestFirst) {
