@@ -1,6 +1,7 @@
 #include "sound/synth.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -155,6 +156,16 @@ float extra_pulse_output(const ExtraVoice& e) {
     return static_cast<float>(e.control & 15) * extra_pulse_full / 15.0f;
 }
 
+// The pulse mixer's output by the sum of the two pulses' outputs (0-30).
+const std::array<float, 32>& pulse_mix_table() {
+    static const std::array<float, 32> table = [] {
+        std::array<float, 32> t{};
+        for (int p = 1; p <= 30; ++p) t[p] = 95.88f / (8128.0f / static_cast<float>(p) + 100.0f);
+        return t;
+    }();
+    return table;
+}
+
 // A voice's timer with what it steps (the duty step, the shift register, the triangle's or
 // an extra voice's step), held in locals while a call renders.
 struct Counter {
@@ -178,9 +189,30 @@ inline bool tick(uint32_t& timer, uint32_t period) {
     return false;
 }
 
-// One step of the noise's shift register: bit 0 against bit 1, or bit 6 in the short mode,
-// feeds bit 14.
-inline uint32_t shift_noise(uint32_t shift, uint32_t tap) { return (shift >> 1) | ((shift ^ (shift >> tap)) & 1) << 14; }
+// Steps of the noise's shift register, up to 15 - tap at once. A step shifts it right and
+// feeds bit 14 with bit 0 against bit 1 (or bit 6 in the short mode); the bits fed in by
+// that many steps all come from pairs of bits that are in the register now.
+inline uint32_t shift_noise_by(uint32_t shift, uint32_t steps, uint32_t tap) {
+    const uint32_t fed = (shift ^ (shift >> tap)) & ((1u << steps) - 1);
+    return (shift >> steps) | fed << (15 - steps);
+}
+
+// Any number of steps, the most at a time.
+inline uint32_t shift_noise_many(uint32_t shift, uint32_t steps, uint32_t tap) {
+    for (const uint32_t most = 15 - tap; steps > 0;) {
+        const uint32_t now = std::min(steps, most);
+        shift = shift_noise_by(shift, now, tap);
+        steps -= now;
+    }
+    return shift;
+}
+
+// The steps after which the noise's output (bit 0) may next change: bit 0 after k steps
+// is bit k now, so the output holds while the bits above bit 0 equal it. At most 15 - tap,
+// so that shift_noise_by takes them at once.
+inline uint32_t noise_steps_to_change(uint32_t shift, uint32_t tap) {
+    return static_cast<uint32_t>(std::countr_zero((shift ^ (shift >> 1)) | 1u << (14 - tap))) + 1;
+}
 
 // A call renders its samples a stretch at a time: a stretch ends at most `stretch_samples`
 // samples on, and always at a frame clock, since between frame clocks no voice changes
@@ -206,17 +238,20 @@ inline FourLanes four_at(const float* p) {
     return v;
 }
 
-// `mix` as the next `count` values of the row, four at a time and at least 16: the values
+// `mix` as the next `count` values of the row, 16 at a time and at least 16: the values
 // written after them are overwritten by the ones that follow (the row has room past its
-// end). Most runs are short, and four stores without a test are quicker than a loop.
+// end). Four stores without a test are quicker than a loop that stops at the exact end.
 constexpr uint32_t put_ahead = 16;
 inline void put_mix(float* at, uint32_t count, float mix) {
     const FourLanes four = {mix, mix, mix, mix};
-    std::memcpy(at, &four, sizeof four);
-    std::memcpy(at + 4, &four, sizeof four);
-    std::memcpy(at + 8, &four, sizeof four);
-    std::memcpy(at + 12, &four, sizeof four);
-    for (uint32_t k = put_ahead; k < count; k += 4) std::memcpy(at + k, &four, sizeof four);
+    uint32_t k = 0;
+    do {
+        std::memcpy(at + k, &four, sizeof four);
+        std::memcpy(at + k + 4, &four, sizeof four);
+        std::memcpy(at + k + 8, &four, sizeof four);
+        std::memcpy(at + k + 12, &four, sizeof four);
+        k += put_ahead;
+    } while (k < count);
 }
 
 // Four samples' next four clock mixes: their rows of four, turned so that each vector
@@ -240,8 +275,8 @@ inline FourClocks four_clocks(const float* a, const float* b, const float* c, co
 // The 38th mix is added as +0 to a sample of 37 clocks: its sum is never -0 (it starts at
 // +0, and no mix is -0: the mixers give none, and a difference of equal values is +0),
 // and adding +0 to it changes nothing.
-void add_sample_clocks(const float* row, const std::array<uint32_t, lanes>& first,
-                       const std::array<uint32_t, lanes>& clocks, std::array<float, lanes>& sums) {
+void add_sample_clocks(const float* row, std::span<const uint32_t, lanes> first, std::span<const uint32_t, lanes> clocks,
+                       std::array<float, lanes>& sums) {
     constexpr size_t groups = lanes / 4;
     FourLanes sum[groups] = {};
     for (uint32_t k = 0; k + 4 <= min_sample_clocks; k += 4) {
@@ -434,32 +469,36 @@ float soft_clip(float x) {
 void render_synth(Synth& s, std::span<float> out) {
     const size_t n = out.size();
 
-    // Everything that a step's commands fix is taken once per call: the mixers' values as
-    // tables (the same float expressions, so the same bits), the DAC level's part, and the
-    // extra voices' levels.
+    // The mixers' values are looked up in tables (the same float expressions, so the same
+    // bits): the pulses' fixed, the others' made again only when a command has changed what
+    // they depend on.
     const float d = static_cast<float>(s.level);
     const float level_part = s.level == 0 ? 0.0f : 159.79f / (22638.0f / d + 100.0f);
-    std::array<float, 32> pulse_mix{};   // by the sum of the two pulses' outputs
-    for (int p = 1; p <= 30; ++p) pulse_mix[p] = 95.88f / (8128.0f / static_cast<float>(p) + 100.0f);
-    std::array<float, 256> tnd_mix;   // by triangle * 16 + noise
-    for (int t = 0; t < 16; ++t) {
-        for (int v = 0; v < 16; ++v) {
-            const float sum = static_cast<float>(t) / 8227.0f + static_cast<float>(v) / 12241.0f + d / 22638.0f;
-            tnd_mix[t * 16 + v] = sum == 0.0f ? 0.0f : 159.79f / (1.0f / sum + 100.0f);
+    const std::array<float, 32>& pulse_mix = pulse_mix_table();
+    if (s.tables.level != s.level) {
+        for (int t = 0; t < 16; ++t) {
+            for (int v = 0; v < 16; ++v) {
+                const float sum = static_cast<float>(t) / 8227.0f + static_cast<float>(v) / 12241.0f + d / 22638.0f;
+                s.tables.tnd[t * 16 + v] = sum == 0.0f ? 0.0f : 159.79f / (1.0f / sum + 100.0f);
+            }
         }
+        s.tables.level = s.level;
     }
+    const std::array<float, 256>& tnd_mix = s.tables.tnd;
     // The extra voices' sum by pulse3 high (bit 5), pulse4 high (bit 4) and the saw's step
     // (0 when it is not playing, which gives the same 0).
-    std::array<float, 64> extra_mix;
-    {
+    const int extra_volumes = (s.pulse3.control & 15) | (s.pulse4.control & 15) << 4 | (s.saw.control & 15) << 8;
+    if (s.tables.extra_volumes != extra_volumes) {
         const float pulse3_on = extra_pulse_output(s.pulse3);
         const float pulse4_on = extra_pulse_output(s.pulse4);
         const auto saw_volume = static_cast<float>(s.saw.control & 15);
         for (int i = 0; i < 64; ++i) {
             const float saw = saw_volume * ((static_cast<float>(i & 15) / 15.0f) * saw_full) / 15.0f;
-            extra_mix[i] = ((i & 32) ? pulse3_on : 0.0f) + ((i & 16) ? pulse4_on : 0.0f) + saw;
+            s.tables.extra[i] = ((i & 32) ? pulse3_on : 0.0f) + ((i & 16) ? pulse4_on : 0.0f) + saw;
         }
+        s.tables.extra_volumes = extra_volumes;
     }
+    const std::array<float, 64>& extra_mix = s.tables.extra;
 
     std::span<const float> sample =
         s.sample_voice.index < s.sample_count ? s.samples[s.sample_voice.index] : std::span<const float>{};
@@ -483,12 +522,21 @@ void render_synth(Synth& s, std::span<float> out) {
     const bool x4_heard = s.pulse4.playing && (s.pulse4.control & 15) > 0;
     const bool saw_heard = s.saw.playing && (s.saw.control & 15) > 0;
     bool odd = s.odd_clock;
+    // The output stage's state, also in locals: the stores to `out` could otherwise be
+    // stores to it.
+    SampleVoice voice = s.sample_voice;
+    float dc_in = s.dc_in, dc_out = s.dc_out;
+    const float normaliser = s.normaliser, gain = s.gain;
+    const auto sample_volume = static_cast<float>(s.sample_volume);
 
     // The row of a stretch's clock mixes, with room after the last for what put_mix writes
     // past it and for the reads of the sums below that go past it (their values are not
     // used).
     float row[stretch_clocks + put_ahead + 4];
-    std::array<uint32_t, stretch_samples + 1> first_clock;   // of each sample of the stretch in the row
+    // Where each sample of the stretch starts in the row and its clocks, padded to whole
+    // groups of lanes with copies of the last sample (whose sums are not used).
+    static_assert(stretch_samples % lanes == 0);
+    std::array<uint32_t, stretch_samples> first_clock, sample_clocks;
     const size_t q = n / 4;
     for (size_t begin = 0; begin < n;) {
         // The stretch ends at the next frame clock, or sooner; after the fourth quarter
@@ -499,9 +547,13 @@ void render_synth(Synth& s, std::span<float> out) {
         uint32_t clocks = 0;
         for (size_t j = 0; j < count; ++j) {
             first_clock[j] = clocks;
-            clocks += take_sample_clocks(s.clock_rest);
+            sample_clocks[j] = take_sample_clocks(s.clock_rest);
+            clocks += sample_clocks[j];
         }
-        first_clock[count] = clocks;
+        for (size_t j = count; j % lanes != 0; ++j) {
+            first_clock[j] = first_clock[count - 1];
+            sample_clocks[j] = sample_clocks[count - 1];
+        }
 
         // Fixed for the stretch: only the frame clocks change these.
         const uint32_t p1_period = p1.period, p2_period = p2.period, noise_period = noise.period;
@@ -525,12 +577,21 @@ void render_synth(Synth& s, std::span<float> out) {
         const bool p1_heard = p1_volume > 0, p2_heard = p2_volume > 0, noise_heard = noise_level > 0;
         const bool tri_heard = tri_runs;
         const bool odd_at_start = odd;
-        uint32_t done = 0;
+        // A heard noise's run ends only where its output may change: its timer counts to
+        // the reload `noise_steps` reloads on, which takes those steps at once.
+        const uint32_t noise_gap = noise_period + 1;   // the timer's counts from one reload to the next
+        uint32_t noise_steps = 0;
+        if (noise_heard) {
+            noise_steps = noise_steps_to_change(cn.step, tap);
+            cn.timer += (noise_steps - 1) * noise_gap;
+        }
+        uint32_t done = 0;     // the clocks whose mixes are in the row
+        uint32_t reload = 0;   // 1 after a reload: its clock, run already, has the mix of the run after it
         while (true) {
-            // The clock (counted from 0) at which the first heard voice reloads; the pulse
+            // The clocks (after the reload's) before the first heard voice reloads; the pulse
             // and noise timers count on every second clock.
             const uint32_t to_even = odd ? 1 : 0;
-            uint32_t next = clocks - done;
+            uint32_t next = clocks - done - reload;
             if (p1_heard) next = std::min(next, 2 * c1.timer + to_even);
             if (p2_heard) next = std::min(next, 2 * c2.timer + to_even);
             if (noise_heard) next = std::min(next, 2 * cn.timer + to_even);
@@ -539,8 +600,8 @@ void render_synth(Synth& s, std::span<float> out) {
             if (x4_heard) next = std::min(next, c4.timer);
             if (saw_heard) next = std::min(next, cs.timer);
 
-            put_mix(row + done, next, clock_mix());
-            done += next;
+            put_mix(row + done, reload + next, clock_mix());
+            done += reload + next;
             const uint32_t even = odd ? next / 2 : (next + 1) / 2;
             odd = odd != ((next & 1) != 0);
             if (p1_heard) c1.timer -= even;
@@ -552,27 +613,38 @@ void render_synth(Synth& s, std::span<float> out) {
             if (saw_heard) cs.timer -= next;
             if (done == clocks) break;
 
-            // The reload's own clock: the new outputs count from it.
+            // The reload's own clock: the new outputs count from it, so its mix is put with
+            // the next run's.
             if (!odd) {
                 if (p1_heard && tick(c1.timer, p1_period)) c1.step = (c1.step - 1) & 7;
                 if (p2_heard && tick(c2.timer, p2_period)) c2.step = (c2.step - 1) & 7;
-                if (noise_heard && tick(cn.timer, noise_period)) cn.step = shift_noise(cn.step, tap);
+                if (noise_heard && cn.timer-- == 0) {
+                    cn.step = shift_noise_by(cn.step, noise_steps, tap);
+                    noise_steps = noise_steps_to_change(cn.step, tap);
+                    cn.timer = noise_steps * noise_gap - 1;
+                }
             }
             if (tri_heard && tick(ct.timer, tri_period)) ct.step = (ct.step + 1) & 31;
             if (x3_heard && tick(c3.timer, x3_period)) c3.step = (c3.step + 1) & 15;
             if (x4_heard && tick(c4.timer, x4_period)) c4.step = (c4.step + 1) & 15;
             if (saw_heard && tick(cs.timer, saw_period)) cs.step = (cs.step + 1) & 15;
             odd = !odd;
-            row[done++] = clock_mix();
+            reload = 1;
         }
         // The voices that cannot be heard in this stretch move on by the whole of it at once
         // (a triangle that may not step keeps its step).
         const uint32_t even_clocks = odd_at_start ? clocks / 2 : (clocks + 1) / 2;
         if (!p1_heard) c1.step = (c1.step - advance(c1.timer, p1_period, even_clocks)) & 7;
         if (!p2_heard) c2.step = (c2.step - advance(c2.timer, p2_period, even_clocks)) & 7;
-        if (!noise_heard)
-            for (uint32_t k = advance(cn.timer, noise_period, even_clocks); k > 0; --k)
-                cn.step = shift_noise(cn.step, tap);
+        if (noise_heard) {
+            // Back to counting to the next reload: the reloads that have passed take their
+            // steps.
+            const uint32_t to_come = std::min(cn.timer / noise_gap, noise_steps - 1);
+            cn.step = shift_noise_by(cn.step, noise_steps - 1 - to_come, tap);
+            cn.timer -= to_come * noise_gap;
+        } else {
+            cn.step = shift_noise_many(cn.step, advance(cn.timer, noise_period, even_clocks), tap);
+        }
         if (!tri_heard) advance(ct.timer, tri_period, clocks);
         if (!x3_heard) c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
         if (!x4_heard) c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
@@ -582,32 +654,26 @@ void render_synth(Synth& s, std::span<float> out) {
         std::fill_n(row + clocks, 4, 0.0f);
         for (size_t group = 0; group < count; group += lanes) {
             const size_t in_group = std::min(lanes, count - group);
-            std::array<uint32_t, lanes> first;
-            std::array<uint32_t, lanes> sample_clocks;
-            for (size_t l = 0; l < lanes; ++l) {
-                const size_t j = group + std::min(l, in_group - 1);
-                first[l] = first_clock[j];
-                sample_clocks[l] = first_clock[j + 1] - first_clock[j];
-            }
             std::array<float, lanes> sums;
-            add_sample_clocks(row, first, sample_clocks, sums);
+            add_sample_clocks(row, std::span(first_clock).subspan(group).first<lanes>(),
+                              std::span(sample_clocks).subspan(group).first<lanes>(), sums);
             for (size_t l = 0; l < in_group; ++l) {
-                float x = sums[l] / static_cast<float>(sample_clocks[l]);
-                if (s.sample_voice.playing) {
-                    if (s.sample_voice.position < sample.size()) {
-                        const float value = sample[s.sample_voice.position];
-                        x += static_cast<float>(s.sample_volume) * (value * sample_full) / 15.0f;
-                        ++s.sample_voice.position;
+                float x = sums[l] / static_cast<float>(sample_clocks[group + l]);
+                if (voice.playing) {
+                    if (voice.position < sample.size()) {
+                        const float value = sample[voice.position];
+                        x += sample_volume * (value * sample_full) / 15.0f;
+                        ++voice.position;
                     } else {
-                        stop_sample(s.sample_voice);
+                        stop_sample(voice);
                     }
                 }
 
-                x = x / s.normaliser;
-                const float y = s.dc_out * 0.999f + (x - s.dc_in);
-                s.dc_in = x;
-                s.dc_out = y;
-                out[begin + group + l] = soft_clip(y * s.gain);
+                x = x / normaliser;
+                const float y = dc_out * 0.999f + (x - dc_in);
+                dc_in = x;
+                dc_out = y;
+                out[begin + group + l] = soft_clip(y * gain);
             }
         }
 
@@ -618,6 +684,9 @@ void render_synth(Synth& s, std::span<float> out) {
     }
 
     s.odd_clock = odd;
+    s.sample_voice = voice;
+    s.dc_in = dc_in;
+    s.dc_out = dc_out;
     c1.store(p1.timer, p1.duty_step);
     c2.store(p2.timer, p2.duty_step);
     cn.store(noise.timer, noise.shift);

@@ -83,6 +83,15 @@ struct SampleVoice {
     bool operator==(const SampleVoice&) const = default;
 };
 
+// The mixers' outputs that render_synth looks up, for the DAC level and the extra voices'
+// volumes they were made for; it makes them again when those change.
+struct MixerTables {
+    std::array<float, 256> tnd{};     // by triangle * 16 + noise
+    std::array<float, 64> extra{};    // by pulse3 high (bit 5), pulse4 high (bit 4), the saw's step
+    int level = -1;                   // the DAC level of `tnd`; -1: not made yet
+    int extra_volumes = -1;           // the pulse3, pulse4 and saw volumes of `extra`, 4 bits each
+};
+
 struct Synth {
     // The pack's decoded samples (mono floats at 48,000 Hz), by sample number; the pack
     // owns them.
@@ -105,6 +114,7 @@ struct Synth {
     uint8_t sample_register = 0;   // the sample the next high write to the sample voice starts
     uint8_t level = 0;             // the DAC level, 0-127
     bool odd_clock = false;
+    MixerTables tables;
 };
 
 // The output of the pulse mixer for one pulse voice at volume 15, and of the saw at full

@@ -548,6 +548,33 @@ TEST(SynthRender, RunsOfClocksGiveTheSameBitsAsClockByClock) {
     }
 }
 
+// The renderer takes the noise's shift register many steps at once, as far as its output
+// holds or while it cannot be heard: registers with long runs of equal bits, in both
+// modes, heard and silent, at the shortest period.
+TEST(SynthRender, TheNoiseTakesManyStepsAtOnceAsClockByClock) {
+    for (const bool short_mode : {false, true}) {
+        for (const uint16_t shift : {0x0001, 0x4000, 0x3FFF, 0x7FFE, 0x7FFF, 0x0000, 0x2AAA}) {
+            for (const uint8_t volume : {0, 9}) {
+                Synth fast;
+                write(fast, Voice::noise, Register::control, static_cast<uint8_t>(0x30 | volume));
+                write(fast, Voice::noise, Register::low, short_mode ? 0x80 : 0x00);
+                write(fast, Voice::noise, Register::high, 0x08);
+                fast.noise.shift = shift;
+                Synth plain = fast;
+                std::vector<float> a(800), b(800);
+                for (int frame = 0; frame < 4; ++frame) {
+                    render_synth(fast, a);
+                    reference_render(plain, b);
+                    SCOPED_TRACE(testing::Message() << "short mode " << short_mode << ", shift " << shift
+                                                    << ", volume " << +volume << ", frame " << frame);
+                    ASSERT_EQ(a, b);
+                    ASSERT_EQ(fast.noise, plain.noise);
+                }
+            }
+        }
+    }
+}
+
 // A render stored as the digest of its bits: a change to the renderer that moves any bit
 // of it (the order of a sum, a contraction, a table) shows here on this build alone. A
 // deliberate change of the sound renews the digest.
