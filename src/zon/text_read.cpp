@@ -1,21 +1,9 @@
 // The quick path's scanning: each form as the tree's front end reads it, or narrower.
 #include "zon/text_read.hpp"
 
+#include "zon/chars.hpp"
+
 namespace vorlanth::zon {
-
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(char c) { return is_alpha(c) || is_digit(c); }
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}
 
 void TextReader::skip_trivia() {
     while (pos < t.size()) {
@@ -75,8 +63,8 @@ bool TextReader::integer(int64_t min, int64_t max, int64_t& out) {
     uint64_t v = 0;
     if (pos + 1 < t.size() && t[pos] == '0' && t[pos + 1] == 'x') {
         pos += 2;
-        while (pos < t.size() && hex_value(t[pos]) >= 0 && pos - start < 17)
-            v = v * 16 + static_cast<uint64_t>(hex_value(t[pos++]));
+        while (pos < t.size() && digit_value(t[pos]) < 16 && pos - start < 17)
+            v = v * 16 + static_cast<uint64_t>(digit_value(t[pos++]));
         if (pos == start + 2) return false;
     } else {
         while (pos < t.size() && is_digit(t[pos]) && pos - start < 18) v = v * 10 + static_cast<uint64_t>(t[pos++] - '0');

@@ -5,6 +5,7 @@
 #include "zon/tree.hpp"
 
 #include "base/utf8.hpp"
+#include "zon/chars.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,17 +20,6 @@ namespace {
 using namespace tree_word;
 
 __extension__ typedef unsigned __int128 u128;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(char c) { return is_alpha(c) || is_digit(c); }
-
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return 99;
-}
 
 bool is_base_digit(char c, int base) { return digit_value(c) < base; }
 
