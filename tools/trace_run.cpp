@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     Problem stopped;
     Status ran = choose_start(play, *options, false, stopped);
     if (ran) ran = run_script(play, *frame, *options, stopped, print_step, nullptr);
+    std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {
         if (stopped.set) std::fputs(stopped.text.c_str(), stderr);
         return 1;

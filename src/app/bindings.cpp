@@ -1,7 +1,6 @@
 #include "app/bindings.hpp"
 
 #include "app/settings_file.hpp"
-#include "base/message.hpp"
 #include "base/problem.hpp"
 
 namespace vorlanth {
@@ -40,15 +39,15 @@ PadState* find_pad(PadList& pads, uint32_t id) {
 
 }
 
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored) {
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem) {
     std::array<BindingCodes, 2> codes = default_binding_codes;
     for (size_t player = 0; player < 2; player++) {
         std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
         if (!names) continue;
         BindingCodes resolved;
         if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
-            print_line({"vorlanth: settings.zon: no key or pad button \"", printable_text(*bad), "\"; player ",
-                        player == 0 ? "one" : "two", " has his default keys"});
+            warn(problem, "vorlanth: settings.zon: no key or pad button \"" + printable_text(*bad) + "\"; player " +
+                              (player == 0 ? "one" : "two") + " has his default keys\n");
             names.reset();
             continue;
         }

@@ -3,6 +3,7 @@
 // bindings, and resolving the bindings that settings.zon names. The button bits, the
 // tables and the binding records are the game's (game/buttons.hpp).
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "game/buttons.hpp"
 
 #include <array>
@@ -40,10 +41,10 @@ using HeldKeys = std::bitset<key_count>;
 struct Settings;
 
 // The players' bindings as indices from the stored settings. A set whose names cannot all
-// be resolved (a name in no table, or a fifth name in a list) is reported, gives that
-// player his defaults, and is set to null in the settings so that the next write stores
-// the defaults.
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored);
+// be resolved (a name in no table, or a fifth name in a list) is reported (a warning in
+// `problem`), gives that player his defaults, and is set to null in the settings so that
+// the next write stores the defaults.
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem);
 
 // The held-key set from SDL's keyboard state (one entry per scancode).
 HeldKeys held_keys_from_state(std::span<const bool> state);

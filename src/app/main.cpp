@@ -10,7 +10,8 @@
 
 // The one place where the program ends: with status 0 when the run went well, else with
 // the run's message (or "vorlanth: <ErrorName>") and status 1, or with the usage text and
-// status 2 for a command line it cannot take.
+// status 2 for a command line it cannot take. The warnings the run kept and has not shown
+// come first.
 int main(int argc, char** argv) {
     // A file grown past the process's size limit is a write error (FileTooBig) that the
     // program reports, rather than a signal that ends it with the file half written.
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     const vorlanth::Status result = vorlanth::run_program(args, vorlanth::read_environment(), problem);
     // Output a tool wrote to standard output through stdio reaches it before the end.
     std::fflush(stdout);
+    if (!problem.warnings.empty()) vorlanth::print_message(problem.warnings);
     if (result) return 0;
     if (result.error() == vorlanth::Error::BadOptions) {
         vorlanth::print_message(vorlanth::usage_text);

@@ -1,6 +1,5 @@
 #include "app/messages.hpp"
 
-#include "base/message.hpp"
 #include "base/problem.hpp"
 #include "game/game.hpp"
 #include "game/play.hpp"
@@ -115,11 +114,10 @@ std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
-void print_warnings(game::Play& play) {
-    std::string text = play.game != nullptr ? game::take_warnings(*play.game) : std::string();
-    text += play.warnings;
+void keep_warnings(game::Play& play, Problem& problem) {
+    if (play.game != nullptr) warn(problem, game::take_warnings(*play.game));
+    warn(problem, play.warnings);
     play.warnings.clear();
-    if (!text.empty()) print_message(text);
 }
 
 std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {

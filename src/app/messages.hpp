@@ -7,7 +7,9 @@
 // A message that ends the run goes into the run's problem record (stop), and the error
 // goes up to main, which alone prints it and ends the process: with status 1, or with 2
 // and the usage text for options it cannot take (Error::BadOptions). Without a message of
-// its own an error is printed as "vorlanth: <ErrorName>".
+// its own an error is printed as "vorlanth: <ErrorName>". A message that does not end the
+// run is kept in the same record (warn) and printed by the window loop after an update,
+// or by main at the end.
 #include "base/error.hpp"
 #include "base/problem.hpp"
 
@@ -51,9 +53,9 @@ std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
 std::string cannot_make_line(std::string_view folder, Error e);
 
-// Prints the warnings that the engine and the menus kept for the shell, in the order they
-// arose, and keeps none. The shell's loops call it after every update.
-void print_warnings(game::Play& play);
+// Moves the warnings that the engine and the menus kept into the run's problem record, in
+// the order they arose. The shell's loops call it after every update.
+void keep_warnings(game::Play& play, Problem& problem);
 
 // Keeps the line that ends the run in the problem record (the first one stays) and gives
 // the error to return:

@@ -1,7 +1,6 @@
 #include "app/progress_file.hpp"
 
 #include "app/messages.hpp"
-#include "base/message.hpp"
 #include "app/saves.hpp"
 #include "zon/zon.hpp"
 
@@ -28,45 +27,45 @@ Result<Progress> fit_progress(const Progress& progress, size_t level_count) {
 }
 
 Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    std::string_view note, bool* left_out) {
+                                    Problem& problem, std::string_view note, bool* left_out) {
     std::vector<zon::Diagnostic> problems;
     Result<Progress> read = zon::read_text_all<Progress>(text, problems);
     if (!read) {
         if (read.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
-        report_zon_problems(path, path, text, problems, note);
+        warn(problem, left_out_message(path, path, text, problems, note));
         if (left_out) *left_out = true;
         return fit_progress(Progress{}, level_count);
     }
     return fit_progress(*read, level_count);
 }
 
-Result<Progress> load_progress(Saves& saves, size_t level_count) {
+Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string& path = *saves.progress_path;
-    std::optional<std::string> text = read_zon_file(saves, path);
+    std::optional<std::string> text = read_zon_file(saves, path, problem);
     if (!text) return fit_progress(Progress{}, level_count);
     bool left_out = false;
-    Result<Progress> progress = progress_from_text(path, *text, level_count, kept_note(path), &left_out);
+    Result<Progress> progress = progress_from_text(path, *text, level_count, problem, kept_note(path), &left_out);
     if (left_out) set_aside(saves, path);
     return progress;
 }
 
 Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
 
-bool write_progress(Saves& saves, const Progress& progress) {
+bool write_progress(Saves& saves, const Progress& progress, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return true;
     Result<std::string> text = progress_text(progress);
     if (!text) {
-        print_message(cannot_write_line(*saves.progress_path, text.error()));
+        warn(problem, cannot_write_line(*saves.progress_path, text.error()));
         return false;
     }
-    return write_file_atomically(saves, *saves.progress_path, *text);
+    return write_file_atomically(saves, *saves.progress_path, *text, problem);
 }
 
 bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed,
-                 const Progress& progress, bool& progress_changed) {
-    if (settings_changed) write_settings(saves, stored_settings);
-    const bool progress_written = !progress_changed || write_progress(saves, progress);
+                 const Progress& progress, bool& progress_changed, Problem& problem) {
+    if (settings_changed) write_settings(saves, stored_settings, problem);
+    const bool progress_written = !progress_changed || write_progress(saves, progress, problem);
     settings_changed = false;
     progress_changed = false;
     return progress_written;

@@ -4,6 +4,7 @@
 // are the game's (game/settings.hpp).
 #include "app/settings_file.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,28 +22,28 @@ struct Saves;
 Result<Progress> fit_progress(const Progress& progress, size_t level_count);
 
 // The progress from the text of a progress file at `path`, fitted; a text with problems
-// is reported (its message ending with `note`), `*left_out` is set and the default
-// progress is used.
+// is reported (a warning in `problem`, its message ending with `note`), `*left_out` is set
+// and the default progress is used.
 Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    std::string_view note = {}, bool* left_out = nullptr);
+                                    Problem& problem, std::string_view note = {}, bool* left_out = nullptr);
 
 // The pack's progress from its file, fitted to the pack; the default progress when there
 // is no progress path or the file is missing, unreadable or has problems (reported; such a
 // file is kept as "<path>.bad" before it is first written over). Fails only with
 // OutOfMemory.
-Result<Progress> load_progress(Saves& saves, size_t level_count);
+Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
 
 // The text of a progress file.
 Result<std::string> progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path); a failure is
-// reported, the old file stays and false is returned.
-bool write_progress(Saves& saves, const Progress& progress);
+// reported (a warning in `problem`), the old file stays and false is returned.
+bool write_progress(Saves& saves, const Progress& progress, Problem& problem);
 
 // Writes what is marked as changed (settings.zon from the stored settings, the progress
 // file), then clears both marks, whatever happened. False when the progress was marked and
 // could not be written: the caller tries again later.
 bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed,
-                 const Progress& progress, bool& progress_changed);
+                 const Progress& progress, bool& progress_changed, Problem& problem);
 
 }

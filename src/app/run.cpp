@@ -2,7 +2,6 @@
 
 #include "app/color_swatch.hpp"
 #include "app/messages.hpp"
-#include "base/message.hpp"
 #include "app/picture_tools.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
@@ -48,7 +47,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
             return stop(problem,
                         import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
                         imported.error());
-        print_message(imported_into_line(*imported));
+        warn(problem, imported_into_line(*imported));
         choice.folder_path = std::move(*imported);
     } else if (options.pack_folder) {
         choice.folder_path = std::string(*options.pack_folder);
@@ -139,11 +138,11 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     Saves saves;
     Settings stored_settings;
     if (!is_window_less(*options)) {
-        saves = open_user_files(data_folder, pack->folder_path);
-        if (saves.in_use) stored_settings = read_settings(saves);
+        saves = open_user_files(data_folder, pack->folder_path, problem);
+        if (saves.in_use) stored_settings = read_settings(saves, problem);
     }
     const Settings run_settings = merge_overrides(stored_settings, *options);
-    Result<Progress> progress = saves.in_use ? load_progress(saves, loaded_pack.levels.size())
+    Result<Progress> progress = saves.in_use ? load_progress(saves, loaded_pack.levels.size(), problem)
                                              : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
@@ -182,7 +181,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     }
     if (!window_run) return run_script(*play, *frame, *options, problem);
 
-    WindowRun window{loaded_pack, saves, *progress, *play, *frame, data_folder, options->blend};
+    WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
     return run_window_loop(window);
 }
 

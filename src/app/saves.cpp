@@ -1,7 +1,6 @@
 #include "app/saves.hpp"
 
 #include "app/messages.hpp"
-#include "base/message.hpp"
 #include "base/problem.hpp"
 
 #include <algorithm>
@@ -27,15 +26,15 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
     }
 }
 
-Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder) {
+Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
     Saves saves;
     if (auto made = fs::make_path(fs::cwd(), data_folder); !made) {
-        print_message(cannot_make_line(data_folder, made.error()));
+        warn(problem, cannot_make_line(data_folder, made.error()));
         return saves;
     }
     auto folder = fs::open_dir(fs::cwd(), data_folder);
     if (!folder) {
-        print_message(cannot_open_line(data_folder, folder.error()));
+        warn(problem, cannot_open_line(data_folder, folder.error()));
         return saves;
     }
     saves.folder = std::move(*folder);
@@ -44,12 +43,13 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
     return saves;
 }
 
-Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder) {
+Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
+                      Problem& problem) {
     if (!data_folder) {
-        print_message(nothing_saved_line());
+        warn(problem, nothing_saved_line());
         return Saves{};
     }
-    return open_saves(*data_folder, pack_folder);
+    return open_saves(*data_folder, pack_folder, problem);
 }
 
 std::string kept_note(std::string_view name) { return "; kept as " + std::string(name) + ".bad"; }
@@ -59,7 +59,7 @@ void set_aside(Saves& saves, std::string_view name) {
         saves.keep_before_write.emplace_back(name);
 }
 
-std::optional<std::string> read_zon_file(Saves& saves, std::string_view name) {
+std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem) {
     if (!saves.in_use) return std::nullopt;
     Result<std::vector<unsigned char>> bytes = fail(Error::OutOfMemory);
     try {
@@ -69,21 +69,21 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name) {
         case Error::FileNotFound: break;
         case Error::IsDir:
         case Error::NotRegularFile:
-            print_message(cannot_read_line(name, bytes.error()));
+            warn(problem, cannot_read_line(name, bytes.error()));
             saves.leave_alone.emplace_back(name);
             break;
         default:
-            print_message(cannot_read_line(name, bytes.error(), kept_note(name)));
+            warn(problem, cannot_read_line(name, bytes.error(), kept_note(name)));
             set_aside(saves, name);
         }
     } catch (const std::bad_alloc&) {
-        print_message(cannot_read_line(name, Error::OutOfMemory));
+        warn(problem, cannot_read_line(name, Error::OutOfMemory));
     }
     return std::nullopt;
 }
 
-void report_zon_problems(std::string_view file, std::string_view path, std::string_view text,
-                         std::span<const zon::Diagnostic> problems, std::string_view note) {
+std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
+                             std::span<const zon::Diagnostic> problems, std::string_view note) {
     // The path holds the pack folder's name and a problem may quote the file's text: each
     // piece is made printable before the lines are put together.
     std::vector<zon::Diagnostic> shown(problems.begin(), problems.end());
@@ -94,10 +94,10 @@ void report_zon_problems(std::string_view file, std::string_view path, std::stri
     std::string message = "vorlanth: " + printable_text(file) + " is left out" + printable_text(note) + ":\n";
     if (shown.empty()) message += '\n';
     else message += zon::user_file_problems(printable_text(path), text, shown);
-    print_message(message);
+    return message;
 }
 
-bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes) {
+bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes, Problem& problem) {
     if (!saves.in_use) return false;
     if (std::ranges::find(saves.leave_alone, path) != saves.leave_alone.end()) return false;
     if (auto kept = std::ranges::find(saves.keep_before_write, path); kept != saves.keep_before_write.end()) {
@@ -105,13 +105,13 @@ bool write_file_atomically(Saves& saves, std::string_view path, std::string_view
         try {
             bad = std::string(path) + ".bad";
         } catch (const std::bad_alloc&) {
-            print_message(cannot_write_line(path, Error::OutOfMemory));
+            warn(problem, cannot_write_line(path, Error::OutOfMemory));
             return false;
         }
         Status moved = fs::rename_file(saves.folder, path, bad);
         // A file that has gone meanwhile has nothing left to keep.
         if (!moved && moved.error() != Error::FileNotFound) {
-            print_message(cannot_write_line(bad, moved.error()));
+            warn(problem, cannot_write_line(bad, moved.error()));
             return false;
         }
         saves.keep_before_write.erase(kept);
@@ -121,7 +121,7 @@ bool write_file_atomically(Saves& saves, std::string_view path, std::string_view
     if (!folder.empty()) done = fs::make_path(saves.folder, folder);
     if (done) done = fs::write_file_atomically(saves.folder, path, bytes);
     if (!done) {
-        print_message(cannot_write_line(path, done.error()));
+        warn(problem, cannot_write_line(path, done.error()));
         return false;
     }
     return true;

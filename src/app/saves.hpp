@@ -1,7 +1,10 @@
 #pragma once
 // The user's files in the data folder: opening the folder for saving, reading a user file
-// tolerantly, reporting one that is left out, and replacing a file in one step.
+// tolerantly, reporting one that is left out, and replacing a file in one step. What goes
+// wrong with them does not stop the run: its message is kept in the run's problem record
+// as a warning.
 #include "base/files.hpp"
+#include "base/problem.hpp"
 #include "zon/diagnostic.hpp"
 
 #include <cstddef>
@@ -44,28 +47,29 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
 
 // Makes and opens the data folder and fixes the progress path. Failures are reported
 // ("cannot make", "cannot open") and give a record that is not in use.
-Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder);
+Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
-// is printed and the record is not in use.
-Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder);
+// is reported and the record is not in use.
+Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
+                      Problem& problem);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
 // is missing (silently) or cannot be read, which includes a file of user_file_limit bytes
 // or more: "cannot read <name>: <ErrorName>; kept as <name>.bad", and the file is set
 // aside; a folder or a pipe of that name gets the line without the note and is left alone.
-std::optional<std::string> read_zon_file(Saves& saves, std::string_view name);
+std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem);
 
 // "vorlanth: <file> is left out<note>:" and a line per problem and per note, as one
 // message; `note` is kept_note's text for a file that is set aside.
-void report_zon_problems(std::string_view file, std::string_view path, std::string_view text,
-                         std::span<const zon::Diagnostic> problems, std::string_view note = {});
+std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
+                             std::span<const zon::Diagnostic> problems, std::string_view note = {});
 
 // Replaces a file of the data folder with the bytes, making the folders on its path. A
 // file set aside is first renamed to "<path>.bad" (replacing an older one); when that
-// fails, "cannot write <path>.bad: <ErrorName>" is printed and the file stays as it is.
+// fails, "cannot write <path>.bad: <ErrorName>" is reported and the file stays as it is.
 // A file left alone is not written. On failure "cannot write <path>: <ErrorName>" is
-// printed and the old file stays whole. Returns whether the file was written.
-bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes);
+// reported and the old file stays whole. Returns whether the file was written.
+bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes, Problem& problem);
 
 }

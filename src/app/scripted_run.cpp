@@ -109,7 +109,7 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
                                     .two = two.over ? Buttons{0} : two.token.buttons,
                                     .escape = one.first && one.token.escape};
         const bool quit = draw::step_play(play, input).quit;
-        print_warnings(play);
+        keep_warnings(play, problem);
         if (quit) break;
         --one.left;
         if (two.left > 0) --two.left;

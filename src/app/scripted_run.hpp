@@ -18,7 +18,8 @@ namespace vorlanth {
 // read and a bad token stop the run with their message in `problem`, and so does a hash
 // file or a shot that cannot be written ("vorlanth: cannot write <path>: <ErrorName>").
 // Each output is written whole or not at all (see base/output_file.hpp): a run that ends
-// early leaves an older file of that name as it was.
+// early leaves an older file of that name as it was. The warnings of the engine and the
+// menus are kept in `problem` as they arise.
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
 Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,

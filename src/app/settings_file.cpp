@@ -3,7 +3,7 @@
 #include "app/messages.hpp"
 #include "app/options.hpp"
 #include "app/saves.hpp"
-#include "base/message.hpp"
+#include "base/problem.hpp"
 #include "zon/zon.hpp"
 
 #include <vector>
@@ -28,28 +28,29 @@ std::optional<std::string_view> range_problem(const Settings& s) {
 
 }
 
-Settings settings_from_text(std::string_view text, std::string_view note, bool* left_out) {
+Settings settings_from_text(std::string_view text, Problem& problem, std::string_view note, bool* left_out) {
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
-        if (read.error() == Error::ParseZon) report_zon_problems(settings_file, settings_file, text, problems, note);
-        else print_message(cannot_read_line(settings_file, read.error(), note));
+        if (read.error() == Error::ParseZon)
+            warn(problem, left_out_message(settings_file, settings_file, text, problems, note));
+        else warn(problem, cannot_read_line(settings_file, read.error(), note));
         if (left_out) *left_out = true;
         return Settings{};
     }
     if (auto line = range_problem(*read)) {
-        print_line({*line, note});
+        warn(problem, std::string(*line) + std::string(note) + '\n');
         if (left_out) *left_out = true;
         return Settings{};
     }
     return std::move(*read);
 }
 
-Settings read_settings(Saves& saves) {
-    std::optional<std::string> text = read_zon_file(saves, settings_file);
+Settings read_settings(Saves& saves, Problem& problem) {
+    std::optional<std::string> text = read_zon_file(saves, settings_file, problem);
     if (!text) return Settings{};
     bool left_out = false;
-    Settings settings = settings_from_text(*text, kept_note(settings_file), &left_out);
+    Settings settings = settings_from_text(*text, problem, kept_note(settings_file), &left_out);
     if (left_out) set_aside(saves, settings_file);
     return settings;
 }
@@ -87,14 +88,14 @@ Result<std::string> settings_text(const Settings& settings) {
     }
 }
 
-void write_settings(Saves& saves, const Settings& settings) {
+void write_settings(Saves& saves, const Settings& settings, Problem& problem) {
     if (!saves.in_use) return;
     Result<std::string> text = settings_text(settings);
     if (!text) {
-        print_message(cannot_write_line(settings_file, text.error()));
+        warn(problem, cannot_write_line(settings_file, text.error()));
         return;
     }
-    write_file_atomically(saves, settings_file, *text);
+    write_file_atomically(saves, settings_file, *text, problem);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "app/bindings.hpp"
 #include "game/settings.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 
 #include <array>
 #include <cstdint>
@@ -27,15 +28,16 @@ struct Options;
 struct Saves;
 
 // The stored settings from the text of settings.zon. A text with problems is reported
-// ("is left out:") and a value out of range gets its one line; either way the defaults
-// are used, the message ends with `note` and `*left_out` is set.
-Settings settings_from_text(std::string_view text, std::string_view note = {}, bool* left_out = nullptr);
+// ("is left out:") and a value out of range gets its one line, a warning in `problem`;
+// either way the defaults are used, the message ends with `note` and `*left_out` is set.
+Settings settings_from_text(std::string_view text, Problem& problem, std::string_view note = {},
+                            bool* left_out = nullptr);
 
 // The stored settings from settings.zon in the data folder: the defaults when the folder
 // is not in use or the file is missing, unreadable or has problems (reported). A file
 // that is unreadable or has problems is set aside: kept as settings.zon.bad before it is
 // first written over, as its message says.
-Settings read_settings(Saves& saves);
+Settings read_settings(Saves& saves, Problem& problem);
 
 // The run's settings: the stored ones with the command line's overrides laid over them.
 // With two or more players a view override is the two-player view's.
@@ -45,7 +47,8 @@ Settings merge_overrides(const Settings& stored, const Options& options);
 // defaults.
 Result<std::string> settings_text(const Settings& settings);
 
-// Writes settings.zon; a failure is reported and the old file stays.
-void write_settings(Saves& saves, const Settings& settings);
+// Writes settings.zon; a failure is reported (a warning in `problem`) and the old file
+// stays.
+void write_settings(Saves& saves, const Settings& settings, Problem& problem);
 
 }

@@ -44,12 +44,17 @@ struct Loop {
 
 game::Game& game_of(Loop& loop) { return *loop.run.play.game; }
 
+// Prints the warnings the run has kept so far.
+void show_warnings(Problem& problem) {
+    if (!problem.warnings.empty()) print_message(take_warnings(problem));
+}
+
 // Writes what the last step changed; a failed progress write is remembered.
 void save_changes(Loop& loop) {
     WindowRun& run = loop.run;
     if (!run.saves.in_use) return;
     if (!write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
-                     run.play.progress_changed))
+                     run.play.progress_changed, run.problem))
         loop.progress_unwritten = true;
 }
 
@@ -72,7 +77,7 @@ Status shut_down(Loop& loop, Status result) {
         if (loop.progress_unwritten) run.play.progress_changed = true;
         save_changes(loop);
         const Settings stored = run.play.saved_settings;
-        write_settings(run.saves, stored);
+        write_settings(run.saves, stored, run.problem);
     }
     stop_platform(loop.platform);
     return result;
@@ -89,14 +94,10 @@ void open_imported(Loop& loop, std::string_view path) {
     WindowRun& run = loop.run;
     record_continue_point(loop);
     save_changes(loop);
-    std::string problem;
-    Status opened =
-        import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom, &problem);
+    Status opened = import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress,
+                                         import::import_rom, run.problem);
     if (!opened) {
         run.play.message = import::describe_import_error(opened.error());
-        // The screen has no room for the loader's problem line; standard error has.
-        if (opened.error() == Error::BrokenPack && !problem.empty())
-            print_message(import_failure_line(path, import::import_failure_reason(opened.error(), problem)));
         return;
     }
     run.play = rebuild_play(run.play, run.pack, run.progress);
@@ -166,8 +167,9 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
         input.capture_code = platform.captured.code;
     }
     const draw::PlayResult result = draw::step_play(play, input);
-    print_warnings(play);
+    keep_warnings(play, run.problem);
     save_changes(loop);
+    show_warnings(run.problem);
     if (result.quit) return StepEnd::quit;
 
     if (result.open_dialog) {
@@ -245,10 +247,12 @@ Status run_window_loop(WindowRun& run) {
     // ended: its mailbox lives as long as the process. A run has one window loop.
     static Platform platform_of_the_run;
     Platform* platform = &platform_of_the_run;
+    // What the run kept before the window opens goes out now, not after the first update.
+    show_warnings(run.problem);
     if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen); !s)
         return s;
 
-    const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings);
+    const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings, run.problem);
     play.bindings = codes;
     platform->bindings = codes;
     play.max_scale = find_max_scale(platform->window, platform->view_width);
@@ -281,10 +285,20 @@ Status run_window_loop(WindowRun& run) {
 
 Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
                             pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
-                            std::string* problem) {
+                            Problem& problem) {
+    // The screen has no room for the loader's problem line; standard error has.
+    const auto broken = [&](std::string_view refused) {
+        if (!refused.empty())
+            warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::BrokenPack, refused)));
+        return fail(Error::BrokenPack);
+    };
     if (!data_folder) return fail(Error::NoData);
-    Result<std::string> folder_path = import_rom(*data_folder, rom_path, problem);
-    if (!folder_path) return fail(folder_path.error());
+    std::string refused_by_importer;
+    Result<std::string> folder_path = import_rom(*data_folder, rom_path, &refused_by_importer);
+    if (!folder_path) {
+        if (folder_path.error() == Error::BrokenPack) return broken(refused_by_importer);
+        return fail(folder_path.error());
+    }
     Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
     if (!folder) return fail(Error::CannotWrite);
 
@@ -292,15 +306,13 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, refused));
     if (!loaded) {
         if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
-        if (problem) {
-            *problem = refused.text;
-            while (problem->ends_with('\n')) problem->pop_back();
-        }
-        return fail(Error::BrokenPack);
+        std::string_view text = refused.text;
+        while (text.ends_with('\n')) text.remove_suffix(1);
+        return broken(text);
     }
 
-    Saves new_saves = open_saves(*data_folder, *folder_path);
-    Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size())
+    Saves new_saves = open_saves(*data_folder, *folder_path, problem);
+    Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size(), problem)
                                                      : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());
 

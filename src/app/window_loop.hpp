@@ -4,6 +4,7 @@
 // import of a ROM image chosen in the dialog or dropped on the window.
 #include "app/saves.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "draw/target.hpp"
 #include "game/play.hpp"
 #include "game/settings.hpp"
@@ -19,13 +20,16 @@ struct Pack;
 }
 
 // What the window loop runs on; the caller set it up and owns it. After an import the
-// pack, the saves, the progress and the Play are replaced in place.
+// pack, the saves, the progress and the Play are replaced in place. The loop prints the
+// warnings kept in `problem` (those from before it too) after every update, and leaves
+// the line that stops it there.
 struct WindowRun {
     pack::Pack& pack;
     Saves& saves;
     Progress& progress;
     game::Play& play;
     draw::FrameBuffer& frame;
+    Problem& problem;
     std::optional<std::string> data_folder;
     bool blend = true;
 };
@@ -44,11 +48,12 @@ using ImportRom = Result<std::string> (*)(std::string_view data_folder, std::str
 // Imports a ROM image and loads the new pack with its saves and progress. All or
 // nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced.
 // Errors: NoData without a data folder, the importer's errors, CannotWrite when the new
-// folder cannot be opened, BrokenPack when it does not load (the loader's problem line in
-// `*problem` when given), OutOfMemory.
+// folder cannot be opened, BrokenPack when it does not load, OutOfMemory. A BrokenPack
+// import, whose reason the screen has no room for, leaves its failure line as a warning
+// in `problem`, and so do the new pack's user files.
 Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
                             pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
-                            std::string* problem = nullptr);
+                            Problem& problem);
 
 // A new Play on the same Game for a new pack and progress, keeping the old Play's run
 // settings, stored settings, bindings, largest scale, window options and player count.

@@ -2,6 +2,9 @@
 
 #include "base/utf8.hpp"
 
+#include <new>
+#include <utility>
+
 namespace vorlanth {
 
 namespace {
@@ -56,5 +59,16 @@ std::string printable_text(std::string_view text) {
     if (line_end) out += '\n';
     return out;
 }
+
+void warn(Problem& problem, std::string_view lines) {
+    if (problem.warnings.size() + lines.size() > max_warnings_size) return;
+    try {
+        problem.warnings += lines;
+    } catch (const std::bad_alloc&) {
+        // Nowhere to keep it; the run goes on.
+    }
+}
+
+std::string take_warnings(Problem& problem) { return std::exchange(problem.warnings, std::string()); }
 
 }

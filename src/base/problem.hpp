@@ -1,6 +1,10 @@
 #pragma once
-// The one problem slot of a pack load. Every check of the load ends through it: the first
-// problem's text is kept, the load stops with BadPack, and the shell prints the text.
+// The one problem record of a run or a pack load, the one way a problem reaches the user.
+// The line that stops the run is kept here (the first one stays) and the error goes up to
+// main, which prints the line; every check of a pack load ends through it, stopping the
+// load with BadPack. Lines that do not stop the run (a user file left out, a save that
+// failed, a warning of the engine) are kept in order beside it, for main or the window
+// loop to print.
 #include "base/error.hpp"
 
 #include <string>
@@ -9,9 +13,21 @@
 namespace vorlanth {
 
 struct Problem {
-    std::string text;
+    std::string text;      // the line that stops the run, with its line end
     bool set = false;
+    std::string warnings;  // lines that do not stop it, each with its line end, in order
 };
+
+// Warnings past this size are dropped: a run without a window keeps them to its end, and
+// a pack that warns at every update would otherwise take up memory without bound.
+inline constexpr size_t max_warnings_size = 1 << 20;
+
+// Keeps lines (each with its line end) that do not stop the run. They are dropped when
+// the kept ones would grow past max_warnings_size or memory runs out.
+void warn(Problem& problem, std::string_view lines);
+
+// The warnings kept so far, and none kept after.
+std::string take_warnings(Problem& problem);
 
 // The text as it may go to a terminal: control characters (below 0x20, DEL and the C1
 // controls U+0080 to U+009F) and bytes that are no valid UTF-8 are written as \xNN, one

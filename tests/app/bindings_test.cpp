@@ -5,18 +5,12 @@
 
 #include <SDL3/SDL.h>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace vorlanth {
 namespace {
 
-std::string stderr_of(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 TEST(KeyTable, RowsNamesAndScancodes) {
     struct Row {
@@ -79,9 +73,9 @@ TEST(Bindings, ResolvedFromTheStoredNames) {
     Settings stored;
     stored.bindings = Bindings{};
     stored.bindings->jump = Binding{{"left shift", "SPACE"}, {"Dpleft", "b"}};
-    std::array<BindingCodes, 2> codes;
-    std::string err = stderr_of([&] { codes = resolve_bindings(stored); });
-    EXPECT_EQ(err, "");
+    Problem problem;
+    const std::array<BindingCodes, 2> codes = resolve_bindings(stored, problem);
+    EXPECT_EQ(problem.warnings, "");
     EXPECT_EQ(codes[0].actions[4].keys, (std::array<uint8_t, 4>{113, 40, no_code, no_code}));
     EXPECT_EQ(codes[0].actions[4].pad, (std::array<uint8_t, 4>{13, 1, no_code, no_code}));
     EXPECT_EQ(codes[0].actions[0], ActionCodes{});  // left: nothing bound
@@ -114,9 +108,9 @@ TEST(Bindings, AnUnusableNameGivesThatPlayerHisDefaults) {
         Bindings other;
         other.down.keys = {"Q"};
         (c.two ? stored.bindings : stored.bindings_two) = other;
-        std::array<BindingCodes, 2> codes;
-        std::string err = stderr_of([&] { codes = resolve_bindings(stored); });
-        EXPECT_EQ(err, c.line);
+        Problem problem;
+        const std::array<BindingCodes, 2> codes = resolve_bindings(stored, problem);
+        EXPECT_EQ(problem.warnings, c.line);
         size_t bad = c.two ? 1 : 0, good = 1 - bad;
         EXPECT_EQ(codes[bad], default_binding_codes[bad]);
         EXPECT_FALSE(bad == 0 ? stored.bindings : stored.bindings_two);

@@ -70,21 +70,31 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
 
-// The warnings the engine and the menus kept reach standard error after the update, in
-// the order they arose, and once.
-TEST(Messages, KeptWarningsArePrintedOnce) {
+// The warnings the engine and the menus kept reach the run's problem record after the
+// update, after those it holds, in the order they arose, and once.
+TEST(Messages, KeptWarningsReachTheProblemRecordOnce) {
     auto game = std::make_unique<game::Game>();
     game::Play play;
     play.game = game.get();
     game::warn(*game, game::objects_full_warning);
     game::warn(*game, game::stretches_full_warning);
     play.warnings = "vorlanth: cannot keep the keys: OutOfMemory\n";
-    ::testing::internal::CaptureStderr();
-    print_warnings(play);
-    print_warnings(play);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(game::objects_full_warning) +
-                                                            game::stretches_full_warning +
-                                                            "vorlanth: cannot keep the keys: OutOfMemory\n");
+    Problem problem;
+    warn(problem, nothing_saved_line());
+    keep_warnings(play, problem);
+    keep_warnings(play, problem);
+    EXPECT_EQ(problem.warnings, nothing_saved_line() + game::objects_full_warning + game::stretches_full_warning +
+                                    "vorlanth: cannot keep the keys: OutOfMemory\n");
+}
+
+// A run without a window keeps its warnings to its end: past the bound whole lines are
+// dropped, so that a pack that warns at every update cannot take up memory without end.
+TEST(Messages, KeptWarningsAreBounded) {
+    Problem problem;
+    const std::string line = std::string(999, 'x') + '\n';
+    for (size_t i = 0; i < 2 * max_warnings_size / line.size(); ++i) warn(problem, line);
+    EXPECT_EQ(problem.warnings.size(), max_warnings_size / line.size() * line.size());
+    EXPECT_TRUE(problem.warnings.ends_with(line));
 }
 
 // A run keeps the first message that stops it; the error goes on to the caller.

@@ -27,11 +27,11 @@ std::string fixture(const char* name) { return testing::read_whole(stdfs::path(V
 
 void put(const stdfs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-// What a call writes to standard error.
-std::string stderr_of(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
+// The warnings a call leaves in the run's problem record.
+std::string warnings_of(const std::function<void(Problem&)>& f) {
+    Problem problem;
+    f(problem);
+    return problem.warnings;
 }
 
 std::vector<std::string> names_in(const stdfs::path& p) {
@@ -68,8 +68,8 @@ TEST(Saves, ProgressPathFromThePackFoldersLastComponent) {
 TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
     TempFolder t;
     std::string data = (t.path / "a" / "b" / "vorlanth").string();
-    std::string err = stderr_of([&] {
-        Saves saves = open_saves(data, "packs/alpha/");
+    std::string err = warnings_of([&](Problem& problem) {
+        Saves saves = open_saves(data, "packs/alpha/", problem);
         EXPECT_TRUE(saves.in_use);
         EXPECT_EQ(saves.progress_path, "saves/packs/alpha.zon");
     });
@@ -78,23 +78,24 @@ TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
 
     put(t.path / "file", "x");
     std::string blocked = (t.path / "file" / "vorlanth").string();
-    err = stderr_of([&] { EXPECT_FALSE(open_saves(blocked, std::nullopt).in_use); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(open_saves(blocked, std::nullopt, problem).in_use); });
     EXPECT_EQ(err, "vorlanth: cannot make " + blocked + ": NotDir\n");
 
-    err = stderr_of([&] { EXPECT_FALSE(open_user_files(std::nullopt, std::nullopt).in_use); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(open_user_files(std::nullopt, std::nullopt, problem).in_use); });
     EXPECT_EQ(err, "vorlanth: no data directory; nothing is saved\n");
 }
 
 TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt);
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
     ASSERT_TRUE(saves.in_use);
-    std::string err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "");  // a missing file is silent
 
     put(t.path / "settings.zon", std::string(1048575, ' '));
-    err = stderr_of([&] {
-        auto text = read_zon_file(saves, "settings.zon");
+    err = warnings_of([&](Problem& problem) {
+        auto text = read_zon_file(saves, "settings.zon", problem);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->size(), 1048575u);
         EXPECT_EQ(text->c_str()[text->size()], '\0');
@@ -102,15 +103,15 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
     EXPECT_EQ(err, "");
 
     put(t.path / "settings.zon", std::string(1048576, ' '));
-    err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
     // ...and the settings are the defaults.
-    err = stderr_of([&] { EXPECT_EQ(read_settings(saves), Settings{}); });
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(saves, problem), Settings{}); });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
 
     stdfs::remove(t.path / "settings.zon");
     stdfs::create_directory(t.path / "settings.zon");
-    err = stderr_of([&] { EXPECT_FALSE(read_zon_file(saves, "settings.zon")); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n");
 }
 
@@ -118,6 +119,7 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
 // read) is kept beside as "<name>.bad", replacing an older one, before the first write
 // over it; later writes leave the copy alone.
 TEST(Saves, AFileSetAsideIsKeptAsBadBeforeItIsWrittenOver) {
+    Problem kept;
     struct Case {
         const char* what;
         std::string file;
@@ -140,31 +142,31 @@ TEST(Saves, AFileSetAsideIsKeptAsBadBeforeItIsWrittenOver) {
         TempFolder t;
         t.write(c.file, c.text);
         t.write(c.file + ".bad", "an older copy");
-        Saves saves = open_saves(t.path.string(), "packs/alpha");
+        Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
         ASSERT_TRUE(saves.in_use);
         const bool settings = c.file == "settings.zon";
-        const std::string err = stderr_of([&] {
-            if (settings) EXPECT_EQ(read_settings(saves), Settings{});
-            else EXPECT_TRUE(load_progress(saves, 2));
+        const std::string err = warnings_of([&](Problem& problem) {
+            if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
+            else EXPECT_TRUE(load_progress(saves, 2, problem));
         });
         EXPECT_TRUE(err.starts_with(c.message_start)) << c.what << ": " << err;
         EXPECT_EQ(testing::read_whole(t.path / c.file), c.text) << c.what << ": nothing happens before a write";
 
-        const auto write = [&](uint8_t n) {
+        const auto write = [&](uint8_t n, Problem& problem) {
             if (settings) {
                 Settings s;
                 s.volume = n;
-                write_settings(saves, s);
+                write_settings(saves, s, problem);
             } else {
                 Progress p;
                 p.at = n;
-                EXPECT_TRUE(write_progress(saves, p));
+                EXPECT_TRUE(write_progress(saves, p, problem));
             }
         };
-        EXPECT_EQ(stderr_of([&] { write(10); }), "") << c.what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { write(10, problem); }), "") << c.what;
         EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
         EXPECT_NE(testing::read_whole(t.path / c.file).find("10"), std::string::npos) << c.what;
-        write(20);
+        write(20, kept);
         EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
         EXPECT_NE(testing::read_whole(t.path / c.file).find("20"), std::string::npos) << c.what;
     }
@@ -174,20 +176,21 @@ TEST(Saves, AFileSetAsideIsKeptAsBadBeforeItIsWrittenOver) {
 // copy is kept and it is never written over. A copy that cannot be made keeps the file
 // where it is.
 TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
+    Problem kept;
     TempFolder t;
     stdfs::create_directories(t.path / "settings.zon" / "mine");
     stdfs::create_directories(t.path / "saves" / "packs");
     ASSERT_EQ(::mkfifo((t.path / "saves" / "packs" / "alpha.zon").c_str(), 0644), 0);
-    Saves saves = open_saves(t.path.string(), "packs/alpha");
-    std::string err = stderr_of([&] {
-        EXPECT_EQ(read_settings(saves), Settings{});
-        EXPECT_TRUE(load_progress(saves, 2));
+    Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+    std::string err = warnings_of([&](Problem& problem) {
+        EXPECT_EQ(read_settings(saves, problem), Settings{});
+        EXPECT_TRUE(load_progress(saves, 2, problem));
     });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n"
                    "vorlanth: cannot read saves/packs/alpha.zon: NotRegularFile\n");
-    err = stderr_of([&] {
-        write_settings(saves, Settings{});
-        EXPECT_FALSE(write_progress(saves, Progress{}));
+    err = warnings_of([&](Problem& problem) {
+        write_settings(saves, Settings{}, problem);
+        EXPECT_FALSE(write_progress(saves, Progress{}, problem));
     });
     EXPECT_EQ(err, "");
     EXPECT_TRUE(stdfs::is_directory(t.path / "settings.zon" / "mine"));
@@ -197,9 +200,9 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     TempFolder u;
     u.write("settings.zon", ".{ .speed = 80 }\n");
     stdfs::create_directories(u.path / "settings.zon.bad" / "mine");
-    Saves other = open_saves(u.path.string(), std::nullopt);
-    stderr_of([&] { read_settings(other); });
-    err = stderr_of([&] { write_settings(other, Settings{}); });
+    Saves other = open_saves(u.path.string(), std::nullopt, kept);
+    warnings_of([&](Problem& problem) { read_settings(other, problem); });
+    err = warnings_of([&](Problem& problem) { write_settings(other, Settings{}, problem); });
     EXPECT_TRUE(err.starts_with("vorlanth: cannot write settings.zon.bad: ")) << err;
     EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), ".{ .speed = 80 }\n");
 }
@@ -208,54 +211,55 @@ TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
     std::string text = ".{\n    .speed = ,\n    .view = ;\n}\n";
     std::vector<zon::Diagnostic> problems{{"expected a value", 16, std::nullopt},
                                           {"unexpected ';'", 30, zon::Note{"here", 2}}};
-    std::string err = stderr_of([&] { report_zon_problems("saves/packs/My Pack.zon", "saves/packs/My Pack.zon", text, problems); });
+    std::string err = left_out_message("saves/packs/My Pack.zon", "saves/packs/My Pack.zon", text, problems);
     EXPECT_EQ(err,
               "vorlanth: saves/packs/My Pack.zon is left out:\n"
               "saves/packs/My Pack.zon:2:14: error: expected a value\n"
               "saves/packs/My Pack.zon:3:13: error: unexpected ';'\n"
               "saves/packs/My Pack.zon:1:3: note: here\n");
-    err = stderr_of([&] { report_zon_problems("settings.zon", "settings.zon", text, {}); });
+    err = left_out_message("settings.zon", "settings.zon", text, {});
     EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n\n");
     // The path holds a pack folder's name and a problem may quote the file: both escaped.
     const std::string odd = "saves/packs/p\x1bq.zon";
-    err = stderr_of([&] {
-        report_zon_problems(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}},
-                            kept_note(odd));
-    });
+    err = left_out_message(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}},
+                           kept_note(odd));
     EXPECT_EQ(err,
               "vorlanth: saves/packs/p\\x1bq.zon is left out; kept as saves/packs/p\\x1bq.zon.bad:\n"
               "saves/packs/p\\x1bq.zon:2:14: error: unexpected field 'a\\x0ab'\n");
 }
 
 TEST(Saves, WritingMakesTheFoldersOnThePath) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/alpha");
-    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "one"));
+    Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "one", kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "one");
     // The folder was deleted while the game runs: the next write makes it again.
     stdfs::remove_all(t.path / "saves");
-    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "two"));
+    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "two", kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "two");
 }
 
 TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt);
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
     put(t.path / "saves", "a plain file where the folder must be");
-    std::string err = stderr_of([&] { EXPECT_FALSE(write_file_atomically(saves, "saves/builtin.zon", "x")); });
+    std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_file_atomically(saves, "saves/builtin.zon", "x", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot write saves/builtin.zon: NotDir\n");
     EXPECT_EQ(testing::read_whole(t.path / "saves"), "a plain file where the folder must be");
 
     // The destination cannot be replaced (a folder that is not empty holds its name).
     put(t.path / "settings.zon", "old");
     stdfs::create_directories(t.path / "progress.zon" / "x");
-    err = stderr_of([&] { EXPECT_FALSE(write_file_atomically(saves, "progress.zon", "new")); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_file_atomically(saves, "progress.zon", "new", problem)); });
     EXPECT_NE(err.find("vorlanth: cannot write progress.zon: "), std::string::npos) << err;
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"progress.zon", "saves", "settings.zon"}));
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), "old");
 }
 
 TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
+    Problem kept;
     // The child rewrites the file over and over with one of two large texts; whenever it
     // is killed, the file holds one of them whole.
     TempFolder t;
@@ -265,8 +269,8 @@ TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Saves saves = open_saves(t.path.string(), std::nullopt);
-            for (unsigned i = 0;; i++) write_file_atomically(saves, "settings.zon", i % 2 ? a : b);
+            Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+            for (unsigned i = 0;; i++) write_file_atomically(saves, "settings.zon", i % 2 ? a : b, kept);
         }
         ::usleep(2000 + 3000 * round);
         ::kill(child, SIGKILL);
@@ -301,12 +305,12 @@ TEST(Settings, WrittenTextReadsBackTheSame) {
     // Player two's null set was written as his defaults.
     Settings expected = s;
     expected.bindings_two = make_bindings_from_codes(default_binding_codes[1]).value();
-    std::string err = stderr_of([&] { EXPECT_EQ(settings_from_text(text), expected); });
+    std::string err = warnings_of([&](Problem& problem) { EXPECT_EQ(settings_from_text(text, problem), expected); });
     EXPECT_EQ(err, "");
 }
 
 TEST(Settings, AnEmptyStructGivesTheDefaultsSilently) {
-    std::string err = stderr_of([] { EXPECT_EQ(settings_from_text(".{}\n"), Settings{}); });
+    std::string err = warnings_of([](Problem& problem) { EXPECT_EQ(settings_from_text(".{}\n", problem), Settings{}); });
     EXPECT_EQ(err, "");
 }
 
@@ -329,7 +333,7 @@ TEST(Settings, AFileWithProblemsIsLeftOut) {
                   "settings.zon:1:31: error: unexpected field 'kes'\n"
                   "settings.zon:1:31: note: supported: 'keys', 'pad'\n"},
          }) {
-        std::string err = stderr_of([&] { EXPECT_EQ(settings_from_text(c.text), Settings{}); });
+        std::string err = warnings_of([&](Problem& problem) { EXPECT_EQ(settings_from_text(c.text, problem), Settings{}); });
         EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n" + c.lines) << c.text;
     }
 }
@@ -354,7 +358,7 @@ TEST(Settings, OutOfRangeValuesGiveOneLineAndTheDefaults) {
              Case{".wide = 560, .scale = 16, .volume = 100", ""},
          }) {
         Settings got;
-        std::string err = stderr_of([&] { got = settings_from_text(".{ " + c.fields + " }\n"); });
+        std::string err = warnings_of([&](Problem& problem) { got = settings_from_text(".{ " + c.fields + " }\n", problem); });
         EXPECT_EQ(err, c.line) << c.fields;
         if (!c.line.empty()) EXPECT_EQ(got, Settings{}) << c.fields;
         else EXPECT_NE(got, Settings{}) << c.fields;
@@ -400,16 +404,17 @@ TEST(Settings, OverridesHoldForTheRunOnly) {
 }
 
 TEST(Settings, ReadAndWrittenThroughTheDataFolder) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt);
-    std::string err = stderr_of([&] { EXPECT_EQ(read_settings(saves), Settings{}); });
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    std::string err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(saves, problem), Settings{}); });
     EXPECT_EQ(err, "");
-    write_settings(saves, Settings{});
+    write_settings(saves, Settings{}, kept);
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), fixture("settings-default.zon"));
     Settings changed;
     changed.volume = 30;
-    write_settings(saves, changed);
-    EXPECT_EQ(read_settings(saves).volume, 30);
+    write_settings(saves, changed, kept);
+    EXPECT_EQ(read_settings(saves, kept).volume, 30);
 }
 
 // --- progress files --------------------------------------------------------------------
@@ -454,17 +459,17 @@ TEST(Progress, FittedToThePacksLevelCount) {
 }
 
 TEST(Progress, ReadFromTextThenFitted) {
-    std::string err = stderr_of([] {
-        Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4).value();
+    std::string err = warnings_of([](Problem& problem) {
+        Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4, problem).value();
         EXPECT_EQ(p, four_level_sample());
-        p = progress_from_text("saves/builtin.zon", ".{}\n", 2).value();
+        p = progress_from_text("saves/builtin.zon", ".{}\n", 2, problem).value();
         EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
-        p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2).value();
+        p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2, problem).value();
         EXPECT_EQ(p.levels[0], (LevelRecord{false, 9}));
     });
     EXPECT_EQ(err, "");
-    err = stderr_of([] {
-        Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2).value();
+    err = warnings_of([](Problem& problem) {
+        Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2, problem).value();
         EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
     });
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), "vorlanth: saves/builtin.zon is left out:\n");
@@ -473,9 +478,10 @@ TEST(Progress, ReadFromTextThenFitted) {
 }
 
 TEST(Progress, LoadedWrittenAndTheChangeFlags) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/alpha/");
-    Progress p = load_progress(saves, 4).value();
+    Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
+    Progress p = load_progress(saves, 4, kept).value();
     EXPECT_EQ(p, fit_progress(Progress{}, 4).value());
     // A file with six levels for a pack of four keeps four, and the next write stores four.
     Progress six;
@@ -483,12 +489,12 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     six.expert_levels.resize(6);
     stdfs::create_directories(t.path / "saves" / "packs");
     put(t.path / "saves" / "packs" / "alpha.zon", progress_text(six).value());
-    p = load_progress(saves, 4).value();
+    p = load_progress(saves, 4, kept).value();
     ASSERT_EQ(p.levels.size(), 4u);
 
     Settings stored;
     bool settings_changed = false, progress_changed = true;
-    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed));
+    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed, kept));
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
@@ -499,7 +505,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     put(t.path / "saves", "x");
     settings_changed = progress_changed = true;
     bool written = true;
-    std::string err = stderr_of([&] { written = write_saves(saves, stored, settings_changed, p, progress_changed); });
+    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, stored, settings_changed, p, progress_changed, problem); });
     EXPECT_FALSE(written);
     EXPECT_EQ(err, "vorlanth: cannot write saves/packs/alpha.zon: NotDir\n");
     EXPECT_FALSE(settings_changed);
@@ -508,15 +514,16 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
 }
 
 TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
+    Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/two..three");
+    Saves saves = open_saves(t.path.string(), "packs/two..three", kept);
     EXPECT_TRUE(saves.in_use);
     EXPECT_FALSE(saves.progress_path);
-    Progress p = load_progress(saves, 3).value();
+    Progress p = load_progress(saves, 3, kept).value();
     EXPECT_EQ(p.levels.size(), 3u);
     bool settings_changed = false, progress_changed = true;
     bool written = false;
-    std::string err = stderr_of([&] { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed); });
+    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, problem); });
     EXPECT_TRUE(written);  // nothing to write is no failure
     EXPECT_EQ(err, "");
     EXPECT_TRUE(names_in(t.path).empty());

@@ -204,18 +204,22 @@ Result<std::string> import_missing(std::string_view data, std::string_view, std:
 }
 Result<std::string> import_refused(std::string_view, std::string_view, std::string*) { return fail(Error::NotSupported); }
 
+// A pack that does not load leaves its failure line for standard error, since the screen
+// has no room for the loader's reason.
 TEST(ImportFromTheWindow, AllOrNothing) {
     struct Case {
         const char* what;
         ImportRom importer;
         bool data_folder;
         Error error;
+        std::string_view warning_start;
     };
     const Case cases[] = {
-        {"no data folder", import_copy_of_builtin, false, Error::NoData},
-        {"the importer's own error", import_refused, true, Error::NotSupported},
-        {"a folder that cannot be opened", import_missing, true, Error::CannotWrite},
-        {"a pack that does not load", import_broken, true, Error::BrokenPack},
+        {"no data folder", import_copy_of_builtin, false, Error::NoData, ""},
+        {"the importer's own error", import_refused, true, Error::NotSupported, ""},
+        {"a folder that cannot be opened", import_missing, true, Error::CannotWrite, ""},
+        {"a pack that does not load", import_broken, true, Error::BrokenPack,
+         "vorlanth: cannot import game.nes: the imported pack is broken: pack.zon: 1:"},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -226,8 +230,11 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         Progress progress;
         progress.at = 3;
         const std::optional<std::string> data = c.data_folder ? std::optional(t.path.string()) : std::nullopt;
-        Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer);
+        Problem problem;
+        Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer, problem);
         ASSERT_FALSE(s) << c.what;
+        EXPECT_TRUE(problem.warnings.starts_with(c.warning_start)) << c.what << ": " << problem.warnings;
+        EXPECT_EQ(problem.warnings.empty(), c.warning_start.empty()) << c.what;
         EXPECT_EQ(s.error(), c.error) << c.what;
         EXPECT_EQ(pack.name, "the old pack") << c.what;
         EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << c.what;
@@ -242,7 +249,9 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     pack.name = "the old pack";
     Saves saves;
     Progress progress;
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin));
+    Problem problem;
+    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin, problem));
+    EXPECT_EQ(problem.warnings, "");
     EXPECT_NE(pack.name, "the old pack");
     EXPECT_TRUE(saves.in_use);
     EXPECT_EQ(saves.progress_path, "saves/packs/copy.zon");

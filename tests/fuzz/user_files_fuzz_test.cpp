@@ -29,10 +29,11 @@ std::string fixture(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string stderr_of(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
+// The warnings a call leaves in the run's problem record.
+std::string warnings_of(const std::function<void(Problem&)>& f) {
+    Problem problem;
+    f(problem);
+    return problem.warnings;
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -117,7 +118,7 @@ TEST(MutatedUserFiles, SettingsLoadOrGetOneReport) {
         for (size_t k = 1 + r.below(3); k > 0; --k) edit_text(text, r);
         const std::string what = "round " + std::to_string(round) + ", " + seed_note() + "\n" + text.substr(0, 2000);
         Settings loaded;
-        const std::string report = stderr_of([&] { loaded = settings_from_text(text); });
+        const std::string report = warnings_of([&](Problem& problem) { loaded = settings_from_text(text, problem); });
         if (!report.empty()) {
             EXPECT_EQ(bad_report(report, "settings.zon", text, settings_lines), "") << report << what;
             EXPECT_EQ(loaded, Settings{}) << what;
@@ -128,7 +129,7 @@ TEST(MutatedUserFiles, SettingsLoadOrGetOneReport) {
         Result<std::string> written = settings_text(loaded);
         ASSERT_TRUE(written) << what;
         Settings again;
-        EXPECT_EQ(stderr_of([&] { again = settings_from_text(*written); }), "") << *written << what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { again = settings_from_text(*written, problem); }), "") << *written << what;
         EXPECT_EQ(settings_text(again), written) << *written << what;
     }
 }
@@ -143,7 +144,7 @@ TEST(MutatedUserFiles, ProgressLoadsFittedOrGetsOneReport) {
         const size_t levels = r.below(6);
         const std::string what = "round " + std::to_string(round) + ", " + seed_note() + "\n" + text.substr(0, 2000);
         Result<Progress> loaded = fail(Error::Unexpected);
-        const std::string report = stderr_of([&] { loaded = progress_from_text(path, text, levels); });
+        const std::string report = warnings_of([&](Problem& problem) { loaded = progress_from_text(path, text, levels, problem); });
         ASSERT_TRUE(loaded) << what;
         EXPECT_EQ(loaded->levels.size(), levels) << what;
         EXPECT_EQ(loaded->expert_levels.size(), levels) << what;
@@ -158,7 +159,7 @@ TEST(MutatedUserFiles, ProgressLoadsFittedOrGetsOneReport) {
         Result<std::string> written = progress_text(*loaded);
         ASSERT_TRUE(written) << what;
         Result<Progress> again = fail(Error::Unexpected);
-        EXPECT_EQ(stderr_of([&] { again = progress_from_text(path, *written, levels); }), "") << *written << what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { again = progress_from_text(path, *written, levels, problem); }), "") << *written << what;
         ASSERT_TRUE(again) << what;
         EXPECT_EQ(*again, *loaded) << *written << what;
     }
