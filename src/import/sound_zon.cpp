@@ -89,10 +89,9 @@ Result<sound::SoundBank> build_bank(RomBytes rom) {
     // The pack loader holds the bank to the sound checks (eight writes a frame, no looping
     // death or level-clear track, no endless runs of empty notes, ...): an image whose bank
     // would not pass them is refused here instead of writing a pack that does not load.
-    std::string message;
-    Result<sound::Check> checked = sound::check_sound_bank(bank, message);
-    if (!checked) return fail(checked.error());
-    if (*checked != sound::Check::passed) return fail(Error::Unsupported);
+    Problem refused;
+    if (Status checked = sound::check_sound_bank(bank, "sound.zon", refused); !checked)
+        return fail(checked.error() == Error::BadPack ? Error::Unsupported : checked.error());
     return bank;
 }
 

@@ -77,8 +77,7 @@ struct PackSound {
     std::vector<Sample> samples;
 };
 
-Result<PackSound> load_sound(const PackSource& source, const PackRecord& record, std::span<const Area> areas,
-                             params::MessageText& message) {
+Result<PackSound> load_sound(const PackSource& source, const PackRecord& record, std::span<const Area> areas) {
     PackSound out;
     if (!record.sound) return out;
     const std::string& file = *record.sound;
@@ -87,9 +86,7 @@ Result<PackSound> load_sound(const PackSource& source, const PackRecord& record,
     if (!bytes) return fail(bytes.error());
     Result<sound::SoundBank> bank = sound::read_sound_bank(bytes->text(), file, *source.problem);
     if (!bank) return fail(bank.error());
-    Result<sound::Check> check = sound::check_sound_bank(*bank, message.text);
-    if (!check) return fail(check.error());
-    if (*check == sound::Check::refused) return report_file_problem(source, file, message.text);
+    VORLANTH_TRY(sound::check_sound_bank(*bank, file, *source.problem));
     Result<std::vector<Sample>> samples = load_samples(source, bank->samples);
     if (!samples) return fail(samples.error());
     for (size_t i = 0; i < areas.size(); ++i)
@@ -142,10 +139,7 @@ Result<Pack> load_steps(const PackSource& source) {
     Result<PackTexts> texts = load_texts(source, *record, *areas);
     if (!texts) return fail(texts.error());
 
-    // The sound and looks checks write their messages into one growing text; it is empty
-    // whenever a check starts, since a check that writes ends the load.
-    params::MessageText message;
-    Result<PackSound> sound = load_sound(source, *record, *areas, message);
+    Result<PackSound> sound = load_sound(source, *record, *areas);
     if (!sound) return fail(sound.error());
 
     Result<PackLooks> looks = load_looks(source, *record, *areas, *params);

@@ -8,19 +8,11 @@ namespace vorlanth::pack {
 
 namespace {
 
-using params::MessageText;
 using params::Params;
+using params::refuse;
 
 // The exact 16.16 value of a fraction that has passed the range check.
 int64_t fixed(const Fraction& f) { return f.n * 65536 / f.d; }
-
-// Writes the message's pieces: BadParams when all went in, OutOfMemory when the text
-// refuses one.
-Status broken(MessageText& out, std::initializer_list<std::string_view> pieces) {
-    for (std::string_view piece : pieces)
-        if (!params::append_message(out, piece)) return fail(Error::OutOfMemory);
-    return fail(Error::BadParams);
-}
 
 struct NamedSize {
     std::string_view path;
@@ -48,23 +40,23 @@ bool any_byte_above(const std::string& steps, unsigned char most) {
 }
 
 // List lengths, step cycles and the looks' animation steps.
-Status check_lists_and_looks(const Params& p, MessageText& out) {
+Status check_lists_and_looks(const Params& p, Problem& problem) {
     if (p.player.jump_bands.size() != p.player.band_speed.size() + 1)
-        return broken(out, {"player.jump_bands: one jump per band"});
+        return refuse(problem, {"player.jump_bands: one jump per band"});
 
     for (const std::string* cycle : {&p.items.item_rise, &p.enemies.lurker_rise, &p.objects.vine_grow,
                                      &p.water.swimmer_sink, &p.water.current_side, &p.blocks.coin_popup_rise})
-        if (cycle->empty()) return broken(out, {"an empty step cycle"});
+        if (cycle->empty()) return refuse(problem, {"an empty step cycle"});
 
     if (p.water.pulse_step < 1 || p.water.pulse_max % p.water.pulse_step != 0)
-        return broken(out, {"water.pulse_step: not a step to water.pulse_max"});
+        return refuse(problem, {"water.pulse_step: not a step to water.pulse_max"});
 
     const auto& spin = p.spin_bars;
     if (spin.spin_positions.size() != spin.spin_steps)
-        return broken(out, {"spin_bars.spin_positions: one list per angle step"});
+        return refuse(problem, {"spin_bars.spin_positions: one list per angle step"});
     const size_t balls = std::max(spin.spin.balls, spin.spin.long_balls);
     for (const auto& offsets : spin.spin_positions)
-        if (offsets.size() < balls) return broken(out, {"spin_bars.spin_positions: an offset per ball"});
+        if (offsets.size() < balls) return refuse(problem, {"spin_bars.spin_positions: an offset per ball"});
 
     const NamedSize lists[] = {
         {"goal.pole_points", p.goal.pole_points.size()},
@@ -86,7 +78,7 @@ Status check_lists_and_looks(const Params& p, MessageText& out) {
         {"bullets.bullet_heights", p.bullets.bullet_heights.size()},
     };
     for (const NamedSize& list : lists)
-        if (list.size == 0) return broken(out, {list.path, ": an empty list"});
+        if (list.size == 0) return refuse(problem, {list.path, ": an empty list"});
 
     const auto& looks = p.looks;
     bool step_of_zero = looks.walk_look.empty();
@@ -94,26 +86,26 @@ Status check_lists_and_looks(const Params& p, MessageText& out) {
                           looks.enemy_step, looks.glow_step, looks.invincible_slow_flash, looks.fire_glow_step})
         step_of_zero = step_of_zero || step == 0;
     for (const auto& band : looks.walk_look) step_of_zero = step_of_zero || band.frames == 0;
-    if (step_of_zero) return broken(out, {"looks: a step of 0 frames"});
+    if (step_of_zero) return refuse(problem, {"looks: a step of 0 frames"});
 
     for (size_t i = 1; i < looks.walk_look.size(); ++i)
         if (fixed(looks.walk_look[i].speed) >= fixed(looks.walk_look[i - 1].speed))
-            return broken(out, {"looks.walk_look: not from the fastest"});
+            return refuse(problem, {"looks.walk_look: not from the fastest"});
 
     // The throw pose's rows are counted in 16 bits with room for one row more.
-    if (looks.throw_look_rows > 65534) return broken(out, {"looks.throw_look_rows: too many"});
-    if (looks.bubble_count < 1 || looks.bubble_count > 8) return broken(out, {"looks.bubble_count: not 1 to 8"});
+    if (looks.throw_look_rows > 65534) return refuse(problem, {"looks.throw_look_rows: too many"});
+    if (looks.bubble_count < 1 || looks.bubble_count > 8) return refuse(problem, {"looks.bubble_count: not 1 to 8"});
     if (looks.swimmer_open_look > p.water.sink_frames)
-        return broken(out, {"looks.swimmer_open_look: more than water.sink_frames"});
+        return refuse(problem, {"looks.swimmer_open_look: more than water.sink_frames"});
     if (looks.drifter_aim_look > p.drifters.egg_frames)
-        return broken(out, {"looks.drifter_aim_look: more than drifters.egg_frames"});
-    if (any_byte_above(looks.grow_steps, 2)) return broken(out, {"looks.grow_steps: past 2"});
-    if (any_byte_above(looks.shrink_steps, 1)) return broken(out, {"looks.shrink_steps: past 1"});
+        return refuse(problem, {"looks.drifter_aim_look: more than drifters.egg_frames"});
+    if (any_byte_above(looks.grow_steps, 2)) return refuse(problem, {"looks.grow_steps: past 2"});
+    if (any_byte_above(looks.shrink_steps, 1)) return refuse(problem, {"looks.shrink_steps: past 1"});
     return {};
 }
 
 // Frame counts that must not be 0, and ranges in order.
-Status check_frames(const Params& p, MessageText& out) {
+Status check_frames(const Params& p, Problem& problem) {
     const NamedCount frames[] = {
         {"flow.clock_frames", p.flow.clock_frames},
         {"player.side_step_frames", p.player.side_step_frames},
@@ -147,35 +139,35 @@ Status check_frames(const Params& p, MessageText& out) {
         {"two_players.back_frames", p.two_players.back_frames},
     };
     for (const NamedCount& c : frames)
-        if (c.value == 0) return broken(out, {c.path, ": 0 frames"});
+        if (c.value == 0) return refuse(problem, {c.path, ": 0 frames"});
 
-    if (any_zero(p.castle.boss_waits)) return broken(out, {"castle.boss_waits: 0 frames"});
-    if (any_zero(p.lava_jumpers.lava_waits)) return broken(out, {"lava_jumpers.lava_waits: 0 frames"});
-    if (any_zero(p.leaping_fish.leap_waits)) return broken(out, {"leaping_fish.leap_waits: 0 frames"});
-    if (p.flow.repeat_group == 0) return broken(out, {"flow.repeat_group: 0 checks"});
-    if (p.player.skid_factor == 0) return broken(out, {"player.skid_factor: 0"});
+    if (any_zero(p.castle.boss_waits)) return refuse(problem, {"castle.boss_waits: 0 frames"});
+    if (any_zero(p.lava_jumpers.lava_waits)) return refuse(problem, {"lava_jumpers.lava_waits: 0 frames"});
+    if (any_zero(p.leaping_fish.leap_waits)) return refuse(problem, {"leaping_fish.leap_waits: 0 frames"});
+    if (p.flow.repeat_group == 0) return refuse(problem, {"flow.repeat_group: 0 checks"});
+    if (p.player.skid_factor == 0) return refuse(problem, {"player.skid_factor: 0"});
 
     if (p.bullets.cannon_waits.from > p.bullets.cannon_waits.to)
-        return broken(out, {"bullets.cannon_waits: from after to"});
+        return refuse(problem, {"bullets.cannon_waits: from after to"});
     if (p.bullets.hard_cannon_waits.from > p.bullets.hard_cannon_waits.to)
-        return broken(out, {"bullets.hard_cannon_waits: from after to"});
+        return refuse(problem, {"bullets.hard_cannon_waits: from after to"});
     if (p.lobbers.lobber_jump.from > p.lobbers.lobber_jump.to)
-        return broken(out, {"lobbers.lobber_jump: from after to"});
+        return refuse(problem, {"lobbers.lobber_jump: from after to"});
     return {};
 }
 
 // The player's collision points.
-Status check_body(const Params& p, MessageText& out) {
+Status check_body(const Params& p, Problem& problem) {
     const auto& pl = p.player;
     // Tested as unsigned numbers, so that a negative inset fails like a large one.
     auto at_most = [](int64_t v, uint64_t most) { return static_cast<uint64_t>(v) <= most; };
     if (!at_most(pl.head_inset.big, 31) || !at_most(pl.head_inset.big_swimming, 31) ||
         !at_most(pl.head_inset.small, 15))
-        return broken(out, {"player.head_inset: not on his body"});
-    if (!at_most(pl.foot_inset, 7)) return broken(out, {"player.foot_inset: not 0 to 7"});
-    if (!at_most(pl.side_inset, 7)) return broken(out, {"player.side_inset: not 0 to 7"});
-    if (pl.side_spacing < 1 || pl.side_spacing > 8) return broken(out, {"player.side_spacing: not 1 to 8"});
-    if (pl.head_reach < 1 || pl.head_reach > 16) return broken(out, {"player.head_reach: not 1 to 16"});
+        return refuse(problem, {"player.head_inset: not on his body"});
+    if (!at_most(pl.foot_inset, 7)) return refuse(problem, {"player.foot_inset: not 0 to 7"});
+    if (!at_most(pl.side_inset, 7)) return refuse(problem, {"player.side_inset: not 0 to 7"});
+    if (pl.side_spacing < 1 || pl.side_spacing > 8) return refuse(problem, {"player.side_spacing: not 1 to 8"});
+    if (pl.head_reach < 1 || pl.head_reach > 16) return refuse(problem, {"player.head_reach: not 1 to 16"});
 
     // The fastest rise (the most negative upward speed) in whole pixels per frame, rounded
     // up: his head point must reach at least that far, or he could pass through a block.
@@ -184,26 +176,26 @@ Status check_body(const Params& p, MessageText& out) {
                                 fixed(p.enemies.stomp_bounce_low)});
     for (const auto& band : pl.jump_bands) fastest = std::min(fastest, fixed(band.speed));
     const int64_t reach_needed = -(fastest >> 16);
-    if (pl.head_reach < reach_needed) return broken(out, {"player.head_reach: less than his fastest rise"});
+    if (pl.head_reach < reach_needed) return refuse(problem, {"player.head_reach: less than his fastest rise"});
     return {};
 }
 
 // Bounds between values, chances and sways.
-Status check_bounds(const Params& p, MessageText& out) {
-    if (p.camera.lag_x <= p.camera.scroll_x) return broken(out, {"camera.lag_x: not right of camera.scroll_x"});
+Status check_bounds(const Params& p, Problem& problem) {
+    if (p.camera.lag_x <= p.camera.scroll_x) return refuse(problem, {"camera.lag_x: not right of camera.scroll_x"});
 
     const Fraction& end_speed = p.blocks.block_coin_end_speed;
-    if (end_speed.n % end_speed.d != 0) return broken(out, {"blocks.block_coin_end_speed: not whole"});
+    if (end_speed.n % end_speed.d != 0) return refuse(problem, {"blocks.block_coin_end_speed: not whole"});
 
     const int64_t fall_slow = fixed(p.enemies.shell_fall_slow);
     if (fall_slow < 0 || fall_slow > fixed(p.enemies.shell_speed))
-        return broken(out, {"enemies.shell_fall_slow: not 0 to enemies.shell_speed"});
-    if (fixed(p.enemies.unwinged_speed) < 0) return broken(out, {"enemies.unwinged_speed: towards him"});
+        return refuse(problem, {"enemies.shell_fall_slow: not 0 to enemies.shell_speed"});
+    if (fixed(p.enemies.unwinged_speed) < 0) return refuse(problem, {"enemies.unwinged_speed: towards him"});
 
     const auto& pattern = p.castle.flame_pattern;
     const uint64_t shortest = *std::min_element(pattern.begin(), pattern.end());
     if (uint64_t{p.swarms.hard_swarm_less} >= shortest + p.swarms.flame_swarm_gap)
-        return broken(out, {"swarms.hard_swarm_less: no wait left between flames"});
+        return refuse(problem, {"swarms.hard_swarm_less: no wait left between flames"});
 
     const NamedChance chances[] = {
         {"castle.boss_lob_chance", p.castle.boss_lob_chance},
@@ -215,37 +207,37 @@ Status check_bounds(const Params& p, MessageText& out) {
         {"leaping_fish.leap_right_chance", p.leaping_fish.leap_right_chance},
     };
     for (const NamedChance& c : chances)
-        if (c.chance.d < 1 || c.chance.n > c.chance.d) return broken(out, {c.path, ": not a chance"});
+        if (c.chance.d < 1 || c.chance.n > c.chance.d) return refuse(problem, {c.path, ": not a chance"});
 
     const int64_t sway_step = fixed(p.enemies.sway_step);
     if (sway_step <= 0 || fixed(p.enemies.fly_sway) < sway_step)
-        return broken(out, {"enemies.fly_sway: less than a sway step"});
+        return refuse(problem, {"enemies.fly_sway: less than a sway step"});
     const int64_t lift_step = fixed(p.objects.lift_sway_step);
     if (lift_step <= 0 || fixed(p.objects.lift_sway) < lift_step)
-        return broken(out, {"objects.lift_sway: less than a sway step"});
+        return refuse(problem, {"objects.lift_sway: less than a sway step"});
 
     for (const auto& step : p.objects.spring_ride)
-        if (step.frames == 0) return broken(out, {"objects.spring_ride: 0 frames"});
+        if (step.frames == 0) return refuse(problem, {"objects.spring_ride: 0 frames"});
     return {};
 }
 
 }
 
-Status check_params_rules(const Params& p, MessageText& out) {
-    if (Status s = check_lists_and_looks(p, out); !s) return s;
-    if (Status s = check_frames(p, out); !s) return s;
-    if (Status s = check_body(p, out); !s) return s;
-    return check_bounds(p, out);
+Status check_params_rules(const Params& p, Problem& problem) {
+    if (Status s = check_lists_and_looks(p, problem); !s) return s;
+    if (Status s = check_frames(p, problem); !s) return s;
+    if (Status s = check_body(p, problem); !s) return s;
+    return check_bounds(p, problem);
 }
 
 Status check_params_member(const PackSource& source, const Params& p, std::string_view params_file) {
-    params::MessageText message;
+    Problem found;
     params::ParamsPath path;
-    Status s = params::check_params(p, path, message);
-    if (s) s = check_params_rules(p, message);
+    Status s = params::check_params(p, path, found);
+    if (s) s = check_params_rules(p, found);
     if (s) return {};
     if (s.error() != Error::BadParams) return s;
-    return report_file_problem(source, params_file, message.text);
+    return report_file_problem(source, params_file, found.text);
 }
 
 }

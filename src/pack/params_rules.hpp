@@ -18,9 +18,9 @@
 namespace vorlanth::pack {
 
 // Holds the record to the structural rules, in their fixed order. BadParams: the first
-// broken rule's message has been appended to `out`. OutOfMemory: `out` could not take it.
+// broken rule's message is the problem. OutOfMemory: there was no memory to make it.
 // The record must have passed params::check_params.
-Status check_params_rules(const params::Params& p, params::MessageText& out);
+Status check_params_rules(const params::Params& p, Problem& problem);
 
 // The load's step: params::check_params, then check_params_rules. A failure stores the
 // problem "<params_file>: <message>" in the source's problem slot and gives BadPack;

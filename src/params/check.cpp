@@ -8,14 +8,15 @@
 
 namespace vorlanth::params {
 
-bool append_message(MessageText& out, std::string_view piece) {
-    if (piece.size() > out.limit || out.text.size() > out.limit - piece.size()) return false;
+Status refuse(Problem& problem, std::initializer_list<std::string_view> pieces) {
     try {
-        out.text.append(piece);
+        std::string text;
+        for (std::string_view piece : pieces) text += piece;
+        report(problem, std::move(text));
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail(Error::OutOfMemory);
     }
-    return true;
+    return fail(Error::BadParams);
 }
 
 namespace {
@@ -44,14 +45,6 @@ std::string_view decimal(T value, std::array<char, 24>& buffer) {
     return {buffer.data(), static_cast<size_t>(r.ptr - buffer.data())};
 }
 
-// Writes the message's pieces in turn: BadParams when all went in, OutOfMemory at the first
-// piece the text refuses.
-Status refuse(MessageText& out, std::initializer_list<std::string_view> pieces) {
-    for (std::string_view piece : pieces)
-        if (!append_message(out, piece)) return fail(Error::OutOfMemory);
-    return fail(Error::BadParams);
-}
-
 }
 
 uint64_t append_path_field(ParamsPath& path, std::string_view name) {
@@ -71,39 +64,39 @@ std::string_view print_path(const ParamsPath& path) {
     return text;
 }
 
-Status check_count(uint32_t value, const ParamsPath& path, MessageText& out) {
+Status check_count(uint32_t value, const ParamsPath& path, Problem& problem) {
     if (value <= count_bound) return {};
     std::array<char, 24> number;
-    return refuse(out, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
+    return refuse(problem, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
 }
 
-Status check_distance(int64_t value, const ParamsPath& path, MessageText& out) {
+Status check_distance(int64_t value, const ParamsPath& path, Problem& problem) {
     // The magnitude as an unsigned number, so that INT64_MIN is 2^63 and fails.
     const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value)
                                          : static_cast<uint64_t>(value);
     if (magnitude <= distance_bound) return {};
     std::array<char, 24> number;
-    return refuse(out, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
+    return refuse(problem, {print_path(path), ": ", decimal(value, number), " is out of bounds"});
 }
 
-Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, MessageText& out) {
+Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, Problem& problem) {
     std::array<char, 24> nn;
     std::array<char, 24> dd;
     // Exactness first: d at least 1, n within +-2^47 so that n * 65536 fits, and n * 65536 a
     // whole multiple of d.
     const bool exact = d >= 1 && n >= fraction_n_min && n <= fraction_n_max && (n * 65536) % d == 0;
     if (!exact)
-        return refuse(out, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd),
+        return refuse(problem, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd),
                             " cannot be held exactly"});
     const int64_t q = n * 65536 / d;
     const uint64_t magnitude = q < 0 ? uint64_t{0} - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
     if (magnitude > fixed_bound)
-        return refuse(out, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd), " is too large"});
+        return refuse(problem, {print_path(path), ": ", decimal(n, nn), "/", decimal(d, dd), " is too large"});
     return {};
 }
 
-Status check_params(const Params& params, ParamsPath& path, MessageText& out) {
-    return check_record(params, path, out);
+Status check_params(const Params& params, ParamsPath& path, Problem& problem) {
+    return check_record(params, path, problem);
 }
 
 }

@@ -7,12 +7,13 @@
 // The walk is driven by the records' zon_fields descriptions: it visits every field in
 // declaration order, every list item from index 0, and tests each value by its type alone
 // (u32 count, i64 distance, Fraction). The first value out of its limits ends the walk with
-// BadParams and a message that names it by its dotted path, e.g.
+// BadParams and a problem that names it by its dotted path, e.g.
 //     player.jump_bands[2].held_gravity: 7/3 cannot be held exactly
 //
 // The pack loader does not call this directly: it calls check_params_member
 // (pack/params_rules.hpp), which runs this check and then the structural rules.
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "base/shapes.hpp"
 #include "params/params.hpp"
 #include "zon/schema.hpp"
@@ -20,23 +21,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace vorlanth::params {
 
-// The growable text a failing check writes its message into, piece by piece. The caller
-// owns it and passes it in empty. `limit` is the most bytes it may grow to; a piece that
-// would pass it, or that finds no memory, is refused.
-struct MessageText {
-    std::string text;
-    size_t limit = std::numeric_limits<size_t>::max();
-};
-
-// Appends the piece whole; false (nothing appended) when the text cannot grow to take it.
-bool append_message(MessageText& out, std::string_view piece);
+// Keeps the message made of the pieces, one after another, in `problem` (an earlier
+// problem stays) and gives BadParams; OutOfMemory when there is no memory to make it.
+Status refuse(Problem& problem, std::initializer_list<std::string_view> pieces);
 
 // The dotted path of the value being visited: ".player.jump_bands[2].held_gravity".
 inline constexpr uint64_t path_capacity = 256;
@@ -60,11 +54,11 @@ inline constexpr int64_t fraction_n_min = -(int64_t{1} << 47);
 inline constexpr int64_t fraction_n_max = (int64_t{1} << 47) - 1;
 inline constexpr uint64_t fixed_bound = uint64_t{1} << 36;  // 16.16 value of 1,048,576 units
 
-// The three value checks. Each passes, or writes "<path>: <value> <what>" and returns
-// BadParams, or returns OutOfMemory when the text refuses a piece of the message.
-Status check_count(uint32_t value, const ParamsPath& path, MessageText& out);
-Status check_distance(int64_t value, const ParamsPath& path, MessageText& out);
-Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, MessageText& out);
+// The three value checks. Each passes, or keeps the problem "<path>: <value> <what>" and
+// returns BadParams, or returns OutOfMemory when the message cannot be made.
+Status check_count(uint32_t value, const ParamsPath& path, Problem& problem);
+Status check_distance(int64_t value, const ParamsPath& path, Problem& problem);
+Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, Problem& problem);
 
 namespace check_detail {
 
@@ -81,7 +75,7 @@ inline constexpr bool unknown_kind = false;
 
 struct Walk {
     ParamsPath& path;
-    MessageText& out;
+    Problem& problem;
     Status status{};
 
     template <class T>
@@ -105,11 +99,11 @@ struct Walk {
     template <class T>
     void visit_value(const T& value) {
         if constexpr (std::is_same_v<T, uint32_t>) {
-            status = check_count(value, path, out);
+            status = check_count(value, path, problem);
         } else if constexpr (std::is_same_v<T, int64_t>) {
-            status = check_distance(value, path, out);
+            status = check_distance(value, path, problem);
         } else if constexpr (std::is_same_v<T, Fraction>) {
-            status = check_fraction(value.n, value.d, path, out);
+            status = check_fraction(value.n, value.d, path, problem);
         } else if constexpr (untested<T>) {
             // visited, never tested
         } else if constexpr (zon::is_vector<T>::value || zon::is_array<T>::value) {
@@ -130,18 +124,18 @@ struct Walk {
 }
 
 // Holds every value of the record to its limits, the 22 sections in declaration order.
-// Success: every value passed, the path is back at its length on entry, nothing was written.
-// BadParams: the first failing value's message stands whole in `out` (no line end).
-// OutOfMemory: `out` refused the message; the caller discards what part of it went in.
-Status check_params(const Params& params, ParamsPath& path, MessageText& out);
+// Success: every value passed, the path is back at its length on entry, nothing was kept.
+// BadParams: the first failing value's message is the problem (no line end).
+// OutOfMemory: there was no memory to make the message.
+Status check_params(const Params& params, ParamsPath& path, Problem& problem);
 
 // Walks every field of the record (any record with zon_fields) as check_params does.
-// Success leaves the path at its length on entry; on BadParams the message stands whole in
-// `out` and the path names the failed value; on OutOfMemory the caller discards `out`.
+// Success leaves the path at its length on entry; on BadParams the message is the problem
+// and the path names the failed value.
 template <zon::Record T>
-Status check_record(const T& record, ParamsPath& path, MessageText& out) {
+Status check_record(const T& record, ParamsPath& path, Problem& problem) {
     const uint64_t entry = path.length;
-    check_detail::Walk walk{path, out};
+    check_detail::Walk walk{path, problem};
     walk.visit_value(record);
     if (!walk.status) return walk.status;
     truncate_path(path, entry);

@@ -29,6 +29,8 @@ std::string quoted(std::string_view name) {
     return s;
 }
 
+enum class Check : uint8_t { passed, refused };
+
 // Appends the texts that make a message and reports the rule broken.
 template <class... Texts>
 Check refuse(std::string& message, const Texts&... texts) {
@@ -166,22 +168,31 @@ Check check_bank(const SoundBank& bank, std::string& message) {
     return Check::passed;
 }
 
-}
-
-Result<Check> check_sound_bank(const SoundBank& bank, std::string& message) {
+// Runs a check that writes its message into a text, and keeps "<file>: <message>" as the
+// load's problem when it refuses.
+template <class Run>
+Status run_check(std::string_view file, Problem& problem, Run run) {
     try {
-        return check_bank(bank, message);
+        std::string message;
+        if (run(message) == Check::passed) return {};
+        std::string text(file);
+        text += ": ";
+        text += message;
+        return report(problem, std::move(text));
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
 }
 
-Result<Check> check_sound_track(const SoundBank& bank, const Track& track, std::string& message) {
-    try {
-        return check_track(bank, names_of(bank), track, message);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+}
+
+Status check_sound_bank(const SoundBank& bank, std::string_view file, Problem& problem) {
+    return run_check(file, problem, [&](std::string& message) { return check_bank(bank, message); });
+}
+
+Status check_sound_track(const SoundBank& bank, const Track& track, std::string_view file, Problem& problem) {
+    return run_check(file, problem,
+                     [&](std::string& message) { return check_track(bank, names_of(bank), track, message); });
 }
 
 Status check_area_track(Problem& problem, const SoundBank& bank, std::string_view area_file,

@@ -2,8 +2,8 @@
 // The rules a sound bank must keep beyond its types, held right after reading: every name a
 // trigger or a note uses exists, effects fit the classic voices and the per-step budget,
 // tracks have parts, lead voices and a loop part in range, and no voice can start an
-// endless run of zero-length notes. The first broken rule writes its message and ends the
-// check; the pack loader puts the sound file's name in front of it.
+// endless run of zero-length notes. The first broken rule ends the check with its problem,
+// the sound file's name in front of it, in the load's problem record.
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "sound/bank.hpp"
@@ -15,15 +15,13 @@
 
 namespace vorlanth::sound {
 
-enum class Check : uint8_t { passed, refused };
-
 // Holds the bank to every rule, tracks last (death to invincible, then the area tracks).
-// On `refused` the first broken rule's message has been appended to `message`;
-// OutOfMemory when the message cannot grow.
-Result<Check> check_sound_bank(const SoundBank& bank, std::string& message);
+// BadPack with the first broken rule's problem "<file>: <message>" in `problem`;
+// OutOfMemory when the message cannot be made.
+Status check_sound_bank(const SoundBank& bank, std::string_view file, Problem& problem);
 
 // The rules of one track, the same way.
-Result<Check> check_sound_track(const SoundBank& bank, const Track& track, std::string& message);
+Status check_sound_track(const SoundBank& bank, const Track& track, std::string_view file, Problem& problem);
 
 // An area's track number against the bank's area tracks: BadPack with the problem
 // "<area file>: track <n>, the sound has <m>" when it is not below their number. An area

@@ -19,5 +19,9 @@ void* operator new(std::size_t size) {
     return p;
 }
 
+// The library's own would pair with a delete other than ours (a sort's scratch buffer
+// asks for one); it may fail by design, so it is not one of the allocations to fail.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -83,10 +83,8 @@ sound::SoundBank builtin_bank() {
 
 TEST(BuiltinSound, BankReadsAndPassesItsChecks) {
     sound::SoundBank bank = builtin_bank();
-    std::string message;
-    Result<sound::Check> checked = sound::check_sound_bank(bank, message);
-    ASSERT_TRUE(checked);
-    EXPECT_EQ(*checked, sound::Check::passed) << message;
+    Problem problem;
+    EXPECT_TRUE(sound::check_sound_bank(bank, "sound.zon", problem)) << problem.text;
     EXPECT_GT(bank.gain.n, 0);
     EXPECT_GT(bank.gain.d, 0);
     // The samples in sample-number order.

@@ -46,10 +46,10 @@ TEST(ImportParams, SyntheticImageLoadsAndRoundTripsThroughParamsZon) {
     Result<params::Params> p = read_rom_params(rom.bytes);
     ASSERT_TRUE(p) << error_name(p.error());
 
-    params::MessageText message;
+    Problem problem;
     params::ParamsPath path;
-    ASSERT_TRUE(params::check_params(*p, path, message)) << message.text;
-    ASSERT_TRUE(pack::check_params_rules(*p, message)) << message.text;
+    ASSERT_TRUE(params::check_params(*p, path, problem)) << problem.text;
+    ASSERT_TRUE(pack::check_params_rules(*p, problem)) << problem.text;
 
     Status written;
     Result<std::string> text = write_zon_text([&](zon::Writer& w) { written = write_params_zon(w, *p); });
@@ -322,9 +322,9 @@ TEST(ImportParams, CountsPastTheRulesAreLeftToTheChecker) {
         Result<params::Params> p = read_rom_params(rom.bytes);
         ASSERT_TRUE(p) << c.what;
         params::ParamsPath path;
-        params::MessageText message;
-        EXPECT_EQ(params::check_params(*p, path, message), fail(Error::BadParams)) << c.what;
-        EXPECT_EQ(message.text, c.message);
+        Problem problem;
+        EXPECT_EQ(params::check_params(*p, path, problem), fail(Error::BadParams)) << c.what;
+        EXPECT_EQ(problem.text, c.message);
     }
 }
 

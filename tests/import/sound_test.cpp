@@ -683,8 +683,8 @@ TEST(ImportSound, TheBankReadsBackAndPassesTheSoundChecks) {
     Result<sound::SoundBank> read = sound::read_sound_bank(text, "sound.zon", problem);
     ASSERT_TRUE(read) << problem.text;
     EXPECT_EQ(*read, *bank);
-    std::string message;
-    EXPECT_EQ(sound::check_sound_bank(*read, message), sound::Check::passed) << message;
+    Problem checked;
+    EXPECT_TRUE(sound::check_sound_bank(*read, "sound.zon", checked)) << checked.text;
 
     const sound::SoundBank& b = *bank;
     EXPECT_EQ(b.gain, (Fraction{1, 1}));

@@ -26,10 +26,10 @@ TEST(ParamsRulesBuiltin, BuiltInParamsPassBothChecks) {
     ASSERT_TRUE(p) << diag.message;
 
     params::ParamsPath path;
-    params::MessageText out;
-    EXPECT_TRUE(params::check_params(*p, path, out)) << out.text;
+    Problem checked;
+    EXPECT_TRUE(params::check_params(*p, path, checked)) << checked.text;
     EXPECT_EQ(path.length, 0u);
-    EXPECT_TRUE(check_params_rules(*p, out)) << out.text;
+    EXPECT_TRUE(check_params_rules(*p, checked)) << checked.text;
 
     Problem problem;
     EXPECT_TRUE(check_params_member(source_of_table({}, problem), *p, "params.zon")) << problem.text;

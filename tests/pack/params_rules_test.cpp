@@ -1,6 +1,7 @@
 // The structural rules of params.zon, each at the boundary that matters, and the loader's
 // step that runs the range check and then the rules.
 #include "pack/params_rules.hpp"
+#include "pack/heap_hook.hpp"
 #include "params/check_fill.hpp"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,21 @@ struct Outcome {
 };
 
 Outcome rules_on(const Params& p) {
-    params::MessageText out;
-    const Status s = check_params_rules(p, out);
+    Problem problem;
+    const Status s = check_params_rules(p, problem);
     if (s) {
-        EXPECT_EQ(out.text, "");
+        EXPECT_FALSE(problem.set);
         return {true, ""};
     }
     EXPECT_EQ(s.error(), Error::BadParams);
-    return {false, out.text};
+    return {false, problem.text};
 }
 
 TEST(ParamsRules, RuleAbidingRecordPasses) {
     const Params p = rule_abiding_params();
     params::ParamsPath path;
-    params::MessageText out;
-    ASSERT_TRUE(params::check_params(p, path, out)) << out.text;
+    Problem problem;
+    ASSERT_TRUE(params::check_params(p, path, problem)) << problem.text;
     EXPECT_TRUE(rules_on(p).passed) << rules_on(p).message;
 }
 
@@ -323,14 +324,25 @@ TEST(ParamsRules, ChancesMustBeChances) {
     EXPECT_EQ(rules_on(p).message, "water.hard_turn_chance: not a chance");
 }
 
-TEST(ParamsRules, TextThatCannotGrowGivesOutOfMemory) {
+TEST(ParamsRules, NoMemoryForTheMessageGivesOutOfMemory) {
     Params p = rule_abiding_params();
     p.player.skid_factor = 0;
-    params::MessageText out;
-    out.limit = 5;
-    const Status s = check_params_rules(p, out);
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error(), Error::OutOfMemory);
+    // Each allocation in turn fails, until one run makes the message whole.
+    using testing::heap_hook;
+    for (long fail_at = 1;; ++fail_at) {
+        Problem problem;
+        heap_hook.count = 0;
+        heap_hook.fail_at = fail_at;
+        heap_hook.armed = true;
+        const Status s = check_params_rules(p, problem);
+        heap_hook.armed = false;
+        if (heap_hook.count < fail_at) {
+            EXPECT_EQ(s, fail(Error::BadParams));
+            EXPECT_EQ(problem.text, "player.skid_factor: 0");
+            break;
+        }
+        EXPECT_EQ(s, fail(Error::OutOfMemory)) << "allocation " << fail_at;
+    }
 }
 
 struct MemberCheck {

@@ -1,6 +1,7 @@
 // The check of a whole Params record: which values it tests, in which order, and the
 // paths its messages name.
 #include "params/check.hpp"
+#include "base/failing_new.hpp"
 #include "params/check_fill.hpp"
 #include "params/params_read.hpp"
 
@@ -28,12 +29,12 @@ struct Checked {
 
 Checked check(const Params& p) {
     ParamsPath path;
-    MessageText out;
-    const Status s = check_params(p, path, out);
+    Problem problem;
+    const Status s = check_params(p, path, problem);
     if (s) {
         EXPECT_EQ(path.length, 0u);
     }
-    return {s, out.text};
+    return {s, problem.text};
 }
 
 const char* kind_name(LeafKind k) {
@@ -49,10 +50,10 @@ TEST(CheckParams, FilledRecordPasses) {
     const Params p = filled_params(3);
     ParamsPath path;
     append_path_field(path, "x");
-    MessageText out;
-    ASSERT_TRUE(check_params(p, path, out)) << out.text;
+    Problem problem;
+    ASSERT_TRUE(check_params(p, path, problem)) << problem.text;
     EXPECT_EQ(path.length, 2u);
-    EXPECT_EQ(out.text, "");
+    EXPECT_FALSE(problem.set);
 }
 
 // The path with every list index left out: "a[12].b" gives "a[].b".
@@ -257,15 +258,15 @@ TEST(CheckParams, EmptyListsPass) {
     EXPECT_TRUE(check(p).status);
 }
 
-TEST(CheckParams, TextThatCannotGrowGivesOutOfMemory) {
+TEST(CheckParams, NoMemoryForTheMessageGivesOutOfMemory) {
     Params p = filled_params(2);
     p.looks.bubble_top = 1048577;
-    ParamsPath path;
-    MessageText out;
-    out.limit = 10;
-    const Status s = check_params(p, path, out);
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error(), Error::OutOfMemory);
+    EXPECT_EQ(vorlanth::testing::status_with_each_allocation_failing([&] {
+                  ParamsPath path;
+                  Problem problem;
+                  return check_params(p, path, problem);
+              }),
+              fail(Error::BadParams));
 }
 
 }

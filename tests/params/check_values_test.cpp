@@ -1,5 +1,6 @@
 // The three value checks at their bounds, with the exact messages.
 #include "params/check.hpp"
+#include "base/failing_new.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,14 @@ struct Outcome {
 
 template <class Check>
 Outcome run(Check check) {
-    MessageText out;
-    const Status s = check(out);
+    Problem problem;
+    const Status s = check(problem);
     if (s) {
-        EXPECT_EQ(out.text, "") << "a passing check writes nothing";
-        return {true, out.text};
+        EXPECT_FALSE(problem.set) << "a passing check keeps nothing";
+        return {true, problem.text};
     }
     EXPECT_EQ(s.error(), Error::BadParams);
-    return {false, out.text};
+    return {false, problem.text};
 }
 
 struct CountCase {
@@ -52,7 +53,7 @@ TEST(CountCheck, HoldsCountsTo65536) {
     };
     const ParamsPath path = path_of("player.skid_factor");
     for (const CountCase& c : cases) {
-        const Outcome o = run([&](MessageText& out) { return check_count(c.value, path, out); });
+        const Outcome o = run([&](Problem& problem) { return check_count(c.value, path, problem); });
         EXPECT_EQ(o.passed, std::string(c.message).empty()) << c.value;
         EXPECT_EQ(o.message, c.message) << c.value;
     }
@@ -75,7 +76,7 @@ TEST(DistanceCheck, HoldsDistancesWithin1048576EitherWay) {
     };
     const ParamsPath path = path_of("camera.lag_x");
     for (const DistanceCase& c : cases) {
-        const Outcome o = run([&](MessageText& out) { return check_distance(c.value, path, out); });
+        const Outcome o = run([&](Problem& problem) { return check_distance(c.value, path, problem); });
         EXPECT_EQ(o.passed, std::string(c.message).empty()) << c.value;
         EXPECT_EQ(o.message, c.message) << c.value;
     }
@@ -119,7 +120,7 @@ TEST(FractionCheck, ExactnessFirstThenSize) {
     };
     const ParamsPath path = path_of("player.run_limit");
     for (const FractionCase& c : cases) {
-        const Outcome o = run([&](MessageText& out) { return check_fraction(c.n, c.d, path, out); });
+        const Outcome o = run([&](Problem& problem) { return check_fraction(c.n, c.d, path, problem); });
         EXPECT_EQ(o.passed, std::string(c.message).empty()) << c.n << "/" << c.d;
         EXPECT_EQ(o.message, c.message) << c.n << "/" << c.d;
     }
@@ -128,48 +129,62 @@ TEST(FractionCheck, ExactnessFirstThenSize) {
 TEST(ValueChecks, LeaveThePathAsItWas) {
     const ParamsPath path = path_of("a.b");
     ParamsPath copy = path;
-    MessageText out;
-    EXPECT_FALSE(check_count(70000, copy, out));
-    EXPECT_FALSE(check_distance(-2000000, copy, out));
-    EXPECT_FALSE(check_fraction(1, 3, copy, out));
+    Problem problem;
+    EXPECT_FALSE(check_count(70000, copy, problem));
+    EXPECT_FALSE(check_distance(-2000000, copy, problem));
+    EXPECT_FALSE(check_fraction(1, 3, copy, problem));
     EXPECT_EQ(copy.length, path.length);
     EXPECT_EQ(print_path(copy), "a.b");
 }
 
-// A text that cannot grow turns each failing check into OutOfMemory, wherever the message
-// is cut; a passing check never touches it.
-TEST(ValueChecks, TextThatCannotGrowGivesOutOfMemory) {
+// Without memory for its message each failing check gives OutOfMemory, wherever the
+// making of it fails; a passing check allocates nothing (it runs once, with the first
+// allocation failing).
+TEST(ValueChecks, NoMemoryForTheMessageGivesOutOfMemory) {
     const ParamsPath path = path_of("flow.clock_frames");
-    const std::string whole = "flow.clock_frames: 65537 is out of bounds";
-    for (size_t limit = 0; limit < whole.size(); ++limit) {
-        MessageText out;
-        out.limit = limit;
-        const Status s = check_count(65537, path, out);
-        ASSERT_FALSE(s);
-        EXPECT_EQ(s.error(), Error::OutOfMemory) << limit;
+    // The check's status with each allocation failing in turn, and the message it kept.
+    const auto made = [&](Status (*check)(const ParamsPath&, Problem&)) {
+        Problem problem;
+        const Status s = testing::status_with_each_allocation_failing([&] {
+            problem = {};
+            return check(path, problem);
+        });
+        if (!s) {
+            EXPECT_EQ(s.error(), Error::BadParams);
+        }
+        return Outcome{s.has_value(), problem.text};
+    };
+    struct Case {
+        Status (*check)(const ParamsPath&, Problem&);
+        const char* message;  // empty: passes
+    };
+    const Case cases[] = {
+        {[](const ParamsPath& at, Problem& p) { return check_count(65537, at, p); },
+         "flow.clock_frames: 65537 is out of bounds"},
+        {[](const ParamsPath& at, Problem& p) { return check_distance(1048577, at, p); },
+         "flow.clock_frames: 1048577 is out of bounds"},
+        {[](const ParamsPath& at, Problem& p) { return check_fraction(1, 3, at, p); },
+         "flow.clock_frames: 1/3 cannot be held exactly"},
+        {[](const ParamsPath& at, Problem& p) { return check_fraction(1048577, 1, at, p); },
+         "flow.clock_frames: 1048577/1 is too large"},
+        {[](const ParamsPath& at, Problem& p) { return check_count(65536, at, p); }, ""},
+        {[](const ParamsPath& at, Problem& p) { return check_distance(-1048576, at, p); }, ""},
+        {[](const ParamsPath& at, Problem& p) { return check_fraction(1, 65536, at, p); }, ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = made(c.check);
+        EXPECT_EQ(o.passed, std::string_view(c.message).empty()) << c.message;
+        EXPECT_EQ(o.message, c.message);
     }
-    MessageText exact;
-    exact.limit = whole.size();
-    EXPECT_EQ(check_count(65537, path, exact).error(), Error::BadParams);
-    EXPECT_EQ(exact.text, whole);
-
-    MessageText none;
-    none.limit = 0;
-    EXPECT_TRUE(check_count(65536, path, none));
-    EXPECT_TRUE(check_distance(-1048576, path, none));
-    EXPECT_TRUE(check_fraction(1, 65536, path, none));
-    EXPECT_EQ(check_distance(1048577, path, none).error(), Error::OutOfMemory);
-    EXPECT_EQ(check_fraction(1, 3, path, none).error(), Error::OutOfMemory);
-    EXPECT_EQ(check_fraction(1048577, 1, path, none).error(), Error::OutOfMemory);
 }
 
-TEST(ValueChecks, MessageGoesAfterWhatTheTextHeld) {
-    // The checker only appends: a text that already holds something keeps it.
+TEST(ValueChecks, AnEarlierProblemStays) {
+    // The load keeps its first problem: a record that holds one keeps it.
     const ParamsPath path = path_of("sound.invincible_music_left");
-    MessageText out;
-    out.text = "x";
-    EXPECT_EQ(check_count(65537, path, out).error(), Error::BadParams);
-    EXPECT_EQ(out.text, "xsound.invincible_music_left: 65537 is out of bounds");
+    Problem problem;
+    report(problem, "x");
+    EXPECT_EQ(check_count(65537, path, problem).error(), Error::BadParams);
+    EXPECT_EQ(problem.text, "x");
 }
 
 }

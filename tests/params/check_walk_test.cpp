@@ -1,6 +1,7 @@
 // The check walk over small records of its own: paths, order, lists, the kinds that are
 // never tested, and the path buffer's edges.
 #include "params/check.hpp"
+#include "base/failing_new.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,21 +133,22 @@ struct Checked {
     std::string path;
 };
 
-Checked check(const Top& t, MessageText out = {}) {
+Checked check(const Top& t) {
     ParamsPath path;
-    const Status s = check_record(t, path, out);
-    return {s, out.text, std::string(print_path(path))};
+    Problem problem;
+    const Status s = check_record(t, path, problem);
+    return {s, problem.text, std::string(print_path(path))};
 }
 
 TEST(CheckWalk, GoodRecordPassesAndRestoresThePath) {
     const Top t = good_top();
     ParamsPath path;
     append_path_field(path, "outer");
-    MessageText out;
-    ASSERT_TRUE(check_record(t, path, out));
+    Problem problem;
+    ASSERT_TRUE(check_record(t, path, problem));
     EXPECT_EQ(path.length, 6u);
     EXPECT_EQ(print_path(path), "outer");
-    EXPECT_EQ(out.text, "");
+    EXPECT_FALSE(problem.set);
 }
 
 TEST(CheckWalk, FailureNamesTheValueByItsPath) {
@@ -223,18 +225,20 @@ TEST(CheckWalk, EmptyListsVisitNothing) {
     EXPECT_TRUE(check(t).status);
 }
 
-TEST(CheckWalk, TextThatCannotGrowGivesOutOfMemory) {
+TEST(CheckWalk, NoMemoryForTheMessageGivesOutOfMemory) {
+    using testing::status_with_each_allocation_failing;
     Top t = good_top();
     t.mover.bands[0].fall_gravity = {1, 3};
-    MessageText out;
-    out.limit = 4;
-    const Checked r = check(t, out);
-    ASSERT_FALSE(r.status);
-    EXPECT_EQ(r.status.error(), Error::OutOfMemory);
-
-    MessageText none;
-    none.limit = 0;
-    EXPECT_TRUE(check(good_top(), none).status) << "a passing walk writes nothing";
+    const auto walk = [](const Top& record) {
+        return status_with_each_allocation_failing([&] {
+            ParamsPath path;
+            Problem problem;
+            return check_record(record, path, problem);
+        });
+    };
+    EXPECT_EQ(walk(t), fail(Error::BadParams));
+    // A passing walk allocates nothing: its one run has the first allocation failing.
+    EXPECT_TRUE(walk(good_top()));
 }
 
 TEST(ParamsPath, SegmentsAndTruncation) {
@@ -287,17 +291,17 @@ TEST(ParamsPath, ValueUnderADroppedSegmentIsStillTested) {
     ParamsPath path;
     const std::string prefix(249, 'p');
     append_path_field(path, prefix);
-    MessageText out;
-    ASSERT_FALSE(check_record(t, path, out));
+    Problem problem;
+    ASSERT_FALSE(check_record(t, path, problem));
     // ".mover" fills the path to 256 bytes; ".skid" no longer fits.
-    EXPECT_EQ(out.text, prefix + ".mover: 65537 is out of bounds");
+    EXPECT_EQ(problem.text, prefix + ".mover: 65537 is out of bounds");
 
     // One byte more in front: ".mover" is dropped, and the shorter ".skid" then fits.
     path = {};
     append_path_field(path, prefix + "p");
-    out = {};
-    ASSERT_FALSE(check_record(t, path, out));
-    EXPECT_EQ(out.text, prefix + "p.skid: 65537 is out of bounds");
+    problem = {};
+    ASSERT_FALSE(check_record(t, path, problem));
+    EXPECT_EQ(problem.text, prefix + "p.skid: 65537 is out of bounds");
 }
 
 }

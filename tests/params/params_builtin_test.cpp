@@ -33,8 +33,8 @@ TEST(ParamsBuiltin, TheMemberWritesEveryValueAndReadsAsWritten) {
     ASSERT_TRUE(read) << diag.message << " at byte " << diag.offset;
     EXPECT_EQ(testing::zon_values(zon::write_text(*read)), testing::zon_values(text));
     ParamsPath path;
-    MessageText out;
-    EXPECT_TRUE(check_params(*read, path, out)) << out.text;
+    Problem problem;
+    EXPECT_TRUE(check_params(*read, path, problem)) << problem.text;
 }
 
 // Ball n of the row for angle step s: 8n pixels out on a circle of 40 steps, step 0

@@ -49,17 +49,19 @@ SoundBank read(const std::string& text) {
     return b.value_or(SoundBank{});
 }
 
-// What check_sound_bank says of a bank: "" when it passes, else its message.
+// What check_sound_bank says of a bank: "" when it passes, else its message after the
+// file's name.
 std::string verdict(const SoundBank& b) {
-    std::string message;
-    Result<Check> c = check_sound_bank(b, message);
-    EXPECT_TRUE(c.has_value());
-    if (*c == Check::passed) {
-        EXPECT_EQ(message, "");
+    Problem problem;
+    const Status s = check_sound_bank(b, "sound.zon", problem);
+    if (s) {
+        EXPECT_FALSE(problem.set);
         return "";
     }
-    EXPECT_NE(message, "");
-    return message;
+    EXPECT_EQ(s.error(), Error::BadPack);
+    EXPECT_TRUE(problem.text.starts_with("sound.zon: ")) << problem.text;
+    EXPECT_NE(problem.text, "sound.zon: ");
+    return problem.text.substr(std::string_view("sound.zon: ").size());
 }
 
 struct Row {
@@ -251,27 +253,25 @@ TEST(CheckSoundBank, RefusesCountsBeyondTheSequencersIndices) {
     EXPECT_EQ(verdict(with_track(1, 65536)), "pulse1: more than 65535 notes");
 }
 
-TEST(CheckSoundBank, TheMessageIsAddedToTheLoadsText) {
+// The message goes into the load's problem record behind the file's name, unless the
+// record holds an earlier problem: the first one stays.
+TEST(CheckSoundBank, TheProblemNamesTheFileAndTheFirstStays) {
     const SoundBank b = read(".{ .gain = .{ 0, 5 } }");
-    std::string text = "before: ";
-    Result<Check> c = check_sound_bank(b, text);
-    ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(*c, Check::refused);
-    EXPECT_EQ(text, "before: a gain of 0/5");
+    Problem problem;
+    EXPECT_EQ(check_sound_bank(b, "sounds/bank.zon", problem), fail(Error::BadPack));
+    EXPECT_EQ(problem.text, "sounds/bank.zon: a gain of 0/5");
+    EXPECT_EQ(check_sound_bank(read(".{ .gain = .{ 1, 0 } }"), "other.zon", problem), fail(Error::BadPack));
+    EXPECT_EQ(problem.text, "sounds/bank.zon: a gain of 0/5");
 }
 
 TEST(CheckSoundTrack, HoldsOneTrack) {
     const SoundBank b = read(bank(".tracks = .{ .areas = .{ " + one_part(lead, "saw") + ", " + one_part(lead) + " } }"));
-    std::string message;
-    Result<Check> bad = check_sound_track(b, b.tracks.areas[0], message);
-    ASSERT_TRUE(bad.has_value());
-    EXPECT_EQ(*bad, Check::refused);
-    EXPECT_EQ(message, "a part without its lead voice saw");
-    message.clear();
-    Result<Check> good = check_sound_track(b, b.tracks.areas[1], message);
-    ASSERT_TRUE(good.has_value());
-    EXPECT_EQ(*good, Check::passed);
-    EXPECT_EQ(message, "");
+    Problem problem;
+    EXPECT_EQ(check_sound_track(b, b.tracks.areas[0], "sound.zon", problem), fail(Error::BadPack));
+    EXPECT_EQ(problem.text, "sound.zon: a part without its lead voice saw");
+    Problem none;
+    EXPECT_TRUE(check_sound_track(b, b.tracks.areas[1], "sound.zon", none));
+    EXPECT_FALSE(none.set);
 }
 
 TEST(CheckAreaTrack, AnAreasTrackMustBeBelowTheNumberOfAreaTracks) {
