@@ -10,8 +10,6 @@
 #include "game/game.hpp"
 #include "game/play.hpp"
 
-#include <SDL3/SDL_hints.h>
-
 #include <optional>
 #include <string>
 
@@ -65,7 +63,6 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
                   StepObserver after_step, void* context) {
-    SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace vorlanth {
 namespace {
@@ -34,6 +35,39 @@ void copy_builtin_pack(const stdfs::path& to) {
 // before it writes any user file.
 const std::string no_video = "vorlanth: SDL: none not available\nvorlanth: Sdl\n";
 const testing::RunEnvironment no_video_driver{{"SDL_VIDEO_DRIVER=none"}, {}};
+
+// SDL is opened only when a window starts or a pack's own WAV samples are converted. The
+// dynamic loader names every library it loads on standard error under LD_DEBUG=files.
+TEST(StartUp, OnlyTheWindowAndAPacksOwnSamplesLoadSdl) {
+    TempFolder t;
+    const std::string data = (t.path / "data").string();
+    auto out = [&](const char* name) { return (t.path / name).string(); };
+    copy_builtin_pack(t.path / "pack");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int status;
+        bool loads_sdl;
+    };
+    const Case cases[] = {
+        {{"--data", data, "--map", out("m.png")}, {}, 0, false},
+        {{"--data", data, "--gallery", out("g.png")}, {}, 0, false},
+        {{"--data", data, "--script", "r30 jr10", "--shot", out("s.png")}, {}, 0, false},
+        {{"--data", data, "--script", "r30 jr10", "--hashes", out("h.txt")}, {}, 0, false},
+        {{"--data", data, "--sound", "area0", "--frames", "60", "--wav", out("a.wav")}, {}, 0, false},
+        {{"--color-swatch", out("c.png")}, {}, 0, false},
+        {{"--help"}, {}, 2, false},
+        {{"--data", data, "--pack", out("pack"), "--map", out("p.png")}, {}, 0, true},
+        {{"--data", data}, {"SDL_VIDEO_DRIVER=none"}, 1, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = c.env;
+        env.push_back("LD_DEBUG=files");
+        const testing::ProcessResult r = testing::run_vorlanth(c.args, {env, {}});
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.err.find("libSDL3") != std::string::npos, c.loads_sdl) << c.args.back();
+    }
+}
 
 TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
     TempFolder t;
