@@ -214,6 +214,33 @@ inline uint32_t noise_steps_to_change(uint32_t shift, uint32_t tap) {
     return static_cast<uint32_t>(std::countr_zero((shift ^ (shift >> 1)) | 1u << (14 - tap))) + 1;
 }
 
+// The steps after which a pulse's output may next change, by duty and duty step: its step
+// counts down, and the output is bit `step` of the duty byte. Each duty byte has both bits,
+// so at most 7.
+constexpr std::array<std::array<uint8_t, 8>, 4> pulse_steps_to_change = [] {
+    std::array<std::array<uint8_t, 8>, 4> table{};
+    for (size_t duty = 0; duty < 4; ++duty) {
+        for (uint32_t step = 0; step < 8; ++step) {
+            const uint32_t now = (duty_bytes[duty] >> step) & 1;
+            uint8_t k = 1;
+            while (((duty_bytes[duty] >> ((step - k) & 7)) & 1) == now) ++k;
+            table[duty][step] = k;
+        }
+    }
+    return table;
+}();
+
+// A heard voice whose output holds over several reloads runs on to the reload where it may
+// change: its timer counts to the reload `steps` reloads on (`gap` counts apart), which
+// takes those steps at once.
+inline void count_to_change(uint32_t& timer, uint32_t steps, uint32_t gap) { timer += (steps - 1) * gap; }
+// Back to counting to the next reload; the result is how many of the steps have passed.
+inline uint32_t count_to_next(uint32_t& timer, uint32_t steps, uint32_t gap) {
+    const uint32_t to_come = std::min(timer / gap, steps - 1);
+    timer -= to_come * gap;
+    return steps - 1 - to_come;
+}
+
 // A call renders its samples a stretch at a time: a stretch ends at most `stretch_samples`
 // samples on, and always at a frame clock, since between frame clocks no voice changes
 // its volume, duty or whether it runs. For the clocks of a stretch one after the other
@@ -577,13 +604,22 @@ void render_synth(Synth& s, std::span<float> out) {
         const bool p1_heard = p1_volume > 0, p2_heard = p2_volume > 0, noise_heard = noise_level > 0;
         const bool tri_heard = tri_runs;
         const bool odd_at_start = odd;
-        // A heard noise's run ends only where its output may change: its timer counts to
-        // the reload `noise_steps` reloads on, which takes those steps at once.
-        const uint32_t noise_gap = noise_period + 1;   // the timer's counts from one reload to the next
-        uint32_t noise_steps = 0;
+        // The pulses and the noise run on to where their outputs may change.
+        const uint32_t p1_gap = p1_period + 1, p2_gap = p2_period + 1, noise_gap = noise_period + 1;
+        const auto& p1_steps_to_change = pulse_steps_to_change[p1.control >> 6];
+        const auto& p2_steps_to_change = pulse_steps_to_change[p2.control >> 6];
+        uint32_t p1_steps = 0, p2_steps = 0, noise_steps = 0;
+        if (p1_heard) {
+            p1_steps = p1_steps_to_change[c1.step];
+            count_to_change(c1.timer, p1_steps, p1_gap);
+        }
+        if (p2_heard) {
+            p2_steps = p2_steps_to_change[c2.step];
+            count_to_change(c2.timer, p2_steps, p2_gap);
+        }
         if (noise_heard) {
             noise_steps = noise_steps_to_change(cn.step, tap);
-            cn.timer += (noise_steps - 1) * noise_gap;
+            count_to_change(cn.timer, noise_steps, noise_gap);
         }
         uint32_t done = 0;     // the clocks whose mixes are in the row
         uint32_t reload = 0;   // 1 after a reload: its clock, run already, has the mix of the run after it
@@ -616,8 +652,16 @@ void render_synth(Synth& s, std::span<float> out) {
             // The reload's own clock: the new outputs count from it, so its mix is put with
             // the next run's.
             if (!odd) {
-                if (p1_heard && tick(c1.timer, p1_period)) c1.step = (c1.step - 1) & 7;
-                if (p2_heard && tick(c2.timer, p2_period)) c2.step = (c2.step - 1) & 7;
+                if (p1_heard && c1.timer-- == 0) {
+                    c1.step = (c1.step - p1_steps) & 7;
+                    p1_steps = p1_steps_to_change[c1.step];
+                    c1.timer = p1_steps * p1_gap - 1;
+                }
+                if (p2_heard && c2.timer-- == 0) {
+                    c2.step = (c2.step - p2_steps) & 7;
+                    p2_steps = p2_steps_to_change[c2.step];
+                    c2.timer = p2_steps * p2_gap - 1;
+                }
                 if (noise_heard && cn.timer-- == 0) {
                     cn.step = shift_noise_by(cn.step, noise_steps, tap);
                     noise_steps = noise_steps_to_change(cn.step, tap);
@@ -634,17 +678,20 @@ void render_synth(Synth& s, std::span<float> out) {
         // The voices that cannot be heard in this stretch move on by the whole of it at once
         // (a triangle that may not step keeps its step).
         const uint32_t even_clocks = odd_at_start ? clocks / 2 : (clocks + 1) / 2;
-        if (!p1_heard) c1.step = (c1.step - advance(c1.timer, p1_period, even_clocks)) & 7;
-        if (!p2_heard) c2.step = (c2.step - advance(c2.timer, p2_period, even_clocks)) & 7;
-        if (noise_heard) {
-            // Back to counting to the next reload: the reloads that have passed take their
-            // steps.
-            const uint32_t to_come = std::min(cn.timer / noise_gap, noise_steps - 1);
-            cn.step = shift_noise_by(cn.step, noise_steps - 1 - to_come, tap);
-            cn.timer -= to_come * noise_gap;
-        } else {
+        // The heard pulses and noise count to their next reload again, and the reloads
+        // that have passed take their steps.
+        if (p1_heard)
+            c1.step = (c1.step - count_to_next(c1.timer, p1_steps, p1_gap)) & 7;
+        else
+            c1.step = (c1.step - advance(c1.timer, p1_period, even_clocks)) & 7;
+        if (p2_heard)
+            c2.step = (c2.step - count_to_next(c2.timer, p2_steps, p2_gap)) & 7;
+        else
+            c2.step = (c2.step - advance(c2.timer, p2_period, even_clocks)) & 7;
+        if (noise_heard)
+            cn.step = shift_noise_by(cn.step, count_to_next(cn.timer, noise_steps, noise_gap), tap);
+        else
             cn.step = shift_noise_many(cn.step, advance(cn.timer, noise_period, even_clocks), tap);
-        }
         if (!tri_heard) advance(ct.timer, tri_period, clocks);
         if (!x3_heard) c3.step = (c3.step + advance(c3.timer, x3_period, clocks)) & 15;
         if (!x4_heard) c4.step = (c4.step + advance(c4.timer, x4_period, clocks)) & 15;
