@@ -114,6 +114,8 @@ std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
+std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }
+
 void keep_warnings(game::Play& play, Problem& problem) {
     if (play.game != nullptr) warn(problem, game::take_warnings(*play.game));
     warn(problem, play.warnings);

@@ -52,6 +52,9 @@ std::string env_parse_line(Error e);
 std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
 std::string cannot_make_line(std::string_view folder, Error e);
+// "vorlanth: SDL: <text>" for a failing SDL call, with SDL's own text (which may name a
+// file the user chose).
+std::string sdl_error_line(std::string_view text);
 
 // Moves the warnings that the engine and the menus kept into the run's problem record, in
 // the order they arose. The shell's loops call it after every update.

@@ -1,6 +1,6 @@
 #include "app/platform.hpp"
 
-#include "base/message.hpp"
+#include "app/messages.hpp"
 #include "draw/menu.hpp"
 #include "game/play.hpp"
 
@@ -17,11 +17,6 @@ namespace {
 
 constexpr int view_rows = static_cast<int>(draw::frame_rows);
 
-Status sdl_failure() {
-    log_sdl_error(SDL_GetError());
-    return fail(Error::Sdl);
-}
-
 // The usable bounds of a display; none when they cannot be had.
 std::optional<Box> usable_bounds(SDL_DisplayID display) {
     SDL_Rect bounds;
@@ -31,27 +26,32 @@ std::optional<Box> usable_bounds(SDL_DisplayID display) {
 
 }
 
-Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen) {
+std::unexpected<Error> sdl_failure(Problem& problem) {
+    warn(problem, sdl_error_line(SDL_GetError()));
+    return fail(Error::Sdl);
+}
+
+Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen, Problem& problem) {
     // With an X display and no Wayland one, X11 directly: SDL would try Wayland first, and
     // its client library prints an error of its own when XDG_RUNTIME_DIR is not set. An
     // SDL_VIDEO_DRIVER in the environment still wins over this hint.
     if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
-    if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure();
+    if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure(problem);
     const Box display = usable_bounds(SDL_GetPrimaryDisplay()).value_or(Box{});
     const int factor = start_scale(scale, display.w, display.h, view_width);
     Status started = [&]() -> Status {
         if (!SDL_CreateWindowAndRenderer("Vorlanth", static_cast<int>(view_width) * factor, view_rows * factor,
                                          SDL_WINDOW_RESIZABLE, &platform.window, &platform.renderer))
-            return sdl_failure();
-        if (fullscreen && !SDL_SetWindowFullscreen(platform.window, true)) return sdl_failure();
-        if (!SDL_SetRenderVSync(platform.renderer, 1)) return sdl_failure();
-        if (Status s = set_view_width(platform, view_width); !s) return s;
+            return sdl_failure(problem);
+        if (fullscreen && !SDL_SetWindowFullscreen(platform.window, true)) return sdl_failure(problem);
+        if (!SDL_SetRenderVSync(platform.renderer, 1)) return sdl_failure(problem);
+        if (Status s = set_view_width(platform, view_width, problem); !s) return s;
         const SDL_AudioSpec spec{SDL_AUDIO_F32LE, 1, 48000};
         platform.audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
         // No sound device: the run cannot go on, and SDL's text would say little.
         if (platform.audio == nullptr) return fail(Error::Sdl);
-        if (!SDL_ResumeAudioStreamDevice(platform.audio)) return sdl_failure();
+        if (!SDL_ResumeAudioStreamDevice(platform.audio)) return sdl_failure(problem);
         return {};
     }();
     if (!started) stop_platform(platform);
@@ -70,21 +70,21 @@ void stop_platform(Platform& platform) {
     SDL_Quit();
 }
 
-Status set_view_width(Platform& platform, uint64_t width) {
+Status set_view_width(Platform& platform, uint64_t width, Problem& problem) {
     if (width != platform.view_width && platform.texture != nullptr) {
         SDL_DestroyTexture(platform.texture);
         platform.texture = nullptr;
     }
     platform.view_width = width;
     const int w = static_cast<int>(width);
-    if (!SDL_SetWindowMinimumSize(platform.window, w, view_rows)) return sdl_failure();
+    if (!SDL_SetWindowMinimumSize(platform.window, w, view_rows)) return sdl_failure(problem);
     if (!SDL_SetRenderLogicalPresentation(platform.renderer, w, view_rows, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE))
-        return sdl_failure();
+        return sdl_failure(problem);
     if (platform.texture == nullptr) {
         platform.texture =
             SDL_CreateTexture(platform.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, view_rows);
         if (platform.texture == nullptr) return fail(Error::Sdl);
-        if (!SDL_SetTextureScaleMode(platform.texture, SDL_SCALEMODE_NEAREST)) return sdl_failure();
+        if (!SDL_SetTextureScaleMode(platform.texture, SDL_SCALEMODE_NEAREST)) return sdl_failure(problem);
     }
     return {};
 }
@@ -112,21 +112,21 @@ Point centred_window(const Box& usable, int64_t w, int64_t h) {
     return {usable.x + std::max<int64_t>((usable.w - w) / 2, 0), usable.y + std::max<int64_t>((usable.h - h) / 2, 0)};
 }
 
-Status apply_view(Platform& platform, game::Play& play) {
+Status apply_view(Platform& platform, game::Play& play, Problem& problem) {
     const uint64_t width = draw::view_is_wide(play.settings, play.players)
                                ? std::clamp<uint64_t>(play.settings.wide, draw::classic_width, draw::max_frame_width)
                                : draw::classic_width;
     play.max_scale = find_max_scale(platform.window, width);
     play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
     if (width != platform.view_width) {
-        if (Status s = set_view_width(platform, width); !s) return s;
+        if (Status s = set_view_width(platform, width, problem); !s) return s;
     }
     if ((SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) == 0) {
         const int scale = play.settings.scale;
         const int w = static_cast<int>(width) * scale, h = view_rows * scale;
         int old_w = 0, old_h = 0;
         const bool grows = SDL_GetWindowSize(platform.window, &old_w, &old_h) && (w > old_w || h > old_h);
-        if (!SDL_SetWindowSize(platform.window, w, h)) return sdl_failure();
+        if (!SDL_SetWindowSize(platform.window, w, h)) return sdl_failure(problem);
         // Grown where it stood, it could reach past the display's edge. Moving a window is
         // only a wish on some systems (Wayland refuses it): its failure ends nothing.
         if (const std::optional<Box> bounds = usable_bounds(SDL_GetDisplayForWindow(platform.window)); grows && bounds) {
@@ -137,19 +137,19 @@ Status apply_view(Platform& platform, game::Play& play) {
     return {};
 }
 
-Status set_volume(SDL_AudioStream* stream, uint8_t volume) {
+Status set_volume(SDL_AudioStream* stream, uint8_t volume, Problem& problem) {
     if (stream == nullptr) return {};
-    if (!SDL_SetAudioStreamGain(stream, static_cast<float>(volume) / 100.0f)) return sdl_failure();
+    if (!SDL_SetAudioStreamGain(stream, static_cast<float>(volume) / 100.0f)) return sdl_failure(problem);
     return {};
 }
 
-Status present_frame(Platform& platform, const draw::FrameBuffer& frame) {
+Status present_frame(Platform& platform, const draw::FrameBuffer& frame, Problem& problem) {
     if (!SDL_UpdateTexture(platform.texture, nullptr, frame.pixels.data(), static_cast<int>(frame.width * 4)))
-        return sdl_failure();
-    if (!SDL_SetRenderDrawColor(platform.renderer, 0, 0, 0, 255)) return sdl_failure();
-    if (!SDL_RenderClear(platform.renderer)) return sdl_failure();
-    if (!SDL_RenderTexture(platform.renderer, platform.texture, nullptr, nullptr)) return sdl_failure();
-    if (!SDL_RenderPresent(platform.renderer)) return sdl_failure();
+        return sdl_failure(problem);
+    if (!SDL_SetRenderDrawColor(platform.renderer, 0, 0, 0, 255)) return sdl_failure(problem);
+    if (!SDL_RenderClear(platform.renderer)) return sdl_failure(problem);
+    if (!SDL_RenderTexture(platform.renderer, platform.texture, nullptr, nullptr)) return sdl_failure(problem);
+    if (!SDL_RenderPresent(platform.renderer)) return sdl_failure(problem);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "app/bindings.hpp"
 #include "app/mailbox.hpp"
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "base/shapes.hpp"
 #include "draw/target.hpp"
 #include "game/buttons.hpp"
@@ -45,20 +46,24 @@ struct Platform {
     Captured captured;
 };
 
+// A failing SDL call: keeps "vorlanth: SDL: <SDL's error text>" in the run's problem record,
+// where it goes out before the error's own line, and gives Sdl. Every failing call below
+// ends so, unless it says otherwise.
+std::unexpected<Error> sdl_failure(Problem& problem);
+
 // Starts SDL (audio, video, gamepads), opens the window "Vorlanth" at view width x scale by
 // 240 x scale (the scale lowered to what fits the primary display, see start_scale),
 // resizable, full screen when asked, with a vsynced renderer, the view texture and the
-// audio stream on the default playback device. A failing SDL call is logged
-// ("vorlanth: SDL: ...") and gives Sdl; no audio stream gives Sdl without a line. On a
-// failure what was made is released again.
-Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen);
+// audio stream on the default playback device. No audio stream gives Sdl without a line.
+// On a failure what was made is released again.
+Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen, Problem& problem);
 
 // Releases the audio stream, texture, renderer and window, and shuts SDL down.
 void stop_platform(Platform& platform);
 
 // Makes the texture and the logical presentation `width` wide (whole-number scaling,
 // letter-boxed) and the window's minimum size one view.
-Status set_view_width(Platform& platform, uint64_t width);
+Status set_view_width(Platform& platform, uint64_t width, Problem& problem);
 
 // The largest whole scale (1 to 16) at which a view fits the usable bounds.
 uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t view_width);
@@ -78,13 +83,13 @@ Point centred_window(const Box& usable, int64_t w, int64_t h);
 // Makes the window and the texture follow the Play's settings: the view width for its
 // player count, its largest scale (its scale lowered to it) and, out of full screen, the
 // window size; a window that grows is centred on its display again.
-Status apply_view(Platform& platform, game::Play& play);
+Status apply_view(Platform& platform, game::Play& play, Problem& problem);
 
 // The audio gain, volume / 100; nothing without a stream.
-Status set_volume(SDL_AudioStream* stream, uint8_t volume);
+Status set_volume(SDL_AudioStream* stream, uint8_t volume, Problem& problem);
 
 // Copies the frame into the texture and presents it, scaled by the renderer.
-Status present_frame(Platform& platform, const draw::FrameBuffer& frame);
+Status present_frame(Platform& platform, const draw::FrameBuffer& frame, Problem& problem);
 
 // Both players' buttons for one update, player one in the low byte, from the held keys
 // and pads and from the keys and pad buttons pressed since the last update: a press that

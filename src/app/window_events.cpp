@@ -1,7 +1,5 @@
 #include "app/window_events.hpp"
 
-#include "base/message.hpp"
-
 #include <SDL3/SDL.h>
 
 #include <cstring>
@@ -18,7 +16,7 @@ std::optional<uint8_t> key_index(SDL_Scancode scancode) {
     return std::nullopt;
 }
 
-Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key) {
+Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key, Problem& problem) {
     if (key.repeat) return Pump::keep_running;
     const std::optional<uint8_t> index = key_index(key.scancode);
     if (index) platform.pressed_keys.set(*index);
@@ -26,10 +24,7 @@ Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key) {
         platform.escape = true;
     } else if (key.scancode == SDL_SCANCODE_F11) {
         const bool fullscreen = (SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (!SDL_SetWindowFullscreen(platform.window, !fullscreen)) {
-            log_sdl_error(SDL_GetError());
-            return fail(Error::Sdl);
-        }
+        if (!SDL_SetWindowFullscreen(platform.window, !fullscreen)) return sdl_failure(problem);
     } else if (index) {
         platform.captured = Captured{true, false, *index};
     }
@@ -48,10 +43,10 @@ void pad_removed(Platform& platform, SDL_JoystickID id) {
 
 }
 
-Result<Pump> handle_event(Platform& platform, const SDL_Event& event) {
+Result<Pump> handle_event(Platform& platform, const SDL_Event& event, Problem& problem) {
     switch (event.type) {
     case SDL_EVENT_QUIT: return Pump::quit;
-    case SDL_EVENT_KEY_DOWN: return key_down(platform, event.key);
+    case SDL_EVENT_KEY_DOWN: return key_down(platform, event.key, problem);
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
         if (event.gbutton.button < pad_button_count) {
             platform.captured = Captured{true, true, event.gbutton.button};
@@ -75,10 +70,10 @@ Result<Pump> handle_event(Platform& platform, const SDL_Event& event) {
     return Pump::keep_running;
 }
 
-Result<Pump> pump_events(Platform& platform) {
+Result<Pump> pump_events(Platform& platform, Problem& problem) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        Result<Pump> handled = handle_event(platform, event);
+        Result<Pump> handled = handle_event(platform, event, problem);
         if (!handled || *handled == Pump::quit) return handled;
     }
     return Pump::keep_running;

@@ -12,11 +12,11 @@ namespace vorlanth {
 
 enum class Pump : uint8_t { keep_running, quit };
 
-// One event. Only the full-screen key can fail (Sdl, logged).
-Result<Pump> handle_event(Platform& platform, const SDL_Event& event);
+// One event. Only the full-screen key can fail (see sdl_failure).
+Result<Pump> handle_event(Platform& platform, const SDL_Event& event, Problem& problem);
 
 // Every queued event, until the queue is empty or a quit comes (later events stay queued).
-Result<Pump> pump_events(Platform& platform);
+Result<Pump> pump_events(Platform& platform, Problem& problem);
 
 // The callback of SDL's open-file dialog; `userdata` is the FileMailbox. No list: the
 // dialog failed; an empty list: cancelled; else the first path goes into an empty box.

@@ -83,11 +83,6 @@ Status shut_down(Loop& loop, Status result) {
     return result;
 }
 
-Status sdl_failure() {
-    log_sdl_error(SDL_GetError());
-    return fail(Error::Sdl);
-}
-
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
 // Play, the snapshot and the synthesiser start afresh on the new pack.
 void open_imported(Loop& loop, std::string_view path) {
@@ -112,14 +107,14 @@ Status apply_option(Loop& loop, draw::OptionKind kind) {
     case draw::OptionKind::view:
     case draw::OptionKind::view_two:
     case draw::OptionKind::wide:
-    case draw::OptionKind::scale: return apply_view(platform, play);
+    case draw::OptionKind::scale: return apply_view(platform, play, loop.run.problem);
     case draw::OptionKind::fullscreen:
-        if (!SDL_SetWindowFullscreen(platform.window, play.settings.fullscreen)) return sdl_failure();
+        if (!SDL_SetWindowFullscreen(platform.window, play.settings.fullscreen)) return sdl_failure(loop.run.problem);
         return {};
     case draw::OptionKind::status:
     case draw::OptionKind::classic_lives:
     case draw::OptionKind::speed: return {};  // the rate follows at the end of the pass
-    case draw::OptionKind::volume: return set_volume(platform.audio, play.settings.volume);
+    case draw::OptionKind::volume: return set_volume(platform.audio, play.settings.volume, loop.run.problem);
     case draw::OptionKind::bindings:
     case draw::OptionKind::bindings_two: platform.bindings = play.bindings; return {};
     }
@@ -143,7 +138,7 @@ Status queue_audio(Loop& loop) {
         count -= static_cast<size_t>(-correction);
     }
     if (!SDL_PutAudioStreamData(loop.platform.audio, loop.audio.data(), static_cast<int>(count * sizeof(float))))
-        return sdl_failure();
+        return sdl_failure(loop.run.problem);
     return {};
 }
 
@@ -180,7 +175,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
         if (Status s = apply_option(loop, result.option); !s) return fail(s.error());
     }
     if (result.players_changed) {
-        if (Status s = apply_view(platform, play); !s) return fail(s.error());
+        if (Status s = apply_view(platform, play, run.problem); !s) return fail(s.error());
     }
     if (result.reset_synth) loop.synth = synth_for_pack(run.pack);
     if (result.game_stepped) {
@@ -197,7 +192,7 @@ Result<StepEnd> run_pass(Loop& loop) {
     game::Play& play = run.play;
     Platform& platform = loop.platform;
 
-    Result<Pump> pumped = pump_events(platform);
+    Result<Pump> pumped = pump_events(platform, run.problem);
     if (!pumped) return fail(pumped.error());
     if (*pumped == Pump::quit) return StepEnd::quit;
 
@@ -229,12 +224,12 @@ Result<StepEnd> run_pass(Loop& loop) {
     // The frame may have changed its width without an option (a level for another player
     // count): the texture follows, or rows would be read at the wrong pitch.
     if (run.frame.width != platform.view_width) {
-        if (Status s = apply_view(platform, play); !s) return fail(s.error());
+        if (Status s = apply_view(platform, play, run.problem); !s) return fail(s.error());
         if (run.frame.width != platform.view_width) {
-            if (Status s = set_view_width(platform, run.frame.width); !s) return fail(s.error());
+            if (Status s = set_view_width(platform, run.frame.width, run.problem); !s) return fail(s.error());
         }
     }
-    if (Status s = present_frame(platform, run.frame); !s) return fail(s.error());
+    if (Status s = present_frame(platform, run.frame, run.problem); !s) return fail(s.error());
     return StepEnd::go_on;
 }
 
@@ -249,7 +244,9 @@ Status run_window_loop(WindowRun& run) {
     Platform* platform = &platform_of_the_run;
     // What the run kept before the window opens goes out now, not after the first update.
     show_warnings(run.problem);
-    if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen); !s)
+    if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen,
+                                  run.problem);
+        !s)
         return s;
 
     const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings, run.problem);
@@ -261,7 +258,7 @@ Status run_window_loop(WindowRun& run) {
     play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
 
     Loop loop{run, *platform, {}, {}, synth_for_pack(run.pack), {}, false};
-    if (Status s = set_volume(platform->audio, play.settings.volume); !s) {
+    if (Status s = set_volume(platform->audio, play.settings.volume, run.problem); !s) {
         stop_platform(*platform);
         return s;
     }
@@ -274,7 +271,7 @@ Status run_window_loop(WindowRun& run) {
     // A little silence first, so the sound does not run dry before the queue has filled.
     loop.audio.fill(0.0f);
     if (!SDL_PutAudioStreamData(platform->audio, loop.audio.data(), static_cast<int>(audio_queue_low * sizeof(float))))
-        return shut_down(loop, sdl_failure());
+        return shut_down(loop, sdl_failure(run.problem));
 
     for (;;) {
         Result<StepEnd> pass = run_pass(loop);

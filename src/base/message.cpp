@@ -1,19 +1,14 @@
 #include "base/message.hpp"
 
-#include "base/problem.hpp"
-
 #include <cerrno>
-#include <string>
+#include <mutex>
 #include <unistd.h>
 
 namespace vorlanth {
 
-std::mutex& stderr_lock() {
+void print_message(std::string_view text) {
     static std::mutex lock;
-    return lock;
-}
-
-void write_stderr_locked(std::string_view text) {
+    std::lock_guard guard(lock);
     while (!text.empty()) {
         ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
         if (n < 0) {
@@ -22,26 +17,6 @@ void write_stderr_locked(std::string_view text) {
         }
         text.remove_prefix(static_cast<size_t>(n));
     }
-}
-
-void print_message(std::string_view text) {
-    std::lock_guard guard(stderr_lock());
-    write_stderr_locked(text);
-}
-
-void print_line(std::initializer_list<std::string_view> parts) {
-    std::string line;
-    size_t size = 1;
-    for (std::string_view p : parts) size += p.size();
-    line.reserve(size);
-    for (std::string_view p : parts) line += p;
-    line += '\n';
-    print_message(line);
-}
-
-void log_sdl_error(std::string_view text) {
-    // SDL's text may name a file the user chose.
-    print_line({"vorlanth: SDL: ", printable_text(text)});
 }
 
 }

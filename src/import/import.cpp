@@ -1,7 +1,6 @@
 #include "import/import.hpp"
 
 #include "base/files.hpp"
-#include "base/message.hpp"
 #include "base/problem.hpp"
 #include "import/convert.hpp"
 

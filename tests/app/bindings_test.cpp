@@ -213,10 +213,11 @@ TEST(Buttons, APressBetweenTwoUpdatesIsNeverLost) {
     };
     for (const Case& c : cases) {
         auto platform = std::make_unique<Platform>();
+        Problem problem;
         add_pad(platform->pads, 5);
         for (size_t u = 0; u < c.updates.size(); ++u) {
             const Update& update = c.updates[u];
-            for (const SDL_Event& e : update.events) ASSERT_TRUE(handle_event(*platform, e)) << c.what;
+            for (const SDL_Event& e : update.events) ASSERT_TRUE(handle_event(*platform, e, problem)) << c.what;
             HeldKeys held;
             for (const char* name : update.held) held.set(*find_key(name));
             EXPECT_EQ(take_buttons(*platform, held, c.players), update.buttons) << c.what << ", update " << u;

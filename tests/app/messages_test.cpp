@@ -41,6 +41,7 @@ TEST(Messages, EachIsOneLine) {
         {imported_into_line("data/packs/game"), "vorlanth: imported into data/packs/game\n"},
         {nothing_saved_line(), "vorlanth: no data directory; nothing is saved\n"},
         {cannot_make_line("data", Error::NotDir), "vorlanth: cannot make data: NotDir\n"},
+        {sdl_error_line("none not available"), "vorlanth: SDL: none not available\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
@@ -66,6 +67,7 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {cannot_write_line(name, Error::NoSpaceLeft), "vorlanth: cannot write " + shown + ": NoSpaceLeft\n"},
         {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
         {cannot_make_line(name, Error::NotDir), "vorlanth: cannot make " + shown + ": NotDir\n"},
+        {sdl_error_line(name), "vorlanth: SDL: " + shown + "\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }

@@ -63,7 +63,8 @@ TEST(Events, KeysEscapeAndCapture) {
     };
     for (const Case& c : cases) {
         auto platform = std::make_unique<Platform>();
-        Result<Pump> r = handle_event(*platform, c.event);
+        Problem problem;
+        Result<Pump> r = handle_event(*platform, c.event, problem);
         ASSERT_TRUE(r) << c.what;
         EXPECT_EQ(*r, Pump::keep_running) << c.what;
         EXPECT_EQ(platform->escape, c.escape) << c.what;
@@ -77,35 +78,36 @@ TEST(Events, KeysEscapeAndCapture) {
 
 TEST(Events, QuitGamepadsAndDrops) {
     auto platform = std::make_unique<Platform>();
+    Problem problem;
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
-    EXPECT_EQ(*handle_event(*platform, quit), Pump::quit);
+    EXPECT_EQ(*handle_event(*platform, quit, problem), Pump::quit);
 
     // A pad is listed by its added event; its buttons and stick follow its events.
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7)));
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7)));  // listed once
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7), problem));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_ADDED, 7), problem));  // listed once
     ASSERT_EQ(platform->pads.count, 1u);
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 6)));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 6), problem));
     EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
     EXPECT_TRUE(platform->captured.present && platform->captured.pad && platform->captured.code == 6);
     platform->captured = {};
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 21)));  // no such button
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 7, 21), problem));  // no such button
     EXPECT_FALSE(platform->captured.present);
     EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
     // An unlisted pad's press is captured but changes no pad.
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 9, 0)));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_DOWN, 9, 0), problem));
     EXPECT_TRUE(platform->captured.present);
     EXPECT_EQ(platform->pads.pads[0].held, 1u << 6);
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_UP, 7, 6)));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_BUTTON_UP, 7, 6), problem));
     EXPECT_EQ(platform->pads.pads[0].held, 0u);
     SDL_Event axis{};
     axis.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
     axis.gaxis.which = 7;
     axis.gaxis.axis = SDL_GAMEPAD_AXIS_LEFTY;
     axis.gaxis.value = -20000;
-    ASSERT_TRUE(handle_event(*platform, axis));
+    ASSERT_TRUE(handle_event(*platform, axis, problem));
     EXPECT_EQ(platform->pads.pads[0].stick_y, -20000);
-    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_REMOVED, 7)));
+    ASSERT_TRUE(handle_event(*platform, pad_event(SDL_EVENT_GAMEPAD_REMOVED, 7), problem));
     EXPECT_EQ(platform->pads.count, 0u);
 
     // Two files dropped in one pass: the first waits in the mailbox, the second is ignored.
@@ -113,9 +115,9 @@ TEST(Events, QuitGamepadsAndDrops) {
     SDL_Event drop{};
     drop.type = SDL_EVENT_DROP_FILE;
     drop.drop.data = first;
-    ASSERT_TRUE(handle_event(*platform, drop));
+    ASSERT_TRUE(handle_event(*platform, drop, problem));
     drop.drop.data = second;
-    ASSERT_TRUE(handle_event(*platform, drop));
+    ASSERT_TRUE(handle_event(*platform, drop, problem));
     EXPECT_EQ(take_mailbox(platform->mailbox).path_text(), "/roms/first.nes");
 }
 
@@ -297,19 +299,20 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
 // A window on the display; skipped without one.
 struct OnDisplay : ::testing::Test {
     std::unique_ptr<Platform> platform = std::make_unique<Platform>();
+    Problem problem;  // SDL's reason for a failing call
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
 #if defined(__SANITIZE_ADDRESS__)
         // The X and GL driver libraries keep allocations past SDL_Quit.
         __lsan_disable();
 #endif
-        ASSERT_TRUE(start_platform(*platform, 256, 1, false));
+        ASSERT_TRUE(start_platform(*platform, 256, 1, false, problem)) << problem.warnings;
     }
     void TearDown() override {
         if (platform->window != nullptr) stop_platform(*platform);
     }
     void pump() {
-        for (int i = 0; i < 5; ++i) ASSERT_EQ(*pump_events(*platform), Pump::keep_running);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(*pump_events(*platform, problem), Pump::keep_running);
     }
 };
 
@@ -328,7 +331,7 @@ TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
         play.settings.view = c.view;
         play.settings.wide = c.wide;
         play.settings.scale = c.scale;
-        ASSERT_TRUE(apply_view(*platform, play)) << c.width;
+        ASSERT_TRUE(apply_view(*platform, play, problem)) << c.width;
         EXPECT_EQ(platform->view_width, c.width);
         float w = 0, h = 0;
         ASSERT_TRUE(SDL_GetTextureSize(platform->texture, &w, &h));
@@ -345,7 +348,7 @@ TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
     }
     draw::FrameBuffer frame;
     frame.width = 300;
-    EXPECT_TRUE(present_frame(*platform, frame));
+    EXPECT_TRUE(present_frame(*platform, frame, problem));
 }
 
 TEST_F(OnDisplay, AVirtualGamepadDrivesPlayerOne) {
