@@ -41,7 +41,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
                                Problem& problem) {
     PackChoice choice;
     if (options.import_path) {
-        std::string refused;
+        Problem refused;
         Result<std::string> imported = import::import_rom(*data_folder, *options.import_path, &refused);
         if (!imported)
             return stop(problem,

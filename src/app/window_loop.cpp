@@ -284,13 +284,13 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
                             pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
                             Problem& problem) {
     // The screen has no room for the loader's problem line; standard error has.
-    const auto broken = [&](std::string_view refused) {
-        if (!refused.empty())
+    const auto broken = [&](const Problem& refused) {
+        if (refused.set)
             warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::BrokenPack, refused)));
         return fail(Error::BrokenPack);
     };
     if (!data_folder) return fail(Error::NoData);
-    std::string refused_by_importer;
+    Problem refused_by_importer;
     Result<std::string> folder_path = import_rom(*data_folder, rom_path, &refused_by_importer);
     if (!folder_path) {
         if (folder_path.error() == Error::BrokenPack) return broken(refused_by_importer);
@@ -303,9 +303,7 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, refused));
     if (!loaded) {
         if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
-        std::string_view text = refused.text;
-        while (text.ends_with('\n')) text.remove_suffix(1);
-        return broken(text);
+        return broken(refused);
     }
 
     Saves new_saves = open_saves(*data_folder, *folder_path, problem);

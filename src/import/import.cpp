@@ -19,7 +19,7 @@
 
 namespace vorlanth::import {
 
-Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path, std::string* problem) {
+Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem) {
     return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem);
 }
 
@@ -165,7 +165,7 @@ Result<std::string> pack_name_of_path(std::string_view rom_path) {
 Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport; }
 
 Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity, std::string* problem) {
+                                             const RomIdentity& identity, Problem* problem) {
     Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
@@ -182,10 +182,7 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, refused));
         if (!loaded) {
             if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
-            if (problem) {
-                *problem = refused.set ? refused.text : std::string(error_name(loaded.error()));
-                while (problem->ends_with('\n')) problem->pop_back();
-            }
+            if (problem) *problem = std::move(refused);
             return fail(Error::BrokenPack);
         }
     }
@@ -222,11 +219,13 @@ std::string_view describe_import_error(Error e) {
     }
 }
 
-std::string import_failure_reason(Error e, std::string_view problem) {
+std::string import_failure_reason(Error e, const Problem& problem) {
     std::string reason(describe_import_error(e));
-    if (e == Error::BrokenPack && !problem.empty()) {
+    std::string_view line = problem.text;
+    while (line.ends_with('\n')) line.remove_suffix(1);
+    if (e == Error::BrokenPack && !line.empty()) {
         reason += ": ";
-        reason += problem;
+        reason += line;
     }
     return reason;
 }

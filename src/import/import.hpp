@@ -2,6 +2,7 @@
 // The ROM importer's entry as the shell sees it: import a ROM image into a new pack folder
 // under the data folder, the reason texts of its failures and the failure message.
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "import/identity.hpp"
 #include "import/rom.hpp"
 
@@ -18,17 +19,17 @@ inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 // Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
 // that folder's path. All or nothing: the pack loader reads the converted members from
 // memory first, and a pack it refuses is not written (BrokenPack, with the loader's
-// problem line in `*problem` when given); the members go into a new folder beside the pack's, renamed
-// into place once. An older pack of that name is replaced whole; the files the user added
+// problem record in `*problem` when given); the members go into a new folder beside the
+// pack's, renamed into place once. An older pack of that name is replaced whole; the files the user added
 // to it move into the new folder. Errors: CannotRead, NotSupported, BadName, CannotImport,
 // BrokenPack, CannotWrite, OutOfMemory.
 Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path,
-                               std::string* problem = nullptr);
+                               Problem* problem = nullptr);
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
 Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity, std::string* problem = nullptr);
+                                             const RomIdentity& identity, Problem* problem = nullptr);
 
 // The folder an import writes its pack into before the pack takes its name is named with
 // this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:
@@ -52,6 +53,6 @@ std::string_view describe_import_error(Error e);
 
 // The reason as the failure line gives it: the text, and for BrokenPack the loader's
 // problem line after it ("the imported pack is broken: params.zon: ...").
-std::string import_failure_reason(Error e, std::string_view problem);
+std::string import_failure_reason(Error e, const Problem& problem);
 
 }

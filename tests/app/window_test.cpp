@@ -187,7 +187,7 @@ TEST(Window, AGrownWindowStandsCentredInTheUsableBounds) {
 using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
-Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view, std::string*) {
+Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view, Problem*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
     std::filesystem::create_directories(folder);
     for (const builtin::Member& m : builtin::members())
@@ -195,16 +195,16 @@ Result<std::string> import_copy_of_builtin(std::string_view data, std::string_vi
             .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
     return folder.string();
 }
-Result<std::string> import_broken(std::string_view data, std::string_view, std::string*) {
+Result<std::string> import_broken(std::string_view data, std::string_view, Problem*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "pack.zon") << ".{ .name = ";
     return folder.string();
 }
-Result<std::string> import_missing(std::string_view data, std::string_view, std::string*) {
+Result<std::string> import_missing(std::string_view data, std::string_view, Problem*) {
     return (std::filesystem::path(data) / "packs" / "gone").string();
 }
-Result<std::string> import_refused(std::string_view, std::string_view, std::string*) { return fail(Error::NotSupported); }
+Result<std::string> import_refused(std::string_view, std::string_view, Problem*) { return fail(Error::NotSupported); }
 
 // A pack that does not load leaves its failure line for standard error, since the screen
 // has no room for the loader's reason.

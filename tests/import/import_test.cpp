@@ -256,12 +256,12 @@ TEST(ImportEntry, APackTheLoaderRefusesIsNotWritten) {
         TestRom rom = testing::build_rom({"image"});
         testing::overwrite(rom, c.offset, c.value);
         testing::save_rom(rom, t.path / "game.nes");
-        std::string problem;
+        Problem problem;
         Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
                                                             testing::identity_of(rom), &problem);
         ASSERT_FALSE(path) << c.offset;
         EXPECT_EQ(path.error(), Error::BrokenPack) << c.offset;
-        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(problem.text, c.problem);
         EXPECT_EQ(import_failure_reason(path.error(), problem), std::string("the imported pack is broken: ") + c.problem);
         EXPECT_FALSE(stdfs::exists(t.path / "data")) << c.offset;
     }
