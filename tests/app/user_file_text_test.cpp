@@ -2,6 +2,7 @@
 // both read back.
 #include "app/progress_file.hpp"
 #include "app/settings_file.hpp"
+#include "zon/read_back.hpp"
 #include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,9 @@
 namespace vorlanth {
 namespace {
 
-using zon::Diagnostic;
-using zon::read_text;
 using zon::write_text;
 using zon::WriteOptions;
+using zon::testing::read_back;
 
 Binding bind(std::vector<std::string> keys, std::string pad) { return Binding{std::move(keys), {std::move(pad)}}; }
 
@@ -68,14 +68,6 @@ const char* const settings_text = R"(.{
     },
 }
 )";
-
-template <class T>
-T read_back(const std::string& text) {
-    Diagnostic d;
-    Result<T> r = read_text<T>(text, d);
-    EXPECT_TRUE(r) << d.message << " at " << d.offset << " in\n" << text;
-    return r ? *r : T{};
-}
 
 TEST(Writer, SettingsFile) {
     const Settings s = sample_settings();

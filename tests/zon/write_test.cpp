@@ -1,6 +1,7 @@
 // The writer's layout byte for byte, its escapes, leaving out defaults, and round trips
 // through the reader; a union read and written through hooks.
 #include "base/shapes.hpp"
+#include "zon/read_back.hpp"
 #include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,7 @@
 namespace vorlanth::zon::test {
 namespace {
 
-template <class T>
-T read_back(const std::string& text) {
-    Diagnostic d;
-    Result<T> r = read_text<T>(text, d);
-    EXPECT_TRUE(r) << d.message << " at " << d.offset << " in\n" << text;
-    return r ? *r : T{};
-}
+using testing::read_back;
 
 // Records for the layout cases of the importer's files.
 struct Limits {
