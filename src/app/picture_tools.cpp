@@ -5,6 +5,7 @@
 #include "draw/picture.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace vorlanth {
@@ -60,6 +61,7 @@ struct MapBands {
     const draw::CellMap& map;
     std::vector<uint32_t> band;
     uint32_t width = 0;
+    std::unique_ptr<draw::DrawMemo> memo;  // the tile graphics met so far, in their colours
 };
 
 const uint32_t* draw_map_band(void* context, uint32_t first, uint32_t count) {
@@ -67,8 +69,10 @@ const uint32_t* draw_map_band(void* context, uint32_t first, uint32_t count) {
     const std::span<uint32_t> pixels(m.band.data(), static_cast<size_t>(count) * m.width);
     std::fill(pixels.begin(), pixels.end(), m.area.backdrop);
     // Cell row r lands at its place in the whole picture less the band's first row.
-    draw::draw_cells(draw::full_target(pixels, m.width), m.pack, m.area, m.map, 0, m.map.columns, 0,
-                     -int64_t{first}, 0);
+    draw::DrawTarget target = draw::full_target(pixels, m.width);
+    draw::next_generation(*m.memo);
+    target.memo = m.memo.get();
+    draw::draw_cells(target, m.pack, m.area, m.map, 0, m.map.columns, 0, -int64_t{first}, 0);
     return m.band.data();
 }
 
@@ -115,10 +119,11 @@ Status saved_or_stop(Status saved, std::string_view path, Problem& problem) {
 Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path,
                Problem& problem) {
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
-    MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width};
+    MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width, .memo = {}};
     const uint32_t band = band_rows(width, 16);
     try {
         bands.band.resize(static_cast<size_t>(width) * band);
+        bands.memo = std::make_unique<draw::DrawMemo>();
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The frame buffer that the shell presents, and the clipped drawing surface that every
 // drawing operation writes into. Colours are 0x00RRGGBB, written unchanged.
+#include "draw/memo.hpp"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -13,19 +15,24 @@ inline constexpr uint64_t classic_width = 256;
 inline constexpr uint64_t max_frame_width = 560;
 
 // One frame: `width` (256 to 560) and room for the widest frame; rows are `width` pixels
-// apart, always 240 of them. A new one is the template: 256 wide and black.
+// apart, always 240 of them. A new one is the template: 256 wide and black. The memo keeps
+// what drawing the play view worked out for the next frame.
 struct FrameBuffer {
     uint64_t width = classic_width;
     std::array<uint32_t, max_frame_width * frame_rows> pixels{};
+    DrawMemo memo;
 };
 
 // What a drawing operation may write: the pixels (rows `width` apart; rows = count /
-// width) and the columns [clip_left, clip_right), held to [0, width) whatever they say.
+// width) and the columns [clip_left, clip_right), held to [0, width) whatever they say;
+// and a memo to draw tiles from, in its current generation (none: they are worked out
+// each time).
 struct DrawTarget {
     std::span<uint32_t> pixels{};
     uint64_t width = 0;
     int64_t clip_left = 0;
     int64_t clip_right = std::numeric_limits<int64_t>::max();
+    DrawMemo* memo = nullptr;
 };
 
 // The whole frame at its current width, unclipped.

@@ -8,8 +8,6 @@ namespace vorlanth::draw {
 
 namespace {
 
-enum class RowKind { transparent, opaque, mixed };
-
 // Whether the 16 values of a graphic row are all 0, all drawn with `count` colours (none
 // 0, each below count), or neither; eight at a time, with the usual byte-wise tricks.
 RowKind classify_row(const uint8_t* src, size_t count) {
@@ -125,44 +123,31 @@ void draw_cell(const DrawTarget& target, const pack::Pack& pack, const pack::Are
 
 namespace {
 
-// A tile graphic in one palette's colours, worked out once: the kind of each row, and
-// per pixel of a row that is not transparent its colour, and for a mixed row a mask of
-// all ones where it is drawn (colour and mask 0 where the cover shows). The pixels are
-// left unset until expand_tile writes them: they are 2 KB a graphic.
-struct ExpandedTile {
-    uint32_t graphic;
-    size_t palette;
-    std::array<RowKind, 16> kinds;
-    alignas(16) std::array<uint32_t, 256> colours;
-    alignas(16) std::array<uint32_t, 256> masks;
-};
+// Works out `t` from `rows` rows of sheet values (`width` apart) drawn with `colours`:
+// false when the colours it would have to keep do not fit.
+bool expand_tile(ExpandedTile& t, const uint8_t* first, uint64_t width, uint64_t rows,
+                 std::span<const uint32_t> colours) {
+    uint8_t largest = 0;
+    for (uint64_t i = 0; i < rows; ++i) {
+        const uint8_t* src = first + i * width;
+        std::copy_n(src, 16, &t.values[16 * i]);
+        largest = std::max(largest, *std::max_element(src, src + 16));
+    }
+    const uint64_t kept = std::min<uint64_t>(colours.size(), uint64_t{largest} + 1);
+    if (kept > memo_colours) return false;
+    t.rows = rows;
+    t.colour_count = colours.size();
+    t.kept = static_cast<uint32_t>(kept);
+    std::copy_n(colours.begin(), kept, t.kept_colours.begin());
 
-// The graphics expanded so far in one draw_cells call; a graphic that finds no room is
-// drawn the ordinary way.
-struct TileCache {
-    static constexpr size_t capacity = 32;
-    std::array<ExpandedTile, capacity> tiles;
-    size_t count = 0;
-};
-
-void expand_tile(const pack::Pack& pack, const pack::Area& area, uint32_t graphic, size_t palette, uint32_t frame,
-                 ExpandedTile& out) {
-    out.graphic = graphic;
-    out.palette = palette;
-    out.kinds.fill(RowKind::transparent);
-    const pack::Sheet& sheet = pack.tile_sheet;
-    std::array<uint32_t, 16> buffer;
-    const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
-    if (colours.empty()) return;
-    const std::optional<pack::GraphicPlace> place = pack::place_graphic(sheet, graphic);
-    if (!place) return;
+    t.kinds.fill(RowKind::transparent);
     const size_t count = colours.size();
-    for (uint64_t i = 0; i < place->rows; ++i) {
-        const uint8_t* src = place->first + i * sheet.width;
-        uint32_t* row_colours = &out.colours[16 * i];
-        uint32_t* row_masks = &out.masks[16 * i];
+    for (uint64_t i = 0; i < rows; ++i) {
+        const uint8_t* src = &t.values[16 * i];
+        uint32_t* row_colours = &t.colours[16 * i];
+        uint32_t* row_masks = &t.masks[16 * i];
         const RowKind kind = classify_row(src, count);
-        out.kinds[i] = kind;
+        t.kinds[i] = kind;
         switch (kind) {
         case RowKind::transparent: break;
         case RowKind::opaque:
@@ -178,33 +163,61 @@ void expand_tile(const pack::Pack& pack, const pack::Area& area, uint32_t graphi
             break;
         }
     }
+    return true;
 }
 
-const ExpandedTile* find_tile(TileCache& cache, const pack::Pack& pack, const pack::Area& area, uint32_t graphic,
+// Whether `t` was worked out from these sheet values and colours.
+bool made_from(const ExpandedTile& t, const uint8_t* first, uint64_t width, uint64_t rows,
+               std::span<const uint32_t> colours) {
+    if (t.rows != rows || t.colour_count != colours.size()) return false;
+    for (uint64_t i = 0; i < rows; ++i) {
+        if (std::memcmp(first + i * width, &t.values[16 * i], 16) != 0) return false;
+    }
+    return std::equal(colours.begin(), colours.begin() + t.kept, t.kept_colours.begin());
+}
+
+// Graphic `graphic` in palette `palette` from the memo: checked against the sheet and the
+// colours once a generation and worked out again when they changed. Null when it is not
+// kept (no room left in its set this generation, or colours that do not fit); also when
+// it draws nothing at all, which the ordinary way finds as quickly.
+const ExpandedTile* find_tile(DrawMemo& memo, const pack::Pack& pack, const pack::Area& area, uint32_t graphic,
                               size_t palette, uint32_t frame) {
-    for (size_t k = 0; k < cache.count; ++k) {
-        const ExpandedTile& t = cache.tiles[k];
-        if (t.graphic == graphic && t.palette == palette) return &t;
+    const size_t set = (graphic + 5 * palette) % DrawMemo::tile_sets;
+    ExpandedTile* found = nullptr;
+    ExpandedTile* oldest = &memo.tiles[set * DrawMemo::tile_ways];
+    for (uint32_t way = 0; way < DrawMemo::tile_ways; ++way) {
+        ExpandedTile& t = memo.tiles[set * DrawMemo::tile_ways + way];
+        if (t.checked != 0 && t.graphic == graphic && t.palette == palette) {
+            found = &t;
+            break;
+        }
+        if (t.checked < oldest->checked) oldest = &t;
     }
-    if (cache.count == cache.capacity) return nullptr;
-    ExpandedTile& t = cache.tiles[cache.count++];
-    expand_tile(pack, area, graphic, palette, frame, t);
-    return &t;
-}
-
-// Four pixels at a time (the compiler's vector type: one SSE register on x86-64).
-using Pixels4 = uint32_t __attribute__((vector_size(16)));
-
-// dst = (dst & ~mask) | colour for the 16 pixels of a row.
-void blend_row(uint32_t* dst, const uint32_t* colours, const uint32_t* masks) {
-    for (int j = 0; j < 16; j += 4) {
-        Pixels4 d, c, m;
-        std::memcpy(&d, dst + j, sizeof d);
-        std::memcpy(&c, colours + j, sizeof c);
-        std::memcpy(&m, masks + j, sizeof m);
-        d = (d & ~m) | c;
-        std::memcpy(dst + j, &d, sizeof d);
+    if (found != nullptr && found->checked == memo.generation) return found;
+    if (found == nullptr) {
+        if (oldest->checked == memo.generation) return nullptr;  // each way is in use this frame
+        found = oldest;
+        found->checked = 0;
     }
+
+    const pack::Sheet& sheet = pack.tile_sheet;
+    std::array<uint32_t, 16> buffer;
+    const std::span<const uint32_t> colours = apply_glow(area, palette, frame, buffer);
+    const std::optional<pack::GraphicPlace> place = pack::place_graphic(sheet, graphic);
+    if (colours.empty() || !place) {
+        found->checked = 0;
+        return nullptr;
+    }
+    if (found->checked == 0 || !made_from(*found, place->first, sheet.width, place->rows, colours)) {
+        if (!expand_tile(*found, place->first, sheet.width, place->rows, colours)) {
+            found->checked = 0;
+            return nullptr;
+        }
+    }
+    found->graphic = graphic;
+    found->palette = palette;
+    found->checked = memo.generation;
+    return found;
 }
 
 // The top `rows` rows of a tile at `dst` (rows `width` apart), wholly inside the target.
@@ -213,14 +226,16 @@ void copy_tile(uint32_t* dst, uint64_t width, const ExpandedTile& t, int rows) {
         switch (t.kinds[i]) {
         case RowKind::transparent: break;
         case RowKind::opaque: std::memcpy(dst, &t.colours[16 * i], 16 * sizeof(uint32_t)); break;
-        case RowKind::mixed: blend_row(dst, &t.colours[16 * i], &t.masks[16 * i]); break;
+        case RowKind::mixed: blend_pixels(dst, &t.colours[16 * i], &t.masks[16 * i], 16); break;
         }
     }
 }
 
-void draw_graphic_cached(TileCache& cache, const DrawTarget& target, const pack::Pack& pack, const pack::Area& area,
-                         uint32_t graphic, size_t palette, int64_t x, int64_t y, int rows, uint32_t frame) {
-    if (const ExpandedTile* t = find_tile(cache, pack, area, graphic, palette, frame))
+// A graphic wholly inside the target: from the target's memo when it keeps it.
+void draw_whole_graphic(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area, uint32_t graphic,
+                        size_t palette, int64_t x, int64_t y, int rows, uint32_t frame) {
+    const ExpandedTile* t = target.memo ? find_tile(*target.memo, pack, area, graphic, palette, frame) : nullptr;
+    if (t != nullptr)
         copy_tile(target.pixels.data() + static_cast<uint64_t>(y) * target.width + static_cast<uint64_t>(x),
                   target.width, *t, rows);
     else
@@ -234,7 +249,6 @@ void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Ar
     const ClipBox box = clip_box(target);
     first_column = std::max<int64_t>(first_column, 0);
     end_column = std::min<int64_t>(end_column, map.columns);
-    TileCache cache;
     for (int64_t column = first_column; column < end_column; ++column) {
         const int64_t x = 16 * column - offset_x;
         if (x + 16 <= box.left || x >= box.right) continue;  // nothing of it shows
@@ -251,15 +265,15 @@ void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Ar
                 draw_cell(target, pack, area, map, column, row, x, y, frame);
                 continue;
             }
-            // As draw_cell does it, each graphic from the cache.
+            // As draw_cell does it, each graphic from the memo.
             size_t palette = 0;
             if (cell != no_tile && cell < pack.tiles.size()) {
                 const pack::Tile& tile = pack.tiles[cell];
                 palette = tile.palette;
-                if (cell != 0) draw_graphic_cached(cache, target, pack, area, tile.graphic, palette, x, y, 16, frame);
+                if (cell != 0) draw_whole_graphic(target, pack, area, tile.graphic, palette, x, y, 16, frame);
             }
             if ((mark & mark_coin_left) != 0 && area.coin_left)
-                draw_graphic_cached(cache, target, pack, area, *area.coin_left, mark >> mark_coin_palette_shift, x, y,
+                draw_whole_graphic(target, pack, area, *area.coin_left, mark >> mark_coin_palette_shift, x, y,
                                     16, frame);
             for (int half = 0; half < 2; ++half) {
                 const uint16_t state = (mark >> (2 * half)) & mark_half_mask;
@@ -267,7 +281,7 @@ void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Ar
                 const int64_t half_top = y + 8 * half;
                 fill_rect(target, x, half_top, 16, 8, area.backdrop);
                 if (state == mark_half_rope && pack.rope_picture)
-                    draw_graphic_cached(cache, target, pack, area, *pack.rope_picture, palette, x, half_top, 8, frame);
+                    draw_whole_graphic(target, pack, area, *pack.rope_picture, palette, x, half_top, 8, frame);
             }
         }
     }

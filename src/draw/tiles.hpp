@@ -48,7 +48,7 @@ void draw_cell(const DrawTarget& target, const pack::Pack& pack, const pack::Are
 
 // Draws the cells of columns [first_column, end_column) in every row of the map, cell
 // (c, r) at (16 * c - offset_x, top + 16 * r): the pixels that draw_cell gives each of
-// them. Each tile graphic is turned into its colours once per call and copied from there.
+// them. With a memo in the target, a graphic wholly inside it is copied from the memo.
 void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area, const CellMap& map,
                 int64_t first_column, int64_t end_column, int64_t offset_x, int64_t top, uint32_t frame);
 

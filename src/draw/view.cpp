@@ -136,6 +136,8 @@ void draw_play_view(FrameBuffer& frame, const game::Game& game, const pack::Pack
     DrawTarget view = full;
     view.clip_left = window.margin;
     view.clip_right = window.margin + window.width;
+    next_generation(frame.memo);
+    view.memo = &frame.memo;
     fill_rect(full, 0, 0, window.margin, frame_rows, 0);
     fill_rect(full, window.margin + window.width, 0, static_cast<int64_t>(full.width), frame_rows, 0);
     fill_rect(view, 0, 0, window.margin + window.width, frame_rows, area.backdrop);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace vorlanth::testing {
 namespace {
@@ -146,6 +149,85 @@ TEST(DrawPicture, ClipsToTheFrameWhateverTheOffsetsAndClipSay) {
         EXPECT_EQ(canvas.at(8, 0), 0u);
         EXPECT_EQ(canvas.at(0, 16), 0u);
         EXPECT_EQ(canvas.at(23, 239), 0u);
+    }
+}
+
+// A memo gives what drawing each picture afresh gives: mirrored, glowing, cropped and cut at
+// every edge, over what is already drawn; and after a change to the sheet or the colours,
+// what the changed pack gives, never what the memo held.
+TEST(DrawPicture, FromAMemoGivesWhatTheSheetAndPalettesGiveNow) {
+    // A 48 x 40 sheet of values 0 to 4 (4 lies past the palettes' 4 colours) with rows of
+    // 0s; picture 0 is 13 x 20 of it glowing in its top 6 rows, picture 1 the same mirrored
+    // about another axis, picture 2 is 40 x 20, more than a memo keeps.
+    const auto make = [] {
+        pack::Pack pack = make_pack();
+        pack::Sheet& sheet = pack.figure_sheet;
+        sheet = pack::Sheet{.pixels = std::vector<uint8_t>(48 * 40), .width = 48, .height = 40};
+        for (uint32_t y = 0; y < 40; ++y)
+            for (uint32_t x = 0; x < 48; ++x) sheet.pixels[y * 48 + x] = y % 7 == 3 ? 0 : static_cast<uint8_t>((x * 7 + y * 3) % 5);
+        for (uint32_t x = 0; x < 48; ++x) sheet.pixels[5 * 48 + x] = 1 + x % 3;  // a row drawn whole
+        pack::Picture first;
+        first.x = 3, first.y = 2, first.w = 13, first.h = 20, first.dx = -2, first.dy = 1;
+        first.glow_rows = 6;
+        pack::Picture second = first;
+        second.mirror_x = 4;
+        pack::Picture big;
+        big.x = 4, big.y = 18, big.w = 40, big.h = 20;
+        pack.looks->pictures = {first, second, big};
+        return pack;
+    };
+    const struct Draw {
+        size_t picture;
+        int64_t x, y;
+        PictureOptions options;
+    } draws[] = {
+        {0, 20, 30, {}},
+        {0, 24, 34, {.mirror = true}},
+        {0, 10, 60, {.glow = true, .glow_phase = 1}},
+        {1, 30, 80, {.mirror = true, .glow = true}},
+        {0, -4, 100, {}},
+        {0, -9, 130, {.mirror = true}},
+        {0, 56, 100, {.glow = true}},
+        {1, 58, 130, {.mirror = true}},
+        {0, 30, -8, {.mirror = true}},
+        {0, 30, 228, {}},
+        {0, 40, 160, {.crop = true, .crop_rows = 9}},
+        {2, 8, 180, {}},
+        {2, 40, 200, {.mirror = true}},
+        {0, 20, 30, {}},
+    };
+    const auto draw_all = [&](const pack::Pack& pack, draw::DrawMemo* memo) {
+        Canvas canvas(64, 0x999999);
+        draw::DrawTarget target = canvas.target();
+        target.clip_left = 2;
+        target.clip_right = 60;
+        target.memo = memo;
+        if (memo) draw::next_generation(*memo);
+        for (const Draw& d : draws)
+            draw::draw_picture(target, pack, pack.areas[0], pack.looks->pictures[d.picture], d.options, d.x, d.y);
+        return canvas.pixels;
+    };
+    const struct {
+        const char* name;
+        void (*change)(pack::Pack&);
+    } changes[] = {
+        {"nothing changes", [](pack::Pack&) {}},
+        {"a sheet value changes", [](pack::Pack& p) { p.figure_sheet.pixels[10 * 48 + 7] ^= 3; }},
+        {"a colour changes", [](pack::Pack& p) { p.areas[0].figure_palettes[0][2] = 0x445566; }},
+        {"a glow colour changes", [](pack::Pack& p) { p.areas[0].glow_palettes[1][3] = 0x665544; }},
+        {"a palette loses colours", [](pack::Pack& p) { p.areas[0].figure_palettes[0].resize(3); }},
+        {"a glow palette loses colours", [](pack::Pack& p) { p.areas[0].glow_palettes[0].resize(3); }},
+        {"a palette gains the colour of value 4", [](pack::Pack& p) { p.areas[0].figure_palettes[0].push_back(0x112233); }},
+    };
+    for (const auto& c : changes) {
+        pack::Pack pack = make();
+        auto memo = std::make_unique<draw::DrawMemo>();
+        const std::vector<uint32_t> fresh = draw_all(pack, nullptr);
+        EXPECT_EQ(draw_all(pack, memo.get()), fresh) << c.name;
+        EXPECT_EQ(draw_all(pack, memo.get()), fresh) << c.name << ", again";
+        c.change(pack);
+        EXPECT_EQ(draw_all(pack, memo.get()), draw_all(pack, nullptr)) << c.name;
+        EXPECT_LT(std::count(fresh.begin(), fresh.end(), 0x999999u), fresh.size() - 1000) << c.name;  // not vacuous
     }
 }
 

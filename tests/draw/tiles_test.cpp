@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace vorlanth::testing {
@@ -145,7 +146,7 @@ TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
     area.coin_left = 3;
     area.glow = pack::Glow{.palette = 1, .colour = 2, .colours = {0x111111, 0x222222}, .step = 4};
     // 40 x 16 cells: every tile, no tile and a tile the pack lacks; covered halves of each
-    // kind; coins left in 40 palettes (most of them missing), more graphics than are kept.
+    // kind; coins left in 40 palettes (most of them missing), more graphics than a memo keeps.
     const uint16_t columns = 40, rows = 16;
     std::vector<uint16_t> cells(size_t{columns} * rows), marks(cells.size());
     const uint16_t tiles[] = {0, 1, 2, 3, draw::no_tile, 7};
@@ -165,6 +166,7 @@ TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
         {"the map right of the left edge, glowing", 0, columns, -30, 40, 0, INT64_MAX, 4},
         {"a few columns", 3, 9, 40, 24, 0, 560, 9},
     };
+    auto memo = std::make_unique<draw::DrawMemo>();
     for (const auto& c : cases) {
         Canvas expected(560, 0x999999), drawn(560, 0x999999);
         DrawTarget target = expected.target();
@@ -177,7 +179,59 @@ TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
         target.pixels = drawn.pixels;
         draw::draw_cells(target, pack, area, map, c.first, c.end, c.offset_x, c.top, c.frame);
         EXPECT_EQ(drawn.pixels, expected.pixels) << c.name;
+        // The same from a memo, kept from case to case and from the first drawing to the second.
+        for (int again = 0; again < 2; ++again) {
+            Canvas remembered(560, 0x999999);
+            target.pixels = remembered.pixels;
+            target.memo = memo.get();
+            draw::next_generation(*memo);
+            draw::draw_cells(target, pack, area, map, c.first, c.end, c.offset_x, c.top, c.frame);
+            target.memo = nullptr;
+            EXPECT_EQ(remembered.pixels, expected.pixels) << c.name << (again ? ", again" : "");
+        }
         EXPECT_LT(expected.count(0x999999), expected.pixels.size() - 5000) << c.name;  // not vacuous
+    }
+}
+
+TEST(DrawCells, FromAMemoGiveWhatTheSheetAndPalettesGiveNow) {
+    // A memo filled by one frame, then a change before the next: the next draws what the
+    // changed pack gives, never what the memo held.
+    const struct {
+        const char* name;
+        void (*change)(pack::Pack&);
+        uint32_t frame;
+    } cases[] = {
+        {"nothing changes", [](pack::Pack&) {}, 0},
+        {"the glow colour moves on", [](pack::Pack&) {}, 4},
+        {"a sheet value changes", [](pack::Pack& p) { p.tile_sheet.pixels[3 * p.tile_sheet.width + 18] = 3; }, 0},
+        {"a palette colour changes", [](pack::Pack& p) { p.areas[0].palettes[1][1] = 0x445566; }, 0},
+        {"a palette loses the colours a graphic uses", [](pack::Pack& p) { p.areas[0].palettes[0].resize(2); }, 0},
+        {"a palette gains colours", [](pack::Pack& p) { p.areas[0].palettes[0].push_back(0x778899); }, 0},
+        {"two palettes trade places", [](pack::Pack& p) { std::swap(p.areas[0].palettes[0], p.areas[0].palettes[1]); }, 0},
+    };
+    // Row 0: tiles 1, 2, 3 and 1 again; row 1: tile 2 with a coin left in palette 1.
+    std::vector<uint16_t> cells{1, 2, 3, 1, 0, 2, 0, 0};
+    std::vector<uint16_t> marks{0, 0, 0, 0, 0, static_cast<uint16_t>(draw::mark_coin_left | (1 << draw::mark_coin_palette_shift)), 0, 0};
+    const CellMap map{.cells = cells, .marks = marks, .rows = 2, .columns = 4};
+    for (const auto& c : cases) {
+        pack::Pack pack = make_pack();
+        pack.areas[0].coin_left = 3;
+        pack.areas[0].glow = pack::Glow{.palette = 1, .colour = 2, .colours = {0x111111, 0x222222}, .step = 4};
+        auto memo = std::make_unique<draw::DrawMemo>();
+        Canvas first(64);
+        DrawTarget target = first.target();
+        target.memo = memo.get();
+        draw::next_generation(*memo);
+        draw::draw_cells(target, pack, pack.areas[0], map, 0, 4, 0, 0, 0);
+
+        c.change(pack);
+        Canvas expected(64), drawn(64);
+        draw::draw_cells(expected.target(), pack, pack.areas[0], map, 0, 4, 0, 0, c.frame);
+        target.pixels = drawn.pixels;
+        draw::next_generation(*memo);
+        draw::draw_cells(target, pack, pack.areas[0], map, 0, 4, 0, 0, c.frame);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << c.name;
+        EXPECT_LT(expected.count(0), expected.pixels.size() - 500) << c.name;  // not vacuous
     }
 }
 
