@@ -16,17 +16,26 @@ extern FailingNew failing_new;
 
 // Runs the call with its first, second, ... allocation failing until one run needs no
 // more allocations than it was allowed, and gives that run's status. Every run cut short
-// must give OutOfMemory. A call that allocates nothing runs once.
-template <class Call>
-Status status_with_each_allocation_failing(const Call& call) {
+// must give OutOfMemory. A call that allocates nothing runs once. The hook is the test
+// program's operator new: this one, or another with the same armed, count and fail_at
+// (the pack tests' heap hook, which also counts what is live).
+template <class Hook, class Call>
+Status status_with_each_allocation_failing(Hook& hook, const Call& call) {
     for (long fail_at = 1;; ++fail_at) {
-        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        hook.count = 0;
+        hook.fail_at = fail_at;
+        hook.armed = true;
         const Status status = call();
-        const bool cut_short = failing_new.count >= fail_at;
-        failing_new.armed = false;
+        const bool cut_short = hook.count >= fail_at;
+        hook.armed = false;
         if (!cut_short) return status;
         EXPECT_EQ(status, fail(Error::OutOfMemory)) << "allocation " << fail_at;
     }
+}
+
+template <class Call>
+Status status_with_each_allocation_failing(const Call& call) {
+    return status_with_each_allocation_failing(failing_new, call);
 }
 
 }

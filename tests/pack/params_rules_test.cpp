@@ -1,6 +1,7 @@
 // The structural rules of params.zon, each at the boundary that matters, and the loader's
 // step that runs the range check and then the rules.
 #include "pack/params_rules.hpp"
+#include "base/failing_new.hpp"
 #include "pack/heap_hook.hpp"
 #include "params/check_fill.hpp"
 
@@ -328,21 +329,13 @@ TEST(ParamsRules, NoMemoryForTheMessageGivesOutOfMemory) {
     Params p = rule_abiding_params();
     p.player.skid_factor = 0;
     // Each allocation in turn fails, until one run makes the message whole.
-    using testing::heap_hook;
-    for (long fail_at = 1;; ++fail_at) {
-        Problem problem;
-        heap_hook.count = 0;
-        heap_hook.fail_at = fail_at;
-        heap_hook.armed = true;
-        const Status s = check_params_rules(p, problem);
-        heap_hook.armed = false;
-        if (heap_hook.count < fail_at) {
-            EXPECT_EQ(s, fail(Error::BadParams));
-            EXPECT_EQ(problem.text, "player.skid_factor: 0");
-            break;
-        }
-        EXPECT_EQ(s, fail(Error::OutOfMemory)) << "allocation " << fail_at;
-    }
+    Problem problem;
+    const Status s = vorlanth::testing::status_with_each_allocation_failing(testing::heap_hook, [&] {
+        problem = {};
+        return check_params_rules(p, problem);
+    });
+    EXPECT_EQ(s, fail(Error::BadParams));
+    EXPECT_EQ(problem.text, "player.skid_factor: 0");
 }
 
 struct MemberCheck {
