@@ -17,7 +17,6 @@ namespace vorlanth::game {
 
 namespace {
 
-
 // A speed's size pointing away from the player: leftward when the object is left of him.
 Fixed away_from(const Player& player, const Object& object, Fixed speed) {
     const Fixed size = std::abs(speed);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int64_t cell_size = 16;
 
-
 // Whether a point lies on a vine: a climbable cell, or a grown vine object covering it
 // (with `grip`, only one grown far enough to be gripped).
 bool find_vine(const Game& game, const pack::Pack& pack, int64_t x, int64_t y, bool grip) {

@@ -21,7 +21,6 @@ constexpr int64_t cell_size = 16;
 // +1 for right, -1 for left.
 constexpr int64_t sign_of(Side s) { return s == Side::right ? 1 : -1; }
 
-
 // A press: held now and not in his previous step.
 bool pressed(const Player& p, Buttons buttons, Buttons bit) { return holds(buttons, bit) && !holds(p.last_buttons, bit); }
 
@@ -290,7 +289,6 @@ const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_
         if (c.from <= x && x <= c.to) return &c;
     return nullptr;
 }
-
 
 params::JumpBand find_jump_band(const params::Params& params, Fixed vx) {
     const auto& bands = params.player.jump_bands;

@@ -16,7 +16,6 @@ namespace vorlanth::game {
 
 namespace {
 
-
 Buttons buttons_of(uint16_t buttons, size_t player) {
     return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
 }

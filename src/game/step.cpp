@@ -28,7 +28,6 @@ void keep_last_buttons(Game& game, uint16_t buttons) {
         game.players[i].last_buttons = buttons_of(buttons, i);
 }
 
-
 // The first player, in index order, in the goal or the castle mode.
 Player* ending_player(Game& game) {
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
