@@ -27,7 +27,8 @@ void put_player(TestRom& rom) {
     put(rom, player_at::push_rest, 5);
     put(rom, shared_at::side_step_frames, 6);
     put(rom, player_at::grip_step_wait, 9);
-    for (uint8_t i = 0; i < 4; ++i) put(rom, player_at::band_speed + 5 * i, static_cast<uint8_t>(20 + 16 * i));
+    for (uint8_t i = 0; i < 4; ++i)
+        put(rom, player_at::band_speed + player_at::band_speed_stride * i, static_cast<uint8_t>(20 + 16 * i));
     // Jump speeds: high bytes (five bands, stroke, current stroke), then low bytes. No rise
     // faster than 8 pixels a frame, the player's head reach.
     put(rom, player_at::jump_held_gravity, {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27});        // held gravities
