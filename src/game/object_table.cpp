@@ -22,9 +22,6 @@ void remove_object(Game& game, size_t slot) {
     --game.object_count;
 }
 
-namespace {
-
-// A removed enemy's placement: done when it was beaten or lies flat, else gone.
 void settle_placement(Game& game, const Object& object) {
     const EnemyPart* enemy = enemy_part(object);
     if (enemy == nullptr || !enemy->placement || *enemy->placement >= max_placements) return;
@@ -33,6 +30,8 @@ void settle_placement(Game& game, const Object& object) {
     game.placement_fates[*enemy->placement] = done ? PlacementFate::done : PlacementFate::gone;
     game.placement_rearm.reset(*enemy->placement);
 }
+
+namespace {
 
 bool is_grow_hurt_or_dying(const Player& p) {
     if (const auto* m = mode_as<GrowMode>(p)) return m->frames > 1;

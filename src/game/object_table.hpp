@@ -19,9 +19,12 @@ Object* spawn_object(Game& game, const Object& object);
 // Removes the object at the slot; the later ones move down, keeping their order.
 void remove_object(Game& game, size_t slot);
 
-// Removes every gone object, keeping the order of the others. A removed enemy's
-// placement becomes done when it was beaten or is a flat walker, else gone; its re-arm
-// bit is cleared.
+// Settles the placement of an enemy that leaves the table: done when it was beaten or is
+// a flat walker, else gone; its re-arm bit is cleared. Any other object has none.
+void settle_placement(Game& game, const Object& object);
+
+// Removes every gone object, keeping the order of the others, and settles the placement
+// of each one removed.
 void remove_gone_objects(Game& game);
 
 // Whether the object sits out the current pass while the world waits.

@@ -78,13 +78,7 @@ void move_objects(Game& game, int64_t to, int64_t length) {
     for (size_t slot = game.object_count; slot-- > 0;) {
         Object& object = game.objects[slot];
         if (leaves_at_stretch(object)) {
-            if (const EnemyPart* enemy = enemy_part(object); enemy != nullptr && enemy->placement &&
-                                                             *enemy->placement < max_placements) {
-                const Walker* walker = payload_as<Walker>(object);
-                const bool done = enemy->beaten || (walker != nullptr && walker->flat.has_value());
-                game.placement_fates[*enemy->placement] = done ? PlacementFate::done : PlacementFate::gone;
-                game.placement_rearm.reset(*enemy->placement);
-            }
+            settle_placement(game, object);
             remove_object(game, slot);
         } else if (whole_pixels(object.x) >= to) {
             object.x += from_pixels(length);
