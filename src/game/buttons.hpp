@@ -29,6 +29,12 @@ inline constexpr Buttons button_start = 0x40;
 // Whether the buttons hold the button bit.
 inline constexpr bool holds(Buttons buttons, Buttons bit) { return (buttons & bit) != 0; }
 
+// One player's buttons from an update's word of both: player one's in the low byte,
+// player two's in the high byte.
+inline constexpr Buttons buttons_of(uint16_t buttons, size_t player) {
+    return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
+}
+
 // The seven actions in their order; action i sets button bit 1 << i.
 inline constexpr size_t action_count = 7;
 inline constexpr std::array<std::string_view, action_count> action_names{"left", "right", "up", "down",

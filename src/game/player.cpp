@@ -16,10 +16,6 @@ namespace vorlanth::game {
 
 namespace {
 
-Buttons buttons_of(uint16_t buttons, size_t player) {
-    return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
-}
-
 // His box keeps the size of the power he grows from until the growing ends.
 bool has_small_box(const Player& p) {
     if (const GrowMode* grow = mode_as<GrowMode>(p)) return grow->from == Power::small;

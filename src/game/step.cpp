@@ -19,10 +19,6 @@ namespace vorlanth::game {
 
 namespace {
 
-Buttons buttons_of(uint16_t buttons, size_t player) {
-    return static_cast<Buttons>(player == 0 ? buttons & 0xFF : buttons >> 8);
-}
-
 void keep_last_buttons(Game& game, uint16_t buttons) {
     for (size_t i = 0; i < game.player_count && i < max_players; ++i)
         game.players[i].last_buttons = buttons_of(buttons, i);
