@@ -146,11 +146,16 @@ Result<std::vector<Sample>> load_samples(const PackSource& source, const std::ve
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    auto take_copy = [&](size_t i, const Converted& from) -> Status {
-        if (from.length > max_pack_sample_values - total)
+    // Counts a sample taken without converting it into the pack's total, held to its bound.
+    auto count_length = [&](size_t i, uint64_t length) -> Status {
+        if (length > max_pack_sample_values - total)
             return report_file_problem(source, names[i], "the samples last more than " +
                                                             decimal(max_pack_sample_seconds) + " seconds together");
-        total += from.length;
+        total += length;
+        return {};
+    };
+    auto take_copy = [&](size_t i, const Converted& from) -> Status {
+        if (Status s = count_length(i, from.length); !s) return s;
         try {
             samples[i] = samples[from.entry];
         } catch (const std::bad_alloc&) {
@@ -191,10 +196,7 @@ Result<std::vector<Sample>> load_samples(const PackSource& source, const std::ve
                                              &builtin::ConvertedSample::name);
         if (ready != source.converted.end()) {
             const uint64_t ready_length = ready->values.size();
-            if (ready_length > max_pack_sample_values - total)
-                return report_file_problem(source, names[i], "the samples last more than " +
-                                                                 decimal(max_pack_sample_seconds) + " seconds together");
-            total += ready_length;
+            if (Status s = count_length(i, ready_length); !s) return fail(s.error());
             samples[i].values = ready->values;
             converted.push_back(Converted{i, bytes.size(), hash, ready_length});
             continue;
