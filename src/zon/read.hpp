@@ -233,11 +233,12 @@ Status read_value(const Document& doc, NodeIndex n, T& out, Diagnostic& diag) {
 // "expected struct" at the root value.
 Status check_root(const Document& doc, Diagnostic& diag);
 
-// Parses a whole member and reads its root as T: ParseZon with the first problem (the first
-// syntax problem, or the first problem of the typed read), or OutOfMemory.
+// A whole member read straight from its text, when it is in the plain forms (text_read.hpp).
 template <class T>
 bool read_plain_text(std::string_view text, T& out);
 
+// Parses a whole member and reads its root as T: ParseZon with the first problem (the first
+// syntax problem, or the first problem of the typed read), or OutOfMemory.
 template <class T>
 Result<T> read_text(std::string_view text, Diagnostic& diag) {
     try {
