@@ -70,6 +70,19 @@ concept HasTextReadHook = requires(TextReader& r, T& v) {
 template <class T>
 bool read_plain(TextReader& r, T& out, IntWidth width);
 
+// The entries of a container whose `.{` is taken, up to its '}' (a ',' may follow the
+// last): `entry()` reads each, false when it does not.
+template <class ReadEntry>
+bool read_entries(TextReader& r, ReadEntry&& entry) {
+    if (r.closes()) return true;
+    for (bool more = true; more;) {
+        if (!entry()) return false;
+        if (!r.after_entry(more)) return false;
+        if (more && r.closes()) break;
+    }
+    return true;
+}
+
 // Reads a record's entries into its fields by name; every required field must be there,
 // and no name may come twice.
 template <class T>
@@ -181,38 +194,25 @@ bool read_plain(TextReader& r, T& out, IntWidth width) {
         // A list of bytes.
         if (!r.open()) return false;
         out.clear();
-        if (r.closes()) return true;
-        for (bool more = true; more;) {
+        return read_entries(r, [&] {
             int64_t byte = 0;
             if (!r.integer(0, 255, byte)) return false;
             out.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
-            if (!r.after_entry(more)) return false;
-            if (more && r.closes()) break;
-        }
-        return true;
+            return true;
+        });
     } else if constexpr (is_vector<T>::value) {
         if (!r.open()) return false;
         out.clear();
-        if (r.closes()) return true;
-        for (bool more = true; more;) {
+        return read_entries(r, [&] {
             typename T::value_type element{};
             if (!read_plain(r, element, width)) return false;
             out.push_back(std::move(element));
-            if (!r.after_entry(more)) return false;
-            if (more && r.closes()) break;
-        }
-        return true;
+            return true;
+        });
     } else if constexpr (is_array<T>::value) {
         if (!r.open()) return false;
         size_t i = 0;
-        if (!r.closes()) {
-            for (bool more = true; more;) {
-                if (i == out.size() || !read_plain(r, out[i++], width)) return false;
-                if (!r.after_entry(more)) return false;
-                if (more && r.closes()) break;
-            }
-        }
-        return i == out.size();
+        return read_entries(r, [&] { return i < out.size() && read_plain(r, out[i++], width); }) && i == out.size();
     } else if constexpr (Record<T>) {
         out = T{};
         if (!r.open()) return false;
@@ -220,30 +220,26 @@ bool read_plain(TextReader& r, T& out, IntWidth width) {
         FieldsPresent present(count);
         if constexpr (Tuple<T>) {
             size_t i = 0;
-            if (!r.closes()) {
-                for (bool more = true; more;) {
-                    if (i == count) return false;
-                    PositionReader<T> reader{r, i};
-                    zon_fields(reader, out);
-                    if (!reader.ok) return false;
-                    present.set(i++);
-                    if (!r.after_entry(more)) return false;
-                    if (more && r.closes()) break;
-                }
-            }
+            const bool read = read_entries(r, [&] {
+                if (i == count) return false;
+                PositionReader<T> reader{r, i};
+                zon_fields(reader, out);
+                if (!reader.ok) return false;
+                present.set(i++);
+                return true;
+            });
+            if (!read) return false;
         } else {
-            if (!r.closes()) {
-                for (bool more = true; more;) {
-                    std::string_view name;
-                    if (!r.field_name(name)) return false;
-                    FieldReader<T> reader{r, name};
-                    zon_fields(reader, out);
-                    if (reader.found == SIZE_MAX || present[reader.found] || !reader.ok) return false;
-                    present.set(reader.found);
-                    if (!r.after_entry(more)) return false;
-                    if (more && r.closes()) break;
-                }
-            }
+            const bool read = read_entries(r, [&] {
+                std::string_view name;
+                if (!r.field_name(name)) return false;
+                FieldReader<T> reader{r, name};
+                zon_fields(reader, out);
+                if (reader.found == SIZE_MAX || present[reader.found] || !reader.ok) return false;
+                present.set(reader.found);
+                return true;
+            });
+            if (!read) return false;
         }
         RequiredCheck check{present};
         zon_fields(check, out);
