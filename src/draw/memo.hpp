@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace vorlanth::draw {
 
@@ -92,6 +93,21 @@ inline void blend_pixels(uint32_t* dst, const uint32_t* colours, const uint32_t*
         std::memcpy(dst + j, &d, sizeof d);
     }
     for (; j < count; ++j) dst[j] = (dst[j] & ~masks[j]) | colours[j];
+}
+
+// The entry among the ways of a set that `matches` (an entry that is not empty); else the
+// way checked longest ago, emptied to be made afresh; null when every way is in use in
+// this generation.
+template <class Entry, class Matches>
+Entry* memo_entry(std::span<Entry> ways, uint64_t generation, Matches matches) {
+    Entry* oldest = &ways[0];
+    for (Entry& e : ways) {
+        if (e.checked != 0 && matches(e)) return &e;
+        if (e.checked < oldest->checked) oldest = &e;
+    }
+    if (oldest->checked == generation) return nullptr;
+    oldest->checked = 0;
+    return oldest;
 }
 
 // Starts a generation: what the memo holds is checked again before it is used. Nothing

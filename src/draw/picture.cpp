@@ -46,7 +46,7 @@ struct PictureSource {
 };
 
 bool same_place(const ExpandedPicture& e, const PictureSource& s) {
-    return e.checked != 0 && e.first == s.first && e.width == s.width && e.rows == s.rows && e.mirror == s.mirror &&
+    return e.first == s.first && e.width == s.width && e.rows == s.rows && e.mirror == s.mirror &&
            e.glow_rows == s.glow_rows && e.glow_place == s.glow.data() && e.glow_count == s.glow.size() &&
            e.base_place == s.base.data() && e.base_count == s.base.size();
 }
@@ -100,22 +100,10 @@ bool expand_picture(ExpandedPicture& e, const PictureSource& s) {
 const ExpandedPicture* find_picture(DrawMemo& memo, const PictureSource& s) {
     const uint64_t place = reinterpret_cast<uintptr_t>(s.first) ^ (reinterpret_cast<uintptr_t>(s.glow.data()) >> 3);
     const size_t set = ((place ^ (place >> 7) ^ (place >> 13)) + s.mirror) % DrawMemo::picture_sets;
-    ExpandedPicture* found = nullptr;
-    ExpandedPicture* oldest = &memo.pictures[set * DrawMemo::picture_ways];
-    for (uint32_t way = 0; way < DrawMemo::picture_ways; ++way) {
-        ExpandedPicture& e = memo.pictures[set * DrawMemo::picture_ways + way];
-        if (same_place(e, s)) {
-            found = &e;
-            break;
-        }
-        if (e.checked < oldest->checked) oldest = &e;
-    }
-    if (found != nullptr && found->checked == memo.generation) return found;
-    if (found == nullptr) {
-        if (oldest->checked == memo.generation) return nullptr;  // each way is in use this frame
-        found = oldest;
-        found->checked = 0;
-    }
+    ExpandedPicture* found =
+        memo_entry(std::span(memo.pictures).subspan(set * DrawMemo::picture_ways, DrawMemo::picture_ways),
+                   memo.generation, [&](const ExpandedPicture& e) { return same_place(e, s); });
+    if (found == nullptr || found->checked == memo.generation) return found;
     if (found->checked == 0 || !made_from(*found, s)) {
         if (!expand_picture(*found, s)) {
             found->checked = 0;

@@ -183,22 +183,10 @@ bool made_from(const ExpandedTile& t, const uint8_t* first, uint64_t width, uint
 const ExpandedTile* find_tile(DrawMemo& memo, const pack::Pack& pack, const pack::Area& area, uint32_t graphic,
                               size_t palette, uint32_t frame) {
     const size_t set = (graphic + 5 * palette) % DrawMemo::tile_sets;
-    ExpandedTile* found = nullptr;
-    ExpandedTile* oldest = &memo.tiles[set * DrawMemo::tile_ways];
-    for (uint32_t way = 0; way < DrawMemo::tile_ways; ++way) {
-        ExpandedTile& t = memo.tiles[set * DrawMemo::tile_ways + way];
-        if (t.checked != 0 && t.graphic == graphic && t.palette == palette) {
-            found = &t;
-            break;
-        }
-        if (t.checked < oldest->checked) oldest = &t;
-    }
-    if (found != nullptr && found->checked == memo.generation) return found;
-    if (found == nullptr) {
-        if (oldest->checked == memo.generation) return nullptr;  // each way is in use this frame
-        found = oldest;
-        found->checked = 0;
-    }
+    ExpandedTile* found =
+        memo_entry(std::span(memo.tiles).subspan(set * DrawMemo::tile_ways, DrawMemo::tile_ways), memo.generation,
+                   [&](const ExpandedTile& t) { return t.graphic == graphic && t.palette == palette; });
+    if (found == nullptr || found->checked == memo.generation) return found;
 
     const pack::Sheet& sheet = pack.tile_sheet;
     std::array<uint32_t, 16> buffer;
