@@ -29,9 +29,7 @@ Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out) {
 // The quick path: `.name` or `.{ .name = value }` as zon_read takes them, else false.
 bool zon_read_text(zon::TextReader& r, RegisterWrite& out) {
     auto find = [](std::string_view name) -> std::optional<Register> {
-        const std::span<const std::string_view> names = register_names();
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) return static_cast<Register>(i);
+        if (const std::optional<size_t> i = zon::name_index(register_names(), name)) return static_cast<Register>(*i);
         return std::nullopt;
     };
     std::string_view name;

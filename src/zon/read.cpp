@@ -67,8 +67,7 @@ Result<UnionChoice> union_choice(Reader& r, NodeIndex n) {
 }
 
 Result<size_t> union_member(Reader& r, const UnionChoice& c, std::span<const std::string_view> members) {
-    for (size_t i = 0; i < members.size(); ++i)
-        if (members[i] == c.name) return i;
+    if (const std::optional<size_t> i = name_index(members, c.name)) return *i;
     return problem(r, c.name_offset, "unexpected field '" + std::string(c.name) + "'",
                    Note{supported_note(members), c.name_offset});
 }
@@ -132,11 +131,9 @@ Status read_enum(Reader& r, NodeIndex n, std::span<const std::string_view> names
     const Node& v = r.doc.node(n);
     if (v.kind != Kind::EnumLiteral) return problem(r, v.offset, expected_form(optional, "enum literal"));
     const std::string_view name = r.doc.text_of(n);
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) {
-            out = i;
-            return {};
-        }
+    if (const std::optional<size_t> i = name_index(names, name)) {
+        out = *i;
+        return {};
     }
     return problem(r, v.offset, "unexpected enum literal '" + std::string(name) + "'",
                    Note{supported_note(names), v.offset});

@@ -132,4 +132,12 @@ std::span<const std::string_view> literal_names() {
     return zon_literals(E{});
 }
 
+// The position of `name` among `names` (an enum's literals, a union's members); none when
+// it is not one of them.
+inline std::optional<size_t> name_index(std::span<const std::string_view> names, std::string_view name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return i;
+    return std::nullopt;
+}
+
 }

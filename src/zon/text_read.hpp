@@ -180,14 +180,10 @@ bool read_plain(TextReader& r, T& out, IntWidth width) {
     } else if constexpr (Enum<T>) {
         std::string_view name;
         if (!r.literal(name)) return false;
-        const std::span<const std::string_view> names = literal_names<T>();
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == name) {
-                out = static_cast<T>(i);
-                return true;
-            }
-        }
-        return false;
+        const std::optional<size_t> i = name_index(literal_names<T>(), name);
+        if (!i) return false;
+        out = static_cast<T>(*i);
+        return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         r.skip();
         if (r.pos < r.t.size() && r.t[r.pos] == '"') return r.string(out);
