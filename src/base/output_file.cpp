@@ -116,6 +116,54 @@ Result<OutputFile> open_straight(const std::string& path) {
     return out;
 }
 
+// The output's file: the destination itself when it cannot be replaced, else a new
+// temporary beside it. Throws bad_alloc when memory runs out.
+Result<OutputFile> open_output(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+        if (!S_ISREG(st.st_mode)) return open_straight(path);
+    } else if (errno != ENOENT) {
+        return fail(error_from_errno(errno));
+    } else {
+        struct stat link {};
+        // A link to nowhere: the file is made where it leads, as a plain create would.
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            const int h = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (h < 0) return fail(write_error(errno));
+            OutputFile out;
+            out.file = File(h);
+            return out;
+        }
+    }
+
+    OutputFile out;
+    const std::string_view folder_path = parent_path(path);
+    const std::string_view name = base_name(path);
+    if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+    auto folder = open_dir(cwd(), folder_path.empty() ? std::string_view(".") : folder_path);
+    if (!folder) return fail(folder.error());
+    out.folder = std::move(*folder);
+    out.destination = std::string(name);
+    for (int attempt = 0;; ++attempt) {
+        std::string temporary = "." + temporary_name() + ".part";
+        // Listed before it exists, so that no moment is left in which an ending signal
+        // would leave it behind.
+        out.slot = remember(out.folder.handle, temporary);
+        const int h = ::openat(out.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (h >= 0) {
+            out.file = File(h);
+            out.temporary = std::move(temporary);
+            break;
+        }
+        const int err = errno;
+        forget(out.slot);
+        if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
+        return fail(write_error(err));
+    }
+    return out;
+}
+
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
@@ -152,50 +200,9 @@ Result<OutputFile> create_output(std::string_view path_view) {
     try {
         Result<std::string> path = resolved_destination(std::string(path_view));
         if (!path) return fail(path.error());
-
-        struct stat st {};
-        if (::stat(path->c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-            if (!S_ISREG(st.st_mode)) return open_straight(*path);
-        } else if (errno != ENOENT) {
-            return fail(error_from_errno(errno));
-        } else {
-            struct stat link {};
-            // A link to nowhere: the file is made where it leads, as a plain create would.
-            if (::lstat(path->c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                const int h = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                if (h < 0) return fail(write_error(errno));
-                OutputFile out;
-                out.file = File(h);
-                return out;
-            }
-        }
-
-        OutputFile out;
-        const std::string_view folder_path = parent_path(*path);
-        const std::string_view name = base_name(*path);
-        if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
-        auto folder = open_dir(cwd(), folder_path.empty() ? std::string_view(".") : folder_path);
-        if (!folder) return fail(folder.error());
-        out.folder = std::move(*folder);
-        out.destination = std::string(name);
-        for (int attempt = 0;; ++attempt) {
-            std::string temporary = "." + temporary_name() + ".part";
-            // Listed before it exists, so that no moment is left in which an ending signal
-            // would leave it behind.
-            out.slot = remember(out.folder.handle, temporary);
-            const int h = ::openat(out.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (h >= 0) {
-                out.file = File(h);
-                out.temporary = std::move(temporary);
-                break;
-            }
-            const int err = errno;
-            forget(out.slot);
-            if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
-            return fail(write_error(err));
-        }
-        out.buffer.reserve(block_size);
+        Result<OutputFile> out = open_output(*path);
+        // Every output's buffer is made here, so that no write needs memory.
+        if (out) out->buffer.reserve(block_size);
         return out;
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);

@@ -2,9 +2,11 @@
 // nothing the call opened stays open.
 #include "base/failing_new.hpp"
 #include "base/files.hpp"
+#include "base/output_file.hpp"
 #include "temp_folder.hpp"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,6 +64,24 @@ TEST(FilesOutOfMemory, ReadingAndPathsGiveOutOfMemory) {
     fail_each_allocation([&] { return read_file(cwd(), path, 1 << 20); });
     const std::string folders = (t.path / "made one" / "and another").string();
     fail_each_allocation([&] { return make_path(cwd(), folders); });
+}
+
+// Every kind of output a tool may be given: a new file (written under a temporary name), a
+// link to a file not there yet and a device (both written straight).
+TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
+    vorlanth::testing::TempFolder t;
+    const std::string missing = (t.path / "not there yet").string();
+    const std::string link = (t.path / "a link").string();
+    ASSERT_EQ(::symlink(missing.c_str(), link.c_str()), 0);
+    for (const std::string& path : {(t.path / "a new file").string(), link, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        fail_each_allocation([&]() -> Status {
+            Result<OutputFile> out = create_output(path);
+            if (!out) return fail(out.error());
+            if (Status s = write_output(*out, std::string_view("some bytes")); !s) return s;
+            return finish_output(*out);
+        });
+    }
 }
 
 }
