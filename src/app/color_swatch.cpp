@@ -17,10 +17,9 @@ Status run_color_swatch(std::string_view path, const import::ColourSettings& set
         const uint32_t colour = import::compute_console_colour(static_cast<uint8_t>(i), settings);
         draw::fill_rect(target, (i % 16) * 16, (i / 16) * 60, 16, 60, colour);
     }
-    Status saved = save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
-                            static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path);
-    if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
-    return saved;
+    return saved_or_stop(save_png(std::span(frame->pixels).first(frame->width * draw::frame_rows),
+                                  static_cast<uint32_t>(frame->width), static_cast<uint32_t>(draw::frame_rows), path),
+                         path, problem);
 }
 
 }

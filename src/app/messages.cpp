@@ -130,4 +130,9 @@ std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {
     return fail(e);
 }
 
+Status saved_or_stop(Status saved, std::string_view path, Problem& problem) {
+    if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
+    return saved;
+}
+
 }

@@ -65,4 +65,8 @@ void keep_warnings(game::Play& play, Problem& problem);
 //     if (!pack.looks) return stop(problem, no_looks_line(), Error::BadPack);
 std::unexpected<Error> stop(Problem& problem, std::string line, Error e);
 
+// What a tool returns after save_png: a picture that could not be written stops the run
+// with "vorlanth: cannot write <path>: <ErrorName>"; OutOfMemory goes up without a line.
+Status saved_or_stop(Status saved, std::string_view path, Problem& problem);
+
 }

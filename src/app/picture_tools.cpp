@@ -108,12 +108,6 @@ const uint32_t* draw_gallery_band(void* context, uint32_t first, uint32_t count)
     return g.band.data();
 }
 
-// A failure to write the picture stops the run with the file's name.
-Status saved_or_stop(Status saved, std::string_view path, Problem& problem) {
-    if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
-    return saved;
-}
-
 }
 
 Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path,

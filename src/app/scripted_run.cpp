@@ -127,11 +127,9 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
     draw::draw_frame(play, frame, draw::no_blend);
     if (options.shot) {
         const auto width = static_cast<uint32_t>(frame.width);
-        Status saved = save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
-                                static_cast<uint32_t>(draw::frame_rows), *options.shot);
-        if (!saved && saved.error() != Error::OutOfMemory)
-            return stop(problem, cannot_write_line(*options.shot, saved.error()), saved.error());
-        return saved;
+        return saved_or_stop(save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
+                                      static_cast<uint32_t>(draw::frame_rows), *options.shot),
+                             *options.shot, problem);
     }
     return {};
 }
