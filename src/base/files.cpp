@@ -127,6 +127,15 @@ void close_dir(Dir& dir) {
 
 void close_file(File& file) { close_handle(file.handle); }
 
+Status close_written(File& file) {
+    const int closed = ::close(file.handle);
+    const int close_errno = errno;
+    file.handle = -1;
+    if (closed == 0) return {};
+    const Error e = error_from_errno(close_errno);
+    return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+}
+
 Result<Dir> open_dir(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
@@ -239,14 +248,8 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::span<con
 
     Status done = write_all(file, bytes);
     if (done) done = sync_file(file);
-    // Closing can report a late write error; the handle is gone either way.
-    int close_result = ::close(file.handle);
-    int close_errno = errno;
-    file.handle = -1;
-    if (done && close_result != 0) {
-        Error e = error_from_errno(close_errno);
-        done = fail(e == Error::Unexpected ? Error::WriteFailed : e);
-    }
+    const Status closed = close_written(file);
+    if (done) done = closed;
     if (done && ::renameat(folder, temp.c_str(), folder, dest_name->c_str()) != 0) done = fail_errno();
     if (!done) {
         ::unlinkat(folder, temp.c_str(), 0);

@@ -65,6 +65,10 @@ Result<File> open_file(const Dir& at, std::string_view path);
 // Creates a file for writing, replacing the contents of an existing one.
 Result<File> create_file(const Dir& at, std::string_view path);
 void close_file(File& file);
+// Closes a file that was written to. Closing can report a late write error, which is
+// the result (WriteFailed when the system's error has no name here); the handle is gone
+// either way.
+Status close_written(File& file);
 
 // Reads up to out.size() bytes; 0 at the end of the file.
 Result<size_t> read_some(const File& file, std::span<unsigned char> out);

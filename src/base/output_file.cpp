@@ -235,11 +235,8 @@ Status finish_output(OutputFile& out) {
     if (!out.file.is_open()) return fail(Error::WriteFailed);
     Status done = flush_buffer(out);
     const bool replacing = !out.temporary.empty();
-    // Closing can report a late write error; the handle is gone either way.
-    const int closed = ::close(out.file.handle);
-    const int close_errno = errno;
-    out.file.handle = -1;
-    if (done && closed != 0) done = fail(write_error(close_errno));
+    const Status closed = close_written(out.file);
+    if (done) done = closed;
     if (done && replacing &&
         ::renameat(out.folder.handle, out.temporary.c_str(), out.folder.handle, out.destination.c_str()) != 0)
         done = fail(error_from_errno(errno));

@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,11 +49,10 @@ Status write_members(const fs::Dir& folder, const MemberFiles& files) {
     for (const MemberFile& file : files) {
         Result<fs::File> out = fs::create_file(folder, file.name);
         if (!out) return fail(out.error());
-        Status written = fs::write_all(*out, file.bytes);
-        const int closed = ::close(out->handle);
-        out->handle = -1;
+        const Status written = fs::write_all(*out, file.bytes);
+        const Status closed = fs::close_written(*out);
         if (!written) return written;
-        if (closed != 0) return fail(Error::WriteFailed);
+        if (!closed) return closed;
     }
     return {};
 }
