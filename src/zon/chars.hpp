@@ -1,5 +1,9 @@
-// The character classes of ZON text, shared by the front end and the quick reader.
+// The character classes and the trivia of ZON text, shared by the front end and the quick
+// reader.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace vorlanth::zon {
 
@@ -14,6 +18,24 @@ inline int digit_value(char c) {
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return 99;
+}
+
+// The control characters: all below a space but the tab, and DEL.
+inline bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// The position after the trivia at `pos`: spaces, tabs, CRs, LFs and comments.
+inline size_t after_trivia(std::string_view t, size_t pos) {
+    while (pos < t.size()) {
+        const char c = t[pos];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++pos;
+        } else if (c == '/' && pos + 1 < t.size() && t[pos + 1] == '/') {
+            while (pos < t.size() && t[pos] != '\n') ++pos;
+        } else {
+            break;
+        }
+    }
+    return pos;
 }
 
 }

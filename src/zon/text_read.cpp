@@ -5,18 +5,7 @@
 
 namespace vorlanth::zon {
 
-void TextReader::skip_trivia() {
-    while (pos < t.size()) {
-        const char c = t[pos];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++pos;
-        } else if (c == '/' && pos + 1 < t.size() && t[pos + 1] == '/') {
-            while (pos < t.size() && t[pos] != '\n') ++pos;
-        } else {
-            break;
-        }
-    }
-}
+void TextReader::skip_trivia() { pos = after_trivia(t, pos); }
 
 bool TextReader::open() {
     skip();
@@ -98,7 +87,7 @@ bool TextReader::string(std::string& out) {
             return true;
         }
         // Escapes, line ends and other control characters: the tree's front end.
-        if (c == '\\' || (c < 0x20 && c != '\t') || c == 0x7F) return false;
+        if (c == '\\' || is_control(c)) return false;
         ++pos;
     }
     return false;

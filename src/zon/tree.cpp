@@ -23,8 +23,6 @@ __extension__ typedef unsigned __int128 u128;
 
 bool is_base_digit(char c, int base) { return digit_value(c) < base; }
 
-bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
 // A name just read: its place in the pool and in the text.
 struct PendingName {
     uint32_t pooled = 0;
@@ -123,19 +121,7 @@ struct Parser {
     }
     void pool_drop(uint32_t start) { doc.bytes.resize(start); }
 
-    // Space, tab, CR, LF and comments.
-    void skip_trivia() {
-        while (pos < t.size()) {
-            char c = t[pos];
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                ++pos;
-            } else if (c == '/' && peek(1) == '/') {
-                while (pos < t.size() && t[pos] != '\n') ++pos;
-            } else {
-                break;
-            }
-        }
-    }
+    void skip_trivia() { pos = after_trivia(t, pos); }
 
     void skip_line() {
         while (pos < t.size() && t[pos] != '\n') ++pos;
