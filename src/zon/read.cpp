@@ -162,10 +162,8 @@ Result<Entries> read_fixed_list(Reader& r, NodeIndex n, size_t length, bool opti
 Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fields, bool optional) {
     const Node& v = r.doc.node(n);
     if (v.kind != Kind::Record && v.kind != Kind::Empty) return problem(r, v.offset, expected_form(optional, "struct"));
-    // Fields present so far; records have few fields, so a small table and a linear lookup.
-    std::array<bool, 128> few{};
-    std::vector<bool> many(fields.size() > few.size() ? fields.size() : 0, false);
-    auto present = [&](size_t i) -> bool { return many.empty() ? few[i] : static_cast<bool>(many[i]); };
+    // Fields present so far; records have few fields, so a linear lookup.
+    FieldsPresent present(fields.size());
     for (const Entry e : r.doc.entries_of(n)) {
         const std::string_view name = e.name;
         size_t i = 0;
@@ -177,12 +175,11 @@ Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fie
             return problem(r, e.name_offset, "unexpected field '" + std::string(name) + "'",
                            Note{supported_note(names), e.name_offset});
         }
-        if (many.empty()) few[i] = true;
-        else many[i] = true;
+        present.set(i);
         if (Status s = fields[i].read(r, e.value, fields[i].member, fields[i].width); !s) return s;
     }
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!present(i) && fields[i].required)
+        if (!present[i] && fields[i].required)
             return problem(r, v.offset, "missing required field " + std::string(fields[i].name));
     return {};
 }

@@ -87,6 +87,20 @@ struct FieldSlot {
     bool required = false;
 };
 
+// Which fields of a record its entries gave: a bit each.
+struct FieldsPresent {
+    std::array<uint64_t, 4> few{};   // records have a few fields; the rest in `many`
+    std::vector<bool> many;
+    explicit FieldsPresent(size_t count) {
+        if (count > 64 * few.size()) many.resize(count);
+    }
+    bool operator[](size_t i) const { return many.empty() ? (few[i / 64] >> (i % 64)) & 1 : static_cast<bool>(many[i]); }
+    void set(size_t i) {
+        if (many.empty()) few[i / 64] |= uint64_t{1} << (i % 64);
+        else many[i] = true;
+    }
+};
+
 // Reads a record literal (or .{}) into the fields; the fields not written keep what they
 // hold (their defaults).
 Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fields, bool optional);

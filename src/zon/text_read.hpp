@@ -107,20 +107,6 @@ struct FieldReader {
     }
 };
 
-// Which fields of a record its entries gave: a bit each.
-struct FieldsPresent {
-    std::array<uint64_t, 4> few{};   // records have a few fields; the rest in `many`
-    std::vector<bool> many;
-    explicit FieldsPresent(size_t count) {
-        if (count > 64 * few.size()) many.resize(count);
-    }
-    bool operator[](size_t i) const { return many.empty() ? (few[i / 64] >> (i % 64)) & 1 : static_cast<bool>(many[i]); }
-    void set(size_t i) {
-        if (many.empty()) few[i / 64] |= uint64_t{1} << (i % 64);
-        else many[i] = true;
-    }
-};
-
 // Whether every required field of a record is among those its entries gave.
 struct RequiredCheck {
     const FieldsPresent& present;
