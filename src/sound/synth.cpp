@@ -588,7 +588,6 @@ void render_synth(Synth& s, std::span<float> out) {
         const uint32_t p1_volume = pulse_volume(p1), p2_volume = pulse_volume(p2);
         const uint32_t p1_duty = duty_bytes[p1.control >> 6], p2_duty = duty_bytes[p2.control >> 6];
         const uint32_t noise_level = noise.length > 0 ? envelope_volume(noise) : 0;
-        const bool tri_runs = tri.length > 0 && tri.linear > 0 && tri.period >= 2;
 
         // The mix of one clock from the voices' current outputs.
         auto clock_mix = [&] {
@@ -602,7 +601,7 @@ void render_synth(Synth& s, std::span<float> out) {
         // Between two timer reloads of the voices that can be heard the mix stands still:
         // such a run of clocks has one mix, and the timers move on at once.
         const bool p1_heard = p1_volume > 0, p2_heard = p2_volume > 0, noise_heard = noise_level > 0;
-        const bool tri_heard = tri_runs;
+        const bool tri_heard = tri.length > 0 && tri.linear > 0 && tri.period >= 2;   // while it steps
         const bool odd_at_start = odd;
         // The pulses and the noise run on to where their outputs may change.
         const uint32_t p1_gap = p1_period + 1, p2_gap = p2_period + 1, noise_gap = noise_period + 1;
