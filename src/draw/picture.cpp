@@ -64,9 +64,9 @@ bool made_from(const ExpandedPicture& e, const PictureSource& s) {
            std::equal(s.base.begin(), s.base.begin() + e.base_kept, e.base_colours.begin());
 }
 
-// Works out `e` from the source: false when it does not fit.
+// Works out `e` from a source of at most memo_picture_pixels: false when the colours it
+// would have to keep do not fit.
 bool expand_picture(ExpandedPicture& e, const PictureSource& s) {
-    if (s.width * s.rows > memo_picture_pixels) return false;
     uint8_t largest = 0;
     for (uint64_t i = 0; i < s.rows; ++i) {
         const uint8_t* src = s.first + i * s.stride;
@@ -98,6 +98,8 @@ bool expand_picture(ExpandedPicture& e, const PictureSource& s) {
 // The picture from the memo, checked against its sources once a generation and worked out
 // again when they changed; null when it is not kept.
 const ExpandedPicture* find_picture(DrawMemo& memo, const PictureSource& s) {
+    // One too large to keep is not looked for, so that it takes no way from one kept.
+    if (s.width * s.rows > memo_picture_pixels) return nullptr;
     const uint64_t place = reinterpret_cast<uintptr_t>(s.first) ^ (reinterpret_cast<uintptr_t>(s.glow.data()) >> 3);
     const size_t set = ((place ^ (place >> 7) ^ (place >> 13)) + s.mirror) % DrawMemo::picture_sets;
     ExpandedPicture* found =
