@@ -83,9 +83,8 @@ bool read_entries(TextReader& r, ReadEntry&& entry) {
     return true;
 }
 
-// Reads a record's entries into its fields by name; every required field must be there,
-// and no name may come twice.
-template <class T>
+// Reads a record's entry into the field of its name: `found` is that field's position
+// (SIZE_MAX: no field has the name).
 struct FieldReader {
     TextReader& r;
     std::string_view name;
@@ -123,8 +122,7 @@ struct RequiredCheck {
     }
 };
 
-// Reads a tuple's entries into its fields by position.
-template <class T>
+// Reads a tuple's entry into the field at its position.
 struct PositionReader {
     TextReader& r;
     size_t wanted = 0;
@@ -204,7 +202,7 @@ bool read_plain(TextReader& r, T& out, IntWidth width) {
             size_t i = 0;
             const bool read = read_entries(r, [&] {
                 if (i == count) return false;
-                PositionReader<T> reader{r, i};
+                PositionReader reader{r, i};
                 zon_fields(reader, out);
                 if (!reader.ok) return false;
                 present.set(i++);
@@ -215,7 +213,7 @@ bool read_plain(TextReader& r, T& out, IntWidth width) {
             const bool read = read_entries(r, [&] {
                 std::string_view name;
                 if (!r.field_name(name)) return false;
-                FieldReader<T> reader{r, name};
+                FieldReader reader{r, name};
                 zon_fields(reader, out);
                 if (reader.found == SIZE_MAX || present[reader.found] || !reader.ok) return false;
                 present.set(reader.found);
