@@ -13,6 +13,7 @@
 #include "draw/frame.hpp"
 #include "draw/menu.hpp"
 #include "draw/play_step.hpp"
+#include "game/buttons.hpp"
 #include "game/game.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
@@ -154,7 +155,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
     *loop.snapshot = draw::snapshot_game(game, run.pack);
     const unsigned players = std::max<unsigned>(game.player_count, play.players);
     const uint16_t buttons = read_buttons(platform, players);
-    draw::PlayInput input{.one = static_cast<Buttons>(buttons & 0xFF), .two = static_cast<Buttons>(buttons >> 8)};
+    draw::PlayInput input{.one = buttons_of(buttons, 0), .two = buttons_of(buttons, 1)};
     if (first_of_pass) {
         input.escape = platform.escape;
         input.captured = platform.captured.present;
