@@ -15,7 +15,9 @@
 // the common part of a union chosen by name (`.name` or `.{ .name = value }`).
 #include "base/error.hpp"
 #include "zon/diagnostic.hpp"
+#include "zon/fields.hpp"
 #include "zon/schema.hpp"
+#include "zon/text_read.hpp"
 #include "zon/tree.hpp"
 
 #include <array>
@@ -87,20 +89,6 @@ struct FieldSlot {
     bool required = false;
 };
 
-// Which fields of a record its entries gave: a bit each.
-struct FieldsPresent {
-    std::array<uint64_t, 4> few{};   // records have a few fields; the rest in `many`
-    std::vector<bool> many;
-    explicit FieldsPresent(size_t count) {
-        if (count > 64 * few.size()) many.resize(count);
-    }
-    bool operator[](size_t i) const { return many.empty() ? (few[i / 64] >> (i % 64)) & 1 : static_cast<bool>(many[i]); }
-    void set(size_t i) {
-        if (many.empty()) few[i / 64] |= uint64_t{1} << (i % 64);
-        else many[i] = true;
-    }
-};
-
 // Reads a record literal (or .{}) into the fields; the fields not written keep what they
 // hold (their defaults).
 Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fields, bool optional);
@@ -108,41 +96,11 @@ Status read_record_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fie
 Status read_tuple_fields(Reader& r, NodeIndex n, std::span<const FieldSlot> fields, bool optional);
 
 template <class T>
-concept HasReadHook = requires(Reader& r, NodeIndex n, T& v) {
-    { zon_read(r, n, v) } -> std::same_as<Status>;
-};
-
-template <class T>
 Status read_any(Reader& r, NodeIndex n, T& out, IntWidth width, bool optional);
 
 template <class M>
 Status read_erased(Reader& r, NodeIndex n, void* member, IntWidth width) {
     return read_any(r, n, *static_cast<M*>(member), width, false);
-}
-
-// Counts the fields of a record's zon_fields description.
-struct FieldCounter {
-    size_t count = 0;
-    template <class M>
-    void field(std::string_view, M&, IntWidth = {}) {
-        ++count;
-    }
-    template <class M>
-    void required(std::string_view, M&, IntWidth = {}) {
-        ++count;
-    }
-};
-
-// The number of fields of a record type, counted once.
-template <class T>
-size_t field_count() {
-    static const size_t count = [] {
-        FieldCounter c;
-        T value{};
-        zon_fields(c, value);
-        return c.count;
-    }();
-    return count;
 }
 
 // Collects the field slots of a record from its zon_fields description.
@@ -247,10 +205,6 @@ Status read_value(const Document& doc, NodeIndex n, T& out, Diagnostic& diag) {
 // "expected struct" at the root value.
 Status check_root(const Document& doc, Diagnostic& diag);
 
-// A whole member read straight from its text, when it is in the plain forms (text_read.hpp).
-template <class T>
-bool read_plain_text(std::string_view text, T& out);
-
 // Parses a whole member and reads its root as T: ParseZon with the first problem (the first
 // syntax problem, or the first problem of the typed read), or OutOfMemory.
 template <class T>
@@ -293,5 +247,3 @@ Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems
 }
 
 }
-
-#include "zon/text_read.hpp"

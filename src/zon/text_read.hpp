@@ -8,8 +8,9 @@
 //
 // So whatever it accepts must be what the tree path accepts, with the same value: every
 // rule below is one of the tree's, or stricter.
-#include "zon/read.hpp"
+#include "zon/fields.hpp"
 #include "zon/schema.hpp"
+#include "zon/tree.hpp"
 
 #include <array>
 #include <cstdint>
