@@ -44,7 +44,7 @@ TEST_F(CameraTest, FollowsFrom136PixelsLaggingUntil149) {
         scroll_camera(*game, p, old, 2);
         trail.push_back(game->camera.x);
     }
-    // Still until his left edge is 136 in (step 69 starts at 136), then one pixel a step
+    // Still until his left edge is 136 in (the 69th step starts at 136), then one pixel a step
     // while he is 136 to 148 in, then at his pace.
     EXPECT_EQ(trail[67], 0);
     EXPECT_EQ(trail[68], 1);

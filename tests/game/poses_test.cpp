@@ -64,7 +64,7 @@ TEST(PlayerPoses, TheWalkPictureChangesByTheSpeedBandWithTheStepLatched) {
     EXPECT_EQ(walk_picture_changes(20, [](int) { return from_pixels(3); }), (std::vector<int>{5, 9, 13, 17}));
     EXPECT_EQ(walk_picture_changes(20, [](int) { return fixed_one * 3 / 2; }), (std::vector<int>{6, 11, 16}));
     EXPECT_EQ(walk_picture_changes(30, [](int) { return fixed_one; }), (std::vector<int>{11, 21}));
-    // Faster from step 12: the picture after the change at 11 still lasts 10 steps.
+    // Faster from the 12th step: the picture after the change at 11 still lasts 10 steps.
     EXPECT_EQ(walk_picture_changes(30, [](int i) { return i < 12 ? fixed_one : from_pixels(3); }),
               (std::vector<int>{11, 21, 25, 29}));
 }

@@ -171,7 +171,7 @@ TEST(ImportParams, ConversionForms) {
 
 // The spin positions: ball j of step k from row j - 1 of the position table (byte i of the
 // preset's table is (7i + 3) & 63), mirrored by the step's quadrant byte (0, 1, 3, 2 for
-// steps 0-7, 8-15, 16-23, 24-31).
+// angle steps 0-7, 8-15, 16-23, 24-31).
 TEST(ImportParams, SpinPositionQuadrants) {
     const TestRom rom = params_rom();
     Result<params::Params> p = read_rom_params(rom.bytes);

@@ -368,7 +368,7 @@ TEST(SynthRender, TheExtraVoicesAddMixerUnits) {
     };
     const Case cases[] = {
         {Voice::pulse3, 0xFF, extra_pulse_full},          // duty 15: high on every step
-        {Voice::pulse4, 0x05, extra_pulse_full / 3.0f},   // step 0 is within duty 0
+        {Voice::pulse4, 0x05, extra_pulse_full / 3.0f},   // duty 0 is high on the first step
         {Voice::saw, 0x0F, 0.0f},                         // the saw starts at step 0
     };
     for (const Case& c : cases) {
