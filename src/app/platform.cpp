@@ -6,8 +6,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -24,6 +27,23 @@ std::optional<Box> usable_bounds(SDL_DisplayID display) {
     return Box{bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
+void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library writes its own lines to standard error: eight of them while SDL looks
+// for a playback device on a machine without one, before the run ends with its own
+// "vorlanth: Sdl". It is opened here first and given a handler that drops them; SDL then
+// opens the same loaded library (the handle is kept, so it stays loaded when SDL closes
+// its own). Skipped when SDL_AUDIO_DRIVER leaves ALSA out, and without the library.
+void quiet_alsa_errors() {
+    const char* drivers = std::getenv("SDL_AUDIO_DRIVER");
+    if (drivers != nullptr && *drivers != '\0' && std::strstr(drivers, "alsa") == nullptr) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(drop_alsa_error);
+}
+
 }
 
 std::unexpected<Error> sdl_failure(Problem& problem) {
@@ -37,6 +57,7 @@ Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bo
     // SDL_VIDEO_DRIVER in the environment still wins over this hint.
     if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
+    quiet_alsa_errors();
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure(problem);
     const Box display = usable_bounds(SDL_GetPrimaryDisplay()).value_or(Box{});
     const int factor = start_scale(scale, display.w, display.h, view_width);

@@ -54,10 +54,13 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_strings = env.vars;
-    // Sanitizer and SDL settings of the test run pass through.
+    // Sanitizer and SDL settings of the test run pass through, unless the run gives its own.
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SDL_AUDIO_DRIVER", "DISPLAY",
                              "XAUTHORITY", "XDG_RUNTIME_DIR"}) {
-        if (const char* v = std::getenv(keep)) env_strings.push_back(std::string(keep) + "=" + v);
+        const std::string prefix = std::string(keep) + "=";
+        bool given = false;
+        for (const std::string& var : env.vars) given = given || var.starts_with(prefix);
+        if (const char* v = std::getenv(keep); v != nullptr && !given) env_strings.push_back(prefix + v);
     }
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <map>
 #include <thread>
 
@@ -192,6 +193,22 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     for (const stdfs::path& folder : {data, data / "saves"})
         for (const auto& entry : stdfs::directory_iterator(folder))
             EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
+}
+
+// SDL's ALSA driver with an ALSA configuration that names no playback device: the window
+// start fails, and the ALSA library's own lines ("ALSA lib pcm.c:...: Unknown PCM default")
+// stay off standard error, which holds the one line of the error.
+TEST(WindowRun, WithoutAPlaybackDeviceTheStartFailsWithOneLine) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (::dlopen("libasound.so.2", RTLD_LAZY) == nullptr) GTEST_SKIP() << "no ALSA library";
+    TempFolder t;
+    t.write("alsa.conf", "");
+    const std::string data = (t.path / "data").string();
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", data}, {{"SDL_AUDIO_DRIVER=alsa", "ALSA_CONFIG_PATH=" + (t.path / "alsa.conf").string()}, {}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: Sdl\n");
+    EXPECT_FALSE(stdfs::exists(t.path / "data" / "settings.zon"));
 }
 
 }
