@@ -22,7 +22,7 @@ struct Thing {
     bool hard = false;
 };
 template <class V>
-void zon_fields(V& v, Thing& r) {
+constexpr void zon_fields(V& v, Thing& r) {
     v.required("at", r.at);
     v.field("kind", r.kind);
     v.field("group", r.group);
@@ -36,7 +36,7 @@ struct World {
     std::vector<Thing> things;
 };
 template <class V>
-void zon_fields(V& v, World& r) {
+constexpr void zon_fields(V& v, World& r) {
     v.field("things", r.things);
 }
 

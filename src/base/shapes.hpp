@@ -11,7 +11,7 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Point& r) {
+constexpr void zon_fields(V& v, Point& r) {
     v.required("x", r.x);
     v.required("y", r.y);
 }
@@ -25,7 +25,7 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Box& r) {
+constexpr void zon_fields(V& v, Box& r) {
     v.required("x", r.x);
     v.required("y", r.y);
     v.required("w", r.w);
@@ -41,7 +41,7 @@ struct Fraction {
     bool operator==(const Fraction&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Fraction& r) {
+constexpr void zon_fields(V& v, Fraction& r) {
     v.required("n", r.n);
     v.required("d", r.d);
 }

@@ -113,7 +113,7 @@ struct Binding {
     bool operator==(const Binding&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Binding& r) {
+constexpr void zon_fields(V& v, Binding& r) {
     v.field("keys", r.keys);
     v.field("pad", r.pad);
 }
@@ -130,7 +130,7 @@ struct Bindings {
     bool operator==(const Bindings&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Bindings& r) {
+constexpr void zon_fields(V& v, Bindings& r) {
     v.field("left", r.left);
     v.field("right", r.right);
     v.field("up", r.up);

@@ -43,7 +43,7 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Settings& r) {
+constexpr void zon_fields(V& v, Settings& r) {
     v.field("view", r.view);
     v.field("view_two", r.view_two);
     v.field("wide", r.wide);
@@ -64,7 +64,7 @@ struct LevelRecord {
     bool operator==(const LevelRecord&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LevelRecord& r) {
+constexpr void zon_fields(V& v, LevelRecord& r) {
     v.field("reached", r.reached);
     v.field("best", r.best);
 }
@@ -78,7 +78,7 @@ struct Progress {
     bool operator==(const Progress&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Progress& r) {
+constexpr void zon_fields(V& v, Progress& r) {
     v.field("at", r.at);
     v.field("at_expert", r.at_expert);
     v.field("beaten", r.beaten);

@@ -36,7 +36,7 @@ struct Swarm {
     bool operator==(const Swarm&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Swarm& r) {
+constexpr void zon_fields(V& v, Swarm& r) {
     v.required("kind", r.kind);
     v.required("from", r.from);
     v.field("to", r.to);
@@ -50,7 +50,7 @@ struct Current {
     bool operator==(const Current&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Current& r) {
+constexpr void zon_fields(V& v, Current& r) {
     v.required("from", r.from);
     v.required("to", r.to);
 }
@@ -61,7 +61,7 @@ struct WarpPipe {
     bool operator==(const WarpPipe&) const = default;
 };
 template <class V>
-void zon_fields(V& v, WarpPipe& r) {
+constexpr void zon_fields(V& v, WarpPipe& r) {
     v.required("x", r.x);
     v.required("world", r.world);
 }
@@ -74,7 +74,7 @@ struct WarpZone {
     bool operator==(const WarpZone&) const = default;
 };
 template <class V>
-void zon_fields(V& v, WarpZone& r) {
+constexpr void zon_fields(V& v, WarpZone& r) {
     v.required("from", r.from);
     v.field("text_x", r.text_x);
     v.required("numbers", r.numbers);
@@ -90,7 +90,7 @@ struct Checkpoint {
     bool operator==(const Checkpoint&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Checkpoint& r) {
+constexpr void zon_fields(V& v, Checkpoint& r) {
     v.required("trigger_x", r.trigger_x);
     v.required("y", r.y);
     v.required("from", r.from);
@@ -106,7 +106,7 @@ struct Glow {
     bool operator==(const Glow&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Glow& r) {
+constexpr void zon_fields(V& v, Glow& r) {
     v.required("palette", r.palette);
     v.required("colour", r.colour);
     v.required("colours", r.colours);
@@ -145,11 +145,12 @@ struct Area {
 
     // Decoded from `rows` when the pack loads; not written in the file.
     AreaGrid grid;
+    static constexpr size_t zon_unlisted_members = 1;   // `grid`
 
     bool operator==(const Area&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Area& r) {
+constexpr void zon_fields(V& v, Area& r) {
     v.required("backdrop", r.backdrop);
     v.required("palettes", r.palettes);
     v.field("water", r.water);

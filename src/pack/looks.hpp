@@ -34,7 +34,7 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Picture& r) {
+constexpr void zon_fields(V& v, Picture& r) {
     v.required("x", r.x);
     v.required("y", r.y);
     v.required("w", r.w);
@@ -56,7 +56,7 @@ struct PlayerTwoPalettes {
     bool operator==(const PlayerTwoPalettes&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PlayerTwoPalettes& r) {
+constexpr void zon_fields(V& v, PlayerTwoPalettes& r) {
     v.field("small", r.small);
     v.field("big", r.big);
     v.field("fire", r.fire);
@@ -71,7 +71,7 @@ struct LookSet {
     bool operator==(const LookSet&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LookSet& r) {
+constexpr void zon_fields(V& v, LookSet& r) {
     v.field("bumped", r.bumped);
     v.field("used", r.used);
     v.field("lift", r.lift);
@@ -90,7 +90,7 @@ struct Looks {
     bool operator==(const Looks&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Looks& r) {
+constexpr void zon_fields(V& v, Looks& r) {
     v.required("sheet", r.sheet);
     v.required("pictures", r.pictures);
     v.field("player_palette", r.player_palette);

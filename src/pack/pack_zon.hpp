@@ -61,7 +61,7 @@ struct Tile {
     bool operator==(const Tile&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Tile& r) {
+constexpr void zon_fields(V& v, Tile& r) {
     v.field("kind", r.kind);
     v.field("graphic", r.graphic);
     v.field("palette", r.palette);
@@ -76,7 +76,7 @@ struct Expert {
     bool operator==(const Expert&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Expert& r) {
+constexpr void zon_fields(V& v, Expert& r) {
     v.field("armored_walkers", r.armored_walkers);
 }
 
@@ -93,7 +93,7 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Link& r) {
+constexpr void zon_fields(V& v, Link& r) {
     v.required("area", r.area);
     v.required("from", r.from);
     v.required("to", r.to);
@@ -111,7 +111,7 @@ struct EndMessageLine {
     bool operator==(const EndMessageLine&) const = default;
 };
 template <class V>
-void zon_fields(V& v, EndMessageLine& r) {
+constexpr void zon_fields(V& v, EndMessageLine& r) {
     v.required("at", r.at);
     v.required("message", r.message);
 }
@@ -124,7 +124,7 @@ struct EndMessages {
     bool operator==(const EndMessages&) const = default;
 };
 template <class V>
-void zon_fields(V& v, EndMessages& r) {
+constexpr void zon_fields(V& v, EndMessages& r) {
     v.required("lines", r.lines);
     v.field("victory", r.victory);
     v.required("end_at", r.end_at);
@@ -150,7 +150,7 @@ struct Level {
     bool operator==(const Level&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Level& r) {
+constexpr void zon_fields(V& v, Level& r) {
     v.required("world", r.world);
     v.required("level", r.level);
     v.required("areas", r.areas);
@@ -185,7 +185,7 @@ struct PackRecord {
     bool operator==(const PackRecord&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PackRecord& r) {
+constexpr void zon_fields(V& v, PackRecord& r) {
     v.required("format", r.format);
     v.required("name", r.name);
     v.required("sheet", r.sheet);

@@ -74,7 +74,7 @@ struct Placement {
     bool operator==(const Placement&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Placement& r) {
+constexpr void zon_fields(V& v, Placement& r) {
     v.required("kind", r.kind);
     v.required("x", r.x);
     v.required("y", r.y);

@@ -26,7 +26,7 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Pose& r) {
+constexpr void zon_fields(V& v, Pose& r) {
     v.required("pictures", r.pictures);
     v.field("step", r.step);
 }
@@ -39,7 +39,7 @@ struct PlayerFormPoses {
     bool operator==(const PlayerFormPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PlayerFormPoses& r) {
+constexpr void zon_fields(V& v, PlayerFormPoses& r) {
     v.field("stand", r.stand);
     v.field("walk", r.walk);
     v.field("skid", r.skid);
@@ -58,7 +58,7 @@ struct PlayerPoses {
     bool operator==(const PlayerPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PlayerPoses& r) {
+constexpr void zon_fields(V& v, PlayerPoses& r) {
     v.field("small", r.small);
     v.field("big", r.big);
     v.field("grow", r.grow);
@@ -70,7 +70,7 @@ struct WalkerPoses {
     bool operator==(const WalkerPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, WalkerPoses& r) {
+constexpr void zon_fields(V& v, WalkerPoses& r) {
     v.field("move", r.move);
     v.field("flat", r.flat);
     v.field("defeated", r.defeated);
@@ -82,7 +82,7 @@ struct ShellWalkerKindPoses {
     bool operator==(const ShellWalkerKindPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ShellWalkerKindPoses& r) {
+constexpr void zon_fields(V& v, ShellWalkerKindPoses& r) {
     v.field("move", r.move);
     v.field("shell", r.shell);
     v.field("legs", r.legs);
@@ -96,7 +96,7 @@ struct ShellWalkerPoses {
     bool operator==(const ShellWalkerPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ShellWalkerPoses& r) {
+constexpr void zon_fields(V& v, ShellWalkerPoses& r) {
     v.field("plain", r.plain);
     v.field("edge_turning", r.edge_turning);
     v.field("armored", r.armored);
@@ -110,7 +110,7 @@ struct PulsingSwimmerPoses {
     bool operator==(const PulsingSwimmerPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PulsingSwimmerPoses& r) {
+constexpr void zon_fields(V& v, PulsingSwimmerPoses& r) {
     v.field("closed", r.closed);
     v.field("open", r.open);
     v.field("defeated", r.defeated);
@@ -122,7 +122,7 @@ struct MoveDefeatedPoses {
     bool operator==(const MoveDefeatedPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, MoveDefeatedPoses& r) {
+constexpr void zon_fields(V& v, MoveDefeatedPoses& r) {
     v.field("move", r.move);
     v.field("defeated", r.defeated);
 }
@@ -132,7 +132,7 @@ struct DrifterPoses {
     bool operator==(const DrifterPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, DrifterPoses& r) {
+constexpr void zon_fields(V& v, DrifterPoses& r) {
     v.field("move", r.move);
     v.field("throwing", r.throwing);
     v.field("defeated", r.defeated);
@@ -143,7 +143,7 @@ struct PricklerPoses {
     bool operator==(const PricklerPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PricklerPoses& r) {
+constexpr void zon_fields(V& v, PricklerPoses& r) {
     v.field("egg", r.egg);
     v.field("move", r.move);
     v.field("defeated", r.defeated);
@@ -154,7 +154,7 @@ struct LobberPoses {
     bool operator==(const LobberPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LobberPoses& r) {
+constexpr void zon_fields(V& v, LobberPoses& r) {
     v.field("move", r.move);
     v.field("holding", r.holding);
     v.field("defeated", r.defeated);
@@ -165,7 +165,7 @@ struct LavaJumperPoses {
     bool operator==(const LavaJumperPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LavaJumperPoses& r) {
+constexpr void zon_fields(V& v, LavaJumperPoses& r) {
     v.field("rising", r.rising);
     v.field("falling", r.falling);
 }
@@ -176,7 +176,7 @@ struct BossPoses {
     bool operator==(const BossPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BossPoses& r) {
+constexpr void zon_fields(V& v, BossPoses& r) {
     v.field("front", r.front);
     v.field("front_open", r.front_open);
     v.field("front_defeated", r.front_defeated);
@@ -190,7 +190,7 @@ struct ItemPoses {
     bool operator==(const ItemPoses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ItemPoses& r) {
+constexpr void zon_fields(V& v, ItemPoses& r) {
     v.field("grow", r.grow);
     v.field("fire", r.fire);
     v.field("invincibility", r.invincibility);
@@ -204,7 +204,7 @@ struct PopupLook {
     bool operator==(const PopupLook&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PopupLook& r) {
+constexpr void zon_fields(V& v, PopupLook& r) {
     v.field("points", r.points);
     v.required("picture", r.picture);
 }
@@ -246,7 +246,7 @@ struct Poses {
     bool operator==(const Poses&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Poses& r) {
+constexpr void zon_fields(V& v, Poses& r) {
     v.field("player", r.player);
     v.field("walker", r.walker);
     v.field("shell_walker", r.shell_walker);

@@ -31,7 +31,7 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Font& r) {
+constexpr void zon_fields(V& v, Font& r) {
     v.required("sheet", r.sheet);
     v.required("chars", r.chars);
     v.required("sign", r.sign, zon::u21);
@@ -45,7 +45,7 @@ struct TextLine {
     bool operator==(const TextLine&) const = default;
 };
 template <class V>
-void zon_fields(V& v, TextLine& r) {
+constexpr void zon_fields(V& v, TextLine& r) {
     v.required("x", r.x);
     v.required("y", r.y);
     v.required("text", r.text);
@@ -59,7 +59,7 @@ struct TextNumber {
     bool operator==(const TextNumber&) const = default;
 };
 template <class V>
-void zon_fields(V& v, TextNumber& r) {
+constexpr void zon_fields(V& v, TextNumber& r) {
     v.required("x", r.x);
     v.required("y", r.y);
     v.field("digits", r.digits);
@@ -74,7 +74,7 @@ struct TextMark {
     bool operator==(const TextMark&) const = default;
 };
 template <class V>
-void zon_fields(V& v, TextMark& r) {
+constexpr void zon_fields(V& v, TextMark& r) {
     v.required("x", r.x);
     v.required("y", r.y);
     v.required("mark", r.mark, zon::u21);
@@ -93,7 +93,7 @@ struct StatusLayout {
     bool operator==(const StatusLayout&) const = default;
 };
 template <class V>
-void zon_fields(V& v, StatusLayout& r) {
+constexpr void zon_fields(V& v, StatusLayout& r) {
     v.required("lines", r.lines);
     v.required("palette", r.palette);
     v.required("sign_palette", r.sign_palette);
@@ -115,7 +115,7 @@ struct LivesScreen {
     bool operator==(const LivesScreen&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LivesScreen& r) {
+constexpr void zon_fields(V& v, LivesScreen& r) {
     v.required("lines", r.lines);
     v.required("lives", r.lives);
     v.field("ten", r.ten);
@@ -134,7 +134,7 @@ struct Screens {
     bool operator==(const Screens&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Screens& r) {
+constexpr void zon_fields(V& v, Screens& r) {
     v.required("backdrop", r.backdrop);
     v.required("text", r.text);
     v.required("sign", r.sign);
@@ -149,7 +149,7 @@ struct TextWarpZone {
     bool operator==(const TextWarpZone&) const = default;
 };
 template <class V>
-void zon_fields(V& v, TextWarpZone& r) {
+constexpr void zon_fields(V& v, TextWarpZone& r) {
     v.required("lines", r.lines);
     v.required("numbers", r.numbers);
 }
@@ -167,7 +167,7 @@ struct Texts {
     bool operator==(const Texts&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Texts& r) {
+constexpr void zon_fields(V& v, Texts& r) {
     v.required("font", r.font);
     v.required("status", r.status);
     v.required("screens", r.screens);

@@ -38,7 +38,7 @@ struct Chance {
     bool operator==(const Chance&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Chance& r) {
+constexpr void zon_fields(V& v, Chance& r) {
     v.required("n", r.n);
     v.required("d", r.d);
 }
@@ -50,7 +50,7 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Range& r) {
+constexpr void zon_fields(V& v, Range& r) {
     v.required("from", r.from);
     v.required("to", r.to);
 }
@@ -62,7 +62,7 @@ struct Fall {
     bool operator==(const Fall&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Fall& r) {
+constexpr void zon_fields(V& v, Fall& r) {
     v.required("gravity", r.gravity);
     v.required("max", r.max);
 }
@@ -75,7 +75,7 @@ struct Arc {
     bool operator==(const Arc&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Arc& r) {
+constexpr void zon_fields(V& v, Arc& r) {
     v.required("speed", r.speed);
     v.required("gravity", r.gravity);
     v.required("max", r.max);
@@ -116,7 +116,7 @@ struct JumpBand {
     bool operator==(const JumpBand&) const = default;
 };
 template <class V>
-void zon_fields(V& v, JumpBand& r) {
+constexpr void zon_fields(V& v, JumpBand& r) {
     v.required("speed", r.speed);
     v.required("held_gravity", r.held_gravity);
     v.required("fall_gravity", r.fall_gravity);
@@ -130,7 +130,7 @@ struct HeadInset {
     bool operator==(const HeadInset&) const = default;
 };
 template <class V>
-void zon_fields(V& v, HeadInset& r) {
+constexpr void zon_fields(V& v, HeadInset& r) {
     v.required("big", r.big);
     v.required("big_swimming", r.big_swimming);
     v.required("small", r.small);
@@ -144,7 +144,7 @@ struct PlayerBoxes {
     bool operator==(const PlayerBoxes&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PlayerBoxes& r) {
+constexpr void zon_fields(V& v, PlayerBoxes& r) {
     v.required("big", r.big);
     v.required("small", r.small);
     v.required("crouching", r.crouching);
@@ -201,7 +201,7 @@ struct PlayerParams {
     bool operator==(const PlayerParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PlayerParams& r) {
+constexpr void zon_fields(V& v, PlayerParams& r) {
     v.required("run_limit", r.run_limit);
     v.required("walk_limit", r.walk_limit);
     v.required("water_walk_limit", r.water_walk_limit);
@@ -263,7 +263,7 @@ struct CameraParams {
     bool operator==(const CameraParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, CameraParams& r) {
+constexpr void zon_fields(V& v, CameraParams& r) {
     v.required("status_height", r.status_height);
     v.required("scroll_x", r.scroll_x);
     v.required("lag_x", r.lag_x);
@@ -283,7 +283,7 @@ struct BlockBounce {
     bool operator==(const BlockBounce&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BlockBounce& r) {
+constexpr void zon_fields(V& v, BlockBounce& r) {
     v.required("speed", r.speed);
     v.required("gravity", r.gravity);
     v.required("max", r.max);
@@ -301,7 +301,7 @@ struct Fragments {
     bool operator==(const Fragments&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Fragments& r) {
+constexpr void zon_fields(V& v, Fragments& r) {
     v.required("top_speed", r.top_speed);
     v.required("low_speed", r.low_speed);
     v.required("low_dy", r.low_dy);
@@ -319,7 +319,7 @@ struct BlockCoin {
     bool operator==(const BlockCoin&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BlockCoin& r) {
+constexpr void zon_fields(V& v, BlockCoin& r) {
     v.required("dx", r.dx);
     v.required("speed", r.speed);
     v.required("gravity", r.gravity);
@@ -341,7 +341,7 @@ struct BlockParams {
     bool operator==(const BlockParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BlockParams& r) {
+constexpr void zon_fields(V& v, BlockParams& r) {
     v.required("bounce", r.bounce);
     v.required("bounce_opens", r.bounce_opens);
     v.required("multi_coin_frames", r.multi_coin_frames);
@@ -366,7 +366,7 @@ struct ItemHop {
     bool operator==(const ItemHop&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ItemHop& r) {
+constexpr void zon_fields(V& v, ItemHop& r) {
     v.required("rise", r.rise);
     v.required("speed", r.speed);
     v.required("water_speed", r.water_speed);
@@ -381,7 +381,7 @@ struct InvincibleHop {
     bool operator==(const InvincibleHop&) const = default;
 };
 template <class V>
-void zon_fields(V& v, InvincibleHop& r) {
+constexpr void zon_fields(V& v, InvincibleHop& r) {
     v.required("speed", r.speed);
     v.required("gravity", r.gravity);
     v.required("max", r.max);
@@ -396,7 +396,7 @@ struct ObjectPoints {
     bool operator==(const ObjectPoints&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ObjectPoints& r) {
+constexpr void zon_fields(V& v, ObjectPoints& r) {
     v.required("foot", r.foot);
     v.required("left", r.left);
     v.required("right", r.right);
@@ -409,7 +409,7 @@ struct Popup {
     bool operator==(const Popup&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Popup& r) {
+constexpr void zon_fields(V& v, Popup& r) {
     v.required("frames", r.frames);
     v.required("rise", r.rise);
 }
@@ -429,7 +429,7 @@ struct ItemParams {
     bool operator==(const ItemParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ItemParams& r) {
+constexpr void zon_fields(V& v, ItemParams& r) {
     v.required("item_rise", r.item_rise);
     v.required("item_rise_px", r.item_rise_px);
     v.required("item_touch_rise", r.item_touch_rise);
@@ -457,7 +457,7 @@ struct FireballMotion {
     bool operator==(const FireballMotion&) const = default;
 };
 template <class V>
-void zon_fields(V& v, FireballMotion& r) {
+constexpr void zon_fields(V& v, FireballMotion& r) {
     v.required("dx", r.dx);
     v.required("speed", r.speed);
     v.required("down_speed", r.down_speed);
@@ -485,7 +485,7 @@ struct PowerParams {
     bool operator==(const PowerParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PowerParams& r) {
+constexpr void zon_fields(V& v, PowerParams& r) {
     v.required("grow_frames", r.grow_frames);
     v.required("fire_frames", r.fire_frames);
     v.required("hurt_freeze", r.hurt_freeze);
@@ -514,7 +514,7 @@ struct Despawn {
     bool operator==(const Despawn&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Despawn& r) {
+constexpr void zon_fields(V& v, Despawn& r) {
     v.field("left", r.left);
     v.field("right", r.right);
 }
@@ -537,7 +537,7 @@ struct DespawnTable {
     bool operator==(const DespawnTable&) const = default;
 };
 template <class V>
-void zon_fields(V& v, DespawnTable& r) {
+constexpr void zon_fields(V& v, DespawnTable& r) {
     v.required("walker", r.walker);
     v.required("shell_walker", r.shell_walker);
     v.required("item", r.item);
@@ -563,7 +563,7 @@ struct DefeatHop {
     bool operator==(const DefeatHop&) const = default;
 };
 template <class V>
-void zon_fields(V& v, DefeatHop& r) {
+constexpr void zon_fields(V& v, DefeatHop& r) {
     v.required("rise", r.rise);
     v.required("speed", r.speed);
     v.required("water_speed", r.water_speed);
@@ -585,7 +585,7 @@ struct DefeatPoints {
     bool operator==(const DefeatPoints&) const = default;
 };
 template <class V>
-void zon_fields(V& v, DefeatPoints& r) {
+constexpr void zon_fields(V& v, DefeatPoints& r) {
     v.required("walker", r.walker);
     v.required("shell_walker", r.shell_walker);
     v.required("pipe_lurker", r.pipe_lurker);
@@ -607,7 +607,7 @@ struct StompPoints {
     bool operator==(const StompPoints&) const = default;
 };
 template <class V>
-void zon_fields(V& v, StompPoints& r) {
+constexpr void zon_fields(V& v, StompPoints& r) {
     v.required("lobber", r.lobber);
     v.required("bullet", r.bullet);
     v.required("drifter", r.drifter);
@@ -621,7 +621,7 @@ struct LateKick {
     bool operator==(const LateKick&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LateKick& r) {
+constexpr void zon_fields(V& v, LateKick& r) {
     v.required("frames", r.frames);
     v.required("points", r.points);
 }
@@ -679,7 +679,7 @@ struct EnemyParams {
     bool operator==(const EnemyParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, EnemyParams& r) {
+constexpr void zon_fields(V& v, EnemyParams& r) {
     v.required("enemy_gravity", r.enemy_gravity);
     v.required("enemy_max_fall", r.enemy_max_fall);
     v.required("spawn_margin", r.spawn_margin);
@@ -741,7 +741,7 @@ struct LiftSide {
     bool operator==(const LiftSide&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LiftSide& r) {
+constexpr void zon_fields(V& v, LiftSide& r) {
     v.required("right", r.right);
     v.required("left", r.left);
 }
@@ -753,7 +753,7 @@ struct EndlessSpeed {
     bool operator==(const EndlessSpeed&) const = default;
 };
 template <class V>
-void zon_fields(V& v, EndlessSpeed& r) {
+constexpr void zon_fields(V& v, EndlessSpeed& r) {
     v.required("up", r.up);
     v.required("down", r.down);
 }
@@ -768,7 +768,7 @@ struct SpringRideStep {
     bool operator==(const SpringRideStep&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SpringRideStep& r) {
+constexpr void zon_fields(V& v, SpringRideStep& r) {
     v.required("frames", r.frames);
     v.required("dy", r.dy);
     v.required("depth", r.depth);
@@ -813,7 +813,7 @@ struct ObjectParams {
     bool operator==(const ObjectParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ObjectParams& r) {
+constexpr void zon_fields(V& v, ObjectParams& r) {
     v.required("lift_meet_bottom", r.lift_meet_bottom);
     v.required("lift_head", r.lift_head);
     v.required("lift_feet", r.lift_feet);
@@ -862,7 +862,7 @@ struct Spin {
     bool operator==(const Spin&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Spin& r) {
+constexpr void zon_fields(V& v, Spin& r) {
     v.required("slow", r.slow);
     v.required("fast", r.fast);
     v.required("long", r.long_);
@@ -877,7 +877,7 @@ struct SpinHeights {
     bool operator==(const SpinHeights&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SpinHeights& r) {
+constexpr void zon_fields(V& v, SpinHeights& r) {
     v.required("big", r.big);
     v.required("small", r.small);
 }
@@ -893,7 +893,7 @@ struct SpinBarParams {
     bool operator==(const SpinBarParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SpinBarParams& r) {
+constexpr void zon_fields(V& v, SpinBarParams& r) {
     v.required("spin", r.spin);
     v.required("spin_steps", r.spin_steps);
     v.required("spin_positions", r.spin_positions);
@@ -913,7 +913,7 @@ struct PolePoint {
     bool operator==(const PolePoint&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PolePoint& r) {
+constexpr void zon_fields(V& v, PolePoint& r) {
     v.required("y", r.y);
     v.required("points", r.points);
 }
@@ -925,7 +925,7 @@ struct PolePointsAt {
     bool operator==(const PolePointsAt&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PolePointsAt& r) {
+constexpr void zon_fields(V& v, PolePointsAt& r) {
     v.required("dx", r.dx);
     v.required("y", r.y);
 }
@@ -937,7 +937,7 @@ struct ClockFireworks {
     bool operator==(const ClockFireworks&) const = default;
 };
 template <class V>
-void zon_fields(V& v, ClockFireworks& r) {
+constexpr void zon_fields(V& v, ClockFireworks& r) {
     v.required("digit", r.digit);
     v.required("count", r.count);
 }
@@ -949,7 +949,7 @@ struct CastleFlag {
     bool operator==(const CastleFlag&) const = default;
 };
 template <class V>
-void zon_fields(V& v, CastleFlag& r) {
+constexpr void zon_fields(V& v, CastleFlag& r) {
     v.required("top", r.top);
     v.required("speed", r.speed);
 }
@@ -962,7 +962,7 @@ struct Firework {
     bool operator==(const Firework&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Firework& r) {
+constexpr void zon_fields(V& v, Firework& r) {
     v.required("gap", r.gap);
     v.required("frames", r.frames);
     v.required("points", r.points);
@@ -988,7 +988,7 @@ struct GoalParams {
     bool operator==(const GoalParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, GoalParams& r) {
+constexpr void zon_fields(V& v, GoalParams& r) {
     v.required("pole_points", r.pole_points);
     v.required("pole_slide", r.pole_slide);
     v.required("pole_foot", r.pole_foot);
@@ -1018,7 +1018,7 @@ struct BossHop {
     bool operator==(const BossHop&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BossHop& r) {
+constexpr void zon_fields(V& v, BossHop& r) {
     v.required("rise", r.rise);
     v.required("speed", r.speed);
     v.required("gravity", r.gravity);
@@ -1032,7 +1032,7 @@ struct BossFeet {
     bool operator==(const BossFeet&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BossFeet& r) {
+constexpr void zon_fields(V& v, BossFeet& r) {
     v.required("first", r.first);
     v.required("then", r.then);
 }
@@ -1075,7 +1075,7 @@ struct CastleParams {
     bool operator==(const CastleParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, CastleParams& r) {
+constexpr void zon_fields(V& v, CastleParams& r) {
     v.required("boss_rear", r.boss_rear);
     v.required("boss_step", r.boss_step);
     v.required("boss_fast_step", r.boss_fast_step);
@@ -1119,7 +1119,7 @@ struct SwarmParams {
     bool operator==(const SwarmParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SwarmParams& r) {
+constexpr void zon_fields(V& v, SwarmParams& r) {
     v.required("swarm_entry", r.swarm_entry);
     v.required("flame_swarm_gap", r.flame_swarm_gap);
     v.required("hard_swarm_less", r.hard_swarm_less);
@@ -1135,7 +1135,7 @@ struct LobberLevels {
     bool operator==(const LobberLevels&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LobberLevels& r) {
+constexpr void zon_fields(V& v, LobberLevels& r) {
     v.required("high_below", r.high_below);
     v.required("low_above", r.low_above);
 }
@@ -1169,7 +1169,7 @@ struct LobberParams {
     bool operator==(const LobberParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LobberParams& r) {
+constexpr void zon_fields(V& v, LobberParams& r) {
     v.required("lob_hold_frames", r.lob_hold_frames);
     v.required("lob_rise", r.lob_rise);
     v.required("lob_speed", r.lob_speed);
@@ -1213,7 +1213,7 @@ struct BulletParams {
     bool operator==(const BulletParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BulletParams& r) {
+constexpr void zon_fields(V& v, BulletParams& r) {
     v.required("cannon_waits", r.cannon_waits);
     v.required("hard_cannon_waits", r.hard_cannon_waits);
     v.required("bullet_cap", r.bullet_cap);
@@ -1246,7 +1246,7 @@ struct DrifterParams {
     bool operator==(const DrifterParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, DrifterParams& r) {
+constexpr void zon_fields(V& v, DrifterParams& r) {
     v.required("drift_base", r.drift_base);
     v.required("drift_scroll", r.drift_scroll);
     v.required("drift_fast", r.drift_fast);
@@ -1273,7 +1273,7 @@ struct LavaJumperParams {
     bool operator==(const LavaJumperParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LavaJumperParams& r) {
+constexpr void zon_fields(V& v, LavaJumperParams& r) {
     v.required("lava_start", r.lava_start);
     v.required("lava_fall", r.lava_fall);
     v.required("lava_first", r.lava_first);
@@ -1290,7 +1290,7 @@ struct LeapSpeeds {
     bool operator==(const LeapSpeeds&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LeapSpeeds& r) {
+constexpr void zon_fields(V& v, LeapSpeeds& r) {
     v.required("standing", r.standing);
     v.required("slower", r.slower);
     v.required("faster", r.faster);
@@ -1310,7 +1310,7 @@ struct LeapingFishParams {
     bool operator==(const LeapingFishParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LeapingFishParams& r) {
+constexpr void zon_fields(V& v, LeapingFishParams& r) {
     v.required("leap_waits", r.leap_waits);
     v.required("leap_cap", r.leap_cap);
     v.required("hard_leap_cap", r.hard_leap_cap);
@@ -1332,7 +1332,7 @@ struct FishSpeed {
     bool operator==(const FishSpeed&) const = default;
 };
 template <class V>
-void zon_fields(V& v, FishSpeed& r) {
+constexpr void zon_fields(V& v, FishSpeed& r) {
     v.required("slow", r.slow);
     v.required("fast", r.fast);
 }
@@ -1359,7 +1359,7 @@ struct WaterParams {
     bool operator==(const WaterParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, WaterParams& r) {
+constexpr void zon_fields(V& v, WaterParams& r) {
     v.required("fish_speed", r.fish_speed);
     v.required("bob_frames", r.bob_frames);
     v.required("bob_span", r.bob_span);
@@ -1406,7 +1406,7 @@ struct BoxParams {
     bool operator==(const BoxParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BoxParams& r) {
+constexpr void zon_fields(V& v, BoxParams& r) {
     v.required("item", r.item);
     v.required("fireball", r.fireball);
     v.required("walker", r.walker);
@@ -1437,7 +1437,7 @@ struct PipeRise {
     bool operator==(const PipeRise&) const = default;
 };
 template <class V>
-void zon_fields(V& v, PipeRise& r) {
+constexpr void zon_fields(V& v, PipeRise& r) {
     v.required("speed", r.speed);
     v.required("to", r.to);
 }
@@ -1468,7 +1468,7 @@ struct FlowParams {
     bool operator==(const FlowParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, FlowParams& r) {
+constexpr void zon_fields(V& v, FlowParams& r) {
     v.required("start_still", r.start_still);
     v.required("area_change_frames", r.area_change_frames);
     v.required("death_change_frames", r.death_change_frames);
@@ -1501,7 +1501,7 @@ struct TwoPlayerParams {
     bool operator==(const TwoPlayerParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, TwoPlayerParams& r) {
+constexpr void zon_fields(V& v, TwoPlayerParams& r) {
     v.required("back_frames", r.back_frames);
 }
 
@@ -1512,7 +1512,7 @@ struct WalkLookBand {
     bool operator==(const WalkLookBand&) const = default;
 };
 template <class V>
-void zon_fields(V& v, WalkLookBand& r) {
+constexpr void zon_fields(V& v, WalkLookBand& r) {
     v.required("speed", r.speed);
     v.required("frames", r.frames);
 }
@@ -1525,7 +1525,7 @@ struct BubbleAt {
     bool operator==(const BubbleAt&) const = default;
 };
 template <class V>
-void zon_fields(V& v, BubbleAt& r) {
+constexpr void zon_fields(V& v, BubbleAt& r) {
     v.required("right_x", r.right_x);
     v.required("left_x", r.left_x);
     v.required("y", r.y);
@@ -1559,7 +1559,7 @@ struct LookParams {
     bool operator==(const LookParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, LookParams& r) {
+constexpr void zon_fields(V& v, LookParams& r) {
     v.required("skid_look_speed", r.skid_look_speed);
     v.required("walk_look", r.walk_look);
     v.required("climb_look_up", r.climb_look_up);
@@ -1591,7 +1591,7 @@ struct SoundParams {
     bool operator==(const SoundParams&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SoundParams& r) {
+constexpr void zon_fields(V& v, SoundParams& r) {
     v.required("invincible_music_left", r.invincible_music_left);
 }
 
@@ -1624,7 +1624,7 @@ struct Params {
     bool operator==(const Params&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Params& r) {
+constexpr void zon_fields(V& v, Params& r) {
     v.required("player", r.player);
     v.required("camera", r.camera);
     v.required("blocks", r.blocks);

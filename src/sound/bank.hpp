@@ -21,12 +21,10 @@ namespace vorlanth::sound {
 enum class Voice : uint8_t { pulse1, pulse2, triangle, noise, pulse3, pulse4, saw, sample };
 inline constexpr size_t voice_count = 8;
 inline constexpr size_t classic_voice_count = 4;
-inline std::span<const std::string_view> zon_literals(Voice) {
-    static constexpr std::array<std::string_view, voice_count> names{
-        "pulse1", "pulse2", "triangle", "noise", "pulse3", "pulse4", "saw", "sample"};
-    return names;
-}
-inline std::string_view voice_name(Voice v) { return zon_literals(v)[static_cast<size_t>(v)]; }
+inline constexpr std::array<std::string_view, voice_count> voice_names{
+    "pulse1", "pulse2", "triangle", "noise", "pulse3", "pulse4", "saw", "sample"};
+inline std::span<const std::string_view> zon_literals(Voice) { return voice_names; }
+constexpr std::string_view voice_name(Voice v) { return voice_names[static_cast<size_t>(v)]; }
 inline bool is_classic_voice(Voice v) { return static_cast<size_t>(v) < classic_voice_count; }
 
 // The game's sound events. An event plays the effects its trigger names, or else the effect
@@ -86,7 +84,7 @@ struct Effect {
     bool operator==(const Effect&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Effect& r) {
+constexpr void zon_fields(V& v, Effect& r) {
     v.required("name", r.name);
     v.required("voice", r.voice);
     v.required("rank", r.rank);
@@ -101,7 +99,7 @@ struct Trigger {
     bool operator==(const Trigger&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Trigger& r) {
+constexpr void zon_fields(V& v, Trigger& r) {
     v.required("trigger", r.trigger);
     v.required("effects", r.effects);
 }
@@ -113,7 +111,7 @@ struct Envelope {
     bool operator==(const Envelope&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Envelope& r) {
+constexpr void zon_fields(V& v, Envelope& r) {
     v.required("name", r.name);
     v.required("controls", r.controls);
 }
@@ -125,7 +123,7 @@ struct StopWrite {
     bool operator==(const StopWrite&) const = default;
 };
 template <class V>
-void zon_fields(V& v, StopWrite& r) {
+constexpr void zon_fields(V& v, StopWrite& r) {
     v.required("voice", r.voice);
     v.required("write", r.write);
 }
@@ -144,7 +142,7 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Note& r) {
+constexpr void zon_fields(V& v, Note& r) {
     v.required("frames", r.frames);
     v.required("fast", r.fast);
     v.field("control", r.control);
@@ -163,7 +161,7 @@ struct VoicePart {
     bool operator==(const VoicePart&) const = default;
 };
 template <class V>
-void zon_fields(V& v, VoicePart& r) {
+constexpr void zon_fields(V& v, VoicePart& r) {
     v.required("notes", r.notes);
     v.field("repeat", r.repeat);
 }
@@ -172,13 +170,14 @@ void zon_fields(V& v, VoicePart& r) {
 // each entry is a field named after its voice.
 struct Part {
     std::array<std::optional<VoicePart>, voice_count> voices;
+    static constexpr size_t zon_extra_fields = voice_count - 1;   // `voices` is a field per voice
 
     std::optional<VoicePart>& operator[](Voice v) { return voices[static_cast<size_t>(v)]; }
     const std::optional<VoicePart>& operator[](Voice v) const { return voices[static_cast<size_t>(v)]; }
     bool operator==(const Part&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Part& r) {
+constexpr void zon_fields(V& v, Part& r) {
     for (size_t i = 0; i < voice_count; ++i) v.field(voice_name(static_cast<Voice>(i)), r.voices[i]);
 }
 
@@ -191,7 +190,7 @@ struct Track {
     bool operator==(const Track&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Track& r) {
+constexpr void zon_fields(V& v, Track& r) {
     v.required("parts", r.parts);
     v.field("loop", r.loop);
     v.required("lead_voice", r.lead_voice);
@@ -222,7 +221,7 @@ struct Tracks {
     bool operator==(const Tracks&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Tracks& r) {
+constexpr void zon_fields(V& v, Tracks& r) {
     v.field("death", r.death);
     v.field("game_over", r.game_over);
     v.field("level_clear", r.level_clear);
@@ -263,7 +262,7 @@ struct SoundBank {
     bool operator==(const SoundBank&) const = default;
 };
 template <class V>
-void zon_fields(V& v, SoundBank& r) {
+constexpr void zon_fields(V& v, SoundBank& r) {
     v.required("gain", r.gain);
     v.field("extra_voices", r.extra_voices);
     v.field("samples", r.samples);

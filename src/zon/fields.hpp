@@ -1,7 +1,7 @@
 #pragma once
 // What both readers of a record (the tree reader in read.hpp and the quick text reader in
-// text_read.hpp) know of its fields: how many its zon_fields description lists, which of
-// them a record's entries gave, and whether a type reads itself by a hook instead.
+// text_read.hpp) know of its fields beyond its description (schema.hpp): which of them a
+// record's entries gave, and whether a type reads itself by a hook instead.
 #include "base/error.hpp"
 #include "zon/schema.hpp"
 
@@ -9,7 +9,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace vorlanth::zon {
@@ -19,31 +18,6 @@ template <class T>
 concept HasReadHook = requires(Reader& r, NodeIndex n, T& v) {
     { zon_read(r, n, v) } -> std::same_as<Status>;
 };
-
-// Counts the fields of a record's zon_fields description.
-struct FieldCounter {
-    size_t count = 0;
-    template <class M>
-    void field(std::string_view, M&, IntWidth = {}) {
-        ++count;
-    }
-    template <class M>
-    void required(std::string_view, M&, IntWidth = {}) {
-        ++count;
-    }
-};
-
-// The number of fields of a record type, counted once.
-template <class T>
-size_t field_count() {
-    static const size_t count = [] {
-        FieldCounter c;
-        T value{};
-        zon_fields(c, value);
-        return c.count;
-    }();
-    return count;
-}
 
 // Which fields of a record its entries gave: a bit each.
 struct FieldsPresent {

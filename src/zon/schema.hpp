@@ -13,9 +13,14 @@
 //     };
 //
 // and one free function, found by argument-dependent lookup, lists its fields once, in
-// declaration order:
+// declaration order. It lists every member: the build fails when the number of fields it
+// lists is not the number of the record's members (see field_count below), so a member
+// added without its field cannot silently keep its default in every file read. A record
+// that keeps members beside the file's values, or lists an array member as a field per
+// element, says how many with `static constexpr size_t zon_unlisted_members` (members that
+// are no field) or `zon_extra_fields` (fields beyond one per member).
 //
-//     template <class V> void zon_fields(V& v, Tile& r) {
+//     template <class V> constexpr void zon_fields(V& v, Tile& r) {
 //         v.field("graphic", r.graphic);          // optional in the file: the member's value is the default
 //         v.field("kind", r.kind);
 //         v.field("palette", r.palette);
@@ -41,6 +46,7 @@
 //                             (fields by position; the names serve walks and messages)
 //   anything else             a type with its own zon_read / zon_write hooks (see read.hpp)
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -116,6 +122,72 @@ struct NameCollector {
 
 template <class T>
 concept Record = !Enum<T> && requires(T& r, NameCollector& v) { zon_fields(v, r); };
+
+// Counts the fields of a record's zon_fields description.
+struct FieldCounter {
+    size_t count = 0;
+    template <class M>
+    constexpr void field(std::string_view, M&, IntWidth = {}) {
+        ++count;
+    }
+    template <class M>
+    constexpr void required(std::string_view, M&, IntWidth = {}) {
+        ++count;
+    }
+};
+
+// Stands for any one member in a trial initialisation of a record. An optional member takes
+// it by its own converting constructor; converting to the optional as well would make that
+// ambiguous, so the conversion leaves optionals out.
+struct AnyMember {
+    template <class M>
+        requires(!is_optional<M>::value)
+    operator M() const;
+};
+
+// The number of members of a record (a plain struct): the most values `T{...}` takes.
+template <class T, class... Given>
+consteval size_t member_count() {
+    if constexpr (requires { T{Given{}..., AnyMember{}}; }) return member_count<T, Given..., AnyMember>();
+    else return sizeof...(Given);
+}
+
+// The number of fields that a record's zon_fields lists.
+template <Record T>
+consteval size_t listed_field_count() {
+    FieldCounter c;
+    T value{};
+    zon_fields(c, value);
+    return c.count;
+}
+
+// The counts a record declares beside its members and fields: 0 when it declares none.
+template <class T>
+consteval size_t unlisted_members() {
+    if constexpr (requires { T::zon_unlisted_members; }) return T::zon_unlisted_members;
+    else return 0;
+}
+template <class T>
+consteval size_t extra_fields() {
+    if constexpr (requires { T::zon_extra_fields; }) return T::zon_extra_fields;
+    else return 0;
+}
+
+// Whether a record's zon_fields lists a field for each of its members (less those it keeps
+// beside the file's values, plus the fields it lists beyond one per member).
+template <Record T>
+inline constexpr bool lists_every_member =
+    listed_field_count<T>() + unlisted_members<T>() == member_count<T>() + extra_fields<T>();
+
+// The number of fields of a record type. The readers and the writer take it for every record
+// they meet, so a record whose list misses a member (or has one too many) does not build.
+template <Record T>
+constexpr size_t field_count() {
+    static_assert(lists_every_member<T>,
+                  "the record's zon_fields must list each of its members once: a member without its "
+                  "field would keep its default in every file read and never be written");
+    return listed_field_count<T>();
+}
 
 // The field names of record type T in declaration order.
 template <Record T>

@@ -177,6 +177,7 @@ void write_value(Writer& w, const T& value) {
             zon_fields(a, defaults);
             collector.defaults = std::move(a.addresses);
         }
+        collector.slots.reserve(field_count<T>());
         zon_fields(collector, record);
         size_t count = 0;
         for (const WriteSlot& s : collector.slots)

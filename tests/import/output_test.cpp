@@ -20,7 +20,7 @@ struct Shapes {
     bool operator==(const Shapes&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Shapes& r) {
+constexpr void zon_fields(V& v, Shapes& r) {
     v.field("track", r.track);
     v.field("pictures", r.pictures);
     v.field("holds", r.holds);
@@ -140,7 +140,7 @@ struct Named {
     bool operator==(const Named&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Named& r) {
+constexpr void zon_fields(V& v, Named& r) {
     v.required("name", r.name);
 }
 

@@ -27,7 +27,7 @@ struct Band {
     Fraction fall_gravity;
 };
 template <class V>
-void zon_fields(V& v, Band& r) {
+constexpr void zon_fields(V& v, Band& r) {
     v.required("speed", r.speed);
     v.required("held_gravity", r.held_gravity);
     v.required("fall_gravity", r.fall_gravity);
@@ -38,7 +38,7 @@ struct Sides {
     std::optional<int64_t> right;
 };
 template <class V>
-void zon_fields(V& v, Sides& r) {
+constexpr void zon_fields(V& v, Sides& r) {
     v.field("left", r.left);
     v.field("right", r.right);
 }
@@ -49,7 +49,7 @@ struct Step {
     bool boost = false;
 };
 template <class V>
-void zon_fields(V& v, Step& r) {
+constexpr void zon_fields(V& v, Step& r) {
     v.required("frames", r.frames);
     v.required("picture", r.picture);
     v.required("boost", r.boost);
@@ -70,7 +70,7 @@ struct Mover {
     uint8_t byte = 0;
 };
 template <class V>
-void zon_fields(V& v, Mover& r) {
+constexpr void zon_fields(V& v, Mover& r) {
     v.required("skid", r.skid);
     v.required("reach", r.reach);
     v.required("band_speed", r.band_speed);
@@ -90,7 +90,7 @@ struct Spinner {
     std::array<uint32_t, 2> pair{};
 };
 template <class V>
-void zon_fields(V& v, Spinner& r) {
+constexpr void zon_fields(V& v, Spinner& r) {
     v.required("positions", r.positions);
     v.required("pair", r.pair);
 }
@@ -100,7 +100,7 @@ struct Top {
     Spinner spinner;
 };
 template <class V>
-void zon_fields(V& v, Top& r) {
+constexpr void zon_fields(V& v, Top& r) {
     v.required("mover", r.mover);
     v.required("spinner", r.spinner);
 }

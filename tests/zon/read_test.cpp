@@ -33,7 +33,7 @@ struct Sample {
     uint32_t wide = 0;
 };
 template <class V>
-void zon_fields(V& v, Sample& r) {
+constexpr void zon_fields(V& v, Sample& r) {
     v.field("small", r.small);
     v.field("maybe", r.maybe);
     v.field("big", r.big);
@@ -61,7 +61,7 @@ struct Needs {
     uint8_t speed = 0;
 };
 template <class V>
-void zon_fields(V& v, Needs& r) {
+constexpr void zon_fields(V& v, Needs& r) {
     v.field("backdrop", r.backdrop);
     v.required("track", r.track);
     v.required("speed", r.speed);
@@ -74,7 +74,7 @@ struct Pair {
     uint8_t b = 7;
 };
 template <class V>
-void zon_fields(V& v, Pair& r) {
+constexpr void zon_fields(V& v, Pair& r) {
     v.required("a", r.a);
     v.field("b", r.b);
 }
@@ -83,7 +83,7 @@ struct HasPair {
     Pair pair{};
 };
 template <class V>
-void zon_fields(V& v, HasPair& r) {
+constexpr void zon_fields(V& v, HasPair& r) {
     v.field("pair", r.pair);
 }
 

@@ -20,7 +20,7 @@ struct Limits {
     bool operator==(const Limits&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Limits& r) {
+constexpr void zon_fields(V& v, Limits& r) {
     v.field("back_frames", r.back_frames);
     v.field("low", r.low);
     v.field("warp", r.warp);
@@ -39,7 +39,7 @@ struct Holder {
     bool operator==(const Holder&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Holder& r) {
+constexpr void zon_fields(V& v, Holder& r) {
     v.field("start", r.start);
     v.field("share", r.share);
     v.field("numbers", r.numbers);
@@ -168,7 +168,7 @@ struct Frames {
     bool operator==(const Frames&) const = default;
 };
 template <class V>
-void zon_fields(V& v, Frames& r) {
+constexpr void zon_fields(V& v, Frames& r) {
     v.field("frames", r.frames);
     v.field("stop", r.stop);
 }
