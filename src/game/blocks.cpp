@@ -1,5 +1,6 @@
 #include "game/blocks.hpp"
 
+#include "base/invariant.hpp"
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
@@ -22,11 +23,11 @@ int64_t cycle_step(const std::string& cycle, uint32_t count) {
     return static_cast<uint8_t>(cycle[count % cycle.size()]);
 }
 
-// The tile of a map cell inside the map, or null for a cell without a tile or a number
-// beyond the pack's tiles.
+// The tile of a map cell inside the map, or null for a cell without a tile.
 const pack::Tile* tile_at(const Game& game, const pack::Pack& pack, int64_t column, int64_t row) {
     const uint16_t tile = game.cells[cell_index(game, column, row)];
-    if (tile == no_tile || tile >= pack.tiles.size()) return nullptr;
+    if (tile == no_tile) return nullptr;
+    VORLANTH_ASSERT(tile < pack.tiles.size());   // the area loader refuses a cell beyond the tiles
     return &pack.tiles[tile];
 }
 

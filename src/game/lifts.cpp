@@ -1,6 +1,7 @@
 // Lifts, springs, spin bars, climbing vines and climbing.
 #include "game/lifts.hpp"
 
+#include "base/invariant.hpp"
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
@@ -232,7 +233,7 @@ void update_spin_bar(Game& game, const pack::Pack& pack, Object& object) {
     if (bars.spin_steps == 0 || bars.spin_positions.empty()) return;
 
     const int64_t turn = floor_mod(whole_pixels(bar.angle), bars.spin_steps);
-    if (static_cast<size_t>(turn) >= bars.spin_positions.size()) return;
+    VORLANTH_ASSERT(static_cast<size_t>(turn) < bars.spin_positions.size());   // the params' rules: a list per step
     const std::vector<Point>& balls = bars.spin_positions[static_cast<size_t>(turn)];
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
         Player& p = game.players[i];

@@ -1,5 +1,6 @@
 #include "game/motion.hpp"
 
+#include "base/invariant.hpp"
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
@@ -50,7 +51,7 @@ pack::TileKind read_cell_kind(const Game& game, const pack::Pack& pack, const Ob
     if (!in_map(game, column, row)) return TileKind::empty;
     const uint16_t tile = game.cells[cell_index(game, column, row)];
     if (tile == no_tile) return TileKind::solid;
-    if (tile >= pack.tiles.size()) return TileKind::empty;
+    VORLANTH_ASSERT(tile < pack.tiles.size());   // the area loader refuses a cell beyond the tiles
     return pack.tiles[tile].kind;
 }
 

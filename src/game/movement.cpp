@@ -1,5 +1,6 @@
 #include "game/movement.hpp"
 
+#include "base/invariant.hpp"
 #include "game/blocks.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
@@ -246,7 +247,7 @@ pack::Tile read_cell(const Game& game, const pack::Pack& pack, const Player& pla
     if (!in_map(game, column, row)) return tile_zero(pack);
     const uint16_t number = game.cells[cell_index(game, column, row)];
     if (number == no_tile) return pack::Tile{.kind = pack::TileKind::solid};
-    if (number >= pack.tiles.size()) return pack::Tile{};
+    VORLANTH_ASSERT(number < pack.tiles.size());   // the area loader refuses a cell beyond the tiles
     const pack::Tile& tile = pack.tiles[number];
     if (tile.kind == pack::TileKind::spring) {
         // A spring that another player rides is not there for this one.

@@ -1,5 +1,6 @@
 #include "game/object_table.hpp"
 
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 
 namespace vorlanth::game {
@@ -17,7 +18,7 @@ Object* spawn_object(Game& game, const Object& object) {
 }
 
 void remove_object(Game& game, size_t slot) {
-    if (slot >= game.object_count) return;
+    VORLANTH_ASSERT(slot < game.object_count);
     for (size_t i = slot + 1; i < game.object_count; ++i) game.objects[i - 1] = game.objects[i];
     --game.object_count;
 }

@@ -2,6 +2,7 @@
 // leaves, the three ways into a pipe and the pipe mode's step.
 #include "game/level_end.hpp"
 
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
 #include "game/movement.hpp"
@@ -21,7 +22,8 @@ pack::TileMark mark_at(const Game& game, const pack::Pack& pack, int64_t x, int6
     const int64_t row = floor_div(y, cell_size);
     if (!in_map(game, column, row)) return pack::TileMark::none;
     const uint16_t tile = game.cells[cell_index(game, column, row)];
-    if (tile == no_tile || tile >= pack.tiles.size()) return pack::TileMark::none;
+    if (tile == no_tile) return pack::TileMark::none;
+    VORLANTH_ASSERT(tile < pack.tiles.size());   // the area loader refuses a cell beyond the tiles
     return pack.tiles[tile].mark;
 }
 

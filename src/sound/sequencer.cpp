@@ -1,5 +1,7 @@
 #include "sound/sequencer.hpp"
 
+#include "base/invariant.hpp"
+
 namespace vorlanth::sound {
 
 namespace {
@@ -187,7 +189,7 @@ void step_sequencer(Sequencer& seq, const SoundBank& bank, SoundQueue& queue) {
         push_command(queue, level_command(track->sample_level & 0x7F));
         seq.level_due = false;
     }
-    if (seq.part >= track->parts.size()) return;   // never, with a checked bank
+    VORLANTH_ASSERT(seq.part < track->parts.size());   // the bank's check: a loop within the parts
 
     // The part ends with its lead voice's last note.
     const Channel& lead = seq.channels[static_cast<size_t>(track->lead_voice)];
@@ -215,11 +217,11 @@ void step_sequencer(Sequencer& seq, const SoundBank& bank, SoundQueue& queue) {
             clear_channels(seq);
             track = resumed;
             push_command(queue, level_command(track->sample_level & 0x7F));
-            if (seq.part >= track->parts.size()) return;
+            VORLANTH_ASSERT(seq.part < track->parts.size());
         } else if (track->loop) {
             seq.part = *track->loop;
             clear_channels(seq);
-            if (seq.part >= track->parts.size()) return;
+            VORLANTH_ASSERT(seq.part < track->parts.size());
         } else {
             end_track(seq, bank, queue);
             return;

@@ -42,9 +42,6 @@ TEST_F(MotionTest, CellKindsAsObjectsRead) {
                          Case{320, 48, TileKind::empty}, Case{0, 64, TileKind::empty}, Case{16, 40, TileKind::empty}}) {
         EXPECT_EQ(read_cell_kind(*game, pack, item, c.x, c.y), c.kind) << c.x << "," << c.y;
     }
-    // A tile number beyond the pack's tiles reads empty.
-    game->cells[cell_index(*game, 0, 3)] = 500;
-    EXPECT_EQ(read_cell_kind(*game, pack, item, 0, 48), TileKind::empty);
 }
 
 TEST_F(MotionTest, AnEnemyLowEnoughFallsThroughAnyFloor) {
