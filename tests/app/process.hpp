@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built vorlanth program with chosen arguments and environment and collects
 // its exit status and its standard output and error.
+#include "temp_folder.hpp"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -44,9 +46,8 @@ inline std::string read_whole(const std::filesystem::path& p) {
 inline ProcessResult run_program_file(const std::string& exe, const std::vector<std::string>& args,
                                       const RunEnvironment& env = {}) {
     namespace stdfs = std::filesystem;
-    std::string pattern = (stdfs::temp_directory_path() / "vorlanth-run-XXXXXX").string();
-    stdfs::path dir = ::mkdtemp(pattern.data());
-    stdfs::path out_path = dir / "out", err_path = dir / "err";
+    const TempFolder dir;
+    const stdfs::path out_path = dir.path / "out", err_path = dir.path / "err";
 
     std::vector<std::string> argv_strings{exe};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -96,8 +97,6 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
     }
     result.out = read_whole(out_path);
     result.err = read_whole(err_path);
-    std::error_code ec;
-    stdfs::remove_all(dir, ec);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "base/files.hpp"
+#include "temp_folder.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -17,19 +18,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct TempFolder {
-    stdfs::path path;
-    TempFolder() {
-        std::string pattern = (stdfs::temp_directory_path() / "vorlanth-files-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        stdfs::remove_all(path, ec);
-    }
-    std::string str() const { return path.string(); }
-};
+using testing::TempFolder;
 
 void put(const stdfs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
@@ -58,7 +47,7 @@ TEST(Files, ReadLimitRefusesAFileOfExactlyTheLimit) {
                    Case{5000, 5001, true}, Case{5001, 5001, false}, Case{1048575, 1048576, true},
                    Case{1048576, 1048576, false}}) {
         put(t.path / "f", std::string(c.size, 'x'));
-        auto dir = open_dir(cwd(), t.str());
+        auto dir = open_dir(cwd(), t.path.string());
         ASSERT_TRUE(dir);
         auto bytes = read_file(*dir, "f", c.limit);
         if (c.read) {
@@ -75,7 +64,7 @@ TEST(Files, OpenAndReadFailuresAreErrorValues) {
     TempFolder t;
     stdfs::create_directory(t.path / "sub");
     put(t.path / "plain", "x");
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     EXPECT_EQ(read_file(*dir, "missing", 100).error(), Error::FileNotFound);
     EXPECT_EQ(read_file(*dir, "sub", 100).error(), Error::IsDir);
@@ -92,7 +81,7 @@ TEST(Files, OnlyRegularFilesAreReadAndNoneBlocks) {
     ASSERT_EQ(::mkfifo((t.path / "pipe").c_str(), 0600), 0);
     stdfs::create_symlink(t.path / "pipe", t.path / "link-to-pipe");
     stdfs::create_symlink(t.path / "plain", t.path / "link-to-plain");
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     ::alarm(20);
     EXPECT_EQ(read_file(*dir, "pipe", 100).error(), Error::NotRegularFile);
@@ -109,7 +98,7 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     TempFolder t;
     stdfs::create_directories(t.path / "a" / "b");
     put(t.path / "a" / "b" / "f.zon", "old");
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     ASSERT_TRUE(write_file_atomically(*dir, "a/b/f.zon", std::string_view("new text")));
     EXPECT_EQ(get(t.path / "a" / "b" / "f.zon"), "new text");
@@ -120,7 +109,7 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
 
 TEST(Files, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary) {
     TempFolder t;
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     // The rename fails: the destination is a folder that is not empty.
     stdfs::create_directories(t.path / "dest" / "inside");
@@ -146,7 +135,7 @@ TEST(Files, AtomicWriteThatFailsWhileWritingKeepsTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{8, 8};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto dir = open_dir(cwd(), t.str());
+        auto dir = open_dir(cwd(), t.path.string());
         if (!dir) ::_exit(2);
         auto done = write_file_atomically(*dir, "f", std::string_view(std::string(100000, 'z')));
         ::_exit(!done && done.error() == Error::FileTooBig ? 0 : 1);
@@ -161,7 +150,7 @@ TEST(Files, AtomicWriteThatFailsWhileWritingKeepsTheOldFile) {
 
 TEST(Files, MakePathRenameDeleteAndList) {
     TempFolder t;
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     ASSERT_TRUE(make_path(*dir, "saves/packs"));
     ASSERT_TRUE(make_path(*dir, "saves/packs/"));  // existing folders are accepted
@@ -191,7 +180,7 @@ TEST(Files, MakePathRenameDeleteAndList) {
 
 TEST(Files, CreateFileWritesAndTruncates) {
     TempFolder t;
-    auto dir = open_dir(cwd(), t.str());
+    auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
     put(t.path / "out", "a much longer old text");
     {

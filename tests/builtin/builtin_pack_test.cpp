@@ -8,6 +8,7 @@
 #include "pack/texts.hpp"
 #include "params/params.hpp"
 #include "sound/bank.hpp"
+#include "temp_folder.hpp"
 #include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -332,9 +332,8 @@ std::string file_bytes(const std::filesystem::path& path) {
 
 // The committed members are exactly what the generator makes from the sources.
 TEST(BuiltinPack, MembersAreWhatTheGeneratorMakes) {
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("vorlanth-builtin-gen-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(out);
+    const testing::TempFolder folder;
+    const std::filesystem::path& out = folder.path;
     const std::string command = "python3 " VORLANTH_SOURCE_DIR "/src/builtin/gen/pack.py --no-preview --out " +
                                 out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -346,7 +345,6 @@ TEST(BuiltinPack, MembersAreWhatTheGeneratorMakes) {
         EXPECT_EQ(generated, file_bytes(std::filesystem::path(VORLANTH_SOURCE_DIR "/src/builtin") / name))
             << name << " differs from the generator's output: run python3 src/builtin/gen/pack.py";
     }
-    std::filesystem::remove_all(out);
 }
 
 }

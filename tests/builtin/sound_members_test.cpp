@@ -7,10 +7,9 @@
 #include "sound/bank.hpp"
 #include "sound/check.hpp"
 #include "sound/read_bank.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,22 +46,8 @@ std::vector<std::string> sound_member_names() {
     return names;
 }
 
-// A folder of its own under the system's temporary folder, removed at the end.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorlanth-sound-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 TEST(BuiltinSound, GeneratorMakesTheCommittedMembersByteForByte) {
-    TempDir out;
-    ASSERT_FALSE(out.path.empty());
+    const testing::TempFolder out;
     const std::string command = "python3 '" + builtin_dir + "/gen/sound.py' --out '" + out.path.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const std::string& name : sound_member_names()) {
