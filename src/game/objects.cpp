@@ -13,12 +13,13 @@
 
 namespace vorlanth::game {
 
-void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only) {
-    run_update_pass(game, pack, first_slot, player, fireballs_only, update_object_kind);
+void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, ObjectPass pass) {
+    run_update_pass(game, pack, first_slot, player, pass, update_object_kind);
 }
 
-void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only,
+void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, ObjectPass pass,
                      ObjectUpdate update) {
+    const bool fireballs_only = pass == ObjectPass::fireballs_of_player;
     for (size_t slot = first_slot; slot < game.object_count; ++slot) {
         Object& object = game.objects[slot];
         if (object.gone) continue;

@@ -13,15 +13,19 @@ namespace vorlanth::game {
 struct Game;
 struct Object;
 
-// One update pass from `first_slot`, over the fireballs of `player` (fireballs_only) or over
-// every object but fireballs. The count is read again before every slot, so objects
-// spawned during the pass are reached by it.
-void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only);
+// The objects an update pass takes: the fireballs of one player, or every object but
+// fireballs.
+enum class ObjectPass : uint8_t { fireballs_of_player, all_but_fireballs };
+
+// One update pass from `first_slot` over the objects `pass` takes (`player` names the
+// player whose fireballs; the other pass leaves it unused). The count is read again before
+// every slot, so objects spawned during the pass are reached by it.
+void update_objects(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, ObjectPass pass);
 
 // The same pass with another update for the handled objects (update_objects passes
 // update_object_kind).
 using ObjectUpdate = void (*)(Game& game, const pack::Pack& pack, Object& object);
-void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, bool fireballs_only,
+void run_update_pass(Game& game, const pack::Pack& pack, size_t first_slot, uint8_t player, ObjectPass pass,
                      ObjectUpdate update);
 
 // The object's kind update.

@@ -95,13 +95,13 @@ void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     // object, then the swarms and what they sent in this step.
     prepare_objects(game, pack);
     for (size_t i = 0; i < game.player_count && i < max_players; ++i)
-        update_objects(game, pack, 0, static_cast<uint8_t>(i), true);
+        update_objects(game, pack, 0, static_cast<uint8_t>(i), ObjectPass::fireballs_of_player);
     collide_enemies(game, pack);
-    update_objects(game, pack, 0, 0, false);
+    update_objects(game, pack, 0, 0, ObjectPass::all_but_fireballs);
     remove_gone_objects(game);
     const size_t sent_from = game.object_count;
     send_swarms(game, pack);
-    update_objects(game, pack, sent_from, 0, false);
+    update_objects(game, pack, sent_from, 0, ObjectPass::all_but_fireballs);
     remove_gone_objects(game);
 
     if (Player* ending = ending_player(game); ending != nullptr && mode_of(*ending) == PlayerMode::castle) {

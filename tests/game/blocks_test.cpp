@@ -571,7 +571,7 @@ struct BlockObjects : ::testing::Test {
     // One update pass over every object but fireballs.
     void pass() {
         g.events.reset();
-        update_objects(g, pack, 0, 0, false);
+        update_objects(g, pack, 0, 0, ObjectPass::all_but_fireballs);
     }
 };
 
@@ -829,7 +829,7 @@ TEST_F(BlockObjects, WhoCanTakeAnItem) {
         rising.rise_steps = 2;
         spawn_object(g2, make_object(64, 48 - k.risen + 1, rising));
         const Power before[2] = {g2.players[0].power, g2.players[1].power};
-        update_objects(g2, two->pack, 0, 0, false);
+        update_objects(g2, two->pack, 0, 0, ObjectPass::all_but_fireballs);
         EXPECT_EQ(g2.objects[0].gone, k.taker >= 0);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(g2.players[i].power != before[i], i == k.taker) << i;
     }

@@ -110,7 +110,7 @@ TEST(UpdatePass, ObjectsSpawnedInAPassAreReachedByIt) {
     const pack::Pack pack = flat_pack();
     spawn_object(*game, make_object(0, 0, PolePoints{1}));
     updated.clear();
-    run_update_pass(*game, pack, 0, 0, false, spawning_update);
+    run_update_pass(*game, pack, 0, 0, ObjectPass::all_but_fireballs, spawning_update);
     ASSERT_EQ(game->object_count, 3);
     // The spawned pole points acted in the same pass; the walker (a first-step kind) only
     // counted its first step.
@@ -120,7 +120,7 @@ TEST(UpdatePass, ObjectsSpawnedInAPassAreReachedByIt) {
     EXPECT_EQ(game->objects[2].age, 1u);
 
     updated.clear();
-    run_update_pass(*game, pack, 0, 0, false, spawning_update);
+    run_update_pass(*game, pack, 0, 0, ObjectPass::all_but_fireballs, spawning_update);
     // The walker acts from its second pass on; the new walker (serial 3) waits again.
     EXPECT_EQ(updated, (std::vector<uint32_t>{0, 1, 2, 4}));
     EXPECT_EQ(game->objects[1].age, 2u);
@@ -138,16 +138,16 @@ TEST(UpdatePass, EachPassHandlesItsOwnSetFromItsFirstSlot) {
     spawn_object(*game, make_object(0, 0, Cannon{}));                                          // 4
 
     updated.clear();
-    run_update_pass(*game, pack, 0, 1, true, spawning_update);
+    run_update_pass(*game, pack, 0, 1, ObjectPass::fireballs_of_player, spawning_update);
     EXPECT_EQ(updated, (std::vector<uint32_t>{0}));
     updated.clear();
-    run_update_pass(*game, pack, 0, 0, true, spawning_update);
+    run_update_pass(*game, pack, 0, 0, ObjectPass::fireballs_of_player, spawning_update);
     EXPECT_EQ(updated, (std::vector<uint32_t>{2}));
     updated.clear();
-    run_update_pass(*game, pack, 0, 0, false, spawning_update);
+    run_update_pass(*game, pack, 0, 0, ObjectPass::all_but_fireballs, spawning_update);
     EXPECT_EQ(updated, (std::vector<uint32_t>{1, 4}));
     updated.clear();
-    run_update_pass(*game, pack, 2, 0, false, spawning_update);
+    run_update_pass(*game, pack, 2, 0, ObjectPass::all_but_fireballs, spawning_update);
     EXPECT_EQ(updated, (std::vector<uint32_t>{4}));
     EXPECT_EQ(game->objects[3].age, 0u);
 }
@@ -225,7 +225,7 @@ TEST(FrozenObjects, AFrozenObjectKeepsItsAge) {
     spawn_object(*game, make_object(0, 0, Cannon{}));
     spawn_object(*game, make_object(0, 0, Fragment{}));
     updated.clear();
-    run_update_pass(*game, pack, 0, 0, false, spawning_update);
+    run_update_pass(*game, pack, 0, 0, ObjectPass::all_but_fireballs, spawning_update);
     EXPECT_EQ(updated, (std::vector<uint32_t>{1}));
     EXPECT_EQ(game->objects[0].age, 0u);
 }
