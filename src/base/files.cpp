@@ -1,6 +1,9 @@
 #include "base/files.hpp"
 
+#include "base/unfinished.hpp"
+
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -215,54 +218,236 @@ Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view pat
     return read_to_end(*file, limit);
 }
 
-Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes) {
-    std::string_view folder_path = parent_path(path);
-    std::string_view name = base_name(path);
-    if (name.empty()) return fail(Error::IsDir);
-    auto dest_name = terminated(name);
-    if (!dest_name) return fail(dest_name.error());
+namespace {
 
-    // The destination's folder; the caller's folder itself when the path has no "/".
-    Dir opened;
-    int folder = at.handle;
-    if (!folder_path.empty()) {
-        auto o = open_dir(at, folder_path);
-        if (!o) return fail(o.error());
-        opened = std::move(*o);
-        folder = opened.handle;
-    }
+Stamp stamp_from(const struct stat& st) {
+    return Stamp{.exists = true,
+                 .regular = S_ISREG(st.st_mode),
+                 .folder = S_ISDIR(st.st_mode),
+                 .device = static_cast<unsigned long long>(st.st_dev),
+                 .inode = static_cast<unsigned long long>(st.st_ino),
+                 .size = static_cast<long long>(st.st_size),
+                 .written_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
 
-    // Create the temporary file, drawing a new name while one is taken.
-    std::string temp;
-    File file;
-    for (int attempt = 0;; attempt++) {
-        temp = temporary_name();
-        int h = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (h >= 0) {
-            file = File(h);
-            break;
-        }
-        if ((errno == EEXIST || errno == ETXTBSY || errno == EBUSY) && attempt < 100) continue;
-        return fail_errno();
-    }
+// The name of a temporary for the destination `name`: "." + name + "." + 16 hexadecimal
+// digits + ".part", the name cut short where the whole would be too long for a folder.
+std::string temporary_for(std::string_view name) {
+    constexpr size_t added = 1 + 1 + 16 + 5;
+    if (name.size() > NAME_MAX - added) name = name.substr(0, NAME_MAX - added);
+    std::string out;
+    out.reserve(name.size() + added);
+    out += '.';
+    out += name;
+    out += '.';
+    out += temporary_name();
+    out += ".part";
+    return out;
+}
 
-    Status done = write_all(file, bytes);
-    if (done) done = sync_file(file);
-    const Status closed = close_written(file);
-    if (done) done = closed;
-    if (done && ::renameat(folder, temp.c_str(), folder, dest_name->c_str()) != 0) done = fail_errno();
-    if (!done) {
-        ::unlinkat(folder, temp.c_str(), 0);
-        return done;
+// Gives the new file at `h` the owner and mode of the file it will replace. The owner is
+// set where the process may (a file of another user keeps at least its group where it
+// can); the mode always, since a file the user kept private must stay so.
+Status take_over(int h, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(h, &now) != 0) return fail_errno();
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(h, old.st_uid, old.st_gid) != 0) (void)::fchown(h, static_cast<uid_t>(-1), old.st_gid);
     }
-    // Make the rename itself durable; the new contents are already in place.
-    if (folder != AT_FDCWD) ::fsync(folder);
+    if (::fchmod(h, old.st_mode & 07777) != 0) return fail_errno();
     return {};
 }
 
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text) {
+}
+
+Result<Stamp> stamp_of(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, 0) != 0) {
+        if (errno == ENOENT) return Stamp{};
+        return fail_errno();
+    }
+    return stamp_from(st);
+}
+
+Result<Stamp> stamp_of(const File& file) {
+    struct stat st {};
+    if (::fstat(file.handle, &st) != 0) return fail_errno();
+    return stamp_from(st);
+}
+
+Result<std::string> final_path(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    try {
+        std::string current = std::move(*p);
+        for (int hop = 0; hop <= 40; ++hop) {
+            struct stat st {};
+            if (::fstatat(at.handle, current.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) return current;
+                return fail_errno();
+            }
+            if (!S_ISLNK(st.st_mode)) return current;
+            std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(at.handle, current.c_str(), target.data(), target.size());
+            if (n < 0) return fail_errno();
+            target.resize(static_cast<size_t>(n));
+            if (target.empty()) return fail(Error::FileNotFound);
+            if (target.front() == '/') current = std::move(target);
+            else current = join_path(parent_path(current), target);
+        }
+        return fail(Error::SymLinkLoop);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix) {
+    Result<std::string> file = final_path(at, path);
+    if (!file) return fail(file.error());
+    struct stat st {};
+    if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
+    if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+    if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+    try {
+        for (unsigned n = 0; n < 1000; ++n) {
+            std::string kept = *file + std::string(suffix);
+            if (n > 0) kept += "." + std::to_string(n);
+            if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+            if (errno == EEXIST) continue;
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+            // A file system that cannot rename without replacing: a second name that
+            // cannot replace anything, then the first name goes.
+            if (::linkat(at.handle, file->c_str(), at.handle, kept.c_str(), 0) != 0) {
+                if (errno == EEXIST) continue;
+                return fail_errno();
+            }
+            if (::unlinkat(at.handle, file->c_str(), 0) != 0) {
+                const Error e = error_from_errno(errno);
+                ::unlinkat(at.handle, kept.c_str(), 0);
+                return fail(e);
+            }
+            return kept;
+        }
+        return fail(Error::PathAlreadyExists);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Temporary::Temporary(Temporary&& other) noexcept
+    : folder(std::move(other.folder)),
+      name(std::move(other.name)),
+      destination(std::move(other.destination)),
+      file(std::move(other.file)),
+      slot(other.slot) {
+    other.slot = -1;
+    other.name.clear();
+}
+
+Temporary& Temporary::operator=(Temporary&& other) noexcept {
+    if (this != &other) {
+        remove_temporary(*this);
+        folder = std::move(other.folder);
+        name = std::move(other.name);
+        destination = std::move(other.destination);
+        file = std::move(other.file);
+        slot = other.slot;
+        other.slot = -1;
+        other.name.clear();
+    }
+    return *this;
+}
+
+Temporary::~Temporary() { remove_temporary(*this); }
+
+Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
+    Result<std::string> target = final_path(at, path);
+    if (!target) return fail(target.error());
+    try {
+        const std::string_view folder_path = parent_path(*target);
+        const std::string_view name = base_name(*target);
+        if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+        struct stat old {};
+        const bool replacing = ::fstatat(at.handle, target->c_str(), &old, 0) == 0;
+        if (!replacing && errno != ENOENT) return fail_errno();
+        if (replacing) {
+            if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
+            // A file the user made read-only is not replaced behind their back.
+            if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
+        }
+
+        Temporary t;
+        auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
+        if (!folder) return fail(folder.error());
+        t.folder = std::move(*folder);
+        t.destination = std::string(name);
+        for (int attempt = 0;; ++attempt) {
+            std::string temporary = temporary_for(name);
+            // Listed before it exists, so that no moment is left in which an ending
+            // signal would leave it behind.
+            t.slot = list_unfinished(t.folder.handle, temporary);
+            const int h = ::openat(t.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (h >= 0) {
+                t.file = File(h);
+                t.name = std::move(temporary);
+                break;
+            }
+            const int err = errno;
+            unlist_unfinished(t.slot);
+            if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
+            const Error e = error_from_errno(err);
+            return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+        }
+        if (replacing) {
+            if (Status s = take_over(t.file.handle, old); !s) return fail(s.error());
+        }
+        return t;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Status finish_temporary(Temporary& t) {
+    Status done = close_written(t.file);
+    if (done && ::renameat(t.folder.handle, t.name.c_str(), t.folder.handle, t.destination.c_str()) != 0)
+        done = fail_errno();
+    if (!done) {
+        remove_temporary(t);
+        return done;
+    }
+    t.name.clear();
+    unlist_unfinished(t.slot);
+    return {};
+}
+
+void remove_temporary(Temporary& t) {
+    close_file(t.file);
+    if (!t.name.empty() && t.folder.is_open()) ::unlinkat(t.folder.handle, t.name.c_str(), 0);
+    t.name.clear();
+    unlist_unfinished(t.slot);
+}
+
+Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
+                             Stamp* written) {
+    Result<Temporary> t = create_temporary(at, path);
+    if (!t) return fail(t.error());
+    Status done = write_all(t->file, bytes);
+    if (done) done = sync_file(t->file);
+    struct stat st {};
+    if (done && written != nullptr && ::fstat(t->file.handle, &st) != 0) done = fail_errno();
+    if (done) done = finish_temporary(*t);
+    if (!done) return done;
+    if (written != nullptr) *written = stamp_from(st);
+    // Make the rename itself durable; the new contents are already in place.
+    ::fsync(t->folder.handle);
+    return {};
+}
+
+Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written) {
     return write_file_atomically(
-        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written);
 }
 
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path) {

@@ -83,12 +83,76 @@ Result<std::vector<unsigned char>> read_to_end(const File& file, size_t limit);
 // open_file and read_to_end in one.
 Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit);
 
-// Replaces the file at `path` in one step: the bytes go to a new file under a temporary
-// name in the same folder, are flushed to the disk, and the file is renamed over the
-// destination. On any failure the temporary file is removed and the destination keeps
-// its old contents. The destination's folder must exist.
-Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes);
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text);
+// What tells one version of a file from another: its device, its inode, its size and the
+// time it was last written. `exists` is false when there is no file of that name;
+// `regular` and `folder` tell a file from a folder, a pipe or a device.
+struct Stamp {
+    bool exists = false;
+    bool regular = false;
+    bool folder = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long written_ns = 0;
+
+    bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the file at `path`, after links. No file there is a stamp that does not
+// exist; other failures are the system's errors.
+Result<Stamp> stamp_of(const Dir& at, std::string_view path);
+// The stamp of an open file.
+Result<Stamp> stamp_of(const File& file);
+
+// The path of the file that `path` stands for: a link is followed (a relative target is
+// taken from the link's own folder) until a name that is no link, which need not exist.
+// SymLinkLoop after 40 links.
+Result<std::string> final_path(const Dir& at, std::string_view path);
+
+// Moves the file that `path` stands for (after links) out of the way under the first free
+// name of "<file><suffix>", "<file><suffix>.1", "<file><suffix>.2", ..., never replacing
+// a file, and returns that name (relative to `at` when the file's path is).
+Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix);
+
+// A new file beside a destination, to be renamed over it when whole. Its name is "." and
+// the destination's name, "." and 16 hexadecimal digits, and ".part": recognisable, hidden,
+// and listed among the unfinished temporaries (base/unfinished.hpp) from before it exists.
+struct Temporary {
+    Dir folder;               // the destination's folder
+    std::string name;         // the temporary's name in it
+    std::string destination;  // the destination's name in it
+    File file;                // open for writing
+    int slot = -1;            // its entry in the list of unfinished temporaries
+
+    Temporary() = default;
+    Temporary(Temporary&& other) noexcept;
+    Temporary& operator=(Temporary&& other) noexcept;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary();  // a temporary not renamed by then is removed
+};
+
+// The temporary for replacing the file at `path`. Links are followed to the file they lead
+// to (which need not exist yet), so that a link stays a link and the file it names is
+// replaced. The temporary takes the mode of the file it will replace and, where the
+// process may set it, its owner. IsDir when a folder holds the name; AccessDenied when the
+// file is there but may not be written.
+Result<Temporary> create_temporary(const Dir& at, std::string_view path);
+
+// Closes the temporary (a late write error is the result) and renames it over the
+// destination. On failure it is removed and the destination keeps what it held.
+Status finish_temporary(Temporary& temporary);
+
+// Removes the temporary; the destination keeps what it held.
+void remove_temporary(Temporary& temporary);
+
+// Replaces the file at `path` in one step: the bytes go to a temporary beside it
+// (create_temporary), are flushed to the disk, and the temporary is renamed over the
+// destination. On any failure the temporary is removed and the destination keeps its old
+// contents. The destination's folder must exist. With `written`, the stamp of the new file.
+Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
+                             Stamp* written = nullptr);
+Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr);
 
 // A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
 std::string temporary_name();

@@ -2,15 +2,15 @@
 // The files the tools make for the user (a picture, a sound, a list of hashes): each is
 // written whole or not at all.
 //
-// The bytes go to a new file under a temporary name in the destination's folder, which is
-// renamed over the destination only when every byte is written and the file is closed
-// without an error. (It is not flushed to the disk first, unlike the user's own files: a
-// tool's output can be made again, and a flush costs --map a quarter of its time.) A failed
-// or unfinished output is removed and leaves an older file of that name as it was: the
-// temporary also goes when the process ends early, by std::exit or by SIGINT, SIGTERM or
-// SIGHUP. A destination that is a named pipe or a device (/dev/stdout, say) is written
-// straight, since it cannot be replaced; a folder is refused with IsDir before anything is
-// written.
+// The bytes go to a temporary beside the destination (fs::create_temporary: a link is
+// followed to the file it names, which keeps its mode and owner), renamed over the
+// destination only when every byte is written and the file is closed without an error.
+// (It is not flushed to the disk first, unlike the user's own files: a tool's output can
+// be made again, and a flush costs --map a quarter of its time.) A failed or unfinished
+// output is removed and leaves an older file of that name as it was; the temporary also
+// goes when the process ends early, by std::exit or by a signal (base/unfinished.hpp). A
+// destination that is a named pipe or a device (/dev/stdout, say) is written straight,
+// since it cannot be replaced; a folder is refused with IsDir before anything is written.
 #include "base/error.hpp"
 #include "base/files.hpp"
 
@@ -23,20 +23,9 @@
 namespace vorlanth::fs {
 
 struct OutputFile {
-    File file;
-    Dir folder;               // the destination's folder (not open when written straight)
-    std::string temporary;    // the temporary's name in `folder`; empty when written straight
-    std::string destination;  // the destination's name in `folder`
+    Temporary temporary;  // its file is the destination itself when written straight
+    bool straight = false;
     std::vector<unsigned char> buffer;  // bytes not yet handed to the system
-    int slot = -1;            // its entry in the table of unfinished temporaries
-
-    OutputFile() = default;
-    OutputFile(OutputFile&& other) noexcept;
-    OutputFile& operator=(OutputFile&& other) noexcept;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    // An output not finished by then is abandoned.
-    ~OutputFile();
 };
 
 // Starts an output for `path` (relative to the current folder). The errors are the

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -116,34 +117,86 @@ TEST(Outputs, ARunThatEndsEarlyKeepsTheOldFile) {
     EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"});
 }
 
-// A long --wav ended by SIGTERM while it writes: its temporary goes with it. (The run
-// would take minutes; the signal comes as soon as the temporary is there.)
-TEST(Outputs, ARunEndedBySigtermLeavesNoTemporary) {
+// A long run ended by a signal while it writes: its temporary goes with it, and the process
+// ends by that signal as it would have. Each signal whose default action ends the process
+// and can be caught, with its default action restored in the child (a background job of a
+// script ignores SIGINT and SIGQUIT). The runs would take minutes; the signal comes as soon
+// as the temporary is there.
+TEST(Outputs, ARunEndedBySignalLeavesNoTemporary) {
+    const std::vector<const char*> wav{"--sound", "area0", "--frames", "2684354", "--wav", "out/old.file"};
+    const std::vector<const char*> hashes{"--script", "r9999999", "--hashes", "out/old.file"};
+    const struct {
+        int signal;
+        const std::vector<const char*>* run;
+    } cases[] = {{SIGTERM, &wav}, {SIGINT, &wav},     {SIGHUP, &hashes}, {SIGQUIT, &wav},
+                 {SIGPIPE, &wav}, {SIGUSR1, &hashes}, {SIGUSR2, &wav},   {SIGALRM, &hashes}};
+    for (const auto& c : cases) {
+        TempFolder t;
+        t.write("out/old.file", "the old contents");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::signal(c.signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (::chdir(t.path.c_str()) != 0) ::_exit(127);
+            std::vector<const char*> argv{VORLANTH_EXE, "--data", "data"};
+            argv.insert(argv.end(), c.run->begin(), c.run->end());
+            argv.push_back(nullptr);
+            ::execv(VORLANTH_EXE, const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        bool started = false;
+        for (int i = 0; i < 60000 && !started; ++i) {
+            started = names_in(t.path / "out").size() == 2;
+            if (!started) ::usleep(1000);
+        }
+        ::kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string what = strsignal(c.signal);
+        ASSERT_TRUE(started) << what << ": no temporary appeared";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what;
+        EXPECT_EQ(testing::read_whole(t.path / "out/old.file"), "the old contents") << what;
+        EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"}) << what;
+    }
+}
+
+// An output keeps what the user set on the file it replaces: its mode, and a link stays a
+// link whose file is replaced whole; a link to a file not yet there makes that file, whole
+// or not at all.
+TEST(Outputs, AReplacedFileKeepsItsModeAndItsLink) {
     TempFolder t;
-    t.write("out/old.file", "the old contents");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(t.path.c_str()) != 0) ::_exit(127);
-        ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", "data", "--sound", "area0", "--frames", "2684354", "--wav",
-                "out/old.file", static_cast<char*>(nullptr));
-        ::_exit(127);
+    t.write("out/private.png", "old");
+    ::chmod((t.path / "out" / "private.png").c_str(), 0600);
+    t.write("elsewhere/real.png", "old");
+    stdfs::create_symlink("../elsewhere/real.png", t.path / "out" / "link.png");
+    stdfs::create_symlink("../elsewhere/new.png", t.path / "out" / "dangling.png");
+    const testing::RunEnvironment here{.vars = {}, .cwd = t.path.string()};
+    for (const char* out : {"out/private.png", "out/link.png", "out/dangling.png"}) {
+        const auto r = testing::run_vorlanth({"--data", "data", "--color-swatch", out}, here);
+        EXPECT_EQ(r.status, 0) << out << ": " << r.err;
+        EXPECT_TRUE(testing::read_whole(t.path / out).starts_with("\x89PNG")) << out;
     }
-    bool started = false;
-    for (int i = 0; i < 60000 && !started; ++i) {
-        started = names_in(t.path / "out").size() == 2;
-        if (!started) ::usleep(1000);
-    }
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(started) << "no temporary appeared";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(testing::read_whole(t.path / "out/old.file"), "the old contents");
-    EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"});
+    EXPECT_EQ(stdfs::status(t.path / "out" / "private.png").permissions() & stdfs::perms::all,
+              stdfs::perms::owner_read | stdfs::perms::owner_write);
+    EXPECT_TRUE(stdfs::is_symlink(t.path / "out" / "link.png"));
+    EXPECT_TRUE(stdfs::is_symlink(t.path / "out" / "dangling.png"));
+    EXPECT_EQ(names_in(t.path / "out"), (std::set<std::string>{"dangling.png", "link.png", "private.png"}));
+    EXPECT_EQ(names_in(t.path / "elsewhere"), (std::set<std::string>{"new.png", "real.png"}));
+
+    // A run that fails leaves no half file where the link points.
+    stdfs::remove(t.path / "elsewhere" / "new.png");
+    testing::RunEnvironment limited = here;
+    limited.file_size_limit = 64;
+    const auto r = testing::run_vorlanth({"--data", "data", "--color-swatch", "out/dangling.png"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot write out/dangling.png: FileTooBig\n");
+    EXPECT_EQ(names_in(t.path / "elsewhere"), std::set<std::string>{"real.png"});
 }
 
 // --wav writes as it renders: a long file takes no more memory than a short one.

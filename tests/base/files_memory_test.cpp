@@ -66,8 +66,8 @@ TEST(FilesOutOfMemory, ReadingAndPathsGiveOutOfMemory) {
     fail_each_allocation([&] { return make_path(cwd(), folders); });
 }
 
-// Every kind of output a tool may be given: a new file (written under a temporary name), a
-// link to a file not there yet and a device (both written straight).
+// Every kind of output a tool may be given: a new file and a link to a file not there yet
+// (both written under a temporary name beside the file) and a device (written straight).
 TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
     vorlanth::testing::TempFolder t;
     const std::string missing = (t.path / "not there yet").string();
@@ -82,6 +82,26 @@ TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
             return finish_output(*out);
         });
     }
+}
+
+// Replacing a file through a link, and moving one aside: a failed run leaves the file
+// where it was.
+TEST(FilesOutOfMemory, ReplacingAndKeepingGiveOutOfMemory) {
+    vorlanth::testing::TempFolder t;
+    t.write("real", "old");
+    const std::string link = (t.path / "a link").string();
+    ASSERT_EQ(::symlink("real", link.c_str()), 0);
+    fail_each_allocation([&] { return write_file_atomically(cwd(), link, std::string_view("new")); });
+    const std::string real = (t.path / "real").string();
+    fail_each_allocation([&]() -> Status {
+        EXPECT_EQ(::access(real.c_str(), F_OK), 0);
+        Result<std::string> kept = keep_aside(cwd(), link, ".bad");
+        if (!kept) return fail(kept.error());
+        return {};
+    });
+    const Result<std::vector<unsigned char>> kept = read_file(cwd(), (t.path / "real.bad").string(), 100);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), "new");
 }
 
 }

@@ -1,0 +1,111 @@
+#include "base/unfinished.hpp"
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorlanth::fs {
+
+namespace {
+
+// Plain data only, so that a signal handler can read it: a slot is filled first and then
+// marked used.
+struct Unfinished {
+    std::atomic<bool> used{false};
+    int folder = -1;
+    char name[NAME_MAX + 1] = {};
+};
+std::array<Unfinished, 8> unfinished;
+std::atomic<int> listed{0};
+
+// The signals whose default action ends the process and that can be caught. SIGXFSZ is
+// not among them: the shell ignores it, so that a file size limit is a write error.
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+// Which signals carry our handler now.
+std::array<bool, 65> ours{};
+
+void remove_unfinished() {
+    for (Unfinished& u : unfinished) {
+        if (u.used.exchange(false)) ::unlinkat(u.folder, u.name, 0);
+    }
+}
+
+void on_exit() { remove_unfinished(); }
+
+void on_signal(int sig) {
+    remove_unfinished();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered with the default action once this handler returns
+}
+
+template <class F>
+void for_each_ending_signal(F f) {
+    for (int sig : ending_signals) f(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
+
+void install_handlers() {
+    static bool exit_prepared = false;
+    if (!exit_prepared) {
+        exit_prepared = true;
+        std::atexit(on_exit);
+    }
+    for_each_ending_signal([](int sig) {
+        if (sig < 0 || static_cast<size_t>(sig) >= ours.size()) return;
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0) return;
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
+        struct sigaction now {};
+        now.sa_handler = on_signal;
+        sigemptyset(&now.sa_mask);
+        if (::sigaction(sig, &now, nullptr) == 0) ours[static_cast<size_t>(sig)] = true;
+    });
+}
+
+// Gives back the default action where our handler still stands.
+void remove_handlers() {
+    for_each_ending_signal([](int sig) {
+        if (sig < 0 || static_cast<size_t>(sig) >= ours.size() || !ours[static_cast<size_t>(sig)]) return;
+        ours[static_cast<size_t>(sig)] = false;
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != on_signal)
+            return;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(sig, &dfl, nullptr);
+    });
+}
+
+}
+
+int list_unfinished(int folder, std::string_view name) {
+    if (name.empty() || name.size() > NAME_MAX) return -1;
+    for (size_t i = 0; i < unfinished.size(); ++i) {
+        Unfinished& u = unfinished[i];
+        if (u.used.load()) continue;
+        u.folder = folder;
+        std::memcpy(u.name, name.data(), name.size());
+        u.name[name.size()] = '\0';
+        if (listed.fetch_add(1) == 0) install_handlers();
+        u.used.store(true);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void unlist_unfinished(int& slot) {
+    if (slot < 0) return;
+    unfinished[static_cast<size_t>(slot)].used.store(false);
+    slot = -1;
+    if (listed.fetch_sub(1) == 1) remove_handlers();
+}
+
+}

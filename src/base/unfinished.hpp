@@ -1,0 +1,21 @@
+#pragma once
+// The program's half-written files: temporaries not yet renamed into place or removed.
+//
+// Each is listed here before it is made, so that no moment is left in which the process
+// could end and leave it behind: the list is emptied by std::exit and by every signal that
+// ends the process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, ...),
+// which then ends the process as it would have. The handlers are in place only while a
+// temporary is listed, and only for a signal the process does not otherwise ignore or
+// handle (a window run leaves SIGINT and SIGTERM to SDL, which turns them into a quit).
+#include <string_view>
+
+namespace vorlanth::fs {
+
+// Lists the temporary `name` in the open folder `folder`. Returns its slot, or -1 when the
+// list is full or the name too long: then only the normal ways out remove it.
+int list_unfinished(int folder, std::string_view name);
+
+// Takes a temporary off the list once it has been renamed or removed; the slot becomes -1.
+void unlist_unfinished(int& slot);
+
+}
