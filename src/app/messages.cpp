@@ -110,6 +110,17 @@ std::string env_parse_line(Error e) { return line({"vorlanth: failed to parse en
 
 std::string imported_into_line(std::string_view path) { return line({"vorlanth: imported into ", printable_text(path)}); }
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
+std::string another_copy_line(std::string_view folder) {
+    return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; nothing is saved"});
+}
+std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
+std::string cannot_keep_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
+}
+std::string changed_on_disk_line(std::string_view path, std::string_view kept) {
+    return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran; kept as ",
+                 printable_text(kept)});
+}
 std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }

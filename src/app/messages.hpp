@@ -51,6 +51,14 @@ std::string import_failure_line(std::string_view rom_path, std::string_view reas
 std::string env_parse_line(Error e);
 std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
+// "vorlanth: another copy of the game uses <folder>; nothing is saved"
+std::string another_copy_line(std::string_view folder);
+// "; kept as <path>": the end of the message of a user file moved out of the way.
+std::string kept_as_note(std::string_view kept);
+// "vorlanth: cannot keep <path>: <ErrorName>; it is not written over"
+std::string cannot_keep_line(std::string_view path, Error e);
+// "vorlanth: <path> changed on disk while the game ran; kept as <kept>"
+std::string changed_on_disk_line(std::string_view path, std::string_view kept);
 std::string cannot_make_line(std::string_view folder, Error e);
 // "vorlanth: SDL: <text>" for a failing SDL call, with SDL's own text (which may name a
 // file the user chose).

@@ -41,12 +41,22 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
 
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return fit_progress(Progress{}, level_count);
-    const std::string& path = *saves.progress_path;
+    const std::string path = *saves.progress_path;
     std::optional<std::string> text = read_zon_file(saves, path, problem);
-    if (!text) return fit_progress(Progress{}, level_count);
-    bool left_out = false;
-    Result<Progress> progress = progress_from_text(path, *text, level_count, problem, kept_note(path), &left_out);
-    if (left_out) set_aside(saves, path);
+    Result<Progress> progress = fit_progress(Progress{}, level_count);
+    if (text) {
+        // Read once to learn whether the file is left out; then, with the file kept
+        // aside, its message is given with the name it was kept as.
+        bool left_out = false;
+        Problem first;
+        progress = progress_from_text(path, *text, level_count, first, {}, &left_out);
+        if (left_out) {
+            const KeptAside kept = set_aside(saves, path);
+            progress = progress_from_text(path, *text, level_count, problem, kept.note);
+            if (!kept.failure.empty()) warn(problem, kept.failure);
+        }
+    }
+    if (progress) note_read_text(saves, path, progress_text(*progress));
     return progress;
 }
 
@@ -59,7 +69,7 @@ bool write_progress(Saves& saves, const Progress& progress, Problem& problem) {
         warn(problem, cannot_write_line(*saves.progress_path, text.error()));
         return false;
     }
-    return write_file_atomically(saves, *saves.progress_path, *text, problem);
+    return write_user_file(saves, *saves.progress_path, *text, problem);
 }
 
 bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed,

@@ -4,7 +4,11 @@
 #include "base/problem.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vorlanth {
 
@@ -26,6 +30,38 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
     }
 }
 
+UserFile& user_file(Saves& saves, std::string_view path) {
+    for (UserFile& f : saves.files)
+        if (f.path == path) return f;
+    saves.files.push_back(UserFile{.path = std::string(path), .stamp = {}, .text = std::nullopt});
+    return saves.files.back();
+}
+
+namespace {
+
+// Takes the data folder's lock: true when this run may write. A lock that cannot be made
+// (a read-only folder, a file system without locks) stops no write: those fail or succeed
+// on their own.
+bool take_lock(Saves& saves) {
+    const int h = ::openat(saves.folder.handle, std::string(lock_file_name).c_str(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (h < 0) return true;
+    saves.lock = fs::File(h);
+    if (::flock(h, LOCK_EX | LOCK_NB) == 0) return true;
+    const bool held_elsewhere = errno == EWOULDBLOCK;
+    fs::close_file(saves.lock);
+    return !held_elsewhere;
+}
+
+Result<fs::File> duplicate(const fs::File& file) {
+    if (!file.is_open()) return fs::File{};
+    const int h = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
+    if (h < 0) return fail(error_from_errno(errno));
+    return fs::File(h);
+}
+
+}
+
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
     Saves saves;
     if (auto made = fs::make_path(fs::cwd(), data_folder); !made) {
@@ -40,6 +76,8 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
     saves.folder = std::move(*folder);
     saves.progress_path = progress_path_for(pack_folder);
     saves.in_use = true;
+    saves.writes = take_lock(saves);
+    if (!saves.writes) warn(problem, another_copy_line(data_folder));
     return saves;
 }
 
@@ -52,29 +90,76 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
     return open_saves(*data_folder, pack_folder, problem);
 }
 
-std::string kept_note(std::string_view name) { return "; kept as " + std::string(name) + ".bad"; }
+Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder) {
+    try {
+        Saves next;
+        if (saves.folder.is_open()) {
+            const int h = ::fcntl(saves.folder.handle, F_DUPFD_CLOEXEC, 0);
+            if (h < 0) return fail(error_from_errno(errno));
+            next.folder = fs::Dir(h);
+        }
+        // A second handle of the same open lock shares it: the lock stays this run's.
+        Result<fs::File> lock = duplicate(saves.lock);
+        if (!lock) return fail(lock.error());
+        next.lock = std::move(*lock);
+        next.progress_path = progress_path_for(pack_folder);
+        next.in_use = saves.in_use;
+        next.writes = saves.writes;
+        for (const UserFile& f : saves.files)
+            if (f.path != saves.progress_path) next.files.push_back(f);
+        return next;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
 
-void set_aside(Saves& saves, std::string_view name) {
-    if (std::ranges::find(saves.keep_before_write, name) == saves.keep_before_write.end())
-        saves.keep_before_write.emplace_back(name);
+KeptAside set_aside(Saves& saves, std::string_view name) {
+    UserFile& f = user_file(saves, name);
+    f.leave_alone = true;
+    if (!saves.writes) return {};
+    Result<std::string> kept = fs::keep_aside(saves.folder, name, ".bad");
+    if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
+    // The name is free now: the first write makes the file anew.
+    f.leave_alone = false;
+    f.stamp = {};
+    f.text.reset();
+    return KeptAside{.note = kept_as_note(*kept), .failure = {}};
+}
+
+void note_read_text(Saves& saves, std::string_view path, Result<std::string> text) {
+    if (!saves.in_use || !text) return;
+    try {
+        UserFile& f = user_file(saves, path);
+        if (!f.leave_alone) f.text = std::move(*text);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem) {
     if (!saves.in_use) return std::nullopt;
-    Result<std::vector<unsigned char>> bytes = fail(Error::OutOfMemory);
     try {
-        bytes = fs::read_file(saves.folder, name, user_file_limit);
-        if (bytes) return std::string(bytes->begin(), bytes->end());
-        switch (bytes.error()) {
+        UserFile& f = user_file(saves, name);
+        f = UserFile{.path = std::string(name), .stamp = {}, .text = std::nullopt};
+        Result<fs::File> file = fs::open_file(saves.folder, name);
+        Result<std::vector<unsigned char>> bytes = fail(Error::OutOfMemory);
+        if (file) {
+            if (Result<fs::Stamp> read = fs::stamp_of(*file)) f.stamp = *read;
+            bytes = fs::read_to_end(*file, user_file_limit);
+            if (bytes) return std::string(bytes->begin(), bytes->end());
+        }
+        const Error e = file ? bytes.error() : file.error();
+        switch (e) {
         case Error::FileNotFound: break;
         case Error::IsDir:
         case Error::NotRegularFile:
-            warn(problem, cannot_read_line(name, bytes.error()));
-            saves.leave_alone.emplace_back(name);
+            warn(problem, cannot_read_line(name, e));
+            f.leave_alone = true;
             break;
-        default:
-            warn(problem, cannot_read_line(name, bytes.error(), kept_note(name)));
-            set_aside(saves, name);
+        default: {
+            const KeptAside kept = set_aside(saves, name);
+            warn(problem, cannot_read_line(name, e, kept.note));
+            if (!kept.failure.empty()) warn(problem, kept.failure);
+        }
         }
     } catch (const std::bad_alloc&) {
         warn(problem, cannot_read_line(name, Error::OutOfMemory));
@@ -97,34 +182,49 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
     return message;
 }
 
-bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes, Problem& problem) {
-    if (!saves.in_use) return false;
-    if (std::ranges::find(saves.leave_alone, path) != saves.leave_alone.end()) return false;
-    if (auto kept = std::ranges::find(saves.keep_before_write, path); kept != saves.keep_before_write.end()) {
-        std::string bad;
-        try {
-            bad = std::string(path) + ".bad";
-        } catch (const std::bad_alloc&) {
-            warn(problem, cannot_write_line(path, Error::OutOfMemory));
+bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
+    if (!saves.in_use || !saves.writes) return true;
+    try {
+        UserFile& f = user_file(saves, path);
+        if (f.leave_alone) return true;
+        const std::string_view folder = fs::parent_path(path);
+        Status done;
+        if (!folder.empty()) done = fs::make_path(saves.folder, folder);
+        Result<fs::Stamp> now = done ? fs::stamp_of(saves.folder, path) : fail(done.error());
+        if (now && now->exists && !now->regular) now = fail(now->folder ? Error::IsDir : Error::NotRegularFile);
+        if (!now) {
+            warn(problem, cannot_write_line(path, now.error()));
             return false;
         }
-        Status moved = fs::rename_file(saves.folder, path, bad);
-        // A file that has gone meanwhile has nothing left to keep.
-        if (!moved && moved.error() != Error::FileNotFound) {
-            warn(problem, cannot_write_line(bad, moved.error()));
+        if (*now == f.stamp) {
+            // As this run left it: written again only when the text is new.
+            if (now->exists && f.text == text) return true;
+        } else {
+            // Another program wrote it (or the user did). With nothing new to say, its
+            // version stays; else it is kept before this run's text replaces it.
+            if (f.text == text) return true;
+            if (now->exists) {
+                Result<std::string> kept = fs::keep_aside(saves.folder, path, ".changed");
+                if (!kept) {
+                    warn(problem, cannot_keep_line(path, kept.error()));
+                    return false;
+                }
+                warn(problem, changed_on_disk_line(path, *kept));
+            }
+        }
+        fs::Stamp written;
+        done = fs::write_file_atomically(saves.folder, path, text, &written);
+        if (!done) {
+            warn(problem, cannot_write_line(path, done.error()));
             return false;
         }
-        saves.keep_before_write.erase(kept);
-    }
-    std::string_view folder = fs::parent_path(path);
-    Status done;
-    if (!folder.empty()) done = fs::make_path(saves.folder, folder);
-    if (done) done = fs::write_file_atomically(saves.folder, path, bytes);
-    if (!done) {
-        warn(problem, cannot_write_line(path, done.error()));
+        f.stamp = written;
+        f.text = std::string(text);
+        return true;
+    } catch (const std::bad_alloc&) {
+        warn(problem, cannot_write_line(path, Error::OutOfMemory));
         return false;
     }
-    return true;
 }
 
 }

@@ -19,34 +19,44 @@ namespace vorlanth {
 // settings.zon and a progress file must be smaller than this.
 inline constexpr size_t user_file_limit = 1048576;
 
+// The lock file in the data folder. The run that holds it is the only one that writes the
+// user's files; a second copy of the game on the same folder reads them and saves nothing.
+inline constexpr std::string_view lock_file_name = ".lock";
+
+// What the run knows of one user file: the version it last read or wrote, and the text
+// it would write for what it read (or last wrote). A write compares both with the file on
+// disk and with the new text, so that nothing is written that did not change in this run
+// and no version that another program wrote meanwhile is lost.
+struct UserFile {
+    std::string path;                 // relative to the data folder
+    fs::Stamp stamp;                  // the version last read or written; none: no file then
+    std::optional<std::string> text;  // none: nothing read or written yet
+    bool leave_alone = false;         // never written this run (a folder or a pipe, or a file that could not be kept)
+};
+
 // The data folder opened for saving. Not in use when there is no data folder or it cannot
 // be made or opened: then nothing is read or written.
 struct Saves {
     fs::Dir folder;
+    fs::File lock;  // the data folder's lock, held while the run lasts
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
     bool in_use = false;
-    // User files that were set aside when read (unreadable, or left out for problems in
-    // their text): each is kept beside as "<name>.bad" before the first write over it, so
-    // that what the user wrote is never lost to the defaults.
-    std::vector<std::string> keep_before_write;
-    // User files that could not be read because of what they are (a folder, a named
-    // pipe): never written over.
-    std::vector<std::string> leave_alone;
+    bool writes = false;  // this run holds the lock and writes the user's files
+    std::vector<UserFile> files;
 };
 
-// What the message of a user file that is set aside ends with: "; kept as <name>.bad".
-std::string kept_note(std::string_view name);
-
-// Marks a user file as set aside: it is kept as "<name>.bad" before it is written over.
-void set_aside(Saves& saves, std::string_view name);
+// The record of a user file, made on first use.
+UserFile& user_file(Saves& saves, std::string_view path);
 
 // The relative path of a pack's progress file: "saves/builtin.zon" for the built-in pack
 // (no folder), else "saves/packs/<last component>.zon". None when the folder path has no
 // last component (a root), or the component contains "..".
 std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder);
 
-// Makes and opens the data folder and fixes the progress path. Failures are reported
-// ("cannot make", "cannot open") and give a record that is not in use.
+// Makes and opens the data folder, takes its lock and fixes the progress path. Failures
+// are reported ("cannot make", "cannot open") and give a record that is not in use. When
+// another copy of the game holds the lock, that is reported and the record reads but
+// never writes.
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
@@ -54,22 +64,46 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
 Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
                       Problem& problem);
 
+// The Saves for another pack in the same data folder: the folder, the lock and what is
+// known of settings.zon carry over; the progress path is the new pack's.
+Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
+
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
 // is missing (silently) or cannot be read, which includes a file of user_file_limit bytes
-// or more: "cannot read <name>: <ErrorName>; kept as <name>.bad", and the file is set
-// aside; a folder or a pipe of that name gets the line without the note and is left alone.
+// or more: "cannot read <name>: <ErrorName>" and the file is set aside (set_aside); a
+// folder or a pipe of that name gets the line alone and is left alone.
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem);
 
+// Moves a user file whose contents are left out (a typo, a value out of range, unreadable)
+// out of the way under a name of its own that replaces nothing, "<name>.bad", else
+// "<name>.bad.1", and so on, so that every version the user wrote is kept. Gives the note
+// its message ends with, "; kept as <that name>". When the run does not write, or the
+// file cannot be moved (then `failure` is the line "cannot keep <name>: <ErrorName>; it is
+// not written over"), the note is empty and the file is left alone for the run.
+struct KeptAside {
+    std::string note;
+    std::string failure;
+};
+KeptAside set_aside(Saves& saves, std::string_view name);
+
+// Notes the text this run would write for a user file's record as it was read (or the
+// defaults that stand for it), so that a write with nothing new to say leaves the file
+// alone. A file left alone, or a text that could not be made, notes nothing.
+void note_read_text(Saves& saves, std::string_view path, Result<std::string> text);
+
 // "vorlanth: <file> is left out<note>:" and a line per problem and per note, as one
-// message; `note` is kept_note's text for a file that is set aside.
+// message; `note` is set_aside's text for a file that is set aside.
 std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
                              std::span<const zon::Diagnostic> problems, std::string_view note = {});
 
-// Replaces a file of the data folder with the bytes, making the folders on its path. A
-// file set aside is first renamed to "<path>.bad" (replacing an older one); when that
-// fails, "cannot write <path>.bad: <ErrorName>" is reported and the file stays as it is.
-// A file left alone is not written. On failure "cannot write <path>: <ErrorName>" is
-// reported and the old file stays whole. Returns whether the file was written.
-bool write_file_atomically(Saves& saves, std::string_view path, std::string_view bytes, Problem& problem);
+// Writes a user file's text, making the folders on its path, when it differs from what
+// the run last read or wrote, or the file is missing. When the file changed on disk since
+// (another program wrote it), that version is kept first under "<name>.changed" (or
+// ".changed.1", ...) and a line says so; when the new text holds nothing new, the file is
+// left as the other program wrote it. The file is replaced in one step and keeps its mode,
+// owner and links (fs::write_file_atomically). Nothing is written by a run that does not
+// write, or for a file left alone. On failure "cannot write <path>: <ErrorName>" is
+// reported and the old file stays whole. Returns false only when a write failed.
+bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem);
 
 }

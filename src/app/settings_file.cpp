@@ -48,10 +48,20 @@ Settings settings_from_text(std::string_view text, Problem& problem, std::string
 
 Settings read_settings(Saves& saves, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, settings_file, problem);
-    if (!text) return Settings{};
-    bool left_out = false;
-    Settings settings = settings_from_text(*text, problem, kept_note(settings_file), &left_out);
-    if (left_out) set_aside(saves, settings_file);
+    Settings settings;
+    if (text) {
+        // Read once to learn whether the file is left out; then, with the file kept
+        // aside, its message is given with the name it was kept as.
+        bool left_out = false;
+        Problem first;
+        settings = settings_from_text(*text, first, {}, &left_out);
+        if (left_out) {
+            const KeptAside kept = set_aside(saves, settings_file);
+            settings_from_text(*text, problem, kept.note);
+            if (!kept.failure.empty()) warn(problem, kept.failure);
+        }
+    }
+    if (saves.in_use) note_read_text(saves, settings_file, settings_text(settings));
     return settings;
 }
 
@@ -95,7 +105,7 @@ void write_settings(Saves& saves, const Settings& settings, Problem& problem) {
         warn(problem, cannot_write_line(settings_file, text.error()));
         return;
     }
-    write_file_atomically(saves, settings_file, *text, problem);
+    write_user_file(saves, settings_file, *text, problem);
 }
 
 }

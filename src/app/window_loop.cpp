@@ -68,8 +68,8 @@ void record_continue_point(Loop& loop) {
     play.progress_changed = true;
 }
 
-// The end of every window run: the continue point, the progress and settings.zon (always),
-// then SDL goes.
+// The end of every window run: the continue point, the progress and settings.zon (each
+// written when it holds something this run has not written yet), then SDL goes.
 Status shut_down(Loop& loop, Status result) {
     loop.snapshot.reset();
     WindowRun& run = loop.run;
@@ -307,15 +307,15 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
         return broken(refused);
     }
 
-    Saves new_saves = open_saves(*data_folder, *folder_path, problem);
+    // The same data folder with the new pack's progress: its lock and what the run knows
+    // of settings.zon (which is not read again) carry over.
+    Result<Saves> next = saves.in_use ? saves_for_pack(saves, *folder_path)
+                                      : open_saves(*data_folder, *folder_path, problem);
+    if (!next) return fail(next.error());
+    Saves& new_saves = *next;
     Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size(), problem)
                                                      : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());
-
-    // The files set aside or left alone in the data folder stay so: settings.zon above all,
-    // which is not read again.
-    for (std::string& name : saves.keep_before_write) set_aside(new_saves, name);
-    for (std::string& name : saves.leave_alone) new_saves.leave_alone.push_back(std::move(name));
     pack = std::move(*loaded);
     saves = std::move(new_saves);
     progress = std::move(*new_progress);

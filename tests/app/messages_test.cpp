@@ -58,7 +58,7 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     const Case cases[] = {
         {cannot_open_line(name, Error::AccessDenied), "vorlanth: cannot open " + shown + ": AccessDenied\n"},
         {cannot_read_line(name, Error::NotDir), "vorlanth: cannot read " + shown + ": NotDir\n"},
-        {cannot_read_line(name, Error::StreamTooLong, "; kept as " + name + ".bad"),
+        {cannot_read_line(name, Error::StreamTooLong, kept_as_note(name + ".bad")),
          "vorlanth: cannot read " + shown + ": StreamTooLong; kept as " + shown + ".bad\n"},
         {no_such_sound_line(name), "vorlanth: the sound has no effect or track " + shown + "\n"},
         {no_track_line(name), "vorlanth: no track " + shown + "\n"},

@@ -1,5 +1,6 @@
 // settings.zon, progress files and the data folder they live in.
 #include "temp_folder.hpp"
+#include "app/messages.hpp"
 #include "app/options.hpp"
 #include "app/progress_file.hpp"
 #include "app/saves.hpp"
@@ -106,8 +107,11 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
     err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
     // ...and the settings are the defaults.
+    put(t.path / "settings.zon", std::string(1048576, ' '));
     err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(saves, problem), Settings{}); });
-    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad.1\n");
+    stdfs::remove(t.path / "settings.zon.bad");
+    stdfs::remove(t.path / "settings.zon.bad.1");
 
     stdfs::remove(t.path / "settings.zon");
     stdfs::create_directory(t.path / "settings.zon");
@@ -116,65 +120,77 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
 }
 
 // A user file that is set aside when read (a typo, a value out of range, too long to
-// read) is kept beside as "<name>.bad", replacing an older one, before the first write
-// over it; later writes leave the copy alone.
-TEST(Saves, AFileSetAsideIsKeptAsBadBeforeItIsWrittenOver) {
+// read) is moved out of the way at once, under a name that replaces nothing: the message
+// names the copy, which is there when the message is. Every version is kept, however
+// often it happens, and the next write makes the file anew.
+TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
     Problem kept;
     struct Case {
         const char* what;
         std::string file;
         std::string text;
-        std::string message_start;
+        std::string message_start;  // with <kept> for the name of the copy
     };
     const std::string progress = "saves/packs/alpha.zon";
     const Case cases[] = {
         {"a second comma in settings.zon", "settings.zon", ".{ .volume = 50,, }\n",
-         "vorlanth: settings.zon is left out; kept as settings.zon.bad:\nsettings.zon:1:"},
+         "vorlanth: settings.zon is left out; kept as <kept>:\nsettings.zon:1:"},
         {"a speed out of range", "settings.zon", ".{ .speed = 80 }\n",
-         "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used; kept as "
-         "settings.zon.bad\n"},
+         "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used; kept as <kept>\n"},
         {"settings.zon of 1 MiB", "settings.zon", std::string(1048576, ' '),
-         "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n"},
+         "vorlanth: cannot read settings.zon: StreamTooLong; kept as <kept>\n"},
         {"a typo in a progress file", progress, ".{ .at = 1,, }\n",
-         "vorlanth: saves/packs/alpha.zon is left out; kept as saves/packs/alpha.zon.bad:\nsaves/packs/alpha.zon:1:"},
+         "vorlanth: saves/packs/alpha.zon is left out; kept as <kept>:\nsaves/packs/alpha.zon:1:"},
     };
     for (const Case& c : cases) {
         TempFolder t;
-        t.write(c.file, c.text);
-        t.write(c.file + ".bad", "an older copy");
-        Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
-        ASSERT_TRUE(saves.in_use);
         const bool settings = c.file == "settings.zon";
-        const std::string err = warnings_of([&](Problem& problem) {
-            if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
-            else EXPECT_TRUE(load_progress(saves, 2, problem));
-        });
-        EXPECT_TRUE(err.starts_with(c.message_start)) << c.what << ": " << err;
-        EXPECT_EQ(testing::read_whole(t.path / c.file), c.text) << c.what << ": nothing happens before a write";
+        // Three runs, each finding its own broken version of the file: the third finds
+        // two copies already and keeps its own as the third.
+        for (int run = 0; run < 3; run++) {
+            const std::string text = c.text + std::string(static_cast<size_t>(run), '\n');
+            t.write(c.file, text);
+            Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+            ASSERT_TRUE(saves.in_use && saves.writes);
+            const std::string err = warnings_of([&](Problem& problem) {
+                if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
+                else EXPECT_TRUE(load_progress(saves, 2, problem));
+            });
+            const std::string copy = c.file + ".bad" + (run == 0 ? "" : "." + std::to_string(run));
+            std::string expected = c.message_start;
+            expected.replace(expected.find("<kept>"), 6, copy);
+            EXPECT_TRUE(err.starts_with(expected)) << c.what << ": " << err;
+            EXPECT_EQ(testing::read_whole(t.path / copy), text) << c.what << ": the copy is there with the message";
+            EXPECT_FALSE(stdfs::exists(t.path / c.file)) << c.what;
 
-        const auto write = [&](uint8_t n, Problem& problem) {
-            if (settings) {
-                Settings s;
-                s.volume = n;
-                write_settings(saves, s, problem);
-            } else {
-                Progress p;
-                p.at = n;
-                EXPECT_TRUE(write_progress(saves, p, problem));
-            }
-        };
-        EXPECT_EQ(warnings_of([&](Problem& problem) { write(10, problem); }), "") << c.what;
-        EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
-        EXPECT_NE(testing::read_whole(t.path / c.file).find("10"), std::string::npos) << c.what;
-        write(20, kept);
-        EXPECT_EQ(testing::read_whole(t.path / (c.file + ".bad")), c.text) << c.what;
-        EXPECT_NE(testing::read_whole(t.path / c.file).find("20"), std::string::npos) << c.what;
+            // The next write makes the file anew and leaves every copy as it is.
+            EXPECT_EQ(warnings_of([&](Problem& problem) {
+                          if (settings) {
+                              Settings s;
+                              s.volume = 10;
+                              write_settings(saves, s, problem);
+                          } else {
+                              Progress p;
+                              p.at = 1;
+                              EXPECT_TRUE(write_progress(saves, p, problem));
+                          }
+                      }),
+                      "")
+                << c.what;
+            EXPECT_NE(testing::read_whole(t.path / c.file).find(settings ? ".volume = 10" : ".at = 1"), std::string::npos)
+                << c.what;
+        }
+        for (int run = 0; run < 3; run++) {
+            const std::string copy = c.file + ".bad" + (run == 0 ? "" : "." + std::to_string(run));
+            EXPECT_EQ(testing::read_whole(t.path / copy), c.text + std::string(static_cast<size_t>(run), '\n'))
+                << c.what;
+        }
     }
 }
 
 // A name that is a folder or a named pipe could not be read because of what it is: no
-// copy is kept and it is never written over. A copy that cannot be made keeps the file
-// where it is.
+// copy is kept and it is never written over. A file that cannot be moved aside stays
+// where it is and is not written over either.
 TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     Problem kept;
     TempFolder t;
@@ -189,22 +205,165 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n"
                    "vorlanth: cannot read saves/packs/alpha.zon: NotRegularFile\n");
     err = warnings_of([&](Problem& problem) {
-        write_settings(saves, Settings{}, problem);
-        EXPECT_FALSE(write_progress(saves, Progress{}, problem));
+        Settings changed;
+        changed.volume = 5;
+        write_settings(saves, changed, problem);
+        Progress p;
+        p.at = 1;
+        EXPECT_TRUE(write_progress(saves, p, problem));
     });
     EXPECT_EQ(err, "");
     EXPECT_TRUE(stdfs::is_directory(t.path / "settings.zon" / "mine"));
     EXPECT_TRUE(stdfs::is_fifo(t.path / "saves" / "packs" / "alpha.zon"));
-    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"saves", "settings.zon"}));
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{".lock", "saves", "settings.zon"}));
 
+    // Every name a copy could take is taken.
     TempFolder u;
     u.write("settings.zon", ".{ .speed = 80 }\n");
-    stdfs::create_directories(u.path / "settings.zon.bad" / "mine");
+    u.write("settings.zon.bad", "");
+    for (int n = 1; n < 1000; n++) u.write("settings.zon.bad." + std::to_string(n), "");
     Saves other = open_saves(u.path.string(), std::nullopt, kept);
-    warnings_of([&](Problem& problem) { read_settings(other, problem); });
-    err = warnings_of([&](Problem& problem) { write_settings(other, Settings{}, problem); });
-    EXPECT_TRUE(err.starts_with("vorlanth: cannot write settings.zon.bad: ")) << err;
+    err = warnings_of([&](Problem& problem) { read_settings(other, problem); });
+    EXPECT_EQ(err, "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"
+                   "vorlanth: cannot keep settings.zon: PathAlreadyExists; it is not written over\n");
+    err = warnings_of([&](Problem& problem) {
+        Settings changed;
+        changed.volume = 5;
+        write_settings(other, changed, problem);
+    });
+    EXPECT_EQ(err, "");
     EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), ".{ .speed = 80 }\n");
+}
+
+// Two copies of the game on one data folder: the first holds the folder's lock and alone
+// moves and writes the user's files; the second says so, reads and writes nothing.
+TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
+    Problem kept;
+    TempFolder t;
+    const std::string broken = ".{ .volume = 50,, }\n";
+    t.write("settings.zon", broken);
+    Saves first = open_saves(t.path.string(), std::nullopt, kept);
+    Saves second;
+    std::string err = warnings_of([&](Problem& problem) { second = open_saves(t.path.string(), std::nullopt, problem); });
+    EXPECT_EQ(err, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
+    EXPECT_TRUE(first.writes);
+    EXPECT_TRUE(second.in_use);
+    EXPECT_FALSE(second.writes);
+
+    // The second reports the broken file without claiming a copy, and leaves it.
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(second, problem), Settings{}); });
+    EXPECT_TRUE(err.starts_with("vorlanth: settings.zon is left out:\n")) << err;
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), broken);
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(first, problem), Settings{}); });
+    EXPECT_TRUE(err.starts_with("vorlanth: settings.zon is left out; kept as settings.zon.bad:\n")) << err;
+
+    Settings mine, theirs;
+    mine.volume = 10;
+    theirs.volume = 20;
+    write_settings(first, mine, kept);
+    EXPECT_TRUE(write_progress(second, Progress{.at = 1, .at_expert = false, .beaten = false, .levels = {}, .expert_levels = {}}, kept));
+    write_settings(second, theirs, kept);
+    EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 10"), std::string::npos);
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon.bad"), broken);
+    EXPECT_FALSE(stdfs::exists(t.path / "saves"));
+
+    // Once the first has gone, the next copy takes the lock.
+    first = Saves{};
+    Saves third = open_saves(t.path.string(), std::nullopt, kept);
+    EXPECT_TRUE(third.writes);
+}
+
+// A file changed on disk while the game runs (edited, or made by another program) is
+// never undone: a write with nothing new leaves it; one with news keeps it first.
+TEST(Saves, AFileChangedWhileTheGameRunsIsKept) {
+    TempFolder t;
+    t.write("settings.zon", ".{ .volume = 70 }  // mine\n");
+    Problem kept;
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Settings stored = read_settings(saves, kept);
+    EXPECT_EQ(stored.volume, 70);
+    // Nothing changed in the run: the file stays as the user wrote it, comment and all.
+    write_settings(saves, stored, kept);
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), ".{ .volume = 70 }  // mine\n");
+
+    // Edited meanwhile: a write with nothing new leaves the edit.
+    const std::string edited = ".{ .volume = 40, .scale = 2 }\n";
+    t.write("settings.zon", edited);
+    std::string err = warnings_of([&](Problem& problem) { write_settings(saves, stored, problem); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), edited);
+    // A change in the run keeps the edit beside, then writes.
+    stored.volume = 90;
+    err = warnings_of([&](Problem& problem) { write_settings(saves, stored, problem); });
+    EXPECT_EQ(err, "vorlanth: settings.zon changed on disk while the game ran; kept as settings.zon.changed\n");
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon.changed"), edited);
+    EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 90"), std::string::npos);
+    // The run's own write is no change on disk.
+    stored.volume = 80;
+    err = warnings_of([&](Problem& problem) { write_settings(saves, stored, problem); });
+    EXPECT_EQ(err, "");
+    EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 80"), std::string::npos);
+
+    // No file at the start, one made while the game runs: the end of a run with nothing new
+    // leaves it; without one, the end writes the defaults.
+    TempFolder u;
+    Saves other = open_saves(u.path.string(), std::nullopt, kept);
+    const Settings defaults = read_settings(other, kept);
+    u.write("settings.zon", ".{ .speed = 50 }\n");
+    write_settings(other, defaults, kept);
+    EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), ".{ .speed = 50 }\n");
+    stdfs::remove(u.path / "settings.zon");
+    write_settings(other, defaults, kept);
+    EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), fixture("settings-default.zon"));
+}
+
+// Replacing a user file keeps what the user set on it: its mode, and a link stays a link
+// whose file is replaced whole. A left-out file behind a link is kept where it lies.
+TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
+    Problem kept;
+    TempFolder t;
+    t.write("data/settings.zon", ".{}\n");
+    ::chmod((t.path / "data" / "settings.zon").c_str(), 0600);
+    // Root may give the new file the old one's owner; anyone else keeps their own.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((t.path / "data" / "settings.zon").c_str(), 4321, 4321), 0);
+    }
+    t.write("dotfiles/alpha.zon", ".{}\n");
+    stdfs::create_directories(t.path / "data" / "saves" / "packs");
+    stdfs::create_symlink("../../../dotfiles/alpha.zon", t.path / "data" / "saves" / "packs" / "alpha.zon");
+    Saves saves = open_saves((t.path / "data").string(), "packs/alpha", kept);
+    read_settings(saves, kept);
+    Progress progress = load_progress(saves, 2, kept).value();
+    Settings changed;
+    changed.volume = 30;
+    write_settings(saves, changed, kept);
+    progress.at = 1;
+    EXPECT_TRUE(write_progress(saves, progress, kept));
+    EXPECT_EQ(stdfs::status(t.path / "data" / "settings.zon").permissions() & stdfs::perms::all,
+              stdfs::perms::owner_read | stdfs::perms::owner_write);
+    struct stat st {};
+    ASSERT_EQ(::stat((t.path / "data" / "settings.zon").c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+    }
+    EXPECT_NE(testing::read_whole(t.path / "data" / "settings.zon").find(".volume = 30"), std::string::npos);
+    EXPECT_TRUE(stdfs::is_symlink(t.path / "data" / "saves" / "packs" / "alpha.zon"));
+    EXPECT_NE(testing::read_whole(t.path / "dotfiles" / "alpha.zon").find(".at = 1"), std::string::npos);
+    EXPECT_EQ(names_in(t.path / "dotfiles"), std::vector<std::string>{"alpha.zon"});
+
+    saves = Saves{};
+
+    t.write("dotfiles/alpha.zon", ".{ .at = 1,, }\n");
+    Saves next = open_saves((t.path / "data").string(), "packs/alpha", kept);
+    const std::string err = warnings_of([&](Problem& problem) { load_progress(next, 2, problem); });
+    EXPECT_TRUE(err.starts_with(
+        "vorlanth: saves/packs/alpha.zon is left out; kept as saves/packs/../../../dotfiles/alpha.zon.bad:\n"))
+        << err;
+    EXPECT_EQ(testing::read_whole(t.path / "dotfiles" / "alpha.zon.bad"), ".{ .at = 1,, }\n");
+    EXPECT_TRUE(write_progress(next, progress, kept));
+    EXPECT_TRUE(stdfs::is_symlink(t.path / "data" / "saves" / "packs" / "alpha.zon"));
+    EXPECT_NE(testing::read_whole(t.path / "dotfiles" / "alpha.zon").find(".at = 1"), std::string::npos);
 }
 
 TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
@@ -222,7 +381,7 @@ TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
     // The path holds a pack folder's name and a problem may quote the file: both escaped.
     const std::string odd = "saves/packs/p\x1bq.zon";
     err = left_out_message(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}},
-                           kept_note(odd));
+                           kept_as_note(odd + ".bad"));
     EXPECT_EQ(err,
               "vorlanth: saves/packs/p\\x1bq.zon is left out; kept as saves/packs/p\\x1bq.zon.bad:\n"
               "saves/packs/p\\x1bq.zon:2:14: error: unexpected field 'a\\x0ab'\n");
@@ -232,11 +391,11 @@ TEST(Saves, WritingMakesTheFoldersOnThePath) {
     Problem kept;
     TempFolder t;
     Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
-    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "one", kept));
+    ASSERT_TRUE(write_user_file(saves, "saves/packs/alpha.zon", "one", kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "one");
     // The folder was deleted while the game runs: the next write makes it again.
     stdfs::remove_all(t.path / "saves");
-    ASSERT_TRUE(write_file_atomically(saves, "saves/packs/alpha.zon", "two", kept));
+    ASSERT_TRUE(write_user_file(saves, "saves/packs/alpha.zon", "two", kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "two");
 }
 
@@ -245,16 +404,16 @@ TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempFolder t;
     Saves saves = open_saves(t.path.string(), std::nullopt, kept);
     put(t.path / "saves", "a plain file where the folder must be");
-    std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_file_atomically(saves, "saves/builtin.zon", "x", problem)); });
+    std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(saves, "saves/builtin.zon", "x", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot write saves/builtin.zon: NotDir\n");
     EXPECT_EQ(testing::read_whole(t.path / "saves"), "a plain file where the folder must be");
 
     // The destination cannot be replaced (a folder that is not empty holds its name).
     put(t.path / "settings.zon", "old");
     stdfs::create_directories(t.path / "progress.zon" / "x");
-    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_file_atomically(saves, "progress.zon", "new", problem)); });
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(saves, "progress.zon", "new", problem)); });
     EXPECT_NE(err.find("vorlanth: cannot write progress.zon: "), std::string::npos) << err;
-    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"progress.zon", "saves", "settings.zon"}));
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{".lock", "progress.zon", "saves", "settings.zon"}));
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), "old");
 }
 
@@ -270,13 +429,20 @@ TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             Saves saves = open_saves(t.path.string(), std::nullopt, kept);
-            for (unsigned i = 0;; i++) write_file_atomically(saves, "settings.zon", i % 2 ? a : b, kept);
+            (void)read_zon_file(saves, "settings.zon", kept);  // the version it replaces
+            for (unsigned i = 0;; i++) write_user_file(saves, "settings.zon", i % 2 ? a : b, kept);
         }
         ::usleep(2000 + 3000 * round);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         std::string text = testing::read_whole(t.path / "settings.zon");
         EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
+        // What a kill leaves behind says whose it is.
+        for (const std::string& name : names_in(t.path)) {
+            if (name == "settings.zon" || name == ".lock") continue;
+            EXPECT_TRUE(name.size() == 35 && name.starts_with(".settings.zon.") && name.ends_with(".part")) << name;
+            stdfs::remove(t.path / name);
+        }
     }
 }
 
@@ -483,7 +649,8 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
     Progress p = load_progress(saves, 4, kept).value();
     EXPECT_EQ(p, fit_progress(Progress{}, 4).value());
-    // A file with six levels for a pack of four keeps four, and the next write stores four.
+    // A file with six levels for a pack of four keeps four, and the next write (a level
+    // reached) stores four.
     Progress six;
     six.levels.resize(6, LevelRecord{true, 1});
     six.expert_levels.resize(6);
@@ -491,6 +658,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     put(t.path / "saves" / "packs" / "alpha.zon", progress_text(six).value());
     p = load_progress(saves, 4, kept).value();
     ASSERT_EQ(p.levels.size(), 4u);
+    p.expert_levels[0].reached = true;
 
     Settings stored;
     bool settings_changed = false, progress_changed = true;
@@ -526,7 +694,7 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, problem); });
     EXPECT_TRUE(written);  // nothing to write is no failure
     EXPECT_EQ(err, "");
-    EXPECT_TRUE(names_in(t.path).empty());
+    EXPECT_EQ(names_in(t.path), std::vector<std::string>{".lock"});
 }
 
 }
