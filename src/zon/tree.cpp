@@ -567,16 +567,18 @@ struct Parser {
             problem(start, "a float is decimal or hexadecimal");
             return placeholder(place);
         }
+        // A decimal number starts with 0 only when its whole part is that one digit: `0.5`
+        // and `0e3` are fine, `0123`, `01.5`, `00.5` and `0_1` are not.
+        if (base == 10 && tok.size() > 1 && tok[0] == '0' && tok[1] != '.' && tok[1] != 'e' && tok[1] != 'E') {
+            problem(start, "leading zero in number");
+            return placeholder(place);
+        }
 
         Node n;
         n.offset = static_cast<uint32_t>(place);
         n.negative = minus.has_value();
 
         if (!is_float) {
-            if (base == 10 && tok.size() > 1 && tok[0] == '0') {
-                problem(start, "leading zero in number");
-                return placeholder(place);
-            }
             n.kind = Kind::Int;
             uint64_t v = 0;
             for (char c : mantissa) {

@@ -222,6 +222,11 @@ TEST(TypedReader, ProblemsAndTheirPlaces) {
         {".{ .where = .{ .x = 1 } }", "1:14: missing required field y"},
         {".{ .where = .{} }", "1:14: missing required field x"},
         {".{ .where = .{ 1, 2 } }", "1:14: expected optional struct"},
+        // Front-end problems come before any typed one.
+        {".{ .small = 01.5 }", "1:13: leading zero in number"},
+        {".{ .wide = 01.0e1 }", "1:12: leading zero in number"},
+        {".{ .small = -01.5 }", "1:14: leading zero in number"},
+        {".{ .small = 0.0, .wide = 0e2 }", "ok"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome<Sample>(c.text), c.expected) << c.text;
 }
@@ -422,6 +427,8 @@ TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
         {".{ .share = .{ .n = 1, .d = 2 } }", false},
         {".{ .points = .{ .{ .x = 1 } } }", false},
         {".{ .name = \"a\rb\" }", false},
+        {".{ .small = 01.5 }", false},
+        {".{ .small = 00 }", false},
         {".{ .small = 5 } x", false},
         {".{ 1, 2 }", false},
         {"5", false},
