@@ -20,17 +20,47 @@ inline int digit_value(char c) {
     return 99;
 }
 
-// The control characters: all below a space but the tab, and DEL.
+// The control characters: all below a space but the tab, and DEL. A multi-line string line
+// may hold a tab; a "..." string, a character literal and a comment may not.
 inline bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
-// The position after the trivia at `pos`: spaces, tabs, CRs, LFs and comments.
+// A `//` comment: `end` is its line feed (or the end of the text); `problem` is npos, or
+// the place of what makes it no ZON comment: the comment's start for a doc comment (`///`
+// but not `////`, and `//!`, which have no place in a value), else its first control
+// character, a tab or a CR that is not followed by its LF.
+struct Comment {
+    size_t end = 0;
+    size_t problem = std::string_view::npos;
+    bool doc = false;
+};
+
+inline Comment scan_comment(std::string_view t, size_t pos) {
+    Comment c;
+    const size_t body = pos + 2;
+    if (body < t.size() && (t[body] == '!' || (t[body] == '/' && (body + 1 == t.size() || t[body + 1] != '/')))) {
+        c.doc = true;
+        c.problem = pos;
+    }
+    for (c.end = body; c.end < t.size() && t[c.end] != '\n'; ++c.end) {
+        const unsigned char b = static_cast<unsigned char>(t[c.end]);
+        const bool control = b < 0x20 || b == 0x7F;
+        const bool line_end = b == '\r' && c.end + 1 < t.size() && t[c.end + 1] == '\n';
+        if (control && !line_end && c.problem == std::string_view::npos) c.problem = c.end;
+    }
+    return c;
+}
+
+// The position after the trivia at `pos`: spaces, tabs, CRs, LFs and comments. It stops at
+// a comment that ZON refuses (at its "//"), which no value starts with.
 inline size_t after_trivia(std::string_view t, size_t pos) {
     while (pos < t.size()) {
         const char c = t[pos];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++pos;
         } else if (c == '/' && pos + 1 < t.size() && t[pos + 1] == '/') {
-            while (pos < t.size() && t[pos] != '\n') ++pos;
+            const Comment comment = scan_comment(t, pos);
+            if (comment.problem != std::string_view::npos) break;
+            pos = comment.end;
         } else {
             break;
         }

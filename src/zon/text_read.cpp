@@ -86,8 +86,8 @@ bool TextReader::string(std::string& out) {
             ++pos;
             return true;
         }
-        // Escapes, line ends and other control characters: the tree's front end.
-        if (c == '\\' || is_control(c)) return false;
+        // Escapes, line ends, tabs and other control characters: the tree's front end.
+        if (c == '\\' || c == '\t' || is_control(c)) return false;
         ++pos;
     }
     return false;

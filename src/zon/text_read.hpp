@@ -55,7 +55,7 @@ struct TextReader {
     bool integer(int64_t min, int64_t max, int64_t& out);
     // A word: true, false or null.
     bool word(std::string_view w);
-    // A string in double quotes without escapes, line ends or control characters.
+    // A string in double quotes without escapes, line ends, tabs or control characters.
     bool string(std::string& out);
     // After an entry: ',' (true, `more` set) or '}' (true, `more` clear).
     bool after_entry(bool& more);

@@ -46,6 +46,9 @@ struct Parser {
     std::vector<Diagnostic> problems;
     size_t problem_count = 0;
     uint32_t last_offset = 0;  // the place of the problem reported last
+    // Comments before this place have been checked: trivia skipped again after a look ahead
+    // reports no comment twice.
+    size_t comments_checked = 0;
     std::vector<Open> stack;
 
     bool at_end() const { return pos >= t.size(); }
@@ -121,7 +124,19 @@ struct Parser {
     }
     void pool_drop(uint32_t start) { doc.bytes.resize(start); }
 
-    void skip_trivia() { pos = after_trivia(t, pos); }
+    // Skips trivia, reporting each comment that ZON refuses and going on after it.
+    void skip_trivia() {
+        while (true) {
+            pos = after_trivia(t, pos);
+            if (!(peek() == '/' && peek(1) == '/')) return;
+            const Comment c = scan_comment(t, pos);
+            if (pos >= comments_checked) {
+                problem(c.problem, c.doc ? "unexpected doc comment" : "invalid character in comment");
+                comments_checked = c.end;
+            }
+            pos = c.end;
+        }
+    }
 
     void skip_line() {
         while (pos < t.size() && t[pos] != '\n') ++pos;
@@ -272,7 +287,7 @@ struct Parser {
                 }
                 continue;
             }
-            if (is_control(c) && !(c == '\r' && peek(1) == '\n')) {
+            if ((is_control(c) || c == '\t') && !(c == '\r' && peek(1) == '\n')) {
                 if (clean) problem(pos, "invalid character in string");
                 clean = false;
                 ++pos;
@@ -388,7 +403,7 @@ struct Parser {
             std::optional<Escaped> e = escape();
             if (e) cp = e->value;
             else ok = false;
-        } else if (is_control(static_cast<unsigned char>(t[pos]))) {
+        } else if (is_control(static_cast<unsigned char>(t[pos])) || t[pos] == '\t') {
             problem(pos, "invalid character in character literal");
             ok = false;
             ++pos;

@@ -227,6 +227,14 @@ TEST(TypedReader, ProblemsAndTheirPlaces) {
         {".{ .wide = 01.0e1 }", "1:12: leading zero in number"},
         {".{ .small = -01.5 }", "1:14: leading zero in number"},
         {".{ .small = 0.0, .wide = 0e2 }", "ok"},
+        {"//! doc\n.{}", "1:1: unexpected doc comment"},
+        {".{\n    /// doc\n    .small = 1,\n}", "2:5: unexpected doc comment"},
+        {".{ .small = 1 } //// note\r\n", "ok"},
+        {".{ .small = 1 } // a\tb", "1:21: invalid character in comment"},
+        {".{ .small = 1 } // a\rb\n", "1:21: invalid character in comment"},
+        {".{ .name = \"a\tb\" }", "1:14: invalid character in string"},
+        {".{ .small = '\t' }", "1:14: invalid character in character literal"},
+        {".{ .name = \\\\a\tb\n }", "ok"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome<Sample>(c.text), c.expected) << c.text;
 }
@@ -393,8 +401,9 @@ TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
     const Case cases[] = {
         // Plain forms: taken.
         {".{}", true},
-        {".{ .small = 5, .big = -9000000000, .figure = .prickler, .name = \"a b\tc\", }", true},
+        {".{ .small = 5, .big = -9000000000, .figure = .prickler, .name = \"a b c\", }", true},
         {"\xEF\xBB\xBF.{ .small = 0x1F } // a comment\n", true},
+        {"//// a comment \xC3\xA9\r\n.{ .small = 1 } //// and one more", true},
         {". { .points = .{ .{ .x = 1, .y = -2 }, .{ .y = 3, .x = 0 } }, .three = .{ 1, 2, 3 } }", true},
         {".{ .maybe = null, .other = . shell_walker, .label = \"\", .flag = true, .maybe_flag = false }", true},
         {".{ .share = .{ 3, 4 }, .ratio = .{ 1, -2 }, .where = .{ .x = 0, .y = 0 }, .seven = 127 }", true},
@@ -427,8 +436,13 @@ TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
         {".{ .share = .{ .n = 1, .d = 2 } }", false},
         {".{ .points = .{ .{ .x = 1 } } }", false},
         {".{ .name = \"a\rb\" }", false},
+        {".{ .name = \"a\tb\" }", false},
         {".{ .small = 01.5 }", false},
         {".{ .small = 00 }", false},
+        {"//! doc\n.{ .small = 1 }", false},
+        {".{ .small = 1 } /// doc", false},
+        {".{ .small = 1, // a\tb\n }", false},
+        {".{ .small = 1 } // a\rb", false},
         {".{ .small = 5 } x", false},
         {".{ 1, 2 }", false},
         {"5", false},

@@ -121,6 +121,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
         {".walker", Kind::EnumLiteral}, {".{}", Kind::Empty},      {".{ }", Kind::Empty},
         {".{ 1, 2, }", Kind::List}, {".{ .a = 1, }", Kind::Record}, {".{ .a, .b }", Kind::List},
         {" // c\n.{ // c\n 1 // c\n } // c", Kind::List},
+        {"//// not a doc comment\r\n.{} // \xC3\xA9\r\n", Kind::Empty},
         {"\xEF\xBB\xBF.{}", Kind::Empty},
     };
     for (const KindCase& c : kinds) {
@@ -140,7 +141,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
         {R"("\n\r\t\\\'\"")", "\n\r\t\\'\""},
         {R"("\x00\xff\x41")", std::string("\0\xff" "A", 3)},
         {R"("\u{41}\u{e9}\u{263a}\u{1F600}")", "A\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80"},
-        {"\"tab\there\"", "tab\there"},
+        {"\\\\tab\there", "tab\there"},
         {"\"\xC3\xA9\"", "\xC3\xA9"},
         {"\\\\first\n\\\\second", "first\nsecond"},
         {"  \\\\one \"quoted\" \\n\r\n  \\\\\n  \\\\three", "one \"quoted\" \\n\n\nthree"},
@@ -221,6 +222,19 @@ TEST(FrontEnd, MalformedLiterals) {
         {"\"\\u{D800}\"", "1:2: invalid unicode code point in escape"},
         {"\"a\x01z\"", "1:3: invalid character in string"},
         {"\\\\a\x7fz", "1:4: invalid character in string"},
+        {"\"tab\there\"", "1:5: invalid character in string"},
+        {".@\"a\tb\"", "1:5: invalid character in string"},
+        {"'\t'", "1:2: invalid character in character literal"},
+        {"//! comment\n10", "1:1: unexpected doc comment"},
+        {"/// doc\n10", "1:1: unexpected doc comment"},
+        {"10 ///", "1:4: unexpected doc comment"},
+        {".{ 1, //!\n 2 }", "1:7: unexpected doc comment"},
+        {".{ .a = . /// doc\n b }", "1:11: unexpected doc comment"},
+        {"// a\tb\n10", "1:5: invalid character in comment"},
+        {"10 // a\rb", "1:8: invalid character in comment"},
+        {"10 // a\r", "1:8: invalid character in comment"},
+        {"// \x01\n10", "1:4: invalid character in comment"},
+        {"10 // \x7f", "1:7: invalid character in comment"},
         {"''", "1:1: empty character literal"},
         {"'ab'", "1:1: character literal holds more than one character"},
         {"'a", "1:1: unterminated character literal"},
@@ -296,6 +310,12 @@ TEST(FrontEnd, EveryProblemOfAText) {
     EXPECT_EQ(all_problems(".{ 1, .a = 1, .b = 2, 3 }"), "1:8: expected a value, not a field\n");
     EXPECT_EQ(all_problems(".{ .a = 1, 2, .b, 3 }"), "1:12: expected a field '.name = value'\n");
     EXPECT_EQ(all_problems(".{ .ok = .{ .x = 1 } }"), "ok");
+    // A refused comment is one problem, also where the front end looks ahead past it.
+    EXPECT_EQ(all_problems(".{ .a = . //! one\n b, .c = 1 /// two\n, .d = 01.5 }"),
+              "1:11: unexpected doc comment\n2:12: unexpected doc comment\n3:8: leading zero in number\n");
+    EXPECT_EQ(all_problems(".{ .a = \\\\x\n // \t\n , .b = 1 }"), "2:5: invalid character in comment\n");
+    EXPECT_EQ(all_problems(".{ //\ta\tb\n a //!\n = 1 }"),
+              "1:6: invalid character in comment\n2:2: expected '.' before field name\n2:4: unexpected doc comment\n");
 }
 
 TEST(FrontEnd, ProblemsOfAUserFileAsPrinted) {
