@@ -2,6 +2,7 @@
 // reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -23,6 +24,21 @@ inline int digit_value(char c) {
 // The control characters: all below a space but the tab, and DEL. A multi-line string line
 // may hold a tab; a "..." string, a character literal and a comment may not.
 inline bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// The words that cannot be written as a bare name after a dot: `.if` must be `.@"if"`.
+inline bool is_keyword(std::string_view name) {
+    // Sorted, for the binary search.
+    static constexpr std::string_view keywords[] = {
+        "addrspace", "align", "allowzero", "and", "anyframe", "anytype", "asm", "async", "await",
+        "break", "callconv", "catch", "comptime", "const", "continue", "defer", "else", "enum",
+        "errdefer", "error", "export", "extern", "fn", "for", "if", "inline", "linksection",
+        "noalias", "noinline", "nosuspend", "opaque", "or", "orelse", "packed", "pub", "resume",
+        "return", "struct", "suspend", "switch", "test", "threadlocal", "try", "union",
+        "unreachable", "usingnamespace", "var", "volatile", "while",
+    };
+    static_assert(std::ranges::is_sorted(keywords));
+    return std::ranges::binary_search(keywords, name);
+}
 
 // A `//` comment: `end` is its line feed (or the end of the text); `problem` is npos, or
 // the place of what makes it no ZON comment: the comment's start for a doc comment (`///`

@@ -26,7 +26,7 @@ bool TextReader::identifier(std::string_view& out) {
     const size_t start = pos;
     while (pos < t.size() && is_ident_char(t[pos])) ++pos;
     out = t.substr(start, pos - start);
-    return true;
+    return !is_keyword(out);
 }
 
 bool TextReader::field_name(std::string_view& out) {

@@ -312,8 +312,13 @@ struct Parser {
         if (is_alpha(peek())) {
             size_t s = pos;
             while (!at_end() && is_ident_char(t[pos])) ++pos;
-            pool_length(pos - s);
-            doc.bytes.append(t.substr(s, pos - s));
+            const std::string_view word = t.substr(s, pos - s);
+            if (is_keyword(word)) {
+                const std::string w(word);
+                problem(s, "name '" + w + "' is a keyword; write @\"" + w + "\"");
+            }
+            pool_length(word.size());
+            doc.bytes.append(word);
             return n;
         } else if (peek() == '@' && peek(1) == '"') {
             ++pos;

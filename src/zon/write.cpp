@@ -2,6 +2,7 @@
 #include "zon/write.hpp"
 
 #include "base/utf8.hpp"
+#include "zon/chars.hpp"
 
 #include <charconv>
 
@@ -16,17 +17,16 @@ void indent(Writer& w) {
     w.out.append(static_cast<size_t>(w.level < 63 ? w.level : 63) * 4, ' ');
 }
 
-bool is_identifier(std::string_view name) {
-    if (name.empty()) return false;
-    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (!alpha(name[0])) return false;
+// A name written bare: an identifier that is no keyword; any other is written @"...".
+bool is_bare_name(std::string_view name) {
+    if (name.empty() || !is_alpha(name[0])) return false;
     for (char c : name)
-        if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
-    return true;
+        if (!is_ident_char(c)) return false;
+    return !is_keyword(name);
 }
 
 void write_name(Writer& w, std::string_view name) {
-    if (is_identifier(name)) {
+    if (is_bare_name(name)) {
         w.out += name;
     } else {
         w.out += '@';

@@ -68,7 +68,8 @@ void end_container(Container& c);
 void write_int(Writer& w, int64_t value);
 void write_bool(Writer& w, bool value);
 void write_null(Writer& w);
-// An enum value: "." and the name (as @"..." when it is no plain identifier).
+// An enum value: "." and the name (as @"..." when it is no plain identifier or is a
+// keyword, as `.@"if"`). Field names are written the same way.
 void write_literal(Writer& w, std::string_view name);
 // A quoted string. Bytes 0x20 to 0x7E stay as they are but '"' and '\', which get a
 // backslash; tab, LF and CR are \t, \n, \r; other bytes below 0x20 and 0x7F are \xNN. A valid

@@ -235,6 +235,10 @@ TEST(TypedReader, ProblemsAndTheirPlaces) {
         {".{ .name = \"a\tb\" }", "1:14: invalid character in string"},
         {".{ .small = '\t' }", "1:14: invalid character in character literal"},
         {".{ .name = \\\\a\tb\n }", "ok"},
+        {".{ .figure = .if }", "1:15: name 'if' is a keyword; write @\"if\""},
+        {".{ .if = 1 }", "1:5: name 'if' is a keyword; write @\"if\""},
+        {".{ .figure = .@\"if\" }",
+         "1:15: unexpected enum literal 'if' | 1:15: supported: 'walker', 'shell_walker', 'prickler'"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome<Sample>(c.text), c.expected) << c.text;
 }
@@ -443,6 +447,7 @@ TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
         {".{ .small = 1 } /// doc", false},
         {".{ .small = 1, // a\tb\n }", false},
         {".{ .small = 1 } // a\rb", false},
+        {".{ .figure = .if }", false},
         {".{ .small = 5 } x", false},
         {".{ 1, 2 }", false},
         {"5", false},
@@ -471,6 +476,43 @@ TEST(TypedReader, TheQuickPathTakesOnlyWhatTheTreeReadsTheSame) {
     EXPECT_TRUE(read_plain_text(".{ .track = null, .speed = 1 }", needs));
     EXPECT_EQ(needs.speed, 1);
     EXPECT_FALSE(needs.track.has_value());
+}
+
+// A record whose field and literal names are keywords: the writer quotes them, both
+// readers take them quoted and neither takes them bare.
+enum class Branch : uint8_t { plain, else_ };
+inline std::span<const std::string_view> zon_literals(Branch) {
+    static constexpr std::array<std::string_view, 2> names{"plain", "else"};
+    return names;
+}
+struct Keywords {
+    uint8_t value = 0;
+    Branch branch = Branch::plain;
+};
+template <class V>
+constexpr void zon_fields(V& v, Keywords& r) {
+    v.field("if", r.value);
+    v.field("branch", r.branch);
+}
+
+TEST(TypedReader, KeywordNamesAreWrittenQuoted) {
+    const std::string written = write_text(Keywords{5, Branch::else_});
+    EXPECT_EQ(written, ".{ .@\"if\" = 5, .branch = .@\"else\" }\n");
+    Diagnostic d;
+    const Result<Keywords> read = read_text<Keywords>(written, d);
+    ASSERT_TRUE(read) << d.message;
+    EXPECT_EQ(read->value, 5);
+    EXPECT_EQ(read->branch, Branch::else_);
+
+    const std::pair<std::string_view, std::string_view> bare[] = {
+        {".{ .if = 5 }", "1:5: name 'if' is a keyword; write @\"if\""},
+        {".{ .branch = .else }", "1:15: name 'else' is a keyword; write @\"else\""},
+    };
+    for (const auto& [text, expected] : bare) {
+        Keywords quick;
+        EXPECT_FALSE(read_plain_text(text, quick)) << text;
+        EXPECT_EQ(outcome<Keywords>(text), expected);
+    }
 }
 
 }

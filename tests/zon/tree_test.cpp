@@ -122,6 +122,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
         {".{ 1, 2, }", Kind::List}, {".{ .a = 1, }", Kind::Record}, {".{ .a, .b }", Kind::List},
         {" // c\n.{ // c\n 1 // c\n } // c", Kind::List},
         {"//// not a doc comment\r\n.{} // \xC3\xA9\r\n", Kind::Empty},
+        {".{ .true = 1, .iff = .null, .@\"if\" = 2 }", Kind::Record},
         {"\xEF\xBB\xBF.{}", Kind::Empty},
     };
     for (const KindCase& c : kinds) {
@@ -148,6 +149,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
         {"\\\\only", "only"},
         {".@\"any text\"", "any text"},
         {".@\"\\x41b\"", "Ab"},
+        {".@\"while\"", "while"},
         {".name_2", "name_2"},
     };
     for (const StringCase& c : strings) {
@@ -235,6 +237,9 @@ TEST(FrontEnd, MalformedLiterals) {
         {"10 // a\r", "1:8: invalid character in comment"},
         {"// \x01\n10", "1:4: invalid character in comment"},
         {"10 // \x7f", "1:7: invalid character in comment"},
+        {".if", "1:2: name 'if' is a keyword; write @\"if\""},
+        {". while", "1:3: name 'while' is a keyword; write @\"while\""},
+        {".{ .a = 1, .error = 2 }", "1:13: name 'error' is a keyword; write @\"error\""},
         {"''", "1:1: empty character literal"},
         {"'ab'", "1:1: character literal holds more than one character"},
         {"'a", "1:1: unterminated character literal"},
