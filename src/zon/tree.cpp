@@ -46,8 +46,7 @@ struct Parser {
     std::vector<Diagnostic> problems;
     size_t problem_count = 0;
     uint32_t last_offset = 0;  // the place of the problem reported last
-    // Comments before this place have been checked: trivia skipped again after a look ahead
-    // reports no comment twice.
+    // Refused comments before this place have been reported.
     size_t comments_checked = 0;
     std::vector<Open> stack;
 
@@ -124,18 +123,30 @@ struct Parser {
     }
     void pool_drop(uint32_t start) { doc.bytes.resize(start); }
 
-    // Skips trivia, reporting each comment that ZON refuses and going on after it.
-    void skip_trivia() {
-        while (true) {
-            pos = after_trivia(t, pos);
-            if (!(peek() == '/' && peek(1) == '/')) return;
-            const Comment c = scan_comment(t, pos);
+    // Inlined: the parser skips trivia before and after every token.
+    [[gnu::always_inline]] void skip_trivia() {
+        pos = after_trivia(t, pos);
+        if (peek() == '/' && peek(1) == '/') [[unlikely]] skip_refused_comments();
+    }
+
+    // At a comment that ZON refuses (where after_trivia stops): reports it, unless it was
+    // reported when trivia was skipped before a look ahead, and skips it and the trivia
+    // after it, up to the next refused comment in turn.
+    [[gnu::noinline]] void skip_refused_comments() {
+        do {
+            const size_t end = std::min(t.find('\n', pos), t.size());
             if (pos >= comments_checked) {
-                problem(c.problem, c.doc ? "unexpected doc comment" : "invalid character in comment");
-                comments_checked = c.end;
+                if (is_doc_comment(t, pos)) {
+                    problem(pos, "unexpected doc comment");
+                } else {
+                    size_t bad = pos + 2;
+                    while (bad < end && !refused_in_comment(t, bad)) ++bad;
+                    problem(bad, "invalid character in comment");
+                }
+                comments_checked = end;
             }
-            pos = c.end;
-        }
+            pos = after_trivia(t, end);
+        } while (peek() == '/' && peek(1) == '/');
     }
 
     void skip_line() {
