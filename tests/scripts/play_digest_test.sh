@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The README's import example run as written, on a made-up image: the digest it computes
+# goes through scripts/play into the compile of the importer's identity in build-play/; a
+# later run without it keeps it; a bad digest is refused by name; another one configures
+# the build again. Only the program's compile is stood in for (by a stub that prints its
+# arguments): the configure is CMake's own, on this source tree.
+#   play_digest_test.sh <source folder> <cmake>
+set -euo pipefail
+source_dir=$1 real_cmake=$2
+command -v openssl >/dev/null || { echo "skipped: no openssl"; exit 77; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+tree=$tmp/tree
+mkdir -p "$tree/scripts" "$tmp/bin" "$tmp/cache/vorlanth"
+cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$tree/scripts/"
+for part in CMakeLists.txt cmake src tools; do ln -s "$source_dir/$part" "$tree/$part"; done
+# Setup has run (the stamp) and SDL is where the machine's cache says.
+touch "$tmp/cache/vorlanth/setup-stamp"
+real_cache="${XDG_CACHE_HOME:-${HOME:-}/.cache}/vorlanth"
+[[ ! -f $real_cache/sdl3-prefix ]] || cp "$real_cache/sdl3-prefix" "$tmp/cache/vorlanth/"
+cat >"$tmp/bin/cmake" <<STUB
+#!/usr/bin/env bash
+echo "\$*" >>"$tmp/cmake-calls"
+if [[ \$1 == --build ]]; then
+  printf '#!/bin/sh\necho "vorlanth \$*"\n' >"\$2/vorlanth"
+  chmod +x "\$2/vorlanth"
+  exit 0
+fi
+exec "$real_cmake" "\$@"
+STUB
+chmod +x "$tmp/bin/cmake"
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache"
+unset VORLANTH_ROM_DIGEST VORLANTH_ROM_KEY
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+configures() { grep -c -- '-S ' "$tmp/cmake-calls" || true; }
+# The digest the importer's identity is compiled with in build-play/.
+compiled_digest() {
+  grep -o 'VORLANTH_ROM_DIGEST=[\\"]*[0-9A-Fa-f]\{64\}' "$tree/build-play/compile_commands.json" |
+    grep -o '[0-9A-Fa-f]\{64\}$' || true
+}
+
+# A made-up image: 16 header bytes and 40,960 more.
+python3 -c '
+import sys
+sys.stdout.buffer.write(b"NES\x1a" + bytes(12) + bytes((i * 7 + 3) % 256 for i in range(40960)))' >"$tree/game.nes"
+example=$(awk '/^```sh/ {block = ""; inside = 1; next} /^```/ {if (inside && block ~ /VORLANTH_ROM_DIGEST/) print block; inside = 0; next}
+               inside {block = block $0 "\n"}' "$source_dir/README.md")
+[[ -n $example ]] || fail "the README has no example that sets VORLANTH_ROM_DIGEST"
+
+out=$(cd "$tree" && bash -c "$example") || fail "the README's example failed"
+[[ $out == "vorlanth --import game.nes" ]] || fail "the README's example ran: $out"
+[[ $(configures) == 1 ]] || fail "the first run configured $(configures) times"
+key=$(sed -n 's/^VORLANTH_ROM_KEY:STRING=//p' "$tree/build-play/CMakeCache.txt")
+expected=$(python3 -c '
+import hashlib, hmac, sys
+print(hmac.new(sys.argv[1].encode(), open(sys.argv[2], "rb").read()[16:], hashlib.sha256).hexdigest())' "$key" "$tree/game.nes")
+[[ $(compiled_digest) == "$expected" ]] || fail "build-play compiles the digest '$(compiled_digest)', not $expected"
+
+# A later run without it: no configure, the digest stays.
+out=$(bash "$tree/scripts/play" --players 2)
+[[ $out == "vorlanth --players 2" && $(configures) == 1 ]] || fail "the later run: $out, $(configures) configures"
+[[ $(compiled_digest) == "$expected" ]] || fail "the later run lost the digest"
+
+# A bad digest: CMake's message, and the run stops.
+status=0
+err=$(VORLANTH_ROM_DIGEST=12ab bash "$tree/scripts/play" --help 2>&1 >/dev/null) || status=$?
+[[ $status == 1 ]] || fail "a bad digest gave status $status"
+[[ $err == *"VORLANTH_ROM_DIGEST must be empty or 64 hexadecimal digits"* ]] || fail "a bad digest: $err"
+[[ $err == *"play: configuring the build failed"* ]] || fail "a bad digest: $err"
+
+# Another digest configures again.
+other=$(printf '%064d' 7)
+out=$(VORLANTH_ROM_DIGEST=$other bash "$tree/scripts/play" --help)
+[[ $out == "vorlanth --help" && $(configures) == 3 ]] || fail "another digest: $out, $(configures) configures"
+[[ $(compiled_digest) == "$other" ]] || fail "build-play compiles '$(compiled_digest)', not $other"
+echo "passed"
