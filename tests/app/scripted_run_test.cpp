@@ -210,6 +210,7 @@ TEST(ScriptedRun, Failures) {
     };
     const Case cases[] = {
         {{"--script", "r2 R2"}, "vorlanth: bad script token\n"},
+        {{"--script", "moves.txt", "--hashes", "h.txt"}, "vorlanth: bad script token\n"},  // no such file: the text
         {{"--script", "r2", "--script-two", "r1 x"}, "vorlanth: bad script token\n"},
         {{"--script", "big.txt"}, "vorlanth: cannot read the script big.txt: StreamTooLong\n"},
         {{"--script-two", "folder"}, "vorlanth: cannot read the script folder: IsDir\n"},
