@@ -6,7 +6,7 @@
 #include "builtin/members.hpp"
 #include "draw/view.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "game/poses.hpp"
 #include "game/step.hpp"
 #include "pack/load.hpp"
@@ -49,7 +49,7 @@ struct Scene {
     pack::Pack pack;
     std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
     Progress progress;
-    game::Play play;
+    play::Play play;
     std::unique_ptr<draw::FrameBuffer> frame = std::make_unique<draw::FrameBuffer>();
     bool ok = false;
 
@@ -62,8 +62,8 @@ struct Scene {
         settings.wide = 560;
         progress.levels.resize(pack.levels.size());
         progress.expert_levels.resize(pack.levels.size());
-        play = game::init_play(pack, *game, progress, settings);
-        game::start_level(play, 0, false);
+        play = play::init_play(pack, *game, progress, settings);
+        play::start_level(play, 0, false);
         game->camera.x = 600;
         // 30 figures spread over the view: walkers, shell walkers, coins flying out of
         // blocks, fish and pricklers, with their looks from the pose stage.

@@ -4,7 +4,7 @@
 #include "builtin/members.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "game/step.hpp"
 #include "pack/load.hpp"
 
@@ -49,8 +49,8 @@ void BM_EngineStep(benchmark::State& state) {
     Progress progress;
     progress.levels.resize(pack.levels.size());
     progress.expert_levels.resize(pack.levels.size());
-    game::Play play = game::init_play(pack, *game, progress, Settings{});
-    game::start_level(play, 0, false);
+    play::Play play = play::init_play(pack, *game, progress, Settings{});
+    play::start_level(play, 0, false);
 
     uint64_t steps = 0;
     const uint64_t before = allocations.load();

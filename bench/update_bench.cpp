@@ -12,7 +12,7 @@
 #include "draw/target.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "game/step.hpp"
 #include "pack/load.hpp"
 #include "sound/synth.hpp"
@@ -68,9 +68,9 @@ void whole_update(benchmark::State& state) {
     Settings settings;
     settings.view = View::wide;
     settings.wide = 560;
-    game::Play play = game::init_play(pack, *game, progress, settings);
+    play::Play play = play::init_play(pack, *game, progress, settings);
     game->view_width = 560;
-    game::start_level(play, level, false);
+    play::start_level(play, level, false);
 
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto snapshot = std::make_unique<draw::Snapshot>();

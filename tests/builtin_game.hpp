@@ -2,9 +2,8 @@
 // The built-in pack, a game started at its first level, stepped with held buttons.
 #include "builtin_pack.hpp"
 #include "game/game.hpp"
-#include "game/level.hpp"
-#include "game/play.hpp"
 #include "game/step.hpp"
+#include "play/play.hpp"
 
 #include <memory>
 
@@ -14,14 +13,14 @@ struct BuiltinGame {
     const pack::Pack& pack = builtin_pack();
     std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
     Progress progress;
-    game::Play play;
+    play::Play play;
 
     explicit BuiltinGame(uint8_t players, Settings settings = {}) {
         progress.levels.resize(pack.levels.size());
         progress.expert_levels.resize(pack.levels.size());
-        play = game::init_play(pack, *game, progress, settings);
+        play = play::init_play(pack, *game, progress, settings);
         play.players = players;
-        game::start_level(play, 0, false);
+        play::start_level(play, 0, false);
         play.menu_open = false;
     }
     void run(uint16_t buttons, int steps) {

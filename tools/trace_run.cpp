@@ -10,7 +10,7 @@
 #include "builtin/members.hpp"
 #include "draw/frame.hpp"
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "pack/load.hpp"
 #include "pack/members.hpp"
 
@@ -29,7 +29,7 @@ constexpr const char* mode_names[] = {"play", "grow", "hurt", "dying", "pipe", "
 
 uint32_t every = 1;
 
-void print_step(const game::Play& play, uint32_t step, void*) {
+void print_step(const play::Play& play, uint32_t step, void*) {
     if (step % every != 0) return;
     const game::Game& g = *play.game;
     const game::Player& p = g.players[0];
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     Progress progress;
     progress.levels.resize(pack->levels.size());
     progress.expert_levels.resize(pack->levels.size());
-    game::Play play = game::init_play(*pack, *game, progress, Settings{});
+    play::Play play = play::init_play(*pack, *game, progress, Settings{});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Problem stopped;
     Status ran = choose_start(play, *options, false, stopped);

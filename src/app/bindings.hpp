@@ -1,10 +1,11 @@
 #pragma once
 // Reading one update's buttons from the keyboard and the gamepads with a player's
-// bindings, and resolving the bindings that settings.zon names. The button bits, the
-// tables and the binding records are the game's (game/buttons.hpp).
+// bindings, and resolving the bindings that settings.zon names. The button bits are the
+// engine's (game/buttons.hpp); the tables and the binding records are play/controls.hpp.
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "game/buttons.hpp"
+#include "play/controls.hpp"
 
 #include <array>
 #include <bitset>

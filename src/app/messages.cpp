@@ -2,7 +2,7 @@
 
 #include "base/problem.hpp"
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -127,7 +127,7 @@ std::string cannot_make_line(std::string_view folder, Error e) {
 
 std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }
 
-void keep_warnings(game::Play& play, Problem& problem) {
+void keep_warnings(play::Play& play, Problem& problem) {
     if (play.game != nullptr) warn(problem, game::take_warnings(*play.game));
     warn(problem, play.warnings);
     play.warnings.clear();

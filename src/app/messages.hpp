@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorlanth::game {
+namespace vorlanth::play {
 struct Play;
 }
 
@@ -66,7 +66,7 @@ std::string sdl_error_line(std::string_view text);
 
 // Moves the warnings that the engine and the menus kept into the run's problem record, in
 // the order they arose. The shell's loops call it after every update.
-void keep_warnings(game::Play& play, Problem& problem);
+void keep_warnings(play::Play& play, Problem& problem);
 
 // Keeps the line that ends the run in the problem record (the first one stays) and gives
 // the error to return:

@@ -1,8 +1,8 @@
 #include "app/platform.hpp"
 
 #include "app/messages.hpp"
-#include "draw/menu.hpp"
-#include "game/play.hpp"
+#include "play/menu.hpp"
+#include "play/play.hpp"
 
 #include <SDL3/SDL.h>
 
@@ -133,8 +133,8 @@ Point centred_window(const Box& usable, int64_t w, int64_t h) {
     return {usable.x + std::max<int64_t>((usable.w - w) / 2, 0), usable.y + std::max<int64_t>((usable.h - h) / 2, 0)};
 }
 
-Status apply_view(Platform& platform, game::Play& play, Problem& problem) {
-    const uint64_t width = draw::view_is_wide(play.settings, play.players)
+Status apply_view(Platform& platform, play::Play& play, Problem& problem) {
+    const uint64_t width = play::view_is_wide(play.settings, play.players)
                                ? std::clamp<uint64_t>(play.settings.wide, draw::classic_width, draw::max_frame_width)
                                : draw::classic_width;
     play.max_scale = find_max_scale(platform.window, width);

@@ -9,7 +9,7 @@
 #include "base/problem.hpp"
 #include "base/shapes.hpp"
 #include "draw/target.hpp"
-#include "game/buttons.hpp"
+#include "play/controls.hpp"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,7 @@ struct SDL_AudioStream;
 
 namespace vorlanth {
 
-namespace game {
+namespace play {
 struct Play;
 }
 
@@ -83,7 +83,7 @@ Point centred_window(const Box& usable, int64_t w, int64_t h);
 // Makes the window and the texture follow the Play's settings: the view width for its
 // player count, its largest scale (its scale lowered to it) and, out of full screen, the
 // window size; a window that grows is centred on its display again.
-Status apply_view(Platform& platform, game::Play& play, Problem& problem);
+Status apply_view(Platform& platform, play::Play& play, Problem& problem);
 
 // The audio gain, volume / 100; nothing without a stream.
 Status set_volume(SDL_AudioStream* stream, uint8_t volume, Problem& problem);

@@ -14,7 +14,7 @@
 #include "draw/target.hpp"
 #include "draw/view.hpp"
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
 
@@ -149,10 +149,10 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     // The Game and the Play, allocated once for the run. The Play's stored settings are
     // those read, without the overrides: they are what settings.zon receives.
     std::unique_ptr<game::Game> game;
-    std::unique_ptr<game::Play> play;
+    std::unique_ptr<play::Play> play;
     try {
         game = std::make_unique<game::Game>();
-        play = std::make_unique<game::Play>(game::init_play(loaded_pack, *game, *progress, run_settings));
+        play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings));
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }

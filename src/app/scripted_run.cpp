@@ -6,9 +6,9 @@
 #include "app/state_hash.hpp"
 #include "base/output_file.hpp"
 #include "draw/frame.hpp"
-#include "draw/play_step.hpp"
+#include "play/play_step.hpp"
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 
 #include <optional>
 #include <string>
@@ -61,7 +61,7 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 }
 
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
+Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
                   StepObserver after_step, void* context) {
     game::Game& g = *play.game;
 
@@ -92,7 +92,7 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (two.first && g.player_count >= 2) apply_power(g.players[1], two.token);
         if (one.first && one.token.title) {
             // The title menu opens with this token's buttons already held.
-            play.screen = game::MenuScreen::title;
+            play.screen = play::MenuScreen::title;
             play.over_game = false;
             play.cursor = 0;
             play.world_choice = 0;
@@ -102,10 +102,10 @@ Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& opt
             play.controls_player = 0;
             play.menu_open = true;
         }
-        const draw::PlayInput input{.one = one.token.buttons,
+        const play::PlayInput input{.one = one.token.buttons,
                                     .two = two.over ? Buttons{0} : two.token.buttons,
                                     .escape = one.first && one.token.escape};
-        const bool quit = draw::step_play(play, input).quit;
+        const bool quit = play::step_play(play, input).quit;
         keep_warnings(play, problem);
         if (quit) break;
         --one.left;

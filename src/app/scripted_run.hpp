@@ -7,7 +7,7 @@
 #include "base/problem.hpp"
 #include "draw/target.hpp"
 
-namespace vorlanth::game {
+namespace vorlanth::play {
 struct Play;
 }
 
@@ -21,8 +21,8 @@ namespace vorlanth {
 // early leaves an older file of that name as it was. The warnings of the engine and the
 // menus are kept in `problem` as they arise.
 // `after_step`, when given, is called after every step with the step's number (from 0).
-using StepObserver = void (*)(const game::Play& play, uint32_t step, void* context);
-Status run_script(game::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
+using StepObserver = void (*)(const play::Play& play, uint32_t step, void* context);
+Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
                   StepObserver after_step = nullptr, void* context = nullptr);
 
 }

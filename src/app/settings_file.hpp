@@ -2,7 +2,7 @@
 // Reading and writing settings.zon, and the command-line overrides laid over the
 // settings. The record itself is the game's (game/settings.hpp).
 #include "app/bindings.hpp"
-#include "game/settings.hpp"
+#include "play/settings.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 

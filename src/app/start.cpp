@@ -3,7 +3,7 @@
 #include "app/messages.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "pack/pack.hpp"
 
 #include <vector>
@@ -15,7 +15,7 @@ namespace {
 // An area start: the last level in pack order that holds the area is the current level
 // (the level stays when none does), the game starts with its lives and the area loads at
 // its start. The menu closes and the level counts as reached, as a level start does it.
-void start_in_area(game::Play& play, uint16_t area) {
+void start_in_area(play::Play& play, uint16_t area) {
     game::Game& g = *play.game;
     const pack::Pack& pack = *play.pack;
     for (size_t i = 0; i < pack.levels.size(); ++i) {
@@ -24,12 +24,12 @@ void start_in_area(game::Play& play, uint16_t area) {
     }
     g.lives = pack.params.flow.start_lives;
     game::load_area(g, pack, area, 0, game::EntryKind::start, false);
-    game::begin_level_run(play);
+    play::begin_level_run(play);
 }
 
 }
 
-Status choose_start(game::Play& play, const Options& options, bool window_run, Problem& problem) {
+Status choose_start(play::Play& play, const Options& options, bool window_run, Problem& problem) {
     const pack::Pack& pack = *play.pack;
     const Progress& progress = *play.progress;
     if (window_run && !options.continue_game && !options.area_given && !options.expert_given) return {};
@@ -38,18 +38,18 @@ Status choose_start(game::Play& play, const Options& options, bool window_run, P
         if (!pack.expert) return stop(problem, no_expert_run_line(), Error::BadPack);
         for (size_t i = 0; i < pack.levels.size(); ++i) {
             if (pack.levels[i].world == options.expert_world) {
-                game::start_level(play, static_cast<uint16_t>(i), true);
+                play::start_level(play, static_cast<uint16_t>(i), true);
                 return {};
             }
         }
         return stop(problem, no_level_in_world_line(options.expert_world), Error::BadPack);
     }
     if (options.continue_game) {
-        game::start_level(play, progress.at, progress.at_expert && pack.expert.has_value());
+        play::start_level(play, progress.at, progress.at_expert && pack.expert.has_value());
         return {};
     }
     if (!options.area_given && progress.beaten && pack.expert) {
-        game::start_level(play, 0, true);
+        play::start_level(play, 0, true);
         return {};
     }
     start_in_area(play, options.area_given ? options.area : 0);

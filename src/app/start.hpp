@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "base/problem.hpp"
 
-namespace vorlanth::game {
+namespace vorlanth::play {
 struct Play;
 }
 
@@ -14,6 +14,6 @@ namespace vorlanth {
 
 // Picks the start for a window run (`window_run`) or a window-less one. An --expert world
 // that the pack cannot start stops the run with its message in `problem` (BadPack).
-Status choose_start(game::Play& play, const Options& options, bool window_run, Problem& problem);
+Status choose_start(play::Play& play, const Options& options, bool window_run, Problem& problem);
 
 }

@@ -11,8 +11,8 @@
 #include "base/message.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
-#include "draw/menu.hpp"
-#include "draw/play_step.hpp"
+#include "play/menu.hpp"
+#include "play/play_step.hpp"
 #include "game/buttons.hpp"
 #include "game/game.hpp"
 #include "import/import.hpp"
@@ -61,7 +61,7 @@ void save_changes(Loop& loop) {
 
 // The level being played becomes the continue point.
 void record_continue_point(Loop& loop) {
-    game::Play& play = loop.run.play;
+    play::Play& play = loop.run.play;
     if (!play.keep_continue) return;
     play.progress->at = play.game->level;
     play.progress->at_expert = play.game->expert;
@@ -101,23 +101,23 @@ void open_imported(Loop& loop, std::string_view path) {
     loop.synth = synth_for_pack(run.pack);
 }
 
-Status apply_option(Loop& loop, draw::OptionKind kind) {
-    game::Play& play = loop.run.play;
+Status apply_option(Loop& loop, play::OptionKind kind) {
+    play::Play& play = loop.run.play;
     Platform& platform = loop.platform;
     switch (kind) {
-    case draw::OptionKind::view:
-    case draw::OptionKind::view_two:
-    case draw::OptionKind::wide:
-    case draw::OptionKind::scale: return apply_view(platform, play, loop.run.problem);
-    case draw::OptionKind::fullscreen:
+    case play::OptionKind::view:
+    case play::OptionKind::view_two:
+    case play::OptionKind::wide:
+    case play::OptionKind::scale: return apply_view(platform, play, loop.run.problem);
+    case play::OptionKind::fullscreen:
         if (!SDL_SetWindowFullscreen(platform.window, play.settings.fullscreen)) return sdl_failure(loop.run.problem);
         return {};
-    case draw::OptionKind::status:
-    case draw::OptionKind::classic_lives:
-    case draw::OptionKind::speed: return {};  // the rate follows at the end of the pass
-    case draw::OptionKind::volume: return set_volume(platform.audio, play.settings.volume, loop.run.problem);
-    case draw::OptionKind::bindings:
-    case draw::OptionKind::bindings_two: platform.bindings = play.bindings; return {};
+    case play::OptionKind::status:
+    case play::OptionKind::classic_lives:
+    case play::OptionKind::speed: return {};  // the rate follows at the end of the pass
+    case play::OptionKind::volume: return set_volume(platform.audio, play.settings.volume, loop.run.problem);
+    case play::OptionKind::bindings:
+    case play::OptionKind::bindings_two: platform.bindings = play.bindings; return {};
     }
     return {};
 }
@@ -148,21 +148,21 @@ enum class StepEnd : uint8_t { go_on, quit };
 // One update: snapshot, buttons, the play step, saving, what the result asks, the sound.
 Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
     WindowRun& run = loop.run;
-    game::Play& play = run.play;
+    play::Play& play = run.play;
     Platform& platform = loop.platform;
     game::Game& game = game_of(loop);
 
     *loop.snapshot = draw::snapshot_game(game, run.pack);
     const unsigned players = std::max<unsigned>(game.player_count, play.players);
     const uint16_t buttons = read_buttons(platform, players);
-    draw::PlayInput input{.one = buttons_of(buttons, 0), .two = buttons_of(buttons, 1)};
+    play::PlayInput input{.one = buttons_of(buttons, 0), .two = buttons_of(buttons, 1)};
     if (first_of_pass) {
         input.escape = platform.escape;
         input.captured = platform.captured.present;
         input.capture_pad = platform.captured.pad;
         input.capture_code = platform.captured.code;
     }
-    const draw::PlayResult result = draw::step_play(play, input);
+    const play::PlayResult result = play::step_play(play, input);
     keep_warnings(play, run.problem);
     save_changes(loop);
     show_warnings(run.problem);
@@ -190,7 +190,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
 // One pass: events, the mailbox, the full-screen read-back, the due updates, one frame.
 Result<StepEnd> run_pass(Loop& loop) {
     WindowRun& run = loop.run;
-    game::Play& play = run.play;
+    play::Play& play = run.play;
     Platform& platform = loop.platform;
 
     Result<Pump> pumped = pump_events(platform, run.problem);
@@ -237,7 +237,7 @@ Result<StepEnd> run_pass(Loop& loop) {
 }
 
 Status run_window_loop(WindowRun& run) {
-    game::Play& play = run.play;
+    play::Play& play = run.play;
     game::Game& game = *play.game;
     // The open-file dialog reports on a thread of SDL's own, possibly after the loop has
     // ended: its mailbox lives as long as the process. A run has one window loop.
@@ -322,15 +322,15 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     return {};
 }
 
-game::Play rebuild_play(const game::Play& old, const pack::Pack& pack, Progress& progress) {
-    game::Play play = game::init_play(pack, *old.game, progress, old.settings);
+play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress) {
+    play::Play play = play::init_play(pack, *old.game, progress, old.settings);
     play.saved_settings = old.saved_settings;
     play.bindings = old.bindings;
     play.max_scale = old.max_scale;
     play.window_options = old.window_options;
     play.players = old.players;
     play.game->player_count = old.players;
-    play.game->view_width = draw::view_is_wide(play.settings, play.players) ? play.settings.wide : 256;
+    play.game->view_width = play::view_is_wide(play.settings, play.players) ? play.settings.wide : 256;
     return play;
 }
 

@@ -6,8 +6,8 @@
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/target.hpp"
-#include "game/play.hpp"
-#include "game/settings.hpp"
+#include "play/play.hpp"
+#include "play/settings.hpp"
 
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ struct WindowRun {
     pack::Pack& pack;
     Saves& saves;
     Progress& progress;
-    game::Play& play;
+    play::Play& play;
     draw::FrameBuffer& frame;
     Problem& problem;
     std::optional<std::string> data_folder;
@@ -57,6 +57,6 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
 
 // A new Play on the same Game for a new pack and progress, keeping the old Play's run
 // settings, stored settings, bindings, largest scale, window options and player count.
-game::Play rebuild_play(const game::Play& old, const pack::Pack& pack, Progress& progress);
+play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress);
 
 }

@@ -7,7 +7,7 @@
 
 namespace vorlanth::draw {
 
-void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend) {
+void draw_frame(const play::Play& play, FrameBuffer& frame, const Blend& blend) {
     if (play.game == nullptr || play.pack == nullptr) return;
     if (!play.menu_open) {
         draw_view(frame, *play.game, *play.pack, blend, play.settings.status);
@@ -16,7 +16,7 @@ void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend) 
     if (play.over_game) {
         draw_view(frame, *play.game, *play.pack, no_blend, play.settings.status);
     } else {
-        frame.width = view_is_wide(play.settings, play.players)
+        frame.width = play::view_is_wide(play.settings, play.players)
                           ? std::clamp<uint64_t>(play.settings.wide, classic_width, max_frame_width)
                           : classic_width;
     }

@@ -3,7 +3,7 @@
 // paused game under it or the frame the title-side menus draw on.
 #include "draw/blend.hpp"
 #include "draw/target.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 
 namespace vorlanth::draw {
 
@@ -12,6 +12,6 @@ namespace vorlanth::draw {
 // menu's panel over it. On the title side: the width (the view setting for the current
 // player count), then the menu over the whole frame. A pack without texts shows no menu,
 // and on the title side the frame then keeps its pixels.
-void draw_frame(const game::Play& play, FrameBuffer& frame, const Blend& blend);
+void draw_frame(const play::Play& play, FrameBuffer& frame, const Blend& blend);
 
 }

@@ -7,9 +7,13 @@
 
 namespace vorlanth::draw {
 
-namespace {
+using play::MenuEntry;
+using play::MenuItem;
+using play::MenuList;
+using play::MenuScreen;
+using play::MenuState;
 
-using game::MenuScreen;
+namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -65,7 +69,7 @@ void MenuText::append(std::string_view text) {
     size += n;
 }
 
-MenuText menu_value(const game::Play& play, const MenuEntry& entry, const MenuState& state) {
+MenuText menu_value(const play::Play& play, const MenuEntry& entry, const MenuState& state) {
     MenuText value;
     const Settings& s = *state.settings;
     switch (entry.item) {
@@ -76,7 +80,7 @@ MenuText menu_value(const game::Play& play, const MenuEntry& entry, const MenuSt
         }
         break;
     case MenuItem::players: append_number(value, state.players); break;
-    case MenuItem::view: value.append(view_is_wide(s, state.players) ? "WIDE" : "CLASSIC"); break;
+    case MenuItem::view: value.append(play::view_is_wide(s, state.players) ? "WIDE" : "CLASSIC"); break;
     case MenuItem::width: append_number(value, s.wide); break;
     case MenuItem::scale: append_number(value, s.scale); break;
     case MenuItem::full_screen: value.append(on_off(s.fullscreen)); break;
@@ -125,14 +129,14 @@ int64_t centred_x(int64_t columns, size_t length) {
     return floor_div((columns - static_cast<int64_t>(length)) * 4, 8) * 8;
 }
 
-void draw_menu(FrameBuffer& frame, const game::Play& play) {
+void draw_menu(FrameBuffer& frame, const play::Play& play) {
     if (play.pack == nullptr || !play.pack->texts) return;
     const pack::Pack& pack = *play.pack;
     const pack::Screens& screens = pack.texts->screens;
     const std::span<const uint32_t> text = screens.text;
     const std::span<const uint32_t> sign = screens.sign;
-    const MenuState state = get_menu_state(play);
-    const MenuList list = menu_items(play.screen, state);
+    const MenuState state = play::get_menu_state(play);
+    const MenuList list = play::menu_items(play.screen, state);
     const DrawTarget target = full_target(frame);
     const int64_t width = static_cast<int64_t>(frame.width);
     const int64_t columns = width / 8;
@@ -147,7 +151,7 @@ void draw_menu(FrameBuffer& frame, const game::Play& play) {
     const std::optional<uint32_t> cursor_glyph = find_glyph(pack.texts->font, pack.texts->font.sign);
     for (size_t i = 0; i < list.count; ++i) {
         const MenuEntry& entry = list.entries[i];
-        const std::string_view label = menu_label(entry, state);
+        const std::string_view label = play::menu_label(entry, state);
         const MenuText value = menu_value(play, entry, state);
         const MenuRow row = place_menu_row(play.screen, columns, count_characters(label), count_characters(value.view()));
         const int64_t y = 64 + 16 * static_cast<int64_t>(i);

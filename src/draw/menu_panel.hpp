@@ -2,9 +2,9 @@
 // The open menu as drawn over the frame: a panel over a paused game, or the whole frame on
 // the title side, with the screen's title, its items with their values, the cursor and,
 // on the title screen, the Play's message.
-#include "draw/menu.hpp"
 #include "draw/target.hpp"
-#include "game/play.hpp"
+#include "play/menu.hpp"
+#include "play/play.hpp"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@ struct MenuText {
 };
 
 // The value shown right of an entry's label; empty for an entry without one.
-MenuText menu_value(const game::Play& play, const MenuEntry& entry, const MenuState& state);
+MenuText menu_value(const play::Play& play, const play::MenuEntry& entry, const play::MenuState& state);
 
 // Where one item row goes, in 8-pixel columns, and how many characters of its value show.
 struct MenuRow {
@@ -35,13 +35,13 @@ struct MenuRow {
 // The settings and controls screens align labels left and values right in a 24-column
 // block; the title and pause screens centre the label and the value together, two
 // columns apart. A value shows at most 23 - (label length) characters.
-MenuRow place_menu_row(game::MenuScreen screen, int64_t columns, size_t label_length, size_t value_length);
+MenuRow place_menu_row(play::MenuScreen screen, int64_t columns, size_t label_length, size_t value_length);
 
 // The x of a text of `length` characters centred on the 8-pixel grid of a frame this many
 // columns wide.
 int64_t centred_x(int64_t columns, size_t length);
 
 // Draws the open menu over the frame at its current width. Nothing without texts.
-void draw_menu(FrameBuffer& frame, const game::Play& play);
+void draw_menu(FrameBuffer& frame, const play::Play& play);
 
 }

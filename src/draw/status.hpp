@@ -3,8 +3,8 @@
 // stretched over a wide frame) and modern (one row of shadowed numbers); and the colour
 // squares that tell two players apart.
 #include "draw/target.hpp"
-#include "game/settings.hpp"
 #include "pack/pack.hpp"
+#include "play/settings.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,8 +6,8 @@
 #include "draw/target.hpp"
 #include "draw/tiles.hpp"
 #include "game/game.hpp"
-#include "game/settings.hpp"
 #include "pack/pack.hpp"
+#include "play/settings.hpp"
 
 #include <cstdint>
 

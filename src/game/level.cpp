@@ -3,7 +3,6 @@
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
-#include "game/play.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
@@ -64,45 +63,16 @@ void spawn_bridge(Game& game, const pack::Pack& pack) {
 
 }
 
-void start_level(Play& play, uint16_t level, bool expert) {
-    Game& game = *play.game;
-    const pack::Pack& pack = *play.pack;
-    // A continue point beyond the pack's levels starts the game at its first level.
+void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const NewGame& how) {
+    // A level beyond the pack's levels starts the game at its first level.
     if (level >= pack.levels.size()) level = 0;
-
-    play.message = {};
-    const View view = play.players >= 2 ? play.settings.view_two : play.settings.view;
-    const uint16_t view_width = view == View::wide ? play.settings.wide : 256;
-    clear_game(game, play.players, play.settings.classic_lives, view_width, expert);
+    clear_game(game, how.players, how.classic_lives, how.view_width, how.expert);
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) game.players[i].presence = Presence::in_play;
     game.lives = pack.params.flow.start_lives;
     game.bonus_block = true;
     game.level = level;
     game.midpoint_reached = false;
-
     enter_level(game, pack, false);
-    begin_level_run(play);
-}
-
-void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
-    play.screen = screen;
-    play.over_game = over_game;
-    play.cursor = 0;
-    play.world_choice = 0;
-    play.held = held;
-    play.capture_action = 0;
-    play.capturing = false;
-    play.controls_player = 0;
-    play.menu_open = open;
-}
-
-void begin_level_run(Play& play) {
-    const Game& game = *play.game;
-    reset_menu(play, MenuScreen::title, false, 0, false);
-    play.keep_continue = true;
-    std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
-    if (game.level < records.size()) records[game.level].reached = true;
-    play.run = LevelRun{0, game.level, game.expert, true};
 }
 
 void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {

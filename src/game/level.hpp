@@ -10,8 +10,6 @@ struct Pack;
 namespace vorlanth::game {
 
 struct Game;
-struct Play;
-enum class MenuScreen : uint8_t;
 
 // How the players arrive in an area.
 enum class EntryKind : uint8_t {
@@ -22,17 +20,19 @@ enum class EntryKind : uint8_t {
     vine,     // climbing a vine
 };
 
-// Sets the menu fields for a screen with every other menu field reset; `held` keeps the
-// buttons of this update from counting as presses in the first menu update.
-void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open);
+// Who plays a new game and how: the player count, the expert run, the classic lives and
+// the view width.
+struct NewGame {
+    uint8_t players = 1;
+    bool expert = false;
+    bool classic_lives = false;
+    uint16_t view_width = 256;
+};
 
-// The Game is in play at its level: the menu closes, the continue point is kept, the level
-// counts as reached and its timed run begins.
-void begin_level_run(Play& play);
-
-// Resets the Play's Game for a new game at that level, enters the level and begins the
-// Play's run. A level index beyond the pack's levels starts at its first level.
-void start_level(Play& play, uint16_t level, bool expert);
+// Resets the Game for a new game at that level, with the pack's starting lives and every
+// player in play, and enters the level. A level index beyond the pack's levels starts at
+// its first level.
+void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const NewGame& how);
 
 // Enters the Game's current level at its first area, its midpoint or past its lead-in
 // area. A level index beyond the pack's levels enters nothing.

@@ -1,7 +1,7 @@
 #include "app/messages.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "game/stretches.hpp"
 
 #include <memory>
@@ -76,7 +76,7 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
 // update, after those it holds, in the order they arose, and once.
 TEST(Messages, KeptWarningsReachTheProblemRecordOnce) {
     auto game = std::make_unique<game::Game>();
-    game::Play play;
+    play::Play play;
     play.game = game.get();
     game::warn(*game, game::objects_full_warning);
     game::warn(*game, game::stretches_full_warning);

@@ -7,8 +7,8 @@
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
 #include "draw/frame.hpp"
-#include "game/fixture.hpp"
 #include "pack/load.hpp"
+#include "play/fixture.hpp"
 #include "builtin_pack.hpp"
 #include "temp_folder.hpp"
 
@@ -24,7 +24,7 @@ namespace vorlanth {
 namespace {
 
 namespace stdfs = std::filesystem;
-using game::testing::Session;
+using play::testing::Session;
 using testing::TempFolder;
 
 // A window-less run on a small pack, started as run_program starts it.
@@ -33,7 +33,7 @@ struct ScriptedSession {
     std::unique_ptr<draw::FrameBuffer> frame = std::make_unique<draw::FrameBuffer>();
 
     explicit ScriptedSession(uint8_t players = 1) {
-        s = game::testing::new_session(game::testing::one_area_pack({
+        s = play::testing::new_session(game::testing::one_area_pack({
             "................",
             "................",
             "################",
@@ -89,7 +89,7 @@ TEST(ScriptedRun, TOpensTheTitleMenuAndMIsAnEscape) {
     options.script = "r2 tj1";
     ASSERT_TRUE(title.run(options).has_value());
     EXPECT_TRUE(title.s->play.menu_open);
-    EXPECT_EQ(title.s->play.screen, game::MenuScreen::title);
+    EXPECT_EQ(title.s->play.screen, play::MenuScreen::title);
     EXPECT_FALSE(title.s->play.over_game);
     EXPECT_EQ(title.s->game->frames_in_area, 2u) << "the title menu steps no game";
 
@@ -97,7 +97,7 @@ TEST(ScriptedRun, TOpensTheTitleMenuAndMIsAnEscape) {
     options.script = "r2 m1";
     ASSERT_TRUE(escape.run(options).has_value());
     EXPECT_TRUE(escape.s->game->paused);
-    EXPECT_EQ(escape.s->play.screen, game::MenuScreen::paused);
+    EXPECT_EQ(escape.s->play.screen, play::MenuScreen::paused);
 }
 
 using testing::builtin_pack;
@@ -174,7 +174,7 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     Progress progress;
     progress.levels.resize(builtin_pack().levels.size());
     progress.expert_levels.resize(builtin_pack().levels.size());
-    game::Play play = game::init_play(builtin_pack(), *game, progress, Settings{});
+    play::Play play = play::init_play(builtin_pack(), *game, progress, Settings{});
     Problem problem;
     ASSERT_TRUE(choose_start(play, Options{}, false, problem)) << problem.text;
     auto expected = std::make_unique<draw::FrameBuffer>();

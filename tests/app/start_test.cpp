@@ -1,13 +1,13 @@
 // The starting point of a run: the title, a level, or an area.
 #include "app/start.hpp"
-#include "game/fixture.hpp"
+#include "play/fixture.hpp"
 
 #include <gtest/gtest.h>
 
 namespace vorlanth {
 namespace {
 
-using game::testing::Session;
+using play::testing::Session;
 
 // Three levels: level 0 in areas 0 and 1, level 1 in area 2 (world 2), level 2 in area 1
 // (world 2); area 3 belongs to no level.
@@ -22,7 +22,7 @@ std::unique_ptr<Session> session(bool with_expert = true) {
     pack.levels[2].world = 2;
     pack.params.flow.start_lives = 4;
     if (with_expert) pack.expert = pack::Expert{};
-    return game::testing::new_session(std::move(pack));
+    return play::testing::new_session(std::move(pack));
 }
 
 struct Start {
@@ -39,7 +39,7 @@ void expect_started(const Session& s, Start at, const char* what) {
     EXPECT_EQ(g.lives, 4u) << what;
     EXPECT_FALSE(s.play.menu_open) << what;
     EXPECT_TRUE(s.play.keep_continue) << what;
-    EXPECT_EQ(s.play.run, (game::LevelRun{0, at.level, at.expert, true})) << what;
+    EXPECT_EQ(s.play.run, (play::LevelRun{0, at.level, at.expert, true})) << what;
     const auto& records = at.expert ? s.progress.expert_levels : s.progress.levels;
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].reached, i == at.level) << what << " level " << i;
 }
@@ -50,7 +50,7 @@ TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
     Problem problem;
     ASSERT_TRUE(choose_start(s->play, Options{}, true, problem)) << problem.text;
     EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, game::MenuScreen::title);
+    EXPECT_EQ(s->play.screen, play::MenuScreen::title);
     EXPECT_EQ(s->game->rows, 0) << "no area loaded";
 }
 

@@ -1,7 +1,7 @@
 // The real program's window on a (virtual) X display: keys sent with xdotool start a level
 // and move, a screenshot of the window shows the level, and SIGTERM ends the game with the
 // settings and the progress written whole. Skipped without a display, xdotool or xwd.
-#include "game/settings.hpp"
+#include "play/settings.hpp"
 #include "png_files.hpp"
 #include "process.hpp"
 #include "temp_folder.hpp"

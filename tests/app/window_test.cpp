@@ -270,18 +270,18 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     progress.expert_levels.resize(pack.levels.size());
     Settings run_settings;
     run_settings.speed = 75;
-    game::Play old = game::init_play(pack, *game, progress, run_settings);
+    play::Play old = play::init_play(pack, *game, progress, run_settings);
     old.saved_settings.volume = 40;
     old.bindings[1] = old.bindings[0];
     old.max_scale = 5;
     old.window_options = false;
     old.players = 2;
-    old.screen = game::MenuScreen::controls;
+    old.screen = play::MenuScreen::controls;
     old.cursor = 3;
     old.message = "a notice";
 
     Progress new_progress = progress;
-    const game::Play play = rebuild_play(old, pack, new_progress);
+    const play::Play play = rebuild_play(old, pack, new_progress);
     EXPECT_EQ(play.settings.speed, 75);
     EXPECT_EQ(play.saved_settings.volume, 40);
     EXPECT_EQ(play.bindings[1], old.bindings[0]);
@@ -290,7 +290,7 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     EXPECT_EQ(play.players, 2);
     EXPECT_EQ(play.game, game.get());
     EXPECT_EQ(play.progress, &new_progress);
-    EXPECT_EQ(play.screen, game::MenuScreen::title);
+    EXPECT_EQ(play.screen, play::MenuScreen::title);
     EXPECT_EQ(play.cursor, 0);
     EXPECT_TRUE(play.message.empty());
     EXPECT_TRUE(play.menu_open);
@@ -320,7 +320,7 @@ TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
     pack::Pack pack = builtin_pack();
     auto game = std::make_unique<game::Game>();
     Progress progress;
-    game::Play play = game::init_play(pack, *game, progress, Settings{});
+    play::Play play = play::init_play(pack, *game, progress, Settings{});
     struct Case {
         View view;
         uint16_t wide;

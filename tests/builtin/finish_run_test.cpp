@@ -13,7 +13,7 @@
 #include "app/start.hpp"
 #include "draw/frame.hpp"
 #include "game/game.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "pack/load.hpp"
 #include "builtin_pack.hpp"
 #include "temp_folder.hpp"
@@ -75,7 +75,7 @@ struct InProcessRun {
     std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
     Progress progress;
     std::unique_ptr<draw::FrameBuffer> frame = std::make_unique<draw::FrameBuffer>();
-    std::optional<game::Play> play;
+    std::optional<play::Play> play;
 };
 
 TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
@@ -101,7 +101,7 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         InProcessRun run;
         run.progress.levels.resize(builtin_pack().levels.size());
         run.progress.expert_levels.resize(builtin_pack().levels.size());
-        run.play.emplace(game::init_play(builtin_pack(), *run.game, run.progress, Settings{}));
+        run.play.emplace(play::init_play(builtin_pack(), *run.game, run.progress, Settings{}));
         Problem problem;
         ASSERT_TRUE(choose_start(*run.play, *options, false, problem)) << problem.text;
         ASSERT_EQ(run.game->level, f.level);

@@ -4,7 +4,7 @@
 #include "draw/fixture.hpp"
 #include "draw/frame.hpp"
 #include "draw/view.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(DrawFrame, TheGameBlendedWithoutAMenuAndUnblendedUnderOne) {
     add_object(*game, 100, 0, game::Walker{});
     const draw::Snapshot before = draw::snapshot_game(*game, pack);
     game->objects[0].x = game::from_pixels(110);
-    game::Play play;
+    play::Play play;
     play.pack = &pack;
     play.game = game.get();
     const draw::Blend half{.snapshot = &before, .fraction = 32768, .on = true};
@@ -75,11 +75,11 @@ TEST(BuiltinFrames, EveryMenuDrawsTheChosenItemInColoursOfItsOwn) {
                     colours.insert(c);
         return colours;
     };
-    const struct { game::MenuScreen screen; bool over_game; } menus[] = {
-        {game::MenuScreen::title, false},
-        {game::MenuScreen::paused, true},
-        {game::MenuScreen::settings, false},
-        {game::MenuScreen::controls, false},
+    const struct { play::MenuScreen screen; bool over_game; } menus[] = {
+        {play::MenuScreen::title, false},
+        {play::MenuScreen::paused, true},
+        {play::MenuScreen::settings, false},
+        {play::MenuScreen::controls, false},
     };
     for (const auto& menu : menus) {
         built.play.menu_open = true;

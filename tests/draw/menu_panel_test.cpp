@@ -13,10 +13,10 @@
 namespace vorlanth::testing {
 namespace {
 
-using draw::MenuItem;
 using draw::MenuRow;
-using game::MenuScreen;
-using game::testing::Session;
+using play::MenuItem;
+using play::MenuScreen;
+using play::testing::Session;
 
 TEST(PlaceMenuRow, SettingsAlignInABlockOf24ColumnsTitlesCentreLabelAndValue) {
     const struct Case {
@@ -56,7 +56,7 @@ TEST(CentredX, CentresOnThe8PixelGrid) {
 TEST(MenuValue, EachItemShowsItsSetting) {
     const struct Case {
         const char* name;
-        draw::MenuEntry entry;
+        play::MenuEntry entry;
         std::function<void(Session&)> set_up;
         const char* value;
     } cases[] = {
@@ -107,7 +107,7 @@ TEST(MenuValue, EachItemShowsItsSetting) {
     for (const Case& c : cases) {
         auto s = menu_session();
         c.set_up(*s);
-        EXPECT_EQ(draw::menu_value(s->play, c.entry, draw::get_menu_state(s->play)).view(), c.value) << c.name;
+        EXPECT_EQ(draw::menu_value(s->play, c.entry, play::get_menu_state(s->play)).view(), c.value) << c.name;
     }
 }
 
@@ -121,7 +121,7 @@ Canvas canvas_of(const draw::FrameBuffer& frame) {
 
 // A paused game with this menu screen open over it.
 std::unique_ptr<Session> paused_game(MenuScreen screen, uint16_t view_width = 256) {
-    auto s = game::testing::start_session(menu_pack());
+    auto s = play::testing::start_session(menu_pack());
     s->game->view_width = view_width;
     s->game->paused = true;
     s->play.menu_open = true;

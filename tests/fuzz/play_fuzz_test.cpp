@@ -8,12 +8,12 @@
 #include "builtin_pack.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
-#include "draw/play_step.hpp"
+#include "play/play_step.hpp"
 #include "draw/target.hpp"
 #include "fuzz_knobs.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "import/params_zon.hpp"
 #include "pack/load.hpp"
 #include "params/check.hpp"
@@ -203,11 +203,11 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
     settings.wide = static_cast<uint16_t>(256 + r.below(305));
     settings.classic_lives = r.below(2);
     settings.status = r.below(2) ? StatusStyle::modern : StatusStyle::classic;
-    game::Play play = game::init_play(pack, *game, progress, settings);
+    play::Play play = play::init_play(pack, *game, progress, settings);
     play.players = static_cast<uint8_t>(1 + r.below(2));
     const bool expert = pack.expert && r.below(3) == 0;
     auto start = [&] {
-        game::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), expert);
+        play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), expert);
     };
     start();
 
@@ -226,11 +226,11 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
         if (draws) *snapshot = draw::snapshot_game(*game, pack);
         // Now and then a start press or Escape: a pause in play, and in a menu mostly a
         // way back to the game.
-        draw::PlayInput input{.one = next_buttons(one, r), .two = next_buttons(two, r),
+        play::PlayInput input{.one = next_buttons(one, r), .two = next_buttons(two, r),
                               .escape = r.below(play.menu_open ? 60 : 1500) == 0};
         if (r.below(play.menu_open ? 20 : 800) == 0) input.one |= button_start;
         if (r.below(1500) == 0) input.two |= button_start;
-        const draw::PlayResult result = draw::step_play(play, input);
+        const play::PlayResult result = play::step_play(play, input);
         if (result.game_stepped) {
             sound::apply_sound_commands(synth, std::span(game->sound_queue.words).first(game->sound_queue.count));
             sound::render_synth(synth, samples);

@@ -1,6 +1,6 @@
 #pragma once
 // Engine test fixtures: a Pack built in memory from areas drawn as ASCII art, a small tile
-// table and the built-in parameter values, and a play session on it, so that an engine
+// table and the built-in parameter values, and a Game on it, so that an engine
 // test is a few lines:
 //
 //     pack::Pack pack = one_area_pack({
@@ -26,7 +26,6 @@
 #include "builtin/members.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
 #include "game/step.hpp"
 #include "pack/pack.hpp"
 #include "params/params_read.hpp"
@@ -75,19 +74,17 @@ pack::Placement placement(pack::PlacementKind kind, int64_t x, int64_t y);
 // A link of level `level` from area `from_area` at x `from` into area `to` at `entry_x`.
 pack::Link& add_link(pack::Pack& pack, uint16_t level, uint16_t from_area, int64_t from, uint16_t to, int64_t entry_x);
 
-// A Play on a pack, with its Game and progress, after init_play. Held by pointer, so the
-// Play's references stay put.
+// A Game on a pack. Held by pointer, so the pack stays put.
 struct Session {
     pack::Pack pack;
     std::unique_ptr<Game> game = std::make_unique<Game>();
-    Progress progress;
-    Play play;
 };
 
-// A session on the pack, started at level 0 (start_level) with this many players.
+// A session on the pack with a new game started at level 0 (start_new_game) with this
+// many players, in the view the default settings give them.
 std::unique_ptr<Session> start_session(pack::Pack pack, uint8_t players = 1, bool expert = false);
 
-// A session after init_play only: no level started.
+// A session with the Game cleared as a fresh Play leaves it: no level started.
 std::unique_ptr<Session> new_session(pack::Pack pack);
 
 // Runs `count` engine steps with these buttons (player one's in the low byte).
@@ -250,16 +247,15 @@ inline pack::Link& add_link(pack::Pack& pack, uint16_t level, uint16_t from_area
 inline std::unique_ptr<Session> new_session(pack::Pack pack) {
     auto s = std::make_unique<Session>();
     s->pack = std::move(pack);
-    s->progress.levels.resize(s->pack.levels.size());
-    s->progress.expert_levels.resize(s->pack.levels.size());
-    s->play = init_play(s->pack, *s->game, s->progress, Settings{});
+    clear_game(*s->game, 1, false, 256, false);
     return s;
 }
 
 inline std::unique_ptr<Session> start_session(pack::Pack pack, uint8_t players, bool expert) {
     auto s = new_session(std::move(pack));
-    s->play.players = players;
-    start_level(s->play, 0, expert);
+    // The default settings: the classic view for one player, the wide one of 426 pixels for two.
+    const uint16_t view_width = players >= 2 ? 426 : 256;
+    start_new_game(*s->game, s->pack, 0, NewGame{.players = players, .expert = expert, .view_width = view_width});
     return s;
 }
 

@@ -277,21 +277,13 @@ TEST(EnterLevel, PowerAfterALostLife) {
     }
 }
 
-TEST(StartLevel, SetsTheGameAndThePlayUp) {
+TEST(StartNewGame, SetsTheGameUp) {
     pack::Pack p = wide_pack();
     add_level(p, {0});
     auto s = new_session(std::move(p));
-    Play& play = s->play;
-    play.message = "drop the file on the window";
-    play.players = 2;
-    play.settings.view_two = View::wide;
-    play.settings.wide = 480;
-    play.settings.classic_lives = true;
-    play.cursor = 3;
-    play.screen = MenuScreen::settings;
-    s->game->score = 500;
-    start_level(play, 1, true);
-    const Game& g = *s->game;
+    Game& g = *s->game;
+    g.score = 500;
+    start_new_game(g, s->pack, 1, NewGame{.players = 2, .expert = true, .classic_lives = true, .view_width = 480});
     EXPECT_EQ(g.player_count, 2);
     EXPECT_EQ(g.players[0].presence, Presence::in_play);
     EXPECT_EQ(g.players[1].presence, Presence::in_play);
@@ -302,29 +294,18 @@ TEST(StartLevel, SetsTheGameAndThePlayUp) {
     EXPECT_EQ(g.level, 1);
     EXPECT_EQ(g.score, 0u);
     EXPECT_TRUE(g.area_loaded);
-    EXPECT_TRUE(play.message.empty());
-    EXPECT_FALSE(play.menu_open);
-    EXPECT_EQ(play.screen, MenuScreen::title);
-    EXPECT_EQ(play.cursor, 0);
-    EXPECT_TRUE(play.keep_continue);
-    EXPECT_EQ(play.run, (LevelRun{0, 1, true, true}));
-    EXPECT_TRUE(s->progress.expert_levels[1].reached);
-    EXPECT_FALSE(s->progress.levels[1].reached);
 
-    // One player: the one-player view.
-    play.players = 1;
-    play.settings.view = View::classic;
-    start_level(play, 0, false);
+    start_new_game(g, s->pack, 0, NewGame{});
     EXPECT_EQ(g.view_width, 256);
     EXPECT_EQ(g.player_count, 1);
-    EXPECT_TRUE(s->progress.levels[0].reached);
+    EXPECT_FALSE(g.expert);
+    EXPECT_FALSE(g.classic_lives);
 }
 
-TEST(StartLevel, ALevelBeyondThePacksStartsAtTheFirst) {
+TEST(StartNewGame, ALevelBeyondThePacksStartsAtTheFirst) {
     auto s = new_session(wide_pack());
-    start_level(s->play, 7, false);
+    start_new_game(*s->game, s->pack, 7, NewGame{});
     EXPECT_EQ(s->game->level, 0);
-    EXPECT_EQ(s->play.run.level, 0);
     EXPECT_TRUE(s->game->area_loaded);
     // And enter_level never reaches past the levels.
     s->game->level = 9;

@@ -1,5 +1,4 @@
 #include "game/game.hpp"
-#include "game/play.hpp"
 #include "game/visit.hpp"
 #include "pack/pack.hpp"
 
@@ -199,81 +198,6 @@ TEST(ObjectRecord, KindSetsAndEnemyPart) {
     EXPECT_FALSE(is_enemy_kind(ObjectKind::lob));
     EXPECT_TRUE(is_first_step_kind(ObjectKind::flag));
     EXPECT_FALSE(is_first_step_kind(ObjectKind::pipe_lurker));
-}
-
-pack::Pack pack_with_worlds(std::vector<uint16_t> worlds) {
-    pack::Pack p;
-    for (uint16_t w : worlds) {
-        pack::Level level;
-        level.world = w;
-        level.areas = {0};
-        p.levels.push_back(level);
-    }
-    return p;
-}
-
-TEST(InitPlay, WorldListKeepsFirstUseOrder) {
-    auto game = std::make_unique<Game>();
-    Progress progress;
-    const pack::Pack p = pack_with_worlds({1, 1, 2, 1, 3});
-    const Play play = init_play(p, *game, progress, Settings{});
-    ASSERT_EQ(play.world_count, 3u);
-    EXPECT_EQ(play.worlds[0], 1);
-    EXPECT_EQ(play.worlds[1], 2);
-    EXPECT_EQ(play.worlds[2], 3);
-}
-
-TEST(InitPlay, AtMostSixtyFourWorldsAndTheWalkStopsAtTheSixtyFifth) {
-    auto game = std::make_unique<Game>();
-    Progress progress;
-    std::vector<uint16_t> worlds;
-    for (uint16_t w = 1; w <= 64; ++w) worlds.push_back(w);
-    worlds.push_back(100);  // the 65th distinct number ends the walk
-    worlds.push_back(1);
-    const pack::Pack p = pack_with_worlds(worlds);
-    const Play play = init_play(p, *game, progress, Settings{});
-    EXPECT_EQ(play.world_count, 64u);
-    EXPECT_EQ(play.worlds[63], 64);
-}
-
-TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
-    struct Case {
-        View view;
-        View view_two;
-        uint16_t wide;
-        uint16_t expected_width;
-    };
-    for (const Case c : {Case{View::wide, View::classic, 400, 400}, Case{View::classic, View::wide, 400, 256}}) {
-        auto game = std::make_unique<Game>();
-        game->halted = true;
-        game->score = 9;
-        Progress progress;
-        const pack::Pack p = pack_with_worlds({1});
-        Settings settings;
-        settings.view = c.view;
-        settings.view_two = c.view_two;
-        settings.wide = c.wide;
-        settings.classic_lives = true;
-        const Play play = init_play(p, *game, progress, settings);
-        EXPECT_EQ(game->view_width, c.expected_width);
-        EXPECT_TRUE(game->classic_lives);
-        EXPECT_EQ(game->player_count, 1);
-        EXPECT_FALSE(game->halted);
-        EXPECT_EQ(game->score, 0u);
-        EXPECT_TRUE(play.menu_open);
-        EXPECT_EQ(play.screen, MenuScreen::title);
-        EXPECT_EQ(play.players, 1);
-        EXPECT_EQ(play.max_scale, 1);
-        EXPECT_TRUE(play.window_options);
-        EXPECT_FALSE(play.keep_continue);
-        EXPECT_TRUE(play.message.empty());
-        EXPECT_EQ(play.settings, settings);
-        EXPECT_EQ(play.saved_settings, settings);
-        EXPECT_EQ(play.bindings, default_binding_codes);
-        EXPECT_EQ(play.pack, &p);
-        EXPECT_EQ(play.game, game.get());
-        EXPECT_EQ(play.progress, &progress);
-    }
 }
 
 }

@@ -297,7 +297,7 @@ TEST(Stretches, TheBuiltInKeepRepeatsItsSectionUntilTheUpperRoadIsTaken) {
     auto loaded = pack::load_pack(pack::source_of_table(files, problem));
     ASSERT_TRUE(loaded) << problem.text;
     auto s = testing::new_session(*loaded);
-    start_level(s->play, 3, false);
+    start_new_game(*s->game, s->pack, 3, NewGame{});
     Game& g = *s->game;
     const pack::Area& area = s->pack.areas[g.area];
     ASSERT_TRUE(area.grouped_checks);

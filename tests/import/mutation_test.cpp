@@ -3,12 +3,12 @@
 // program loads an imported one, and a pack that loads is played a while with random
 // buttons (the play step, the sound words and the drawing).
 #include "draw/frame.hpp"
-#include "draw/play_step.hpp"
+#include "play/play_step.hpp"
 #include "draw/target.hpp"
 #include "fuzz_knobs.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
-#include "game/play.hpp"
+#include "play/play.hpp"
 #include "import/convert.hpp"
 #include "pack/load.hpp"
 #include "whole_image.hpp"
@@ -32,17 +32,17 @@ void play_a_while(const pack::Pack& pack, FuzzRandom& r, uint64_t steps) {
     Progress progress;
     progress.levels.resize(pack.levels.size());
     progress.expert_levels.resize(pack.levels.size());
-    game::Play play = game::init_play(pack, *game, progress, Settings{});
+    play::Play play = play::init_play(pack, *game, progress, Settings{});
     play.players = static_cast<uint8_t>(1 + r.below(2));
-    game::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
+    play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
     auto frame = std::make_unique<draw::FrameBuffer>();
     Buttons held = 0;
     for (uint64_t step = 0; step < steps; ++step) {
         if (step % 20 == 0) held = static_cast<Buttons>(r.below(2) ? (button_right | (r.below(2) ? button_jump : 0)) : r.below(64));
-        const draw::PlayResult result = draw::step_play(play, draw::PlayInput{.one = held, .two = held});
+        const play::PlayResult result = play::step_play(play, play::PlayInput{.one = held, .two = held});
         if (step % 8 == 0) draw::draw_frame(play, *frame, draw::no_blend);
         if (result.quit || (play.menu_open && step % 100 == 99))
-            game::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
+            play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
     }
 }
 

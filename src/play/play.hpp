@@ -2,8 +2,7 @@
 // The record of play on a loaded pack: which Pack, Game and Progress it works on, the
 // settings as the menus edit them and as last saved, the menu state, the level run being
 // timed, the players' bindings and the flags that tell the shell what to write.
-#include "game/buttons.hpp"
-#include "game/settings.hpp"
+#include "play/settings.hpp"
 
 #include <array>
 #include <cstdint>
@@ -15,8 +14,10 @@ struct Pack;
 }
 
 namespace vorlanth::game {
-
 struct Game;
+}
+
+namespace vorlanth::play {
 
 // The menu screen shown while a menu is open.
 enum class MenuScreen : uint8_t { title, paused, settings, controls };
@@ -34,7 +35,7 @@ inline constexpr size_t max_worlds = 64;
 
 struct Play {
     const pack::Pack* pack = nullptr;
-    Game* game = nullptr;
+    game::Game* game = nullptr;
     Progress* progress = nullptr;
     Settings settings;               // the working settings; the menus change them
     Settings saved_settings;         // what settings.zon receives
@@ -63,6 +64,19 @@ struct Play {
 
 // The Play for a loaded pack on the given Game, which it puts into its starting state
 // before any level is entered. The Play opens on the title menu. It cannot fail.
-Play init_play(const pack::Pack& pack, Game& game, Progress& progress, const Settings& settings);
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings);
+
+// Sets the menu fields for a screen with every other menu field reset; `held` keeps the
+// buttons of this update from counting as presses in the first menu update.
+void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open);
+
+// The Game is in play at its level: the menu closes, the continue point is kept, the level
+// counts as reached and its timed run begins.
+void begin_level_run(Play& play);
+
+// Resets the Play's Game for a new game at that level, as the Play's players and settings
+// say, enters the level and begins the Play's run. A level index beyond the pack's levels
+// starts at its first level.
+void start_level(Play& play, uint16_t level, bool expert);
 
 }

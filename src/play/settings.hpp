@@ -1,8 +1,8 @@
 #pragma once
-// The player's settings and a pack's progress as the game and the menus hold them. The
+// The player's settings and a pack's progress as the play step and the menus hold them. The
 // shell reads and writes them as settings.zon and the progress files (app/settings_file.hpp,
 // app/progress_file.hpp).
-#include "game/buttons.hpp"
+#include "play/controls.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "draw/menu.hpp"
+#include "play/menu.hpp"
 
 #include "base/error.hpp"
 #include "game/game.hpp"
@@ -6,11 +6,10 @@
 
 #include <algorithm>
 
-namespace vorlanth::draw {
+namespace vorlanth::play {
 
 namespace {
 
-using game::MenuScreen;
 
 void add(MenuList& list, MenuItem item, uint8_t action = 0) {
     if (list.count < max_menu_entries) list.entries[list.count++] = MenuEntry{item, action};
@@ -40,11 +39,11 @@ uint8_t step_speed(uint8_t speed, Direction direction) {
 
 }
 
-MenuState get_menu_state(const game::Play& play) {
+MenuState get_menu_state(const Play& play) {
     MenuState state;
     const bool expert_open = play.progress != nullptr && play.progress->beaten && play.pack != nullptr &&
                              play.pack->expert.has_value();
-    if (expert_open) state.offered_worlds = std::span<const uint16_t>(play.worlds.data(), std::min<uint64_t>(play.world_count, game::max_worlds));
+    if (expert_open) state.offered_worlds = std::span<const uint16_t>(play.worlds.data(), std::min<uint64_t>(play.world_count, max_worlds));
     state.continue_offered =
         play.progress != nullptr && (any_reached(play.progress->levels) || any_reached(play.progress->expert_levels));
     state.players = play.players;
@@ -138,7 +137,7 @@ std::string_view menu_label(const MenuEntry& entry, const MenuState& state) {
     return "";
 }
 
-MenuAction change_menu_option(game::Play& play, const MenuEntry& entry, const MenuState& state, Direction direction) {
+MenuAction change_menu_option(Play& play, const MenuEntry& entry, const MenuState& state, Direction direction) {
     Settings& s = play.settings;
     const bool right = direction == Direction::right;
     switch (entry.item) {
@@ -190,7 +189,7 @@ MenuAction change_menu_option(game::Play& play, const MenuEntry& entry, const Me
     }
 }
 
-MenuAction go_back_in_menu(game::Play& play, const MenuState& state) {
+MenuAction go_back_in_menu(Play& play, const MenuState& state) {
     switch (play.screen) {
     case MenuScreen::settings:
         play.screen = play.over_game ? MenuScreen::paused : MenuScreen::title;
@@ -206,7 +205,7 @@ MenuAction go_back_in_menu(game::Play& play, const MenuState& state) {
     return {};
 }
 
-void apply_option(game::Play& play, OptionKind kind, MakeBindings make_bindings) {
+void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings) {
     const Settings& s = play.settings;
     Settings& saved = play.saved_settings;
     switch (kind) {

@@ -3,9 +3,8 @@
 // the option items cycle through, going back, and moving a changed option from the working
 // settings into the saved settings and the running Game.
 #include "base/error.hpp"
-#include "game/buttons.hpp"
-#include "game/play.hpp"
-#include "game/settings.hpp"
+#include "play/controls.hpp"
+#include "play/play.hpp"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace vorlanth::draw {
+namespace vorlanth::play {
 
 enum class MenuItem : uint8_t {
     new_game,
@@ -123,26 +122,26 @@ constexpr MenuAction option_action(OptionKind option) {
 
 enum class Direction : uint8_t { left, right };
 
-MenuState get_menu_state(const game::Play& play);
+MenuState get_menu_state(const Play& play);
 
 // Whether the view for this player count (one player: `view`, two: `view_two`) is wide.
 bool view_is_wide(const Settings& settings, uint8_t players);
 
 // The screen's entries in their order.
-MenuList menu_items(game::MenuScreen screen, const MenuState& state);
+MenuList menu_items(MenuScreen screen, const MenuState& state);
 
 // The position of the first entry with this item (and action, for `binding`) in the
 // screen's list; 0 when the list has none.
-uint8_t find_menu_item(game::MenuScreen screen, MenuItem item, uint8_t action, const MenuState& state);
+uint8_t find_menu_item(MenuScreen screen, MenuItem item, uint8_t action, const MenuState& state);
 
 // An item's label as the screen shows it.
 std::string_view menu_label(const MenuEntry& entry, const MenuState& state);
 
 // Changes the option of the selected entry one step in the direction.
-MenuAction change_menu_option(game::Play& play, const MenuEntry& entry, const MenuState& state, Direction direction);
+MenuAction change_menu_option(Play& play, const MenuEntry& entry, const MenuState& state, Direction direction);
 
 // The back input (run, Escape or BACK) on the open screen.
-MenuAction go_back_in_menu(game::Play& play, const MenuState& state);
+MenuAction go_back_in_menu(Play& play, const MenuState& state);
 
 // Turns a player's binding codes into names for settings.zon.
 using MakeBindings = Result<Bindings> (*)(const BindingCodes&);
@@ -152,6 +151,6 @@ using MakeBindings = Result<Bindings> (*)(const BindingCodes&);
 // bindings, both players' codes are named and stored, player one's first; a failure is
 // reported on standard error and stores nothing more, and the settings count as changed
 // when player one's were stored. The codes in the Play stay in force either way.
-void apply_option(game::Play& play, OptionKind kind, MakeBindings make_bindings = make_bindings_from_codes);
+void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings = make_bindings_from_codes);
 
 }

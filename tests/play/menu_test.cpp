@@ -1,28 +1,39 @@
 // The menu screens' item lists, the option values they cycle through, going back, and
 // apply_option moving one changed option into the saved settings and the Game.
-#include "draw/menu.hpp"
-#include "draw/menu_fixture.hpp"
+#include "play/fixture.hpp"
+#include "play/menu.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace vorlanth::testing {
 namespace {
 
-using draw::Direction;
-using draw::MenuAction;
-using draw::MenuActionKind;
-using draw::MenuItem;
-using draw::OptionKind;
-using game::MenuScreen;
+using play::Direction;
+using play::MenuAction;
+using play::MenuActionKind;
+using play::MenuItem;
+using play::OptionKind;
+using play::MenuScreen;
+using play::testing::menu_session;
+using play::testing::Session;
 using I = MenuItem;
+
+// The items of a screen's list, without the binding rows' actions.
+std::vector<MenuItem> items_of(MenuScreen screen, const play::MenuState& state) {
+    std::vector<MenuItem> items;
+    const play::MenuList list = play::menu_items(screen, state);
+    for (const play::MenuEntry& e : list.items()) items.push_back(e.item);
+    return items;
+}
 
 TEST(MenuItems, EachScreenListsItsItemsForTheState) {
     const struct Case {
         const char* name;
         MenuScreen screen;
-        std::function<void(game::testing::Session&)> set_up;
+        std::function<void(Session&)> set_up;
         std::vector<MenuItem> items;
     } cases[] = {
         {"title, nothing reached", MenuScreen::title, [](auto&) {},
@@ -54,20 +65,20 @@ TEST(MenuItems, EachScreenListsItsItemsForTheState) {
     for (const Case& c : cases) {
         auto s = menu_session();
         c.set_up(*s);
-        EXPECT_EQ(items_of(c.screen, draw::get_menu_state(s->play)), c.items) << c.name;
+        EXPECT_EQ(items_of(c.screen, play::get_menu_state(s->play)), c.items) << c.name;
     }
 }
 
 TEST(MenuItems, BindingRowsNameTheActionsInOrder) {
     auto s = menu_session();
-    const draw::MenuState state = draw::get_menu_state(s->play);
+    const play::MenuState state = play::get_menu_state(s->play);
     std::string labels;
-    const draw::MenuList list = draw::menu_items(MenuScreen::controls, state);
-    for (const draw::MenuEntry& e : list.items())
-        if (e.item == I::binding) labels += std::string(draw::menu_label(e, state)) + " ";
+    const play::MenuList list = play::menu_items(MenuScreen::controls, state);
+    for (const play::MenuEntry& e : list.items())
+        if (e.item == I::binding) labels += std::string(play::menu_label(e, state)) + " ";
     EXPECT_EQ(labels, "LEFT RIGHT UP DOWN JUMP RUN START ");
-    EXPECT_EQ(draw::find_menu_item(MenuScreen::controls, I::binding, 4, state), 5);
-    EXPECT_EQ(draw::find_menu_item(MenuScreen::controls, I::width, 0, state), 0) << "not on the screen";
+    EXPECT_EQ(play::find_menu_item(MenuScreen::controls, I::binding, 4, state), 5);
+    EXPECT_EQ(play::find_menu_item(MenuScreen::controls, I::width, 0, state), 0) << "not on the screen";
 }
 
 TEST(MenuState, WorldsAreOfferedOnceTheGameIsBeatenOnAPackWithAnExpertRun) {
@@ -85,9 +96,9 @@ TEST(MenuState, WorldsAreOfferedOnceTheGameIsBeatenOnAPackWithAnExpertRun) {
     for (const Case& c : cases) {
         auto s = menu_session(c.expert);
         s->progress.beaten = c.beaten;
-        const draw::MenuState state = draw::get_menu_state(s->play);
+        const play::MenuState state = play::get_menu_state(s->play);
         EXPECT_EQ(std::vector<uint16_t>(state.offered_worlds.begin(), state.offered_worlds.end()), c.worlds) << c.name;
-        EXPECT_EQ(draw::menu_label(draw::menu_items(MenuScreen::title, state).entries[0], state), c.first_label)
+        EXPECT_EQ(play::menu_label(play::menu_items(MenuScreen::title, state).entries[0], state), c.first_label)
             << c.name;
     }
 }
@@ -141,11 +152,11 @@ TEST(ChangeMenuOption, NumbersStepAndStopAtTheirEnds) {
         s->play.max_scale = c.max_scale;
         set_field(s->play.settings, c.item, c.before);
         const Settings saved = s->play.saved_settings;
-        const MenuAction action = draw::change_menu_option(s->play, {c.item, 0}, draw::get_menu_state(s->play), c.direction);
-        const std::string name = std::string(draw::menu_label({c.item, 0}, {})) +
+        const MenuAction action = play::change_menu_option(s->play, {c.item, 0}, play::get_menu_state(s->play), c.direction);
+        const std::string name = std::string(play::menu_label({c.item, 0}, {})) +
                                  (c.direction == R ? " right from " : " left from ") + std::to_string(c.before);
         EXPECT_EQ(field_of(s->play.settings, c.item), c.after) << name;
-        EXPECT_EQ(action, draw::option_action(kind_of(c.item))) << name;
+        EXPECT_EQ(action, play::option_action(kind_of(c.item))) << name;
         EXPECT_EQ(s->play.saved_settings, saved) << name << ": only apply_option stores it";
     }
 }
@@ -154,33 +165,33 @@ TEST(ChangeMenuOption, FlipsGoBothWaysAndReportTheirOption) {
     const struct Case {
         MenuItem item;
         uint8_t players;
-        std::function<bool(const game::Play&)> flipped;
+        std::function<bool(const play::Play&)> flipped;
         MenuAction action;
     } cases[] = {
         {I::view, 1, [](const auto& p) { return p.settings.view == View::wide && p.settings.view_two == View::wide; },
-         draw::option_action(OptionKind::view)},
+         play::option_action(OptionKind::view)},
         {I::view, 2, [](const auto& p) { return p.settings.view == View::classic && p.settings.view_two == View::classic; },
-         draw::option_action(OptionKind::view_two)},
-        {I::full_screen, 1, [](const auto& p) { return p.settings.fullscreen; }, draw::option_action(OptionKind::fullscreen)},
+         play::option_action(OptionKind::view_two)},
+        {I::full_screen, 1, [](const auto& p) { return p.settings.fullscreen; }, play::option_action(OptionKind::fullscreen)},
         {I::status_bar, 1, [](const auto& p) { return p.settings.status == StatusStyle::modern; },
-         draw::option_action(OptionKind::status)},
-        {I::lives, 1, [](const auto& p) { return p.settings.classic_lives; }, draw::option_action(OptionKind::classic_lives)},
-        {I::players, 1, [](const auto& p) { return p.players == 2; }, draw::menu_action(MenuActionKind::players_changed)},
+         play::option_action(OptionKind::status)},
+        {I::lives, 1, [](const auto& p) { return p.settings.classic_lives; }, play::option_action(OptionKind::classic_lives)},
+        {I::players, 1, [](const auto& p) { return p.players == 2; }, play::menu_action(MenuActionKind::players_changed)},
         {I::player, 1, [](const auto& p) { return p.controls_player == 1; }, MenuAction{}},
     };
     for (const Case& c : cases) {
         auto s = menu_session();
         s->play.players = c.players;
-        const std::string name(draw::menu_label({c.item, 0}, {}));
+        const std::string name(play::menu_label({c.item, 0}, {}));
         for (Direction d : {Direction::left, Direction::right}) {
-            EXPECT_EQ(draw::change_menu_option(s->play, {c.item, 0}, draw::get_menu_state(s->play), d), c.action) << name;
+            EXPECT_EQ(play::change_menu_option(s->play, {c.item, 0}, play::get_menu_state(s->play), d), c.action) << name;
             EXPECT_EQ(c.flipped(s->play), d == Direction::left) << name << " flips, then flips back";
         }
     }
     // PLAYERS: anything but 1 becomes 1.
     auto s = menu_session();
     s->play.players = 2;
-    draw::change_menu_option(s->play, {I::players, 0}, draw::get_menu_state(s->play), Direction::right);
+    play::change_menu_option(s->play, {I::players, 0}, play::get_menu_state(s->play), Direction::right);
     EXPECT_EQ(s->play.players, 1);
 }
 
@@ -189,16 +200,16 @@ TEST(ChangeMenuOption, TheExpertRunCyclesThroughTheOfferedWorlds) {
     s->progress.beaten = true;
     s->play.worlds = {4, 7, 9};
     s->play.world_count = 3;
-    const draw::MenuState state = draw::get_menu_state(s->play);
+    const play::MenuState state = play::get_menu_state(s->play);
     std::vector<int> choices;
     for (Direction d : {Direction::right, Direction::right, Direction::right, Direction::left, Direction::left}) {
-        EXPECT_EQ(draw::change_menu_option(s->play, {I::new_game, 0}, state, d), MenuAction{});
+        EXPECT_EQ(play::change_menu_option(s->play, {I::new_game, 0}, state, d), MenuAction{});
         choices.push_back(s->play.world_choice);
     }
     EXPECT_EQ(choices, (std::vector<int>{1, 2, 0, 2, 1}));
 
     s->progress.beaten = false;
-    draw::change_menu_option(s->play, {I::new_game, 0}, draw::get_menu_state(s->play), Direction::right);
+    play::change_menu_option(s->play, {I::new_game, 0}, play::get_menu_state(s->play), Direction::right);
     EXPECT_EQ(s->play.world_choice, 1) << "no worlds offered: NEW GAME has nothing to change";
 }
 
@@ -206,7 +217,7 @@ TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
     const struct Case {
         const char* name;
         MenuScreen screen;
-        std::function<void(game::testing::Session&)> set_up;
+        std::function<void(Session&)> set_up;
         MenuScreen to;
         uint8_t cursor;
         MenuAction action;
@@ -222,7 +233,7 @@ TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
         {"controls, no window options", MenuScreen::controls, [](auto& s) { s.play.window_options = false; },
          MenuScreen::settings, 5, {}},
         {"paused resumes", MenuScreen::paused, [](auto&) {}, MenuScreen::paused, 2,
-         draw::menu_action(MenuActionKind::resume)},
+         play::menu_action(MenuActionKind::resume)},
         {"title stays", MenuScreen::title, [](auto&) {}, MenuScreen::title, 2, {}},
     };
     for (const Case& c : cases) {
@@ -230,7 +241,7 @@ TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
         c.set_up(*s);
         s->play.screen = c.screen;
         s->play.cursor = 2;
-        EXPECT_EQ(draw::go_back_in_menu(s->play, draw::get_menu_state(s->play)), c.action) << c.name;
+        EXPECT_EQ(play::go_back_in_menu(s->play, play::get_menu_state(s->play)), c.action) << c.name;
         EXPECT_EQ(s->play.screen, c.to) << c.name;
         EXPECT_EQ(s->play.cursor, c.cursor) << c.name;
     }
@@ -258,7 +269,7 @@ TEST(ApplyOption, CopiesOnlyTheChangedFieldAndMarksTheSettingsChanged) {
         for (const Case& other : cases) other.change(s->play.settings);
         Settings expected = s->play.saved_settings;
         c.change(expected);
-        draw::apply_option(s->play, c.kind);
+        play::apply_option(s->play, c.kind);
         EXPECT_EQ(s->play.saved_settings, expected) << static_cast<int>(c.kind);
         EXPECT_TRUE(s->play.settings_changed) << static_cast<int>(c.kind);
     }
@@ -267,20 +278,20 @@ TEST(ApplyOption, CopiesOnlyTheChangedFieldAndMarksTheSettingsChanged) {
 TEST(ApplyOption, TheViewAndTheLivesReachTheRunningGame) {
     auto s = menu_session();
     game::Game& game = *s->game;
-    game::Play& play = s->play;
+    play::Play& play = s->play;
     play.settings.wide = 400;
     play.settings.view = View::wide;
-    draw::apply_option(play, OptionKind::view);
+    play::apply_option(play, OptionKind::view);
     EXPECT_EQ(game.view_width, 400);
 
     play.players = 2;
     play.settings.view_two = View::classic;
-    draw::apply_option(play, OptionKind::wide);
+    play::apply_option(play, OptionKind::wide);
     EXPECT_EQ(game.view_width, 256) << "two players: view_two decides";
     EXPECT_EQ(play.saved_settings.view_two, View::wide) << "only the width was applied";
 
     play.settings.classic_lives = true;
-    draw::apply_option(play, OptionKind::classic_lives);
+    play::apply_option(play, OptionKind::classic_lives);
     EXPECT_TRUE(game.classic_lives);
 }
 
@@ -298,7 +309,7 @@ TEST(ApplyOption, BindingsStoreBothPlayersAndKeepWhatWasStoredWhenOneFails) {
 
     const struct Case {
         const char* name;
-        draw::MakeBindings make;
+        play::MakeBindings make;
         std::optional<Bindings> one;
         std::optional<Bindings> two;
         bool changed;
@@ -313,7 +324,7 @@ TEST(ApplyOption, BindingsStoreBothPlayersAndKeepWhatWasStoredWhenOneFails) {
     for (const Case& c : cases) {
         auto s = menu_session();
         s->play.bindings[0] = changed;
-        draw::apply_option(s->play, OptionKind::bindings, c.make);
+        play::apply_option(s->play, OptionKind::bindings, c.make);
         EXPECT_EQ(s->play.warnings, c.message) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings, c.one) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings_two, c.two) << c.name;

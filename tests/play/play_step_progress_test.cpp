@@ -1,21 +1,21 @@
 // The play step with the menu closed: Escape as a pause, the PAUSED menu, the level
 // progress and the end of the game.
-#include "draw/play_step.hpp"
-#include "game/fixture.hpp"
+#include "play/fixture.hpp"
+#include "play/play_step.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vorlanth::draw {
+namespace vorlanth::play {
 namespace {
 
-using game::testing::Session;
+using testing::Session;
 
 std::unique_ptr<Session> two_level_session() {
     pack::Pack pack = game::testing::empty_pack();
     const std::initializer_list<std::string_view> rows{"................", "................", "################"};
     game::testing::add_level(pack, {game::testing::add_area(pack, rows)});
     game::testing::add_level(pack, {game::testing::add_area(pack, rows)});
-    return game::testing::start_session(std::move(pack));
+    return testing::start_session(std::move(pack));
 }
 
 PlayResult run(Session& s, PlayInput input, int count = 1) {
@@ -33,7 +33,7 @@ TEST(PlayStep, EscapeGivesAStartEdgeThatPausesAndOpensThePausedMenu) {
     EXPECT_EQ(r, PlayResult{.game_stepped = true});
     EXPECT_TRUE(s->game->paused);
     EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, game::MenuScreen::paused);
+    EXPECT_EQ(s->play.screen, play::MenuScreen::paused);
     EXPECT_TRUE(s->play.over_game);
     EXPECT_EQ(s->play.held, button_right | button_jump) << "held without the start bit Escape added";
 
@@ -78,7 +78,7 @@ TEST(PlayStep, TheLevelTimeCountsUnpausedStepsAndACleanFinishSetsTheBest) {
     EXPECT_TRUE(s->progress.levels[1].reached);
     EXPECT_EQ(s->progress.at, 1);
     EXPECT_TRUE(s->play.progress_changed);
-    EXPECT_EQ(s->play.run, (game::LevelRun{0, 1, false, true}));
+    EXPECT_EQ(s->play.run, (play::LevelRun{0, 1, false, true}));
 }
 
 TEST(PlayStep, ALostLifeOrAnEqualTimeLeavesTheBest) {
@@ -120,7 +120,7 @@ TEST(PlayStep, AGoBackToAnEarlierLevelStartsANewRunWithoutABest) {
     run(*s, {});
     EXPECT_FALSE(s->progress.levels[1].best.has_value());
     EXPECT_EQ(s->progress.at, 7) << "the continue point moves only on a finish";
-    EXPECT_EQ(s->play.run, (game::LevelRun{0, 0, false, true}));
+    EXPECT_EQ(s->play.run, (play::LevelRun{0, 0, false, true}));
 }
 
 TEST(PlayStep, AHaltedGameIsBeatenAndOpensTheTitle) {
@@ -132,7 +132,7 @@ TEST(PlayStep, AHaltedGameIsBeatenAndOpensTheTitle) {
     EXPECT_TRUE(s->progress.beaten);
     EXPECT_EQ(s->progress.levels[0].best, 2u);
     EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, game::MenuScreen::title);
+    EXPECT_EQ(s->play.screen, play::MenuScreen::title);
     EXPECT_FALSE(s->play.over_game);
     EXPECT_EQ(s->play.held, button_jump);
     EXPECT_EQ(run(*s, {}), PlayResult{}) << "the title menu over no game steps nothing";

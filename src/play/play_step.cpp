@@ -1,19 +1,14 @@
-#include "draw/play_step.hpp"
+#include "play/play_step.hpp"
 
 #include "game/game.hpp"
-#include "game/level.hpp"
 #include "game/step.hpp"
 #include "pack/pack.hpp"
 
 #include <vector>
 
-namespace vorlanth::draw {
+namespace vorlanth::play {
 
 namespace {
-
-using game::MenuScreen;
-using game::Play;
-using game::reset_menu;
 
 PlayResult result_with(bool PlayResult::*field) {
     PlayResult r;
@@ -58,7 +53,7 @@ void finish_run(Play& play, bool record_best, bool record_continue) {
         now[game.level].reached = true;
         play.progress_changed = true;
     }
-    play.run = game::LevelRun{0, game.level, game.expert, true};
+    play.run = LevelRun{0, game.level, game.expert, true};
     if (record_continue && play.keep_continue) save_continue_point(play);
 }
 
@@ -163,11 +158,11 @@ PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& inpu
     switch (action.kind) {
     case MenuActionKind::none: break;
     case MenuActionKind::start_game:
-        if (action.world) game::start_level(play, first_level_of_world(pack, *action.world), true);
-        else game::start_level(play, 0, false);
+        if (action.world) start_level(play, first_level_of_world(pack, *action.world), true);
+        else start_level(play, 0, false);
         break;
     case MenuActionKind::continue_game:
-        game::start_level(play, play.progress->at, play.progress->at_expert && pack.expert.has_value());
+        start_level(play, play.progress->at, play.progress->at_expert && pack.expert.has_value());
         break;
     case MenuActionKind::players_changed: return result_with(&PlayResult::players_changed);
     case MenuActionKind::import_rom: return result_with(&PlayResult::open_dialog);

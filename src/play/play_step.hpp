@@ -3,13 +3,13 @@
 // actions, binding capture; a paused game under it ticks its sound) or one engine step
 // runs, with the level progress kept (levels reached, best times, the continue point and
 // the beaten flag). The result tells the shell what to carry out.
-#include "draw/menu.hpp"
 #include "game/buttons.hpp"
-#include "game/play.hpp"
+#include "play/menu.hpp"
+#include "play/play.hpp"
 
 #include <cstdint>
 
-namespace vorlanth::draw {
+namespace vorlanth::play {
 
 // One update's input, filled by the shell.
 struct PlayInput {
@@ -33,6 +33,6 @@ struct PlayResult {
     bool operator==(const PlayResult&) const = default;
 };
 
-PlayResult step_play(game::Play& play, const PlayInput& input);
+PlayResult step_play(Play& play, const PlayInput& input);
 
 }

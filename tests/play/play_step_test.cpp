@@ -1,8 +1,8 @@
 // The play step: the game path (Escape as a start edge, the pause menu opening, the level
 // progress), the menu path (cursor, presses, activations, binding capture) and what each
 // step reports to the shell.
-#include "draw/menu_fixture.hpp"
-#include "draw/play_step.hpp"
+#include "play/fixture.hpp"
+#include "play/play_step.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,14 @@
 namespace vorlanth::testing {
 namespace {
 
-using draw::MenuItem;
-using draw::OptionKind;
-using draw::PlayInput;
-using draw::PlayResult;
-using game::MenuScreen;
-using game::testing::Session;
+using play::MenuItem;
+using play::OptionKind;
+using play::PlayInput;
+using play::PlayResult;
+using play::MenuScreen;
+using play::testing::menu_pack;
+using play::testing::menu_session;
+using play::testing::Session;
 
 PlayInput press(Buttons one, Buttons two = 0) {
     PlayInput in;
@@ -53,7 +55,7 @@ const PlayResult reset = result({&PlayResult::reset_synth});
 
 // A session in a running game at level 0.
 std::unique_ptr<Session> game_session(bool expert_pack = true) {
-    return game::testing::start_session(menu_pack(expert_pack));
+    return play::testing::start_session(menu_pack(expert_pack));
 }
 
 // A session with this menu screen open, the cursor on `item` (and binding row `action`).
@@ -66,14 +68,14 @@ std::unique_ptr<Session> menu_at(MenuScreen screen, MenuItem item, uint8_t actio
         s->play.over_game = true;
     }
     s->play.screen = screen;
-    s->play.cursor = draw::find_menu_item(screen, item, action, draw::get_menu_state(s->play));
+    s->play.cursor = play::find_menu_item(screen, item, action, play::get_menu_state(s->play));
     return s;
 }
 
 TEST(PlayStepGame, EscapeIsAStartEdgeThatOpensThePauseMenu) {
     auto s = game_session();
-    EXPECT_EQ(draw::step_play(s->play, press(button_jump)), stepped);
-    EXPECT_EQ(draw::step_play(s->play, escape()), stepped);
+    EXPECT_EQ(play::step_play(s->play, press(button_jump)), stepped);
+    EXPECT_EQ(play::step_play(s->play, escape()), stepped);
     EXPECT_TRUE(s->game->paused);
     EXPECT_TRUE(s->play.menu_open);
     EXPECT_EQ(s->play.screen, MenuScreen::paused);
@@ -83,7 +85,7 @@ TEST(PlayStepGame, EscapeIsAStartEdgeThatOpensThePauseMenu) {
 
     // A start press pauses the same way, and the buttons of that update are held.
     auto t = game_session();
-    EXPECT_EQ(draw::step_play(t->play, press(button_start | button_right)), stepped);
+    EXPECT_EQ(play::step_play(t->play, press(button_start | button_right)), stepped);
     EXPECT_TRUE(t->play.menu_open);
     EXPECT_EQ(t->play.held, button_start | button_right);
 }
@@ -91,18 +93,18 @@ TEST(PlayStepGame, EscapeIsAStartEdgeThatOpensThePauseMenu) {
 TEST(PlayStepGame, EscapeDoesNothingDuringATransitionOrWhileStartIsHeld) {
     auto s = game_session();
     s->game->transition_frames = 100;
-    draw::step_play(s->play, escape());
+    play::step_play(s->play, escape());
     EXPECT_FALSE(s->game->paused);
     EXPECT_FALSE(s->play.menu_open);
 
     auto t = game_session();
-    draw::step_play(t->play, press(button_start));
-    draw::step_play(t->play, press(0));
-    draw::step_play(t->play, escape());  // the back input resumes
+    play::step_play(t->play, press(button_start));
+    play::step_play(t->play, press(0));
+    play::step_play(t->play, escape());  // the back input resumes
     ASSERT_FALSE(t->play.menu_open);
     ASSERT_FALSE(t->game->paused);
     t->game->players[0].last_buttons = button_start;
-    draw::step_play(t->play, escape());
+    play::step_play(t->play, escape());
     EXPECT_FALSE(t->game->paused) << "start held at the last step: no edge";
 }
 
@@ -126,7 +128,7 @@ TEST(PlayStepMenu, CursorMovesOnPressesOnly) {
         auto s = menu_session();
         s->play.cursor = c.cursor;
         s->play.held = c.held;
-        EXPECT_EQ(draw::step_play(s->play, press(c.now)), nothing) << c.name;
+        EXPECT_EQ(play::step_play(s->play, press(c.now)), nothing) << c.name;
         EXPECT_EQ(s->play.cursor, c.expected) << c.name;
         EXPECT_EQ(s->play.held, c.now) << c.name;
     }
@@ -134,7 +136,7 @@ TEST(PlayStepMenu, CursorMovesOnPressesOnly) {
 
 TEST(PlayStepMenu, PlayerTwosButtonsWorkTheMenuToo) {
     auto s = menu_session();
-    draw::step_play(s->play, press(0, button_down));
+    play::step_play(s->play, press(0, button_down));
     EXPECT_EQ(s->play.cursor, 1);
 }
 
@@ -184,7 +186,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
          }},
         {"CONTINUE in the expert run on a pack without one goes on in the normal run",
          [] {
-             auto s = game::testing::new_session(menu_pack(false));
+             auto s = play::testing::new_session(menu_pack(false));
              s->progress.levels[0].reached = true;
              s->progress.at = 2;
              s->progress.at_expert = true;
@@ -277,7 +279,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = c.make();
-        EXPECT_EQ(draw::step_play(s->play, c.input), c.result);
+        EXPECT_EQ(play::step_play(s->play, c.input), c.result);
         c.check(*s);
     }
 }
@@ -286,11 +288,11 @@ TEST(PlayStepMenu, StartScreenKeepsTheContinuePointAndSilencesTheSound) {
     auto s = game_session();
     s->game->level = 2;
     s->game->expert = true;
-    s->play.run = game::LevelRun{0, 2, true, true};
-    draw::step_play(s->play, press(button_start));
+    s->play.run = play::LevelRun{0, 2, true, true};
+    play::step_play(s->play, press(button_start));
     ASSERT_EQ(s->play.screen, MenuScreen::paused);
     s->play.cursor = 2;
-    EXPECT_EQ(draw::step_play(s->play, press(button_jump)), reset);
+    EXPECT_EQ(play::step_play(s->play, press(button_jump)), reset);
     EXPECT_EQ(s->progress.at, 2);
     EXPECT_TRUE(s->progress.at_expert);
     EXPECT_TRUE(s->play.progress_changed);
@@ -314,14 +316,14 @@ TEST(PlayStepMenu, ACapturedKeyOrPadButtonReplacesThatListOnly) {
         SCOPED_TRACE(c.name);
         auto s = menu_at(MenuScreen::controls, MenuItem::binding, 1);
         s->play.controls_player = c.player;
-        draw::step_play(s->play, press(button_jump));
+        play::step_play(s->play, press(button_jump));
         ASSERT_TRUE(s->play.capturing);
 
         // Buttons do not work the menu while it waits.
-        EXPECT_EQ(draw::step_play(s->play, press(button_down)), nothing);
+        EXPECT_EQ(play::step_play(s->play, press(button_down)), nothing);
         EXPECT_EQ(s->play.cursor, 2);
 
-        EXPECT_EQ(draw::step_play(s->play, captured(9, c.pad)), option_result(c.kind));
+        EXPECT_EQ(play::step_play(s->play, captured(9, c.pad)), option_result(c.kind));
         ActionCodes expected = default_binding_codes[c.player].actions[1];
         (c.pad ? expected.pad : expected.keys) = {9, no_code, no_code, no_code};
         EXPECT_EQ(s->play.bindings[c.player].actions[1], expected);
@@ -332,18 +334,18 @@ TEST(PlayStepMenu, ACapturedKeyOrPadButtonReplacesThatListOnly) {
         EXPECT_TRUE(c.player == 0 ? s->play.saved_settings.bindings : s->play.saved_settings.bindings_two);
 
         // The jump held through the capture does not start another.
-        EXPECT_EQ(draw::step_play(s->play, press(button_jump)), nothing);
+        EXPECT_EQ(play::step_play(s->play, press(button_jump)), nothing);
         EXPECT_FALSE(s->play.capturing);
     }
 }
 
 TEST(PlayStepMenu, EscapeCancelsTheCaptureAndNothingElse) {
     auto s = menu_at(MenuScreen::controls, MenuItem::binding, 3);
-    draw::step_play(s->play, press(button_jump));
+    play::step_play(s->play, press(button_jump));
     ASSERT_TRUE(s->play.capturing);
     PlayInput both = escape();
     both.captured = true;  // a key in the same update does not count
-    EXPECT_EQ(draw::step_play(s->play, both), nothing);
+    EXPECT_EQ(play::step_play(s->play, both), nothing);
     EXPECT_FALSE(s->play.capturing);
     EXPECT_EQ(s->play.capture_action, 0);
     EXPECT_EQ(s->play.screen, MenuScreen::controls) << "the Escape was not also a back";
@@ -355,7 +357,7 @@ TEST(PlayStepMenu, EscapeCancelsTheCaptureAndNothingElse) {
 std::unique_ptr<Session> run_in(uint16_t level, uint32_t frames, bool clean = true) {
     auto s = game_session();
     s->game->level = level;
-    s->play.run = game::LevelRun{frames, level, false, clean};
+    s->play.run = play::LevelRun{frames, level, false, clean};
     s->play.progress_changed = false;
     return s;
 }
@@ -378,10 +380,10 @@ TEST(LevelProgress, ABestTimeOnlyForACleanRunAndOnlyWhenFaster) {
         auto s = run_in(0, 300, c.clean);
         s->progress.levels[0].best = c.old_best;
         s->game->level = 1;  // the level was finished in the last update
-        EXPECT_EQ(draw::step_play(s->play, press(0)), stepped);
+        EXPECT_EQ(play::step_play(s->play, press(0)), stepped);
         EXPECT_EQ(s->progress.levels[0].best, c.best);
         EXPECT_TRUE(s->progress.levels[1].reached);
-        EXPECT_EQ(s->play.run, (game::LevelRun{0, 1, false, true}));
+        EXPECT_EQ(s->play.run, (play::LevelRun{0, 1, false, true}));
         EXPECT_EQ(s->progress.at, 1);
         EXPECT_TRUE(s->play.progress_changed);
     }
@@ -389,30 +391,30 @@ TEST(LevelProgress, ABestTimeOnlyForACleanRunAndOnlyWhenFaster) {
 
 TEST(LevelProgress, TheCounterRunsOnlyInPlayAndALostLifeSpoilsTheRun) {
     auto s = run_in(0, 0);
-    draw::step_play(s->play, press(0));
-    draw::step_play(s->play, press(0));
+    play::step_play(s->play, press(0));
+    play::step_play(s->play, press(0));
     EXPECT_EQ(s->play.run.frames, 2u);
 
     s->game->transition_frames = 100;
     s->game->transition.kind = game::TransitionKind::enter_level;
-    draw::step_play(s->play, press(0));  // the step that finds the transition running
-    draw::step_play(s->play, press(0));
+    play::step_play(s->play, press(0));  // the step that finds the transition running
+    play::step_play(s->play, press(0));
     EXPECT_EQ(s->play.run.frames, 2u) << "not while a screen between levels is up";
     EXPECT_TRUE(s->play.run.clean) << "a transition that loses no life";
 
     s->game->transition.kind = game::TransitionKind::retry_level;
-    draw::step_play(s->play, press(0));
+    play::step_play(s->play, press(0));
     EXPECT_FALSE(s->play.run.clean);
 
     auto t = run_in(0, 7);
     t->game->paused = true;
-    draw::step_play(t->play, press(0));
+    play::step_play(t->play, press(0));
     EXPECT_EQ(t->play.run.frames, 7u) << "not while paused";
 
     auto u = run_in(0, 7);
     u->game->transition_frames = 100;
     u->game->transition.kind = game::TransitionKind::game_over;
-    draw::step_play(u->play, press(0));
+    play::step_play(u->play, press(0));
     EXPECT_FALSE(u->play.run.clean);
 }
 
@@ -431,10 +433,10 @@ TEST(LevelProgress, AnEarlierLevelOrTheOtherRunBeginsANewRunWithoutRecords) {
         s->progress.at = 1;
         s->game->level = c.level;
         s->game->expert = c.expert;
-        draw::step_play(s->play, press(0));
+        play::step_play(s->play, press(0));
         EXPECT_EQ(s->progress.levels[1].best, std::nullopt);
         EXPECT_TRUE((c.expert ? s->progress.expert_levels : s->progress.levels)[c.level].reached);
-        EXPECT_EQ(s->play.run, (game::LevelRun{0, c.level, c.expert, true}));
+        EXPECT_EQ(s->play.run, (play::LevelRun{0, c.level, c.expert, true}));
         EXPECT_EQ(s->progress.at, 1) << "no continue point";
         EXPECT_EQ(s->play.progress_changed, c.expert) << "only the newly reached expert level is a change to save";
     }
@@ -443,7 +445,7 @@ TEST(LevelProgress, AnEarlierLevelOrTheOtherRunBeginsANewRunWithoutRecords) {
 TEST(LevelProgress, AfterTheLastLevelTheGameIsBeatenAndTheTitleOpens) {
     auto s = run_in(2, 500);
     s->game->halted = true;
-    EXPECT_EQ(draw::step_play(s->play, press(button_jump)), result({&PlayResult::game_stepped, &PlayResult::reset_synth}));
+    EXPECT_EQ(play::step_play(s->play, press(button_jump)), result({&PlayResult::game_stepped, &PlayResult::reset_synth}));
     EXPECT_EQ(s->progress.levels[2].best, 500u);
     EXPECT_TRUE(s->progress.beaten);
     EXPECT_TRUE(s->play.progress_changed);
@@ -451,8 +453,8 @@ TEST(LevelProgress, AfterTheLastLevelTheGameIsBeatenAndTheTitleOpens) {
     EXPECT_EQ(s->play.screen, MenuScreen::title);
     EXPECT_FALSE(s->play.over_game);
     EXPECT_EQ(s->play.held, button_jump);
-    EXPECT_EQ(draw::menu_label(draw::menu_items(MenuScreen::title, draw::get_menu_state(s->play)).entries[0],
-                               draw::get_menu_state(s->play)),
+    EXPECT_EQ(play::menu_label(play::menu_items(MenuScreen::title, play::get_menu_state(s->play)).entries[0],
+                               play::get_menu_state(s->play)),
               "EXPERT RUN");
 }
 
@@ -460,39 +462,39 @@ TEST(LevelProgress, AfterTheLastLevelTheGameIsBeatenAndTheTitleOpens) {
 // title: every step's result and what it leaves in the Play and the Progress.
 TEST(PlayStep, FromTheTitleIntoALevelThroughThePauseMenuAndBack) {
     auto s = menu_session();
-    game::Play& play = s->play;
+    play::Play& play = s->play;
     const game::Game& game = *s->game;
 
-    EXPECT_EQ(draw::step_play(play, press(0)), nothing) << "the title menu idles";
-    EXPECT_EQ(draw::step_play(play, press(button_jump)), reset) << "NEW GAME";
+    EXPECT_EQ(play::step_play(play, press(0)), nothing) << "the title menu idles";
+    EXPECT_EQ(play::step_play(play, press(button_jump)), reset) << "NEW GAME";
     EXPECT_FALSE(play.menu_open);
     EXPECT_TRUE(play.keep_continue);
-    EXPECT_EQ(play.run, (game::LevelRun{0, 0, false, true}));
+    EXPECT_EQ(play.run, (play::LevelRun{0, 0, false, true}));
     EXPECT_TRUE(s->progress.levels[0].reached);
 
-    for (int i = 0; i < 30; ++i) ASSERT_EQ(draw::step_play(play, press(i < 10 ? button_jump : 0)), stepped);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(play::step_play(play, press(i < 10 ? button_jump : 0)), stepped);
     EXPECT_EQ(play.run.frames, 30u);
 
-    EXPECT_EQ(draw::step_play(play, press(button_start)), stepped) << "start pauses";
+    EXPECT_EQ(play::step_play(play, press(button_start)), stepped) << "start pauses";
     EXPECT_TRUE(game.paused);
     EXPECT_EQ(play.screen, MenuScreen::paused);
     EXPECT_EQ(play.run.frames, 30u);
-    EXPECT_EQ(draw::step_play(play, press(button_start)), stepped) << "start still held: the paused game ticks";
-    EXPECT_EQ(draw::step_play(play, press(button_down)), stepped);
+    EXPECT_EQ(play::step_play(play, press(button_start)), stepped) << "start still held: the paused game ticks";
+    EXPECT_EQ(play::step_play(play, press(button_down)), stepped);
     EXPECT_EQ(play.cursor, 1);
-    EXPECT_EQ(draw::step_play(play, press(button_jump)), stepped) << "SETTINGS";
+    EXPECT_EQ(play::step_play(play, press(button_jump)), stepped) << "SETTINGS";
     EXPECT_EQ(play.screen, MenuScreen::settings);
-    EXPECT_EQ(draw::step_play(play, press(0)), stepped);
-    EXPECT_EQ(draw::step_play(play, press(button_right)), option_result(OptionKind::view)) << "VIEW: wide";
+    EXPECT_EQ(play::step_play(play, press(0)), stepped);
+    EXPECT_EQ(play::step_play(play, press(button_right)), option_result(OptionKind::view)) << "VIEW: wide";
     EXPECT_EQ(game.view_width, 426);
     EXPECT_EQ(play.saved_settings.view, View::wide);
     EXPECT_TRUE(play.settings_changed);
-    EXPECT_EQ(draw::step_play(play, escape()), stepped) << "back to PAUSED";
+    EXPECT_EQ(play::step_play(play, escape()), stepped) << "back to PAUSED";
     EXPECT_EQ(play.screen, MenuScreen::paused);
     EXPECT_EQ(play.cursor, 1);
-    EXPECT_EQ(draw::step_play(play, press(button_down)), stepped);
-    EXPECT_EQ(draw::step_play(play, press(0)), stepped);
-    EXPECT_EQ(draw::step_play(play, press(button_start)), reset) << "START SCREEN";
+    EXPECT_EQ(play::step_play(play, press(button_down)), stepped);
+    EXPECT_EQ(play::step_play(play, press(0)), stepped);
+    EXPECT_EQ(play::step_play(play, press(button_start)), reset) << "START SCREEN";
     EXPECT_TRUE(play.menu_open);
     EXPECT_EQ(play.screen, MenuScreen::title);
     EXPECT_FALSE(play.over_game);
@@ -501,8 +503,8 @@ TEST(PlayStep, FromTheTitleIntoALevelThroughThePauseMenuAndBack) {
     EXPECT_TRUE(play.progress_changed);
     EXPECT_EQ(s->progress.levels[0].best, std::nullopt);
 
-    EXPECT_EQ(draw::step_play(play, press(0)), nothing) << "the title idles; nothing is stepped";
-    EXPECT_EQ(draw::menu_items(MenuScreen::title, draw::get_menu_state(play)).count, 6u) << "CONTINUE is offered";
+    EXPECT_EQ(play::step_play(play, press(0)), nothing) << "the title idles; nothing is stepped";
+    EXPECT_EQ(play::menu_items(MenuScreen::title, play::get_menu_state(play)).count, 6u) << "CONTINUE is offered";
 }
 
 }

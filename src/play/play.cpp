@@ -1,0 +1,68 @@
+#include "play/play.hpp"
+
+#include "game/game.hpp"
+#include "game/level.hpp"
+#include "pack/pack.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorlanth::play {
+
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings) {
+    Play play;
+    play.pack = &pack;
+    play.game = &game;
+    play.progress = &progress;
+    play.settings = settings;
+    play.saved_settings = settings;
+    // Every other field of a new Play is its starting value: the title menu open, one
+    // player, the default bindings (the shell then puts in the settings' own).
+
+    const uint16_t view_width = settings.view == View::wide ? settings.wide : 256;
+    game::clear_game(game, 1, settings.classic_lives, view_width, false);
+
+    // The distinct world numbers in the order the levels first use them, at most 64; the
+    // walk stops at the 65th distinct number.
+    for (const pack::Level& level : pack.levels) {
+        const auto seen = play.worlds.begin() + static_cast<ptrdiff_t>(play.world_count);
+        if (std::find(play.worlds.begin(), seen, level.world) != seen) continue;
+        if (play.world_count == max_worlds) break;
+        play.worlds[play.world_count++] = level.world;
+    }
+    return play;
+}
+
+void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
+    play.screen = screen;
+    play.over_game = over_game;
+    play.cursor = 0;
+    play.world_choice = 0;
+    play.held = held;
+    play.capture_action = 0;
+    play.capturing = false;
+    play.controls_player = 0;
+    play.menu_open = open;
+}
+
+void begin_level_run(Play& play) {
+    const game::Game& game = *play.game;
+    reset_menu(play, MenuScreen::title, false, 0, false);
+    play.keep_continue = true;
+    std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
+    if (game.level < records.size()) records[game.level].reached = true;
+    play.run = LevelRun{0, game.level, game.expert, true};
+}
+
+void start_level(Play& play, uint16_t level, bool expert) {
+    play.message = {};
+    const View view = play.players >= 2 ? play.settings.view_two : play.settings.view;
+    const game::NewGame how{.players = play.players,
+                            .expert = expert,
+                            .classic_lives = play.settings.classic_lives,
+                            .view_width = view == View::wide ? play.settings.wide : uint16_t{256}};
+    game::start_new_game(*play.game, *play.pack, level, how);
+    begin_level_run(play);
+}
+
+}
