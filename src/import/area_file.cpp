@@ -25,7 +25,7 @@ pack::Palette colours_of(std::span<const uint8_t> indexes) {
 // Applies palette record j (at most 18) when its high address byte marks it as present.
 Status apply_palette_record(RomReader& r, ConsolePalette& palette, size_t j, uint8_t backdrop) {
     if (j >= palette_record_count) return fail(Error::Unsupported);
-    if ((r.R(palette_records_high + j) & 0x80) == 0) return {};
+    if ((r.byte_at(palette_records_high + j) & 0x80) == 0) return {};
     Result<size_t> at = read_rom_pointer(r.rom, palette_records_low, palette_records_high, palette_record_count, j);
     if (!at) return fail(at.error());
     Result<size_t> written = read_palette_writes(r.rom, *at, palette, backdrop, true);
@@ -37,7 +37,7 @@ Status apply_palette_record(RomReader& r, ConsolePalette& palette, size_t j, uin
 Result<bool> coin_left_has_pixels(RomBytes rom, uint8_t m) {
     RomReader r{rom};
     for (size_t q = 0; q < 4; ++q) {
-        const uint8_t pattern = r.R(2633 + 4 * size_t{m} + q);
+        const uint8_t pattern = r.byte_at(2633 + 4 * size_t{m} + q);
         for (uint8_t y = 0; y < 8; ++y)
             for (uint8_t x = 0; x < 8; ++x) {
                 Result<uint8_t> pixel = read_chr_pixel(rom, background_patterns, pattern_table_size, pattern, x, y);
@@ -75,25 +75,25 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
         Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, 0, false);
         if (!written) return fail(written.error());
         if (*written != palette.size()) return fail(Error::Unsupported);
-        const uint8_t backdrop = r.R(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));
+        const uint8_t backdrop = r.byte_at(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));
         if ((start_backdrop & 4) != 0)
-            if (Status s = apply_palette_record(r, palette, r.R(1499 + (start_backdrop & 3)), backdrop); !s)
+            if (Status s = apply_palette_record(r, palette, r.byte_at(1499 + (start_backdrop & 3)), backdrop); !s)
                 return fail(s.error());
         if (area.header.object_style == 1)
-            if (Status s = apply_palette_record(r, palette, r.R(1627), backdrop); !s) return fail(s.error());
+            if (Status s = apply_palette_record(r, palette, r.byte_at(1627), backdrop); !s) return fail(s.error());
 
         // Background palettes: three from the records, the fourth fixed by the area type.
         std::array<uint8_t, 16> background{};
         std::copy_n(palette.begin(), 12, background.begin());
-        for (size_t k = 0; k < 4; ++k) background[12 + k] = r.R(2529 + 4 * size_t{type} + k);
+        for (size_t k = 0; k < 4; ++k) background[12 + k] = r.byte_at(2529 + 4 * size_t{type} + k);
         // Figure palettes: the first fixed, the second replaced in areas with an axe.
         std::array<uint8_t, 16> figures{};
         std::copy_n(palette.begin() + 16, 16, figures.begin());
-        for (size_t k = 0; k < 4; ++k) figures[k] = r.R(1511 + k);
+        for (size_t k = 0; k < 4; ++k) figures[k] = r.byte_at(1511 + k);
         const bool has_axe = std::any_of(area.objects.begin(), area.objects.end(),
                                          [](const AreaObject& o) { return o.row == 13 && o.special() == 2; });
         if (has_axe)
-            for (size_t k = 0; k < 4; ++k) figures[4 + k] = r.R(3423 + k);
+            for (size_t k = 0; k < 4; ++k) figures[4 + k] = r.byte_at(3423 + k);
         for (size_t p = 0; p < 4; ++p) {
             out.palettes.push_back(colours_of(std::span(background).subspan(4 * p, 4)));
             out.figure_palettes.push_back(colours_of(std::span(figures).subspan(4 * p, 4)));
@@ -102,12 +102,12 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
         out.backdrop = compute_console_colour(backdrop, importer_colours);
         out.water = type == 0;
 
-        Result<bool> coin = coin_left_has_pixels(rom, r.R(type == 0 ? 2663 : 2656));
+        Result<bool> coin = coin_left_has_pixels(rom, r.byte_at(type == 0 ? 2663 : 2656));
         if (!coin) return fail(coin.error());
         if (*coin) out.coin_left = type == 0 ? second_coin_picture : first_coin_picture;
 
         // The start height is entry start_code of the table at 4396.
-        out.start = Point{r.R(4390), int64_t{r.R(4396 + size_t{area.header.start_code})} - 32};
+        out.start = Point{r.byte_at(4390), int64_t{r.byte_at(4396 + size_t{area.header.start_code})} - 32};
         out.camera_holds = area.camera_holds;
         for (size_t row = 0; row < grid_rows; ++row) out.rows.push_back(hex_row(area.grid, row));
         out.lead_in = area.header.start_code > 5;
@@ -121,11 +121,12 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
         out.track = static_cast<uint16_t>(area.header.start_code > 5 ? 5 : area.header.alt_style ? 4 : type);
 
         pack::Glow glow;
-        glow.palette = r.R(2522) / 4;
+        glow.palette = r.byte_at(2522) / 4;
         glow.colour = 1;
-        for (size_t k = 0; k < 6; ++k) glow.colours.push_back(compute_console_colour(r.R(2515 + k), importer_colours));
+        for (size_t k = 0; k < 6; ++k)
+            glow.colours.push_back(compute_console_colour(r.byte_at(2515 + k), importer_colours));
         // The glow step is the byte's value plus 1.
-        glow.step = static_cast<uint16_t>(r.R(2548) + 1);
+        glow.step = static_cast<uint16_t>(r.byte_at(2548) + 1);
         out.glow = std::move(glow);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);

@@ -36,19 +36,19 @@ uint16_t object_length(RomReader& r, const AreaHeader& h, const AreaObject& o) {
     switch (o.row) {
     case 12: return o.size();
     case 13:
-        if (o.special() == 0) return r.R(6291);
-        if (o.special() == 4) return r.R(6674);
+        if (o.special() == 0) return r.byte_at(6291);
+        if (o.special() == 4) return r.byte_at(6674);
         return 0;
     case 14: return 0;
     case 15:
-        if (kind == 2) return r.R(6172);
+        if (kind == 2) return r.byte_at(6172);
         if (kind == 3) return o.size();
-        if (kind == 4) return r.R(6332);
+        if (kind == 4) return r.byte_at(6332);
         return 0;
     default:
         if (kind >= 2 && kind <= 4) return o.size();
         if (kind == 1) return h.object_style == 2 ? 0 : o.size();
-        if (kind == 7) return r.R(6474);
+        if (kind == 7) return r.byte_at(6474);
         return 0;
     }
 }
@@ -92,24 +92,24 @@ struct GridBuilder {
             out_of_bounds = true;
             return;
         }
-        if (const uint8_t stalk = r.R(6319 + k); stalk != 0)
+        if (const uint8_t stalk = r.byte_at(6319 + k); stalk != 0)
             fill_cell_run(column, 0, std::min(std::max(h - 2, 0), last_row), stalk);
         if (h != 0) {
-            if (h <= 13) set_cell(column, h - 1, r.R(6323 + k));
-            if (h <= 12) set_cell(column, h, r.R(6327 + k));
+            if (h <= 13) set_cell(column, h - 1, r.byte_at(6323 + k));
+            if (h <= 12) set_cell(column, h, r.byte_at(6327 + k));
         } else {
-            set_cell(column, 0, r.R(6327 + k));
+            set_cell(column, 0, r.byte_at(6327 + k));
         }
     }
 
     void draw_scenery(size_t m, uint8_t code) {
         if (code == 0) return;
-        const size_t i = m % 48 + r.R(4870 + code);
+        const size_t i = m % 48 + r.byte_at(4870 + code);
         if (i >= 144) {
             out_of_bounds = true;
             return;
         }
-        const uint8_t s = r.R(4874 + i);
+        const uint8_t s = r.byte_at(4874 + i);
         if (s == 0 || s >= 0xB0) return;
         const size_t n = s & 15;
         if (n < 1 || n > 12) {
@@ -118,32 +118,33 @@ struct GridBuilder {
         }
         const size_t tiles = 5018 + 3 * (n - 1);
         const int row = s >> 4;
-        set_cell(m, row, r.R(tiles));
-        if (s <= 0x9F) set_cell(m, row + 1, r.R(tiles + 1));
-        if (s <= 0x8F) set_cell(m, row + 2, r.R(tiles + 2));
+        set_cell(m, row, r.byte_at(tiles));
+        if (s <= 0x9F) set_cell(m, row + 1, r.byte_at(tiles + 1));
+        if (s <= 0x8F) set_cell(m, row + 2, r.byte_at(tiles + 2));
     }
 
     void draw_fill(size_t m, uint8_t code) {
         if (code == 0) return;
-        const size_t p = r.R(5053 + code);
+        const size_t p = r.byte_at(5053 + code);
         if (p > 38) {
             out_of_bounds = true;
             return;
         }
         for (int row = 0; row <= last_row; ++row)
-            if (const uint8_t tile = r.R(5057 + p + size_t(row)); tile != 0) set_cell(m, row, tile);
+            if (const uint8_t tile = r.byte_at(5057 + p + size_t(row)); tile != 0) set_cell(m, row, tile);
     }
 
     void draw_terrain(size_t m, uint8_t code) {
-        uint8_t tile = r.R(5096 + type);
-        if (type == 0 && world == r.R(5254)) tile = r.R(5258);
-        else if (header.alt_style) tile = r.R(5271);
-        uint16_t bits = static_cast<uint16_t>(r.R(5100 + 2 * size_t{code}) | (r.R(5101 + 2 * size_t{code}) & 0x1F) << 8);
+        uint8_t tile = r.byte_at(5096 + type);
+        if (type == 0 && world == r.byte_at(5254)) tile = r.byte_at(5258);
+        else if (header.alt_style) tile = r.byte_at(5271);
+        uint16_t bits = static_cast<uint16_t>(r.byte_at(5100 + 2 * size_t{code}) |
+                                              (r.byte_at(5101 + 2 * size_t{code}) & 0x1F) << 8);
         if (header.alt_style) bits &= 1 << 11;
-        const int low_rows = r.R(5331);
+        const int low_rows = r.byte_at(5331);
         for (int row = 0; row <= last_row; ++row) {
             if ((bits >> row & 1) == 0) continue;
-            set_cell(m, row, type == 2 && row >= low_rows ? r.R(5335) : tile);
+            set_cell(m, row, type == 2 && row >= low_rows ? r.byte_at(5335) : tile);
         }
     }
 
@@ -156,8 +157,8 @@ struct GridBuilder {
         const int row = o.row;
         const uint8_t kind = o.kind();
         const uint8_t size = o.size();
-        const uint8_t block = header.alt_style ? r.R(6717) : r.R(6713 + type);
-        const uint8_t stone = r.R(6709 + type);
+        const uint8_t block = header.alt_style ? r.byte_at(6717) : r.byte_at(6713 + type);
+        const uint8_t stone = r.byte_at(6709 + type);
         switch (o.row) {
         case 12: return draw_row12(m, kind, first, last);
         case 13: return draw_row13(m, o.special(), left);
@@ -167,44 +168,44 @@ struct GridBuilder {
         }
         switch (kind) {
         case 0:
-            if (size <= 2) guarded_write(m, row, r.R(15864 + size));
-            else if (size <= 8) guarded_write(m, row, r.R(15864 + size + (type == 1 ? 0 : 5)));
+            if (size <= 2) guarded_write(m, row, r.byte_at(15864 + size));
+            else if (size <= 8) guarded_write(m, row, r.byte_at(15864 + size + (type == 1 ? 0 : 5)));
             else if (size == 9) {
-                set_cell(m, row, r.R(6280));
-                set_cell(m, row + 1, r.R(6285));
-            } else if (size == 10) guarded_write(m, row, r.R(6703));
+                set_cell(m, row, r.byte_at(6280));
+                set_cell(m, row + 1, r.byte_at(6285));
+            } else if (size == 10) guarded_write(m, row, r.byte_at(6703));
             else if (size == 11) {
-                set_cell(m, row, r.R(6919));
-                set_cell(m, row + 1, r.R(6924));
+                set_cell(m, row, r.byte_at(6919));
+                set_cell(m, row + 1, r.byte_at(6924));
             }
             return;
         case 1:
             if (header.object_style == 0) {
-                if (first && m != 0) guarded_write(m, row, r.R(6003));
-                else if (last && !first) guarded_write(m, row, r.R(6020));
+                if (first && m != 0) guarded_write(m, row, r.byte_at(6003));
+                else if (last && !first) guarded_write(m, row, r.byte_at(6020));
                 else {
-                    set_cell(m, row, r.R(6010));
-                    fill_to_bottom(m, row + 1, r.R(6015));
+                    set_cell(m, row, r.byte_at(6010));
+                    fill_to_bottom(m, row + 1, r.byte_at(6015));
                 }
             } else if (header.object_style == 1) {
-                if (first) guarded_write(m, row, r.R(6039));
-                else if (last) guarded_write(m, row, r.R(6044));
+                if (first) guarded_write(m, row, r.byte_at(6039));
+                else if (last) guarded_write(m, row, r.byte_at(6044));
                 else {
-                    set_cell(m, row, r.R(6058));
+                    set_cell(m, row, r.byte_at(6058));
                     if (left == size_t{size} / 2) {
-                        set_cell(m, row + 1, r.R(6068));
-                        fill_to_bottom(m, row + 2, r.R(6073));
+                        set_cell(m, row + 1, r.byte_at(6068));
+                        fill_to_bottom(m, row + 2, r.byte_at(6073));
                     }
                 }
             } else {
-                set_cell(m, row, r.R(6783));
-                if (size != 0) set_cell(m, row + 1, r.R(6792));
-                if (size >= 2) fill_cell_run(m, row + 2, size - 2, r.R(6801));
+                set_cell(m, row, r.byte_at(6783));
+                if (size != 0) set_cell(m, row + 1, r.byte_at(6792));
+                if (size >= 2) fill_cell_run(m, row + 2, size - 2, r.byte_at(6801));
             }
             return;
         case 2: return guarded_write(m, row, block);
         case 3: return guarded_write(m, row, stone);
-        case 4: return guarded_write(m, row, r.R(6654 + type));
+        case 4: return guarded_write(m, row, r.byte_at(6654 + type));
         case 5: return fill_cell_run(m, row, size, block);
         case 6: return fill_cell_run(m, row, size, stone);
         default: {
@@ -213,10 +214,10 @@ struct GridBuilder {
                 out_of_bounds = true;
                 return;
             }
-            set_cell(m, row, r.R(6381 + i));
+            set_cell(m, row, r.byte_at(6381 + i));
             if (row <= 11) {
                 const int h = (size & 7) == 0 ? 1 : size & 7;
-                fill_cell_run(m, row + 1, h - 1, r.R(6383 + i));
+                fill_cell_run(m, row + 1, h - 1, r.byte_at(6383 + i));
             }
             return;
         }
@@ -225,23 +226,23 @@ struct GridBuilder {
 
     void draw_row12(size_t m, uint8_t kind, bool first, bool last) {
         switch (kind) {
-        case 0: return fill_to_bottom(m, r.R(7050), r.R(6989 + type));
-        case 1: return set_cell(m, 0, first ? r.R(6087) : last ? r.R(6089) : r.R(6088));
+        case 0: return fill_to_bottom(m, r.byte_at(7050), r.byte_at(6989 + type));
+        case 1: return set_cell(m, 0, first ? r.byte_at(6087) : last ? r.byte_at(6089) : r.byte_at(6088));
         case 2:
         case 3:
         case 4: {
-            const int q = r.R(kind == 2 ? 6538 : kind == 3 ? 6541 : 6544);
+            const int q = r.byte_at(kind == 2 ? 6538 : kind == 3 ? 6541 : 6544);
             if (q > last_row) return;
-            set_cell(m, q, r.R(6552));
-            if (q < last_row) guarded_write(m, q + 1, r.R(6560));
+            set_cell(m, q, r.byte_at(6552));
+            if (q < last_row) guarded_write(m, q + 1, r.byte_at(6560));
             return;
         }
         case 5:
-            set_cell(m, 10, r.R(6507));
-            return fill_cell_run(m, r.R(6512), r.R(6514), r.R(6516));
+            set_cell(m, 10, r.byte_at(6507));
+            return fill_cell_run(m, r.byte_at(6512), r.byte_at(6514), r.byte_at(6516));
         default: {
-            const int q = r.R(kind == 6 ? 6521 : 6524);
-            if (q <= last_row) set_cell(m, q, r.R(6532));
+            const int q = r.byte_at(kind == 6 ? 6521 : 6524);
+            if (q <= last_row) set_cell(m, q, r.byte_at(6532));
             return;
         }
         }
@@ -250,25 +251,25 @@ struct GridBuilder {
     void draw_row13(size_t m, uint8_t number, size_t left) {
         switch (number) {
         case 0:
-            draw_column_scenery(m, left, r.R(6296));
+            draw_column_scenery(m, left, r.byte_at(6296));
             if (left <= 1) {
-                const int top = r.R(6303);
+                const int top = r.byte_at(6303);
                 for (int row = 0; row <= std::min(top, last_row); ++row) set_cell(m, row, 0);
-                set_cell(m, 7, r.R(6381 + left));
+                set_cell(m, 7, r.byte_at(6381 + left));
             }
             return;
         case 1: {
-            set_cell(m, 0, r.R(6575));
-            const int q = r.R(6580);
-            if (q < 13) fill_cell_run(m, q, r.R(6582), r.R(6584));
-            set_cell(m, 10, r.R(6589));
+            set_cell(m, 0, r.byte_at(6575));
+            const int q = r.byte_at(6580);
+            if (q < 13) fill_cell_run(m, q, r.byte_at(6582), r.byte_at(6584));
+            set_cell(m, 10, r.byte_at(6589));
             return;
         }
         case 2:
         case 3:
         case 4: {
-            const int q = r.R(6665 + number);
-            if (q <= last_row) guarded_write(m, q, r.R(6668 + number));
+            const int q = r.byte_at(6665 + number);
+            if (q <= last_row) guarded_write(m, q, r.byte_at(6668 + number));
             return;
         }
         default: return;
@@ -277,10 +278,10 @@ struct GridBuilder {
 
     void draw_row15(size_t m, uint8_t kind, uint8_t size, size_t d, size_t left) {
         switch (kind) {
-        case 0: return fill_cell_run(m, 0, last_row, r.R(6650));
+        case 0: return fill_cell_run(m, 0, last_row, r.byte_at(6650));
         case 1:
-            fill_to_bottom(m, r.R(6634), r.R(6638));
-            return fill_cell_run(m, r.R(6648), size, r.R(6650));
+            fill_to_bottom(m, r.byte_at(6634), r.byte_at(6638));
+            return fill_cell_run(m, r.byte_at(6648), size, r.byte_at(6650));
         case 2:
             if (size > 10) return;
             for (int row = size; row <= 10; ++row) {
@@ -289,16 +290,17 @@ struct GridBuilder {
                     out_of_bounds = true;
                     return;
                 }
-                set_cell(m, row, r.R(6111 + i));
+                set_cell(m, row, r.byte_at(6111 + i));
             }
-            if (m > 15 && (left == r.R(6220) || (size == 0 && left == r.R(6228)))) set_cell(m, 10, r.R(6266));
+            if (m > 15 && (left == r.byte_at(6220) || (size == 0 && left == r.byte_at(6228))))
+                set_cell(m, 10, r.byte_at(6266));
             return;
         case 3: {
             const size_t j = d < 9 ? 8 - d : 0;
-            return fill_cell_run(m, r.R(6846 + j), r.R(6837 + j), r.R(6879));
+            return fill_cell_run(m, r.byte_at(6846 + j), r.byte_at(6837 + j), r.byte_at(6879));
         }
         case 4: return draw_column_scenery(m, left, size);
-        case 5: return fill_cell_run(m, r.R(6568), size, r.R(6570));
+        case 5: return fill_cell_run(m, r.byte_at(6568), size, r.byte_at(6570));
         default: return;
         }
     }
@@ -353,10 +355,10 @@ bool keeps_cell(const GuardTiles& guards, uint8_t held, uint8_t tile) {
 
 Result<GuardTiles> read_guard_tiles(RomBytes rom) {
     RomReader r{rom};
-    const GuardTiles guards{r.R(6010), r.R(6058), r.R(5335), r.R(6073)};
-    const bool agree = r.R(6532) == guard_g2 && r.R(7070) == guard_g2 && r.R(7074) == guard_g2 &&
-                       guards.g0 == r.R(7062) && guards.g1 == r.R(7066) && guards.g3 == r.R(7078) &&
-                       guards.g4 == r.R(7082);
+    const GuardTiles guards{r.byte_at(6010), r.byte_at(6058), r.byte_at(5335), r.byte_at(6073)};
+    const bool agree = r.byte_at(6532) == guard_g2 && r.byte_at(7070) == guard_g2 && r.byte_at(7074) == guard_g2 &&
+                       guards.g0 == r.byte_at(7062) && guards.g1 == r.byte_at(7066) && guards.g3 == r.byte_at(7078) &&
+                       guards.g4 == r.byte_at(7082);
     if (Status s = r.finish(); !s) return fail(s.error());
     if (!agree) return fail(Error::Unsupported);
     return guards;
@@ -384,7 +386,7 @@ Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::sp
     uint8_t scenery = header.scenery_code;
     uint8_t terrain = header.terrain_code;
     grid.start_backdrop_code = header.backdrop_code;
-    const size_t start_columns = 2 * size_t{b.r.R(4155)} + 2;
+    const size_t start_columns = 2 * size_t{b.r.byte_at(4155)} + 2;
     for (size_t m = 0; m < grid.column_count; ++m) {
         b.draw_scenery(m, scenery);
         b.draw_fill(m, fill);

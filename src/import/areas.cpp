@@ -32,20 +32,20 @@ bool is_enterable_pipe(const AreaObject& o) { return in_rows_0_to_11(o) && o.kin
 
 // A checkpoint for every checkpoint object, from the table of its world.
 Status add_checkpoints(RomReader& r, ImportedArea& area, int64_t s) {
-    const uint8_t p0 = r.R(16544);
+    const uint8_t p0 = r.byte_at(16544);
     for (size_t at : {16552, 16561, 16570, 16579})
-        if (r.R(at) != p0) return fail(Error::Unsupported);
+        if (r.byte_at(at) != p0) return fail(Error::Unsupported);
     for (const AreaObject& o : area.objects) {
         if (!is_special(o, 11)) continue;
         const int64_t x = 16 * int64_t{o.column};
         std::optional<size_t> best;
         for (size_t j = 0; j < 11; ++j) {
-            if (r.R(16507 + j) != area.world || 256 * int64_t{r.R(16518 + j)} < x) continue;
-            if (!best || r.R(16518 + j) < r.R(16518 + *best)) best = j;
+            if (r.byte_at(16507 + j) != area.world || 256 * int64_t{r.byte_at(16518 + j)} < x) continue;
+            if (!best || r.byte_at(16518 + j) < r.byte_at(16518 + *best)) best = j;
         }
         if (!best) return fail(Error::Unsupported);
-        const int64_t page = r.R(16518 + *best);
-        const int64_t height = r.R(16529 + *best);
+        const int64_t page = r.byte_at(16518 + *best);
+        const int64_t height = r.byte_at(16529 + *best);
         area.checkpoints.push_back(pack::Checkpoint{
             .trigger_x = 256 * page - 32 * s - 16, .y = height - 32, .from = 256 * (page - p0), .to = 256 * page});
     }
@@ -81,15 +81,15 @@ void add_warp_zone(RomReader& r, ImportedArea& area, int64_t s) {
     zone.from = std::max<int64_t>(0, u);
     const size_t numbers = area.world == 0 ? 2050 : area.area_ref.type == 1 ? 2058 : 2054;
     for (size_t i = 0; i < 3; ++i)
-        if (const uint8_t n = r.R(numbers + i); n != 36) zone.numbers[i] = n;
+        if (const uint8_t n = r.byte_at(numbers + i); n != 36) zone.numbers[i] = n;
     const int64_t q = zone.from / 256;
-    const int64_t b = (r.R(2000) >> 2) & 1;
+    const int64_t b = (r.byte_at(2000) >> 2) & 1;
     zone.text_x = 256 * (q + ((q ^ b) & 1));
     for (const AreaObject& o : area.objects) {
         if (!is_enterable_pipe(o) || 16 * int64_t{o.column} < u) continue;
         const int64_t x = 16 * int64_t{o.column};
         const int64_t within = x % 256;
-        const size_t which = within < r.R(24361) ? 0 : within < r.R(24366) ? 1 : 2;
+        const size_t which = within < r.byte_at(24361) ? 0 : within < r.byte_at(24366) ? 1 : 2;
         zone.pipes.push_back(pack::WarpPipe{x, zone.numbers[which]});
     }
     area.warp_zone = std::move(zone);
@@ -128,7 +128,7 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
         case 14: p.kind = PlacementKind::shell_walker, p.flight = pack::Flight::hop; break;
         case 15:
             p.kind = PlacementKind::shell_walker, p.flight = pack::Flight::vertical;
-            p.centre_y = 16 * int64_t{e.row} + 16 < 136 ? y + r.R(17243) : y + r.S(17252);
+            p.centre_y = 16 * int64_t{e.row} + 16 < 136 ? y + r.byte_at(17243) : y + r.signed_at(17252);
             break;
         case 16: p.kind = PlacementKind::shell_walker, p.flight = pack::Flight::horizontal; break;
         case 17:
@@ -149,8 +149,8 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
         case 31: p.kind = PlacementKind::spin_bar, p.long_bar = true; break;
         case 36:
             p.kind = PlacementKind::lift, p.type = LiftType::pulley;
-            p.x = x + r.R(18555) + r.S(18557);
-            p.hard_x = x + r.R(18555);
+            p.x = x + r.byte_at(18555) + r.signed_at(18557);
+            p.hard_x = x + r.byte_at(18555);
             p.y = 16 * int64_t{e.row} - 34;
             p.pair = static_cast<uint16_t>(pulleys / 2);
             p.lead = pulleys % 2 == 1;
@@ -159,19 +159,21 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
             break;
         case 37:
             p.kind = PlacementKind::lift, p.type = LiftType::swinging;
-            p.centre_y = 16 * int64_t{e.row} < 128 ? y + r.R(18467) : y + r.S(18478);
+            p.centre_y = 16 * int64_t{e.row} < 128 ? y + r.byte_at(18467) : y + r.signed_at(18478);
             break;
-        case 38: p.kind = PlacementKind::lift, p.type = LiftType::endless, p.x = x + r.R(18556); break;
-        case 39: p.kind = PlacementKind::lift, p.type = LiftType::endless, p.down = true, p.x = x + r.R(18556); break;
+        case 38: p.kind = PlacementKind::lift, p.type = LiftType::endless, p.x = x + r.byte_at(18556); break;
+        case 39:
+            p.kind = PlacementKind::lift, p.type = LiftType::endless, p.down = true, p.x = x + r.byte_at(18556);
+            break;
         case 40: p.kind = PlacementKind::lift, p.type = LiftType::swaying; break;
         case 41: p.kind = PlacementKind::lift, p.type = LiftType::falling; break;
         case 42: p.kind = PlacementKind::lift, p.type = LiftType::cloud; break;
         case 43:
         case 44: {
-            const uint8_t gap = r.R(28082);
-            if (r.R(23592) != 0 || r.R(23591) != gap || r.R(23478) != gap || r.R(23487) != gap)
+            const uint8_t gap = r.byte_at(28082);
+            if (r.byte_at(23592) != 0 || r.byte_at(23591) != gap || r.byte_at(23478) != gap || r.byte_at(23487) != gap)
                 return fail(Error::Unsupported);
-            p.kind = PlacementKind::lift, p.type = LiftType::endless, p.small = true, p.x = x + r.R(18556);
+            p.kind = PlacementKind::lift, p.type = LiftType::endless, p.small = true, p.x = x + r.byte_at(18556);
             p.down = e.enemy == 44;
             area.placements.push_back(p);
             // The second lift: `gap` rows below, wrapped to above the area when that is 224 or more.
@@ -181,17 +183,17 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
         case 45:
             p.kind = PlacementKind::boss;
             p.y = 16 * int64_t{e.row} - 16;
-            p.chase = int64_t{r.R(20702)} - x % 256;
+            p.chase = int64_t{r.byte_at(20702)} - x % 256;
             break;
         case 53:
             p.kind = PlacementKind::end_figure;
-            p.y = int64_t{r.R(17176)} - 32;
+            p.y = int64_t{r.byte_at(17176)} - 32;
             break;
         case 55: case 56: case 57: case 58: case 59: case 60: case 61: case 62: {
             p.kind = e.enemy <= 58 ? PlacementKind::walker : PlacementKind::shell_walker;
-            p.count = static_cast<uint8_t>(r.R(18263) + (e.enemy % 2 == 0 ? 1 : 0));
+            p.count = static_cast<uint8_t>(r.byte_at(18263) + (e.enemy % 2 == 0 ? 1 : 0));
             const bool low = e.enemy == 55 || e.enemy == 56 || e.enemy == 59 || e.enemy == 60;
-            p.y = int64_t{r.R(low ? 18243 : 18249)} - 16;
+            p.y = int64_t{r.byte_at(low ? 18243 : 18249)} - 16;
             break;
         }
         default: placed = false; break;
@@ -219,9 +221,10 @@ void add_object_placements(RomReader& r, ImportedArea& area, std::vector<SwarmMa
             if (o.kind() == 1 && area.header.object_style == 2)
                 area.placements.push_back(placement(PlacementKind::cannon, x, y));
         } else if (o.row == 15 && o.kind() == 2 && o.column >= 16) {
-            area.placements.push_back(placement(PlacementKind::castle_flag, x + 32, int64_t{r.R(6257)} - 32));
+            area.placements.push_back(placement(PlacementKind::castle_flag, x + 32, int64_t{r.byte_at(6257)} - 32));
         } else if (is_special(o, 1)) {
-            area.placements.push_back(placement(PlacementKind::flag, x - r.R(6598), int64_t{r.R(6609)} - 32));
+            area.placements.push_back(
+                placement(PlacementKind::flag, x - r.byte_at(6598), int64_t{r.byte_at(6609)} - 32));
         } else if (is_special(o, 8)) {
             marks.push_back({x, false, SwarmKind::leaping_fish, false});
         } else if (is_special(o, 9)) {
@@ -284,12 +287,12 @@ void add_links(ImportedArea& area, std::span<const EnemyEntry> enemies) {
 // The change frames of a link or the exit at x: the wait is the longer one when the view's
 // left edge, held back by the camera holds, lies on the second screen or further.
 uint32_t change_frames_at(RomReader& r, const ImportedArea& area, int64_t x) {
-    int64_t c = std::max<int64_t>(0, x - r.R(12214));
+    int64_t c = std::max<int64_t>(0, x - r.byte_at(12214));
     std::optional<int64_t> held;
     for (int64_t hold : area.camera_holds)
         if (hold <= c && (!held || hold > *held)) held = hold;
     if (held) c = *held;
-    return c >= 256 ? r.R(24084) : r.R(24083);
+    return c >= 256 ? r.byte_at(24084) : r.byte_at(24083);
 }
 
 // Each link's change frames, from the last door or changer object in the list that lies at or
@@ -377,9 +380,9 @@ Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool 
     area.area_ref = ref;
     area.world = world;
     area.not_first_level = not_first_level;
-    const int64_t s = r.R(4155);
+    const int64_t s = r.byte_at(4155);
 
-    Result<size_t> objects_at = read_rom_pointer(rom, 7484, 7518, 34, size_t{r.R(7480 + ref.type)} + ref.number);
+    Result<size_t> objects_at = read_rom_pointer(rom, 7484, 7518, 34, size_t{r.byte_at(7480 + ref.type)} + ref.number);
     if (!objects_at) return fail(objects_at.error());
     Result<DecodedArea> decoded = decode_area(rom, *objects_at);
     if (!decoded) return fail(decoded.error());
@@ -389,7 +392,7 @@ Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool 
     if (!grid) return fail(grid.error());
     area.grid = std::move(*grid);
 
-    Result<size_t> enemies_at = read_rom_pointer(rom, 7412, 7446, 34, size_t{r.R(7408 + ref.type)} + ref.number);
+    Result<size_t> enemies_at = read_rom_pointer(rom, 7412, 7446, 34, size_t{r.byte_at(7408 + ref.type)} + ref.number);
     if (!enemies_at) return fail(enemies_at.error());
     Result<std::vector<EnemyEntry>> enemies = decode_enemy_list(rom, *enemies_at);
     if (!enemies) return fail(enemies.error());
@@ -398,7 +401,7 @@ Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool 
     try {
         if (Status st = add_checkpoints(r, area, s); !st) return fail(st.error());
         add_camera_holds(area, *enemies, s);
-        area.grouped_checks = !area.checkpoints.empty() && world == r.R(16652);
+        area.grouped_checks = !area.checkpoints.empty() && world == r.byte_at(16652);
         add_warp_zone(r, area, s);
         if (Status st = add_enemy_placements(r, area, *enemies, marks); !st) return fail(st.error());
         add_object_placements(r, area, marks);
@@ -410,7 +413,7 @@ Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool 
         if (ref.type == 0)
             for (const AreaObject& o : area.objects)
                 if (o.row == 12 && o.kind() == 0) {
-                    const int64_t x = 16 * int64_t{o.column} - r.R(7011);
+                    const int64_t x = 16 * int64_t{o.column} - r.byte_at(7011);
                     area.currents.push_back(pack::Current{x, x + 16 * int64_t{o.length} + 32});
                 }
         add_links(area, *enemies);
@@ -432,7 +435,7 @@ uint16_t area_look_set(RomBytes rom, const ImportedArea& area) {
     RomReader r{rom};
     uint16_t set = area.area_ref.type == 1 ? 1 : 0;
     if (area.header.alt_style) set += 2;
-    if (area.world >= r.R(27175)) set += 4;
+    if (area.world >= r.byte_at(27175)) set += 4;
     return set;
 }
 

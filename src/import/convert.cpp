@@ -93,18 +93,18 @@ Status follow_links(ConversionContext& context, std::span<const uint16_t> areas,
 Status add_end_scene(RomReader& r, const ImportedArea& closing, uint8_t world, Level& level) {
     const int64_t hold = closing.camera_holds.back();
     level.end_room_x = (hold + 255) / 256 * 256 + 256;
-    const uint8_t final_world = r.R(1080);
-    if (r.R(1048) != final_world || r.R(1146) != final_world) return fail(Error::Unsupported);
-    const uint8_t step_divisor = r.R(1112);
+    const uint8_t final_world = r.byte_at(1080);
+    if (r.byte_at(1048) != final_world || r.byte_at(1146) != final_world) return fail(Error::Unsupported);
+    const uint8_t step_divisor = r.byte_at(1112);
     if (step_divisor == 0) return fail(Error::Unsupported);
     const uint32_t t = 256 / step_divisor;
     EndMessages m;
     m.lines.push_back(EndMessageLine{0, 0});
     if (world != final_world) {
-        m.lines.push_back(EndMessageLine{t * r.R(1061), 1});
-        m.end_at = t * r.R(1085);
+        m.lines.push_back(EndMessageLine{t * r.byte_at(1061), 1});
+        m.end_at = t * r.byte_at(1085);
     } else {
-        const uint32_t a = r.R(1052), b = r.R(1125), shown = r.R(1093);
+        const uint32_t a = r.byte_at(1052), b = r.byte_at(1125), shown = r.byte_at(1093);
         // At least one line, the victory step among the lines' steps (the last line shows at
         // step b - 1), and no message number past the texts' end messages.
         if (b < a || shown < a || shown >= b || b - a + 1 > end_message_count) return fail(Error::Unsupported);
@@ -121,8 +121,8 @@ Status add_end_scene(RomReader& r, const ImportedArea& closing, uint8_t world, L
 
 Status check_end_scene_bytes(RomBytes rom) {
     RomReader r{rom};
-    const uint16_t steps = r.R(1089);
-    const bool passes = r.R(1085) == steps + 1 && r.R(1061) < steps && r.R(1093) >= steps;
+    const uint16_t steps = r.byte_at(1089);
+    const bool passes = r.byte_at(1085) == steps + 1 && r.byte_at(1061) < steps && r.byte_at(1093) >= steps;
     if (Status s = r.finish(); !s) return s;
     if (!passes) return fail(Error::Unsupported);
     return {};
@@ -130,7 +130,7 @@ Status check_end_scene_bytes(RomBytes rom) {
 
 bool link_holds_camera(RomBytes rom, const ImportedArea& target, int64_t entry_x) {
     RomReader r{rom};
-    const int64_t k = r.R(4155);
+    const int64_t k = r.byte_at(4155);
     // The camera-stop objects of each column, each column once.
     std::map<uint16_t, size_t> per_column;
     for (const AreaObject& o : target.objects)
@@ -161,18 +161,18 @@ Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> 
             return fail(s.error());
         level.continue_point = number == 1;
 
-        const uint8_t hard_world = r.R(4171);
-        level.hard = world > hard_world || (world == hard_world && number - 1 >= r.R(4180));
+        const uint8_t hard_world = r.byte_at(4171);
+        level.hard = world > hard_world || (world == hard_world && number - 1 >= r.byte_at(4180));
 
-        const uint8_t midpoints = r.R(4557 + 2 * size_t{world} + (number - 1) / 2);
+        const uint8_t midpoints = r.byte_at(4557 + 2 * size_t{world} + (number - 1) / 2);
         const uint8_t v = number % 2 == 1 ? midpoints >> 4 : midpoints & 15;
         if (v != 0) level.midpoint = 256 * int64_t{v};
 
         for (uint16_t a : areas)
             if (const uint8_t c = context.areas[a].header.clock_code; c != 0)
-                level.clock = static_cast<uint16_t>(100 * r.R(4413 + size_t{c}));
+                level.clock = static_cast<uint16_t>(100 * r.byte_at(4413 + size_t{c}));
 
-        if (number == r.R(13076)) level.life_coins = r.R(13010 + size_t{world});
+        if (number == r.byte_at(13076)) level.life_coins = r.byte_at(13010 + size_t{world});
 
         // The level's areas and its link targets: the work list.
         const auto any_area = [&](auto&& has) {
@@ -183,17 +183,17 @@ Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> 
                                [](const pack::Placement& p) { return p.kind == pack::PlacementKind::boss; });
         });
         if (boss) {
-            level.quiet_boss = world != r.R(20829) && world >= r.R(20833);
-            level.boss_lobs = world >= r.R(20779);
-            level.defeat_figure = defeat_figure_of(r.R(22342 + size_t{world}));
+            level.quiet_boss = world != r.byte_at(20829) && world >= r.byte_at(20833);
+            level.boss_lobs = world >= r.byte_at(20779);
+            level.defeat_figure = defeat_figure_of(r.byte_at(22342 + size_t{world}));
         }
         const bool fish = any_area([](const ImportedArea& a) {
             return std::any_of(a.swarms.begin(), a.swarms.end(),
                                [](const pack::Swarm& s) { return s.kind == pack::SwarmKind::fish; });
         });
         if (fish) {
-            const int64_t b = r.R(18112);
-            level.slow_share = Fraction{world == r.R(18120) ? b : 256 - b, 256};
+            const int64_t b = r.byte_at(18112);
+            level.slow_share = Fraction{world == r.byte_at(18120) ? b : 256 - b, 256};
         }
 
         const ImportedArea& closing = context.areas[areas.back()];
@@ -211,14 +211,14 @@ Result<std::vector<Level>> build_levels(ConversionContext& context) {
     std::vector<Level> levels;
     try {
         for (size_t w = 0; w < world_count; ++w) {
-            const size_t first = r.R(world_first_entries + w);
-            const size_t end = w + 1 < world_count ? r.R(world_first_entries + w + 1) : level_entry_count;
+            const size_t first = r.byte_at(world_first_entries + w);
+            const size_t end = w + 1 < world_count ? r.byte_at(world_first_entries + w + 1) : level_entry_count;
             const uint8_t world = static_cast<uint8_t>(w);
             uint16_t number = 1;
             std::vector<uint16_t> areas;
             for (size_t i = first; i < end; ++i) {
                 if (i >= level_entry_count) return fail(Error::Unsupported);
-                const AreaRef ref = AreaRef::of_byte(r.R(level_entries + i));
+                const AreaRef ref = AreaRef::of_byte(r.byte_at(level_entries + i));
                 // Every entry is converted anew, even when an area with its key exists.
                 Result<uint16_t> index = convert_area(context, ref, world, w != 0 || number != 1);
                 if (!index) return fail(index.error());
@@ -283,7 +283,7 @@ Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name) {
         record.texts = "texts.zon";
         record.sound = "sound.zon";
         record.rope_picture = rope_picture;
-        record.expert = pack::Expert{.armored_walkers = r.R(16910) == 6 && r.R(16919) == 2};
+        record.expert = pack::Expert{.armored_walkers = r.byte_at(16910) == 6 && r.byte_at(16919) == 2};
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }

@@ -22,7 +22,7 @@ struct Builder {
     bool broken = false;
     sound::Effect effect{};
 
-    uint8_t R(size_t offset) { return r.R(offset); }
+    uint8_t byte_at(size_t offset) { return r.byte_at(offset); }
     size_t frame_count() const { return effect.frames.size(); }
     // The counter of frame k: the first frame counts N, the last 1.
     uint32_t counter(size_t k) const { return static_cast<uint32_t>(frame_count() - k); }
@@ -56,125 +56,126 @@ struct Builder {
 };
 
 void jump(Builder& b, std::string_view name, uint8_t rank, size_t note_at) {
-    b.start(name, Voice::pulse1, rank, b.R(29675));
-    b.tone(0, b.R(29668), b.R(29670), b.R(note_at));
+    b.start(name, Voice::pulse1, rank, b.byte_at(29675));
+    b.tone(0, b.byte_at(29668), b.byte_at(29670), b.byte_at(note_at));
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
-        if (c == b.R(29683)) {
-            b.write(k, Register::control, b.R(29687));
-            b.write(k, Register::sweep, b.R(29689));
+        if (c == b.byte_at(29683)) {
+            b.write(k, Register::control, b.byte_at(29687));
+            b.write(k, Register::sweep, b.byte_at(29689));
         }
-        if (c == b.R(29693)) {
-            b.write(k, Register::control, b.R(29697));
-            b.write(k, Register::sweep, b.R(29699));
+        if (c == b.byte_at(29693)) {
+            b.write(k, Register::control, b.byte_at(29697));
+            b.write(k, Register::sweep, b.byte_at(29699));
         }
     }
     b.close(Register::silence);
 }
 
 void bump(Builder& b, std::string_view name, uint8_t rank, size_t length_at, size_t sweep_at) {
-    b.start(name, Voice::pulse1, rank, b.R(length_at));
-    b.tone(0, b.R(29716), b.R(sweep_at), b.R(29721));
+    b.start(name, Voice::pulse1, rank, b.byte_at(length_at));
+    b.tone(0, b.byte_at(29716), b.byte_at(sweep_at), b.byte_at(29721));
     for (size_t k = 0; k < b.frame_count(); ++k)
-        if (b.counter(k) == b.R(29729)) b.write(k, Register::sweep, b.R(29733));
+        if (b.counter(k) == b.byte_at(29729)) b.write(k, Register::sweep, b.byte_at(29733));
     b.close(Register::silence);
 }
 
 void stomp(Builder& b) {
-    b.start("stomp", Voice::pulse1, 3, b.R(29804), 31);
-    b.tone(0, b.R(29811), b.R(29809), b.R(29813));
+    b.start("stomp", Voice::pulse1, 3, b.byte_at(29804), 31);
+    b.tone(0, b.byte_at(29811), b.byte_at(29809), b.byte_at(29813));
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
-        b.write(k, Register::control, b.R(29632 + c));
-        if (c == b.R(29827)) b.write(k, Register::low, b.R(29831));
+        b.write(k, Register::control, b.byte_at(29632 + c));
+        if (c == b.byte_at(29827)) b.write(k, Register::low, b.byte_at(29831));
     }
     b.close(Register::silence);
 }
 
 void kick(Builder& b) {
-    b.start("kick", Voice::pulse1, 4, b.R(29838));
-    b.tone(0, b.R(29842), b.R(29840), b.R(29847));
+    b.start("kick", Voice::pulse1, 4, b.byte_at(29838));
+    b.tone(0, b.byte_at(29842), b.byte_at(29840), b.byte_at(29847));
     for (size_t k = 1; k < b.frame_count(); ++k) {
-        if (b.counter(k) == b.R(29857)) {
-            b.write(k, Register::low, b.R(29861));
-            b.write(k, Register::control, b.R(29866));
+        if (b.counter(k) == b.byte_at(29857)) {
+            b.write(k, Register::low, b.byte_at(29861));
+            b.write(k, Register::control, b.byte_at(29866));
         } else {
-            b.write(k, Register::control, b.R(29870));
+            b.write(k, Register::control, b.byte_at(29870));
         }
     }
     b.close(Register::silence);
 }
 
 void shrink(Builder& b) {
-    b.start("shrink", Voice::pulse1, 5, b.R(29895));
-    const uint32_t mask = uint32_t{b.R(29909)} << 2;
+    b.start("shrink", Voice::pulse1, 5, b.byte_at(29895));
+    const uint32_t mask = uint32_t{b.byte_at(29909)} << 2;
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
-        if ((c & 3) == 0 && (c & mask) != 0) b.tone(k, b.R(29915), b.R(29913), b.R(29917));
+        if ((c & 3) == 0 && (c & mask) != 0) b.tone(k, b.byte_at(29915), b.byte_at(29913), b.byte_at(29917));
     }
     b.close(Register::silence);
 }
 
 void goal_pole(Builder& b) {
-    b.start("goal_pole", Voice::pulse1, 7, b.R(29648));
-    b.timer(0, b.R(29653));
-    b.write(0, Register::control, b.R(29658));
-    b.write(0, Register::sweep, b.R(29699));
+    b.start("goal_pole", Voice::pulse1, 7, b.byte_at(29648));
+    b.timer(0, b.byte_at(29653));
+    b.write(0, Register::control, b.byte_at(29658));
+    b.write(0, Register::sweep, b.byte_at(29699));
     b.close(Register::silence);
 }
 
 void pause(Builder& b) {
-    b.start("pause", Voice::pulse1, 0, b.R(29470));
-    b.tone(0, b.R(29496), b.R(29498), b.R(29475));
+    b.start("pause", Voice::pulse1, 0, b.byte_at(29470));
+    b.tone(0, b.byte_at(29496), b.byte_at(29498), b.byte_at(29475));
     for (size_t k = 1; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
-        if (c == b.R(29486)) b.tone(k, b.R(29496), b.R(29498), b.R(29475));
-        else if (c == b.R(29482) || c == b.R(29490)) b.tone(k, b.R(29496), b.R(29498), b.R(29494));
+        if (c == b.byte_at(29486)) b.tone(k, b.byte_at(29496), b.byte_at(29498), b.byte_at(29475));
+        else if (c == b.byte_at(29482) || c == b.byte_at(29490))
+            b.tone(k, b.byte_at(29496), b.byte_at(29498), b.byte_at(29494));
     }
     b.close(Register::silence_all);
 }
 
 void coin(Builder& b, std::string_view name, uint8_t rank, size_t length_at, size_t control_at) {
-    b.start(name, Voice::pulse2, rank, b.R(length_at));
-    b.tone(0, b.R(control_at), b.R(30006), b.R(30008));
+    b.start(name, Voice::pulse2, rank, b.byte_at(length_at));
+    b.tone(0, b.byte_at(control_at), b.byte_at(30006), b.byte_at(30008));
     for (size_t k = 0; k < b.frame_count(); ++k)
-        if (b.counter(k) == b.R(30016)) b.write(k, Register::low, b.R(30020));
+        if (b.counter(k) == b.byte_at(30016)) b.write(k, Register::low, b.byte_at(30020));
     b.close(Register::silence);
 }
 
 // The rising run of notes of an item or a vine: the table index runs one frame ahead.
 void rising(Builder& b, std::string_view name, uint8_t rank, size_t half_length_at) {
-    b.start(name, Voice::pulse2, rank, 2 * size_t{b.R(half_length_at)}, 66);
-    b.write(0, Register::sweep, b.R(30230));
+    b.start(name, Voice::pulse2, rank, 2 * size_t{b.byte_at(half_length_at)}, 66);
+    b.write(0, Register::sweep, b.byte_at(30230));
     for (size_t j = 1; j < b.frame_count(); ++j) {
-        b.write(j - 1, Register::control, b.R(30253));
-        b.timer(j - 1, b.R(29960 + j / 2));
+        b.write(j - 1, Register::control, b.byte_at(30253));
+        b.timer(j - 1, b.byte_at(29960 + j / 2));
     }
     b.close(Register::silence);
 }
 
 void power_up(Builder& b) {
-    b.start("power_up", Voice::pulse2, 6, b.R(30051));
+    b.start("power_up", Voice::pulse2, 6, b.byte_at(30051));
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
         if (c % 2 != 0) continue;
         if (c > 63) b.broken = true;
-        else b.tone(k, b.R(30066), b.R(30068), b.R(29929 + c / 2));
+        else b.tone(k, b.byte_at(30066), b.byte_at(30068), b.byte_at(29929 + c / 2));
     }
     b.close(Register::silence);
 }
 
 void extra_life(Builder& b) {
-    b.start("extra_life", Voice::pulse2, 7, b.R(30195));
+    b.start("extra_life", Voice::pulse2, 7, b.byte_at(30195));
     b.effect.keep = true;
-    const uint32_t shift = b.R(30203);
+    const uint32_t shift = b.byte_at(30203);
     if (shift > 63) b.broken = true;
     for (size_t k = 0; k < b.frame_count() && !b.broken; ++k) {
         const uint64_t c = b.counter(k);
         if ((c & ((uint64_t{1} << shift) - 1)) != 0) continue;
         const uint64_t step = c >> shift;
         if (step >= 8) b.broken = true;
-        else b.tone(k, b.R(30215), b.R(30217), b.R(29923 + step));
+        else b.tone(k, b.byte_at(30215), b.byte_at(30217), b.byte_at(29923 + step));
     }
     b.close(Register::silence);
 }
@@ -182,15 +183,16 @@ void extra_life(Builder& b) {
 // A tone at frame 0 and a second one at one counter value.
 void two_tones(Builder& b, std::string_view name, uint8_t rank, size_t length_at, size_t first_at, size_t when_at,
                size_t second_at) {
-    b.start(name, Voice::pulse2, rank, b.R(length_at));
-    b.tone(0, b.R(30191), b.R(first_at), b.R(first_at + 2));
+    b.start(name, Voice::pulse2, rank, b.byte_at(length_at));
+    b.tone(0, b.byte_at(30191), b.byte_at(first_at), b.byte_at(first_at + 2));
     for (size_t k = 0; k < b.frame_count(); ++k)
-        if (b.counter(k) == b.R(when_at)) b.tone(k, b.R(30191), b.R(second_at), b.R(second_at + 2));
+        if (b.counter(k) == b.byte_at(when_at))
+            b.tone(k, b.byte_at(30191), b.byte_at(second_at), b.byte_at(second_at + 2));
     b.close(Register::silence);
 }
 
 void brick_break(Builder& b) {
-    b.start("brick_break", Voice::noise, 0, b.R(30284));
+    b.start("brick_break", Voice::noise, 0, b.byte_at(30284));
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
         if (c % 2 == 0) continue;
@@ -198,22 +200,22 @@ void brick_break(Builder& b) {
             b.broken = true;
             continue;
         }
-        b.write(k, Register::control, b.R(32762 + c / 2));
-        b.write(k, Register::low, b.R(30267 + c / 2));
-        b.write(k, Register::high, b.R(30308));
+        b.write(k, Register::control, b.byte_at(32762 + c / 2));
+        b.write(k, Register::low, b.byte_at(30267 + c / 2));
+        b.write(k, Register::high, b.byte_at(30308));
     }
-    b.close(Register::control, b.R(30318));
+    b.close(Register::control, b.byte_at(30318));
 }
 
 void flame(Builder& b) {
-    b.start("flame", Voice::noise, 1, b.R(30353), 65);
+    b.start("flame", Voice::noise, 1, b.byte_at(30353), 65);
     for (size_t k = 0; k < b.frame_count(); ++k) {
         const uint32_t c = b.counter(k);
-        b.write(k, Register::control, b.R(32729 + c / 2));
-        b.write(k, Register::low, b.R(30363));
-        b.write(k, Register::high, b.R(30308));
+        b.write(k, Register::control, b.byte_at(32729 + c / 2));
+        b.write(k, Register::low, b.byte_at(30363));
+        b.write(k, Register::high, b.byte_at(30308));
     }
-    b.close(Register::control, b.R(30318));
+    b.close(Register::control, b.byte_at(30318));
 }
 
 Result<std::vector<sound::Effect>> decode_effects(RomBytes rom) {

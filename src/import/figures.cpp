@@ -13,7 +13,7 @@ namespace {
 uint8_t sprite_pixel(RomReader& rom, uint8_t tile, int c, int r) {
     const size_t at = sprite_patterns + size_t{tile} * 16 + static_cast<size_t>(r);
     const int bit = 7 - c;
-    return static_cast<uint8_t>(((rom.R(at) >> bit) & 1) + 2 * ((rom.R(at + 8) >> bit) & 1));
+    return static_cast<uint8_t>(((rom.byte_at(at) >> bit) & 1) + 2 * ((rom.byte_at(at + 8) >> bit) & 1));
 }
 
 Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> sprites, const PictureParams& params) {
@@ -80,7 +80,7 @@ Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> spr
 
 Result<uint8_t> object_layout_byte(FigureSheet& sheet, size_t table, size_t kind) {
     if (kind >= object_kind_count) return fail(Error::Unsupported);
-    const uint8_t value = sheet.rom.R(table + kind);
+    const uint8_t value = sheet.rom.byte_at(table + kind);
     if (sheet.rom.outside) return fail(Error::Unsupported);
     return value;
 }
@@ -124,9 +124,9 @@ Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureReq
     size_t count = 0;
     for (uint8_t r = 0; r < request.rows; ++r) {
         const size_t row = player_layout_table + size_t{request.layout} * 8 + size_t{r} * 2;
-        uint8_t left = sheet.rom.R(row);
+        uint8_t left = sheet.rom.byte_at(row);
         if (r == 3 && request.kick_tile) left = *request.kick_tile;
-        const uint8_t right = sheet.rom.R(row + 1);
+        const uint8_t right = sheet.rom.byte_at(row + 1);
         const int64_t y = int64_t{r} * 8;
         if (left != no_tile)
             sprites[count++] = SpriteTile{.x = mirrored ? 8 : 0, .y = y, .tile = left, .flip_h = flip_h != mirrored,
@@ -168,7 +168,7 @@ Result<uint16_t> build_metasprite_picture(FigureSheet& sheet, size_t layout, con
                                           const PictureParams& params) {
     if (layout >= object_layout_count) return fail(Error::Unsupported);
     std::array<uint8_t, 6> t{};
-    for (size_t i = 0; i < 6; ++i) t[i] = sheet.rom.R(object_layout_table + layout * 6 + i);
+    for (size_t i = 0; i < 6; ++i) t[i] = sheet.rom.byte_at(object_layout_table + layout * 6 + i);
     if (sheet.rom.outside) return fail(Error::Unsupported);
 
     // Which tile each slot takes, and whether the slot's own flip bits are inverted.
@@ -231,8 +231,8 @@ Result<pack::ShellWalkerKindPoses> build_object_look(FigureSheet& sheet, size_t 
                                                      size_t shell_offset, uint8_t low) {
     Result<uint8_t> attribute = object_layout_byte(sheet, object_attributes, kind);
     if (!attribute) return fail(attribute.error());
-    const uint8_t shell = sheet.rom.R(shell_offset);
-    const uint8_t upside_down = sheet.rom.R(upside_down_offset);
+    const uint8_t shell = sheet.rom.byte_at(shell_offset);
+    const uint8_t upside_down = sheet.rom.byte_at(upside_down_offset);
     if (sheet.rom.outside) return fail(Error::Unsupported);
 
     pack::ShellWalkerKindPoses look;
@@ -264,9 +264,9 @@ Result<pack::ShellWalkerKindPoses> build_object_look(FigureSheet& sheet, size_t 
 
 Result<uint16_t> build_sprite_pair_picture(FigureSheet& sheet, size_t table, size_t length, size_t index) {
     if (2 * index + 1 >= length) return fail(Error::Unsupported);
-    const uint8_t left = sheet.rom.R(table + 2 * index);
-    const uint8_t right = sheet.rom.R(table + 2 * index + 1);
-    const uint8_t palette = sheet.rom.R(sprite_pair_palette);
+    const uint8_t left = sheet.rom.byte_at(table + 2 * index);
+    const uint8_t right = sheet.rom.byte_at(table + 2 * index + 1);
+    const uint8_t palette = sheet.rom.byte_at(sprite_pair_palette);
     if (sheet.rom.outside) return fail(Error::Unsupported);
     const std::array<SpriteTile, 2> sprites{SpriteTile{.x = 0, .y = 0, .tile = left},
                                             SpriteTile{.x = 8, .y = 0, .tile = right}};

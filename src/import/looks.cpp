@@ -34,8 +34,8 @@ struct LooksBuilder {
     bool failed = false;
     Error error = Error::Unsupported;
 
-    uint8_t R(size_t offset) { return sheet.rom.R(offset); }
-    int8_t S(size_t offset) { return sheet.rom.S(offset); }
+    uint8_t byte_at(size_t offset) { return sheet.rom.byte_at(offset); }
+    int8_t signed_at(size_t offset) { return sheet.rom.signed_at(offset); }
 
     void fail_with(Error e) {
         if (!failed) error = e;
@@ -59,8 +59,8 @@ struct LooksBuilder {
         return std::move(*result);
     }
 
-    uint8_t kind_layout(size_t kind) { return static_cast<uint8_t>(R(object_layout_offsets + kind) / 6); }
-    uint8_t kind_attribute(size_t kind) { return R(object_attributes + kind); }
+    uint8_t kind_layout(size_t kind) { return static_cast<uint8_t>(byte_at(object_layout_offsets + kind) / 6); }
+    uint8_t kind_attribute(size_t kind) { return byte_at(object_attributes + kind); }
 
     uint16_t obj(size_t layout, const ObjectDrawOptions& options, int64_t dy, uint8_t attribute) {
         return take(build_metasprite_picture(sheet, layout, options, attribute_params(attribute, dy)));
@@ -92,21 +92,22 @@ PictureParams palette_params(uint8_t byte, bool behind = false) {
 
 std::vector<uint32_t> console_colours(LooksBuilder& b, size_t first, size_t count) {
     std::vector<uint32_t> colours;
-    for (size_t i = 0; i < count; ++i) colours.push_back(compute_console_colour(b.R(first + i), importer_colours));
+    for (size_t i = 0; i < count; ++i)
+        colours.push_back(compute_console_colour(b.byte_at(first + i), importer_colours));
     return colours;
 }
 
 // The player's pictures and poses (the first pictures of the sheet).
 void build_player(LooksBuilder& b, pack::Poses& poses) {
-    const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.R(28197), 2)))});
+    const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.byte_at(28197), 2)))});
     if (!b.ok()) return;
-    const uint8_t big_kick = b.R(28407);
+    const uint8_t big_kick = b.byte_at(28407);
     poses.player.big = b.take(build_player_pictures(b.sheet, true, big_kick, big_kick, defeated));
     if (!b.ok()) return;
-    poses.player.small = b.take(build_player_pictures(b.sheet, false, b.R(28408), b.R(28357), defeated));
+    poses.player.small = b.take(build_player_pictures(b.sheet, false, b.byte_at(28408), b.byte_at(28357), defeated));
     if (!b.ok()) return;
 
-    const uint8_t g = b.R(28198);
+    const uint8_t g = b.byte_at(28198);
     std::array<uint16_t, 3> grow{};
     for (size_t i = 0; i < 3; ++i) {
         PlayerPictureRequest request = req(g, 3);
@@ -123,21 +124,21 @@ void build_player(LooksBuilder& b, pack::Poses& poses) {
     if (!b.ok()) return;
     poses.player.shrink = b.pose({big_swim->pictures[0], small_swim->pictures[0]});
 
-    b.require(b.R(28595) <= 4 && (b.R(28592) & 3) == 0 && (b.R(28591) == 1 || b.R(28591) == 2));
+    b.require(b.byte_at(28595) <= 4 && (b.byte_at(28592) & 3) == 0 && (b.byte_at(28591) == 1 || b.byte_at(28591) == 2));
     if (!b.ok()) return;
-    const PlayerPictureRequest lives{.layout = static_cast<uint8_t>(b.R(28607) / 8),
-                                     .rows = b.R(28595),
+    const PlayerPictureRequest lives{.layout = static_cast<uint8_t>(b.byte_at(28607) / 8),
+                                     .rows = b.byte_at(28595),
                                      .mirror_lower = true,
                                      .first_mirrored_row = 3,
-                                     .attributes = b.R(28592),
-                                     .mirrored = b.R(28591) == 2};
+                                     .attributes = b.byte_at(28592),
+                                     .mirrored = b.byte_at(28591) == 2};
     poses.lives_figure = b.pose({b.take(get_or_place_picture(b.sheet, lives))});
 }
 
 // The enemies' and the spring's pictures and poses, after the player's.
 void build_objects(LooksBuilder& b, pack::Poses& poses) {
-    b.require(b.R(26998) == b.R(26722) && b.R(27019) == b.R(26721) && b.R(27119) == b.R(26714) &&
-              b.R(27130) == b.R(26711));
+    b.require(b.byte_at(26998) == b.byte_at(26722) && b.byte_at(27019) == b.byte_at(26721) &&
+              b.byte_at(27119) == b.byte_at(26714) && b.byte_at(27130) == b.byte_at(26711));
     if (!b.ok()) return;
 
     const uint8_t walker = b.kind_attribute(6);
@@ -146,8 +147,8 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
         const uint16_t c = b.obj(b.kind_layout(6), draw_mirrored, 0, walker);
         poses.walker.move = b.pose({a, c});
     }
-    poses.walker.flat = b.pose({b.obj(b.R(27095) / 6, draw_shell, 1, walker)});
-    poses.walker.defeated = b.pose({b.obj(b.R(27087) / 6, draw_upside_down, 2, walker)});
+    poses.walker.flat = b.pose({b.obj(b.byte_at(27095) / 6, draw_shell, 1, walker)});
+    poses.walker.defeated = b.pose({b.obj(b.byte_at(27087) / 6, draw_upside_down, 2, walker)});
     if (!b.ok()) return;
 
     poses.shell_walker.plain = b.look(0, 27051, 27079, 0);
@@ -175,12 +176,12 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
 
     const uint8_t drifter = b.kind_attribute(17);
     poses.drifter.move = b.pose({b.obj(b.kind_layout(17), draw_corner_mirror, 0, drifter)});
-    poses.drifter.throwing = b.pose({b.obj(b.R(27036) / 6, draw_side_mirror, 0, drifter)});
+    poses.drifter.throwing = b.pose({b.obj(b.byte_at(27036) / 6, draw_side_mirror, 0, drifter)});
     poses.drifter.defeated = b.still(17, true);
     if (!b.ok()) return;
 
     // The egg: the layout drawn mirrored by hand, left and right tiles swapped.
-    const uint8_t egg = b.R(27006);
+    const uint8_t egg = b.byte_at(27006);
     b.require(egg <= 251);
     if (!b.ok()) return;
     std::array<uint16_t, 2> eggs{};
@@ -189,7 +190,7 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
         std::array<SpriteTile, 6> sprites{};
         size_t count = 0;
         for (size_t row = 0; row < 3; ++row) {
-            const uint8_t left = b.R(at + 2 * row), right = b.R(at + 2 * row + 1);
+            const uint8_t left = b.byte_at(at + 2 * row), right = b.byte_at(at + 2 * row + 1);
             const int64_t y = int64_t(row) * 8;
             if (right != no_tile) sprites[count++] = sprite(0, y, right);
             if (left != no_tile) sprites[count++] = sprite(8, y, left, true, true);
@@ -205,7 +206,7 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
     const uint8_t lobber = b.kind_attribute(5);
     poses.lobber.move = b.move(5, draw_plain);
     {
-        const size_t m = b.R(27115) / 6;
+        const size_t m = b.byte_at(27115) / 6;
         const uint16_t a = b.obj(m, draw_plain, 0, lobber);
         const uint16_t c = b.obj(m + 1, draw_plain, 0, lobber);
         poses.lobber.holding = b.pose({a, c});
@@ -221,16 +222,16 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
 
     const uint8_t front = b.kind_attribute(22), rear = b.kind_attribute(23);
     poses.boss.front = b.pose({b.obj(b.kind_layout(22), draw_plain, 8, front)});
-    poses.boss.front_open = b.pose({b.obj(b.R(26959) / 6, draw_plain, 8, front)});
+    poses.boss.front_open = b.pose({b.obj(b.byte_at(26959) / 6, draw_plain, 8, front)});
     poses.boss.front_defeated = b.pose({b.obj(b.kind_layout(22), draw_upside_down_tall, 8, front)});
     poses.boss.rear = b.pose({b.obj(b.kind_layout(23), draw_plain, 8, rear)});
-    poses.boss.rear_moved = b.pose({b.obj(b.R(26980) / 6, draw_plain, 8, rear)});
+    poses.boss.rear_moved = b.pose({b.obj(b.byte_at(26980) / 6, draw_plain, 8, rear)});
     poses.boss.rear_defeated = b.pose({b.obj(b.kind_layout(23), draw_upside_down_tall, 8, rear)});
     if (!b.ok()) return;
 
     std::array<uint16_t, 5> spring{};
     for (size_t i = 0; i < 5; ++i) {
-        const uint8_t kind = b.R(26760 + i);
+        const uint8_t kind = b.byte_at(26760 + i);
         b.require(kind < object_kind_count);
         if (!b.ok()) return;
         spring[i] = b.obj(b.kind_layout(kind), draw_shell, 0, b.kind_attribute(kind));
@@ -247,36 +248,37 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     for (size_t i = 0; i < 4; ++i) {
         const size_t t = 26318 + 4 * i;
         const bool mirror_right = i == 1 || i == 2;
-        PictureParams params = palette_params(b.R(26334 + i));
+        PictureParams params = palette_params(b.byte_at(26334 + i));
         params.glow_rows = glow[i];
-        *items[i] = b.pose({b.place({sprite(0, 0, b.R(t)), sprite(8, 0, b.R(t + 1), mirror_right),
-                                     sprite(0, 8, b.R(t + 2)), sprite(8, 8, b.R(t + 3), mirror_right)},
+        *items[i] = b.pose({b.place({sprite(0, 0, b.byte_at(t)), sprite(8, 0, b.byte_at(t + 1), mirror_right),
+                                     sprite(0, 8, b.byte_at(t + 2)), sprite(8, 8, b.byte_at(t + 3), mirror_right)},
                                     params)});
     }
     if (!b.ok()) return;
 
-    b.require(b.R(26311) == ((b.R(26306) & 3) | 0x80));
+    b.require(b.byte_at(26311) == ((b.byte_at(26306) & 3) | 0x80));
     if (!b.ok()) return;
     std::array<uint16_t, 4> coin{};
     for (size_t i = 0; i < 4; ++i) {
-        const uint8_t tile = b.R(26258 + i);
-        coin[i] = b.place({sprite(0, 0, tile), sprite(0, 8, tile, false, true)}, palette_params(b.R(26306)));
+        const uint8_t tile = b.byte_at(26258 + i);
+        coin[i] = b.place({sprite(0, 0, tile), sprite(0, 8, tile, false, true)}, palette_params(b.byte_at(26306)));
     }
     poses.coin = b.pose(coin, 2);
     if (!b.ok()) return;
 
     // The popup of the coin from a block must be the one whose picture the block shows.
-    const uint32_t coin_points = uint32_t{b.R(15411)} * 100;
+    const uint32_t coin_points = uint32_t{b.byte_at(15411)} * 100;
     std::optional<size_t> coin_popup;
     for (size_t n = 1; n <= 11 && !coin_popup; ++n) {
         const std::optional<uint32_t> points = b.take(read_optional_points_value(b.sheet.rom.rom, n));
         if (points && *points == coin_points) coin_popup = n;
     }
-    b.require(coin_popup && b.R(26246) == b.R(1199 + 2 * *coin_popup) && b.R(26251) == b.R(1200 + 2 * *coin_popup));
+    b.require(coin_popup && b.byte_at(26246) == b.byte_at(1199 + 2 * *coin_popup) &&
+              b.byte_at(26251) == b.byte_at(1200 + 2 * *coin_popup));
     if (!b.ok()) return;
     {
-        const uint8_t t = b.R(27909);
-        const PictureParams params = palette_params(b.R(27917));
+        const uint8_t t = b.byte_at(27909);
+        const PictureParams params = palette_params(b.byte_at(27917));
         const uint8_t u = t ^ 1;
         const std::array<uint16_t, 4> balls{b.place({sprite(0, 0, t)}, params), b.place({sprite(0, 0, u)}, params),
                                             b.place({sprite(0, 0, t, true, true)}, params),
@@ -286,25 +288,26 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     }
     if (!b.ok()) return;
 
-    const uint8_t blast = b.R(27997);
-    b.require(b.R(28002) == (blast | 0x80) && b.R(28007) == (blast | 0x40) && b.R(28012) == (blast | 0xC0));
+    const uint8_t blast = b.byte_at(27997);
+    b.require(b.byte_at(28002) == (blast | 0x80) && b.byte_at(28007) == (blast | 0x40) &&
+              b.byte_at(28012) == (blast | 0xC0));
     if (!b.ok()) return;
     {
         PictureParams params = palette_params(blast);
-        params.dx = params.dy = -int64_t{b.R(27959)};
+        params.dx = params.dy = -int64_t{b.byte_at(27959)};
         std::array<uint16_t, 3> blasts{};
         for (size_t i = 0; i < 3; ++i) {
-            const uint8_t tile = b.R(27926 + i);
+            const uint8_t tile = b.byte_at(27926 + i);
             blasts[i] = b.place({sprite(0, 0, tile), sprite(8, 0, tile, true), sprite(0, 8, tile, false, true),
                                  sprite(8, 8, tile, true, true)},
                                 params);
         }
         poses.explosion = b.pose(blasts, 2);
-        poses.firework = b.pose(blasts, b.R(21162));
+        poses.firework = b.pose(blasts, b.byte_at(21162));
     }
     {
-        const uint8_t tile = b.R(27764);
-        const PictureParams params = palette_params(b.R(27760));
+        const uint8_t tile = b.byte_at(27764);
+        const PictureParams params = palette_params(b.byte_at(27760));
         const std::array<uint16_t, 4> pieces{b.place({sprite(0, 0, tile)}, params),
                                              b.place({sprite(0, 0, tile, true)}, params),
                                              b.place({sprite(0, 0, tile, false, true)}, params),
@@ -313,48 +316,50 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     }
     if (!b.ok()) return;
 
-    const uint8_t last_lob = b.R(25861);
+    const uint8_t last_lob = b.byte_at(25861);
     b.require(last_lob <= 3);
     if (!b.ok()) return;
     std::array<uint16_t, 4> lobs{};
     for (size_t i = 0; i <= last_lob; ++i) {
-        const int64_t x = b.S(25808 + i), y = b.S(25812 + i);
-        const int64_t dx2 = b.S(25816 + i), dy2 = b.S(25820 + i);
-        const uint8_t attribute = b.R(25832 + i);
+        const int64_t x = b.signed_at(25808 + i), y = b.signed_at(25812 + i);
+        const int64_t dx2 = b.signed_at(25816 + i), dy2 = b.signed_at(25820 + i);
+        const uint8_t attribute = b.byte_at(25832 + i);
         const bool h = (attribute & 0x40) != 0, v = (attribute & 0x80) != 0;
-        lobs[i] = b.place({sprite(x, y, b.R(25824 + i), h, v), sprite(x + dx2, y + dy2, b.R(25828 + i), h, v)},
-                          palette_params(attribute));
+        lobs[i] =
+            b.place({sprite(x, y, b.byte_at(25824 + i), h, v), sprite(x + dx2, y + dy2, b.byte_at(25828 + i), h, v)},
+                    palette_params(attribute));
     }
     poses.lob = b.pose(std::span(lobs.data(), size_t{last_lob} + 1), 4);
     if (!b.ok()) return;
 
-    b.require(b.R(21060) == ((b.R(21052) & 3) | 0x80));
+    b.require(b.byte_at(21060) == ((b.byte_at(21052) & 3) | 0x80));
     if (!b.ok()) return;
     {
-        const uint8_t n = b.R(21104);
+        const uint8_t n = b.byte_at(21104);
         std::array<uint16_t, 2> flames{};
         for (size_t k = 0; k < 2; ++k) {
             std::vector<SpriteTile> row;
-            for (size_t j = 0; j < n; ++j) row.push_back(sprite(int64_t(j) * 8, 0, b.R(21048 + j), false, k == 1));
-            flames[k] = b.take(place_picture(b.sheet, row, palette_params(b.R(21052))));
+            for (size_t j = 0; j < n; ++j)
+                row.push_back(sprite(int64_t(j) * 8, 0, b.byte_at(21048 + j), false, k == 1));
+            flames[k] = b.take(place_picture(b.sheet, row, palette_params(b.byte_at(21052))));
         }
-        poses.flame = b.pose(flames, b.R(21056));
+        poses.flame = b.pose(flames, b.byte_at(21056));
     }
     if (!b.ok()) return;
 
     {
-        const uint8_t a = b.R(26001);
-        poses.flag = b.pose(
-            {b.place({sprite(0, 0, a), sprite(8, 0, b.R(26009)), sprite(8, 8, a)}, palette_params(b.R(25986)))});
+        const uint8_t a = b.byte_at(26001);
+        poses.flag = b.pose({b.place({sprite(0, 0, a), sprite(8, 0, b.byte_at(26009)), sprite(8, 8, a)},
+                                     palette_params(b.byte_at(25986)))});
     }
-    poses.castle_flag = b.pose({b.place({sprite(0, 0, b.R(21221)), sprite(8, 0, b.R(21222)), sprite(0, 8, b.R(21223)),
-                                         sprite(8, 8, b.R(21224))},
-                                        palette_params(b.R(21390), true))});
-    const PictureParams vine = palette_params(b.R(25714), true);
-    poses.vine_top = b.pose({b.place({sprite(0, 0, b.R(25756))}, vine)});
+    poses.castle_flag = b.pose({b.place({sprite(0, 0, b.byte_at(21221)), sprite(8, 0, b.byte_at(21222)),
+                                         sprite(0, 8, b.byte_at(21223)), sprite(8, 8, b.byte_at(21224))},
+                                        palette_params(b.byte_at(21390), true))});
+    const PictureParams vine = palette_params(b.byte_at(25714), true);
+    poses.vine_top = b.pose({b.place({sprite(0, 0, b.byte_at(25756))}, vine)});
     {
-        const size_t count = size_t{b.R(25736)} + 1;
-        const uint8_t tile = b.R(25738), x = b.R(25703);
+        const size_t count = size_t{b.byte_at(25736)} + 1;
+        const uint8_t tile = b.byte_at(25738), x = b.byte_at(25703);
         std::vector<SpriteTile> stalk;
         for (size_t j = 0; j < count; ++j) {
             const bool odd = j % 2 == 1;
@@ -362,7 +367,7 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         }
         poses.vine_stalk = b.pose({b.take(place_picture(b.sheet, stalk, vine))});
     }
-    poses.bubble = b.pose({b.place({sprite(0, 0, b.R(28173))}, palette_params(b.R(28178)))});
+    poses.bubble = b.pose({b.place({sprite(0, 0, b.byte_at(28173))}, palette_params(b.byte_at(28178)))});
 }
 
 // Last the popups, the pole popups and the look sets.
@@ -376,7 +381,7 @@ void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
     if (!b.ok()) return;
     for (size_t i = 0; i < 5; ++i) {
         const uint16_t picture = b.take(build_sprite_pair_picture(b.sheet, 25937, 10, i));
-        const uint8_t digit = b.R(14427 + i), position = b.R(14432 + i);
+        const uint8_t digit = b.byte_at(14427 + i), position = b.byte_at(14432 + i);
         b.require(position <= 6);
         if (!b.ok()) return;
         poses.pole_popups.push_back(
@@ -386,26 +391,27 @@ void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
 
     const uint8_t end_attribute = b.kind_attribute(21);
     const std::array<pack::Pose, 2> end_figure{
-        b.pose({b.obj(b.R(27179) / 6, draw_symmetric, 8, end_attribute)}),
+        b.pose({b.obj(b.byte_at(27179) / 6, draw_symmetric, 8, end_attribute)}),
         b.pose({b.obj(b.kind_layout(21), draw_corner_mirror, 8, end_attribute)})};
     if (!b.ok()) return;
 
-    b.require(b.R(26117) == b.R(28026));
+    b.require(b.byte_at(26117) == b.byte_at(28026));
     if (!b.ok()) return;
-    const uint8_t p = b.R(27628) & 3;
+    const uint8_t p = b.byte_at(27628) & 3;
     std::array<pack::Pose, 2> bumped, used, lift;
     for (size_t v = 0; v < 2; ++v) {
-        const uint8_t left = v == 0 ? b.R(27667) : b.R(27613);
-        const uint8_t right = v == 0 ? b.R(27667) : b.R(27614);
-        bumped[v] = b.pose({b.place({sprite(0, 0, left), sprite(8, 0, right), sprite(0, 8, b.R(27615)),
-                                     sprite(8, 8, b.R(27616))},
+        const uint8_t left = v == 0 ? b.byte_at(27667) : b.byte_at(27613);
+        const uint8_t right = v == 0 ? b.byte_at(27667) : b.byte_at(27614);
+        bumped[v] = b.pose({b.place({sprite(0, 0, left), sprite(8, 0, right), sprite(0, 8, b.byte_at(27615)),
+                                     sprite(8, 8, b.byte_at(27616))},
                                     PictureParams{.palette = p})});
-        const uint8_t block = b.R(27682);
-        const uint8_t used_palette = v == 0 ? static_cast<uint8_t>((b.R(27689) >> 1) & 1) : p;
+        const uint8_t block = b.byte_at(27682);
+        const uint8_t used_palette = v == 0 ? static_cast<uint8_t>((b.byte_at(27689) >> 1) & 1) : p;
         used[v] = b.pose({b.place({sprite(0, 0, block), sprite(8, 0, block, true), sprite(0, 8, block, false, true),
                                    sprite(8, 8, block, true, true)},
                                   PictureParams{.palette = used_palette})});
-        lift[v] = b.pose({b.place({sprite(0, 0, v == 0 ? b.R(26117) : b.R(26124))}, palette_params(b.R(26132)))});
+        lift[v] = b.pose(
+            {b.place({sprite(0, 0, v == 0 ? b.byte_at(26117) : b.byte_at(26124))}, palette_params(b.byte_at(26132)))});
     }
     if (!b.ok()) return;
     for (size_t i = 0; i < 8; ++i) {
@@ -451,8 +457,8 @@ Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big
                                                     uint8_t exempt_tile, const pack::Pose& defeated) {
     LooksBuilder b{.sheet = std::move(sheet)};
     const size_t table = big ? big_player_poses : small_player_poses;
-    auto P = [&](size_t e) { return b.R(table + e); };
-    const uint8_t count = b.R(28793), climb_count = b.R(28798);
+    auto pose_entry = [&](size_t e) { return b.byte_at(table + e); };
+    const uint8_t count = b.byte_at(28793), climb_count = b.byte_at(28798);
     // A run of `n` layouts from a pose table entry, each as a four-row request.
     auto run = [&](uint8_t entry, size_t n) {
         std::vector<uint16_t> pictures;
@@ -468,15 +474,15 @@ Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big
 
     pack::PlayerFormPoses form;
     try {
-        form.walk = run(P(4), count);
+        form.walk = run(pose_entry(4), count);
         std::vector<uint16_t> swim, swim_kick;
         for (size_t i = 0; i < count; ++i) {
-            const size_t n = P(1) / 8 + i;
+            const size_t n = pose_entry(1) / 8 + i;
             b.require(n < player_layout_count);
             if (!b.ok()) break;
             const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
             swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
-            const uint8_t row3_left = b.R(player_layout_table + 8 * n + 6);
+            const uint8_t row3_left = b.byte_at(player_layout_table + 8 * n + 6);
             if (row3_left != kick_tile && row3_left != exempt_tile) {
                 PlayerPictureRequest kicking = plain;
                 kicking.kick_tile = kick_tile;
@@ -487,13 +493,13 @@ Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big
         }
         form.swim = b.pose(swim);
         form.swim_kick = b.pose(swim_kick);
-        form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(P(2), 3)))});
-        form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(P(3))))});
-        form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(P(0))))});
-        form.climb = run(P(5), climb_count);
+        form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(2), 3)))});
+        form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(3))))});
+        form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(0))))});
+        form.climb = run(pose_entry(5), climb_count);
         if (big) {
-            form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(P(6), 3)))});
-            form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(P(7))))});
+            form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(6), 3)))});
+            form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(7))))});
         }
         form.defeated = defeated;
     } catch (const std::bad_alloc&) {

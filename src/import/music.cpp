@@ -72,7 +72,7 @@ struct Decoder {
     std::optional<uint8_t> kind{};  // the envelope kind, found at the first note that needs it
 
     bool failed() const { return broken || r.outside; }
-    bool has(size_t flags_at) { return (r.R(flags_at) & mask) != 0; }
+    bool has(size_t flags_at) { return (r.byte_at(flags_at) & mask) != 0; }
 
     NoteTimer timer(uint32_t n) {
         Result<NoteTimer> t = read_note_timer(r.rom, n);
@@ -85,8 +85,8 @@ struct Decoder {
 
     // frames and fast of length index L under table base T.
     void lengths(uint8_t base, uint8_t index, Note& note) {
-        note.frames = r.R(length_table_at + base + index);
-        note.fast = r.R(length_table_at + size_t{r.R(fast_lengths_at)} + base + index);
+        note.frames = r.byte_at(length_table_at + base + index);
+        note.fast = r.byte_at(length_table_at + size_t{r.byte_at(fast_lengths_at)} + base + index);
     }
 
     uint8_t envelope_kind() {
@@ -96,8 +96,8 @@ struct Decoder {
             k = has(area_kind_at) ? 2 : 1;
             if ((has(area_kind_copy_at) ? 2 : 1) != k) broken = true;
         } else {
-            k = ((r.R(event_kind_at) >> selector.bit) & 1) ? 0 : 1;
-            if ((((r.R(event_kind_copy_at) >> selector.bit) & 1) ? 0 : 1) != k) broken = true;
+            k = ((r.byte_at(event_kind_at) >> selector.bit) & 1) ? 0 : 1;
+            if ((((r.byte_at(event_kind_copy_at) >> selector.bit) & 1) ? 0 : 1) != k) broken = true;
         }
         kind = k;
         return k;
@@ -112,11 +112,11 @@ struct Decoder {
     // control with the sweep holding `rest_sweep`.
     void pulse_registers(Note& note, const NoteTimer& t, size_t rest_control_at, uint8_t rest_sweep) {
         if (t.rest()) {
-            note.control = r.R(rest_control_at);
+            note.control = r.byte_at(rest_control_at);
             note.sweep = rest_sweep;
         } else {
-            note.control = r.R(tone_control_at);
-            note.sweep = r.R(tone_sweep_at);
+            note.control = r.byte_at(tone_control_at);
+            note.sweep = r.byte_at(tone_sweep_at);
             note.low = t.low;
             note.high = t.high;
         }
@@ -139,12 +139,12 @@ VoicePart decode_lead(Decoder& d, size_t data, uint8_t base, Sums& lead) {
     uint8_t length = 0;
     const bool fixed = !d.selector.area && d.has(lead_fixed_at);
     for (size_t at = data; !d.failed();) {
-        const uint8_t b = d.r.R(at++);
+        const uint8_t b = d.r.byte_at(at++);
         if (b == 0) break;
         uint8_t n = b;
         if (b & 0x80) {
             length = b & 7;
-            n = d.r.R(at++);
+            n = d.r.byte_at(at++);
         }
         Note note;
         d.lengths(base, length, note);
@@ -152,7 +152,7 @@ VoicePart decode_lead(Decoder& d, size_t data, uint8_t base, Sums& lead) {
         d.pulse_registers(note, t, lead_rest_control_at, n);
         if (!fixed) {
             d.name_envelope(note, t.rest());
-            note.each_sweep = d.r.R(lead_each_sweep_at);
+            note.each_sweep = d.r.byte_at(lead_each_sweep_at);
         }
         lead.add(note);
         part.notes.push_back(std::move(note));
@@ -168,14 +168,14 @@ bool below_lead(const Decoder& d, const Sums& own, const Sums& lead) {
 VoicePart decode_second(Decoder& d, size_t data, uint8_t base, const Sums& lead) {
     VoicePart part;
     Sums own;
-    uint8_t each_sweep = d.r.R(second_each_sweep_at);
+    uint8_t each_sweep = d.r.byte_at(second_each_sweep_at);
     const bool fixed = !d.selector.area && d.has(second_fixed_at);
     for (size_t at = data; !d.failed() && below_lead(d, own, lead);) {
-        const uint8_t b = d.r.R(at++);
+        const uint8_t b = d.r.byte_at(at++);
         Note note;
         if (b == 0) {
-            note.control = d.r.R(second_zero_control_at);
-            each_sweep = d.r.R(second_zero_each_sweep_at);
+            note.control = d.r.byte_at(second_zero_control_at);
+            each_sweep = d.r.byte_at(second_zero_each_sweep_at);
             part.notes.push_back(std::move(note));
             continue;
         }
@@ -197,18 +197,18 @@ VoicePart decode_triangle(Decoder& d, size_t data, uint8_t base, const Sums& lea
     const bool length_rule = d.has(d.selector.area ? triangle_rule_area_at : triangle_rule_event_at);
     // The control that the length rule gives a note of `value` steps.
     const auto rule = [&](uint16_t value) -> uint8_t {
-        if (value >= d.r.R(triangle_long_from_at)) return d.r.R(triangle_long_at);
-        if (!d.selector.area && d.has(triangle_short_event_mask_at)) return d.r.R(triangle_short_event_at);
-        return d.r.R(triangle_short_at);
+        if (value >= d.r.byte_at(triangle_long_from_at)) return d.r.byte_at(triangle_long_at);
+        if (!d.selector.area && d.has(triangle_short_event_mask_at)) return d.r.byte_at(triangle_short_event_at);
+        return d.r.byte_at(triangle_short_at);
     };
     for (size_t at = data; !d.failed() && below_lead(d, own, lead);) {
-        const uint8_t b = d.r.R(at++);
+        const uint8_t b = d.r.byte_at(at++);
         Note note;
         uint8_t n = b;
         if (b & 0x80) {
             length = b & 7;
-            note.control = d.r.R(triangle_control_at);
-            n = d.r.R(at++);
+            note.control = d.r.byte_at(triangle_control_at);
+            n = d.r.byte_at(at++);
         }
         if (n == 0) {
             // The voice's end: a note that only silences the triangle.
@@ -236,7 +236,7 @@ VoicePart decode_noise(Decoder& d, size_t data, uint8_t base) {
     VoicePart part;
     part.repeat = true;
     for (size_t at = data; !d.failed();) {
-        const uint8_t b = d.r.R(at++);
+        const uint8_t b = d.r.byte_at(at++);
         if (b == 0) break;
         Note note;
         d.lengths(base, static_cast<uint8_t>((b >> 6) | ((b & 1) << 2)), note);
@@ -246,11 +246,11 @@ VoicePart decode_noise(Decoder& d, size_t data, uint8_t base) {
         else if (beat == 0x20) registers = 30906;
         else if (beat & 0x10) registers = 30898;
         if (registers != 0) {
-            note.control = d.r.R(registers);
-            note.low = d.r.R(registers + 2);
-            note.high = d.r.R(registers + 4);
+            note.control = d.r.byte_at(registers);
+            note.low = d.r.byte_at(registers + 2);
+            note.high = d.r.byte_at(registers + 4);
         } else {
-            note.control = d.r.R(30922);
+            note.control = d.r.byte_at(30922);
         }
         part.notes.push_back(std::move(note));
     }
@@ -260,12 +260,12 @@ VoicePart decode_noise(Decoder& d, size_t data, uint8_t base) {
 // One part from header index h.
 sound::Part decode_part(Decoder& d, size_t h) {
     sound::Part part;
-    const size_t header = headers_at + d.r.R(header_index_at + h);
-    const uint8_t base = d.r.R(header);
-    const size_t address = size_t{d.r.R(header + 2)} * 256 + d.r.R(header + 1);
-    const uint8_t triangle_at = d.r.R(header + 3);
-    const uint8_t second_at = d.r.R(header + 4);
-    const uint8_t noise_at = d.r.R(header + 5);
+    const size_t header = headers_at + d.r.byte_at(header_index_at + h);
+    const uint8_t base = d.r.byte_at(header);
+    const size_t address = size_t{d.r.byte_at(header + 2)} * 256 + d.r.byte_at(header + 1);
+    const uint8_t triangle_at = d.r.byte_at(header + 3);
+    const uint8_t second_at = d.r.byte_at(header + 4);
+    const uint8_t noise_at = d.r.byte_at(header + 5);
     if (address < 0x8000) d.broken = true;
     if (d.failed()) return part;
     const size_t data = address - program_address_base;
@@ -286,17 +286,17 @@ Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
     track.lead_voice = Voice::pulse2;
     const bool run = selector.area && selector.bit == 0;
     if (run) {
-        const size_t first = d.r.R(run_first_at);
-        const size_t end = d.r.R(run_end_at);
+        const size_t first = d.r.byte_at(run_first_at);
+        const size_t end = d.r.byte_at(run_end_at);
         for (size_t h = first + 1; h < end && !d.failed(); ++h) track.parts.push_back(decode_part(d, h));
     } else {
         track.parts.push_back(decode_part(d, selector.bit + (selector.area ? 9u : 1u)));
     }
-    const uint8_t loops = d.r.R(selector.area ? area_loops_at : event_loops_at);
+    const uint8_t loops = d.r.byte_at(selector.area ? area_loops_at : event_loops_at);
     if ((loops >> selector.bit) & 1) {
         if (run) {
-            const uint8_t loop_at = d.r.R(run_loop_at);
-            const uint8_t first = d.r.R(run_first_at);
+            const uint8_t loop_at = d.r.byte_at(run_loop_at);
+            const uint8_t first = d.r.byte_at(run_first_at);
             if (loop_at < first) d.broken = true;
             track.loop = static_cast<uint16_t>(loop_at - first);
         } else {
@@ -304,7 +304,7 @@ Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
         }
     }
     if (selector.area && selector.bit <= 1) {
-        track.sample_level = d.r.R(dac_level_at);
+        track.sample_level = d.r.byte_at(dac_level_at);
         if (track.sample_level > 127) d.broken = true;
     }
     if (d.failed()) return fail(Error::Unsupported);
@@ -317,8 +317,8 @@ Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n) {
     if (n > highest_note) return fail(Error::Unsupported);
     RomReader r{rom};
     NoteTimer t;
-    t.low = r.R(timer_low_at + n);
-    if (t.low != 0) t.high = static_cast<uint8_t>(r.R(timer_high_at + n) + r.R(timer_high_add_at));
+    t.low = r.byte_at(timer_low_at + n);
+    if (t.low != 0) t.high = static_cast<uint8_t>(r.byte_at(timer_high_at + n) + r.byte_at(timer_high_add_at));
     if (Status read = r.finish(); !read) return fail(read.error());
     return t;
 }
@@ -345,8 +345,10 @@ Result<std::vector<sound::Envelope>> read_music_envelopes(RomBytes rom) {
         for (const Run& run : runs) {
             // The run is read backwards, from its last value down to its first.
             sound::Envelope sounding{std::string(run.name), {}};
-            for (size_t k = r.R(run.count_at) + size_t{1}; k-- > 0;) sounding.controls += static_cast<char>(r.R(run.values_at + k));
-            sound::Envelope rest{std::string(run.name) + "_rest", std::string(1, static_cast<char>(r.R(run.values_at)))};
+            for (size_t k = r.byte_at(run.count_at) + size_t{1}; k-- > 0;)
+                sounding.controls += static_cast<char>(r.byte_at(run.values_at + k));
+            sound::Envelope rest{std::string(run.name) + "_rest",
+                                 std::string(1, static_cast<char>(r.byte_at(run.values_at)))};
             out.push_back(std::move(sounding));
             out.push_back(std::move(rest));
         }

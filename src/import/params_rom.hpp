@@ -4,8 +4,9 @@
 // into the pack's units, or set to a fixed value where the image holds nothing usable.
 //
 // Notation of the comments in params_rom.cpp (all offsets are file offsets):
-//   R[o] the byte at o, unsigned; S[o] the same byte as a signed value;
-//   W(h, l) = S[h] x 256 + R[l]; T = R[280] + 1, the frame unit of many counts;
+//   R[o] the byte at o, unsigned (byte_at); S[o] the same byte as a signed value
+//   (signed_at); W(h, l) = S[h] x 256 + R[l] (word_at); T = R[280] + 1, the frame unit
+//   of many counts;
 //   P(n) a points value of the table at 1224 (see read_points_value).
 //
 // Where the code relies on two tables of the image agreeing (a value and its negation, two

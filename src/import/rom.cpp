@@ -36,8 +36,8 @@ Result<uint8_t> read_chr_pixel(RomBytes rom, size_t table, size_t table_size, ui
 Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette, uint8_t backdrop,
                                    bool check) {
     RomReader r{rom};
-    const size_t address = size_t{r.R(offset)} * 256 + r.R(offset + 1);
-    const size_t count = r.R(offset + 2);
+    const size_t address = size_t{r.byte_at(offset)} * 256 + r.byte_at(offset + 1);
+    const size_t count = r.byte_at(offset + 2);
     if (r.outside || address < 0x3F00 || address - 0x3F00 + count > palette.size()) return fail(Error::Unsupported);
     const size_t first = address - 0x3F00;
     for (size_t k = 0; k < count; ++k) {
@@ -49,7 +49,7 @@ Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& 
     return count;
 }
 
-uint8_t RomReader::R(size_t offset) {
+uint8_t RomReader::byte_at(size_t offset) {
     if (offset >= rom.size()) {
         outside = true;
         return 0;
@@ -57,9 +57,11 @@ uint8_t RomReader::R(size_t offset) {
     return rom[offset];
 }
 
-int8_t RomReader::S(size_t offset) { return static_cast<int8_t>(R(offset)); }
+int8_t RomReader::signed_at(size_t offset) { return static_cast<int8_t>(byte_at(offset)); }
 
-int16_t RomReader::W(size_t high, size_t low) { return static_cast<int16_t>(S(high) * 256 + R(low)); }
+int16_t RomReader::word_at(size_t high, size_t low) {
+    return static_cast<int16_t>(signed_at(high) * 256 + byte_at(low));
+}
 
 Status RomReader::finish() const {
     if (outside) return fail(Error::Unsupported);

@@ -35,7 +35,7 @@ inline constexpr size_t program_address_base = 0x7FF0;
 
 using RomBytes = std::span<const uint8_t>;
 
-// R: the byte at an offset.
+// The byte at an offset.
 Result<uint8_t> read_rom_byte(RomBytes rom, size_t offset);
 
 // Entry `index` of a table of `count` bytes that starts at `base`: Unsupported when the
@@ -68,12 +68,12 @@ struct RomReader {
     RomBytes rom;
     bool outside = false;  // a read fell outside the image
 
-    // R[o]: the byte, unsigned.
-    uint8_t R(size_t offset);
-    // S[o]: the byte as a two's-complement value.
-    int8_t S(size_t offset);
-    // W(h, l): S[h] x 256 + R[l].
-    int16_t W(size_t high, size_t low);
+    // The byte at `offset`, unsigned (R[o] in the importer's comments).
+    uint8_t byte_at(size_t offset);
+    // The same byte as a two's-complement value (S[o]).
+    int8_t signed_at(size_t offset);
+    // The signed byte at `high` times 256 plus the unsigned byte at `low` (W(h, l)).
+    int16_t word_at(size_t high, size_t low);
 
     // Unsupported after a read outside the image.
     Status finish() const;

@@ -79,11 +79,11 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     if (*entries != palette.size()) return fail(Error::Unsupported);
 
     RomReader r{rom};
-    const uint8_t backdrop_choice = r.R(backdrop_choice_at);
+    const uint8_t backdrop_choice = r.byte_at(backdrop_choice_at);
     if (backdrop_choice > 7) return fail(Error::Unsupported);
-    const uint8_t backdrop = r.R(backdrops_at + backdrop_choice);
-    const auto text_palette = static_cast<uint8_t>(r.R(text_palette_at) & 3);
-    const auto sign_palette = static_cast<uint8_t>(r.R(sign_palette_at) >> 6);
+    const uint8_t backdrop = r.byte_at(backdrops_at + backdrop_choice);
+    const auto text_palette = static_cast<uint8_t>(r.byte_at(text_palette_at) & 3);
+    const auto sign_palette = static_cast<uint8_t>(r.byte_at(sign_palette_at) >> 6);
 
     const pack::TextLine& first = (*lives)[0];
     const pack::TextLine& second = (*lives)[1];
@@ -97,19 +97,19 @@ Result<pack::Texts> build_texts(RomBytes rom) {
 
     Result<std::vector<pack::TextLine>> status = decode_rom_text(rom, status_lines_at, list_end);
     if (!status) return fail(status.error());
-    const uint8_t world_place = r.R(world_place_at);
+    const uint8_t world_place = r.byte_at(world_place_at);
     status->push_back(pack::TextLine{static_cast<uint8_t>(column_of(world_place) + 1), row_of(world_place), "-"});
     t.status.lines = std::move(*status);
     t.status.palette = text_palette;
     t.status.sign_palette = sign_palette;
-    const uint8_t score = r.R(score_place_at);
-    t.status.score = number_at(column_of(score) + 1u, row_of(score), r.R(score_place_at + 1));
-    const uint8_t coins = r.R(coins_place_at);
-    t.status.coins = number_at(column_of(coins), row_of(coins), r.R(coins_place_at + 1));
+    const uint8_t score = r.byte_at(score_place_at);
+    t.status.score = number_at(column_of(score) + 1u, row_of(score), r.byte_at(score_place_at + 1));
+    const uint8_t coins = r.byte_at(coins_place_at);
+    t.status.coins = number_at(column_of(coins), row_of(coins), r.byte_at(coins_place_at + 1));
     t.status.world = number_at(column_of(world_place), row_of(world_place));
     t.status.level = number_at(column_of(world_place) + 2u, row_of(world_place));
-    const uint8_t time = r.R(time_place_at);
-    t.status.time = number_at(column_of(time), row_of(time), r.R(time_place_at + 1));
+    const uint8_t time = r.byte_at(time_place_at);
+    t.status.time = number_at(column_of(time), row_of(time), r.byte_at(time_place_at + 1));
 
     Result<std::vector<pack::TextLine>> time_up = decode_rom_text(rom, time_up_at, list_end);
     if (!time_up) return fail(time_up.error());
@@ -124,7 +124,7 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     s.lives.ten = pack::TextMark{static_cast<uint8_t>(ten_x), first.y, ten_mark_char, mark_palette == sign_palette};
     s.lives.world = number_at(second.x + 6u, second.y);
     s.lives.level = number_at(second.x + 8u, second.y);
-    s.lives.figure = Point{r.R(figure_x_at), r.R(figure_y_at) + 17};
+    s.lives.figure = Point{r.byte_at(figure_x_at), r.byte_at(figure_y_at) + 17};
     s.lives.lines = std::move(*lives);
     s.time_up = std::move(*time_up);
     s.game_over = std::move(*game_over);
@@ -163,7 +163,7 @@ Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8
 
 Result<CharCodes> read_char_codes(RomBytes rom) {
     RomReader r{rom};
-    CharCodes codes{r.R(dash_code_at), r.R(plus_code_at)};
+    CharCodes codes{r.byte_at(dash_code_at), r.byte_at(plus_code_at)};
     if (Status read = r.finish(); !read) return fail(read.error());
     return codes;
 }

@@ -47,26 +47,28 @@ constexpr MarkByte mark_bytes[] = {
 
 TileKind classify(RomReader& r, uint8_t id) {
     const size_t g = id >> 6;
-    if (id < r.R(5396 + g)) return TileKind::empty;
+    if (id < r.byte_at(5396 + g)) return TileKind::empty;
     if (id == 0xC2 || id == 0xC3) return TileKind::coin;
-    if (id == r.R(question_blocks) || id == r.R(question_blocks + 1)) return TileKind::question;
-    if (id == r.R(hidden_blocks) || id == r.R(hidden_blocks + 1)) return TileKind::hidden;
+    if (id == r.byte_at(question_blocks) || id == r.byte_at(question_blocks + 1)) return TileKind::question;
+    if (id == r.byte_at(hidden_blocks) || id == r.byte_at(hidden_blocks + 1)) return TileKind::hidden;
     for (size_t k = 0; k < 10; ++k)
-        if (id == r.R(giving_bricks + k)) return TileKind::brick;
-    if (id >= r.R(24486 + g)) return id == r.R(6575) || id == r.R(6584) ? TileKind::pole : TileKind::climbable;
-    if (id < r.R(24475 + g)) return TileKind::brick;
-    if (id == r.R(6919) || id == r.R(6924)) return TileKind::spring;
-    if (id == r.R(used_block)) return TileKind::used;
+        if (id == r.byte_at(giving_bricks + k)) return TileKind::brick;
+    if (id >= r.byte_at(24486 + g))
+        return id == r.byte_at(6575) || id == r.byte_at(6584) ? TileKind::pole : TileKind::climbable;
+    if (id < r.byte_at(24475 + g)) return TileKind::brick;
+    if (id == r.byte_at(6919) || id == r.byte_at(6924)) return TileKind::spring;
+    if (id == r.byte_at(used_block)) return TileKind::used;
     return TileKind::solid;
 }
 
 // The three tests of the bytes the tile table is made from.
 Status check_table_bytes(RomReader& r) {
-    if (r.R(used_block) != r.R(15695) || r.R(used_block) != r.R(6703)) return fail(Error::Unsupported);
-    const TileKind bumped = classify(r, r.R(15706));
+    if (r.byte_at(used_block) != r.byte_at(15695) || r.byte_at(used_block) != r.byte_at(6703))
+        return fail(Error::Unsupported);
+    const TileKind bumped = classify(r, r.byte_at(15706));
     if (bumped != TileKind::solid && bumped != TileKind::used && bumped != TileKind::spring)
         return fail(Error::Unsupported);
-    const TileKind vine = classify(r, r.R(14788));
+    const TileKind vine = classify(r, r.byte_at(14788));
     if (vine != TileKind::climbable && vine != TileKind::pole) return fail(Error::Unsupported);
     return r.finish();
 }
@@ -77,16 +79,16 @@ pack::Tile fill_tile(RomReader& r, uint8_t id) {
     tile.kind = classify(r, id);
     tile.palette = static_cast<uint8_t>(id >> 6);
     for (const GivesByte& b : gives_bytes)
-        if (id == r.R(b.at)) {
+        if (id == r.byte_at(b.at)) {
             tile.gives = b.gives;
             break;
         }
     for (const MarkByte& b : mark_bytes)
-        if (id == r.R(b.at)) {
+        if (id == r.byte_at(b.at)) {
             tile.mark = b.mark;
             break;
         }
-    tile.conditional = id == r.R(conditional_block);
+    tile.conditional = id == r.byte_at(conditional_block);
     return tile;
 }
 
@@ -96,11 +98,11 @@ size_t cell_origin(size_t cell) { return (cell / 16) * 16 * tile_sheet_width + (
 // A coin picture: the four pattern numbers of entry k of the table at 2633, row by row.
 Status draw_coin_picture(RomBytes rom, std::vector<uint8_t>& sheet, size_t cell, size_t k_at) {
     RomReader r{rom};
-    const size_t first = 2633 + 4 * size_t{r.R(k_at)};
+    const size_t first = 2633 + 4 * size_t{r.byte_at(k_at)};
     const size_t origin = cell_origin(cell);
     const size_t places[4] = {origin, origin + 8, origin + 8 * tile_sheet_width, origin + 8 * tile_sheet_width + 8};
     for (size_t q = 0; q < 4; ++q)
-        if (Status drawn = draw_background_tile(rom, sheet, places[q], r.R(first + q)); !drawn) return drawn;
+        if (Status drawn = draw_background_tile(rom, sheet, places[q], r.byte_at(first + q)); !drawn) return drawn;
     return r.finish();
 }
 
@@ -111,13 +113,13 @@ Status draw_extra_row(RomBytes rom, std::vector<uint8_t>& sheet) {
     if (Status s = draw_coin_picture(rom, sheet, second_coin_picture, 2663); !s) return s;
     RomReader r{rom};
     const size_t rope = cell_origin(rope_picture);
-    if (r.R(21804) != r.R(21755)) return fail(Error::Unsupported);
-    if (Status s = draw_background_tile(rom, sheet, rope, r.R(21755)); !s) return s;
-    if (r.R(21809) != r.R(21760)) return fail(Error::Unsupported);
-    if (Status s = draw_background_tile(rom, sheet, rope + 8, r.R(21760)); !s) return s;
-    const uint8_t blank = r.R(2848);
+    if (r.byte_at(21804) != r.byte_at(21755)) return fail(Error::Unsupported);
+    if (Status s = draw_background_tile(rom, sheet, rope, r.byte_at(21755)); !s) return s;
+    if (r.byte_at(21809) != r.byte_at(21760)) return fail(Error::Unsupported);
+    if (Status s = draw_background_tile(rom, sheet, rope + 8, r.byte_at(21760)); !s) return s;
+    const uint8_t blank = r.byte_at(2848);
     for (size_t at : {21768, 21817, 2849, 2850, 2851})
-        if (r.R(at) != blank) return fail(Error::Unsupported);
+        if (r.byte_at(at) != blank) return fail(Error::Unsupported);
     return r.finish();
 }
 
@@ -161,9 +163,10 @@ Result<TileTable> build_tile_table(RomBytes rom) {
             const size_t origin = cell_origin(id);
             const size_t places[4] = {origin, origin + 8 * tile_sheet_width, origin + 8,
                                       origin + 8 * tile_sheet_width + 8};
-            for (size_t q = 0; q < 4; ++q)
-                if (Status s = draw_background_tile(rom, table.sheet, places[q], r.R(group.table + 4 * m + q)); !s)
-                    return fail(s.error());
+            for (size_t q = 0; q < 4; ++q) {
+                const uint8_t tile = r.byte_at(group.table + 4 * m + q);
+                if (Status s = draw_background_tile(rom, table.sheet, places[q], tile); !s) return fail(s.error());
+            }
         }
     }
     if (Status s = r.finish(); !s) return fail(s.error());

@@ -72,15 +72,15 @@ TEST(RomView, StraightReads) {
     TestRom rom = testing::blank_rom();
     testing::put(rom, 200, {0xFE, 0x34, 0x80});
     RomReader r{rom.bytes};
-    EXPECT_EQ(r.R(200), 0xFE);
-    EXPECT_EQ(r.S(200), -2);
-    EXPECT_EQ(r.S(201), 0x34);
-    EXPECT_EQ(r.W(200, 201), -2 * 256 + 0x34);   // a negative high byte
-    EXPECT_EQ(r.W(201, 202), 0x34 * 256 + 0x80);  // the low byte unsigned
-    EXPECT_EQ(r.W(202, 200), -128 * 256 + 0xFE);
+    EXPECT_EQ(r.byte_at(200), 0xFE);
+    EXPECT_EQ(r.signed_at(200), -2);
+    EXPECT_EQ(r.signed_at(201), 0x34);
+    EXPECT_EQ(r.word_at(200, 201), -2 * 256 + 0x34);   // a negative high byte
+    EXPECT_EQ(r.word_at(201, 202), 0x34 * 256 + 0x80);  // the low byte unsigned
+    EXPECT_EQ(r.word_at(202, 200), -128 * 256 + 0xFE);
     EXPECT_TRUE(r.finish());
-    EXPECT_EQ(r.R(rom_size), 0);
-    EXPECT_EQ(r.R(0), 'N');  // a later read inside does not clear the mark
+    EXPECT_EQ(r.byte_at(rom_size), 0);
+    EXPECT_EQ(r.byte_at(0), 'N');  // a later read inside does not clear the mark
     EXPECT_EQ(r.finish().error(), Error::Unsupported);
 }
 
