@@ -21,7 +21,6 @@ std::string_view error_name(Error e) {
     case Error::BadOptions: return "BadOptions";
     case Error::ParseZon: return "ParseZon";
     case Error::WrongType: return "WrongType";
-    case Error::Unsupported: return "Unsupported";
     case Error::OutOfMemory: return "OutOfMemory";
     case Error::FileNotFound: return "FileNotFound";
     case Error::AccessDenied: return "AccessDenied";

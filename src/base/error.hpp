@@ -12,7 +12,7 @@ enum class Error : unsigned char {
     CannotRead,
     NotSupported,
     BadName,
-    CannotImport,
+    CannotImport,  // an image whose data fails one of the importer's tests
     CannotWrite,
     NoData,
     BrokenPack,
@@ -24,9 +24,6 @@ enum class Error : unsigned char {
     // Between the ZON reader and its callers.
     ParseZon,
     WrongType,
-    // Inside the ROM importer: image data that fails a consistency test (reported to the
-    // shell as CannotImport).
-    Unsupported,
     // The system's.
     OutOfMemory,
     FileNotFound,

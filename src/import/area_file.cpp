@@ -24,7 +24,7 @@ pack::Palette colours_of(std::span<const uint8_t> indexes) {
 
 // Applies palette record j (at most 18) when its high address byte marks it as present.
 Status apply_palette_record(RomReader& r, ConsolePalette& palette, size_t j, uint8_t backdrop) {
-    if (j >= palette_record_count) return fail(Error::Unsupported);
+    if (j >= palette_record_count) return fail(Error::CannotImport);
     if ((r.byte_at(palette_records_high + j) & 0x80) == 0) return {};
     Result<size_t> at = read_rom_pointer(r.rom, palette_records_low, palette_records_high, palette_record_count, j);
     if (!at) return fail(at.error());
@@ -74,7 +74,7 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
         static constexpr size_t base_records[4] = {3252, 3288, 3324, 3360};
         Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, 0, false);
         if (!written) return fail(written.error());
-        if (*written != palette.size()) return fail(Error::Unsupported);
+        if (*written != palette.size()) return fail(Error::CannotImport);
         const uint8_t backdrop = r.byte_at(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));
         if ((start_backdrop & 4) != 0)
             if (Status s = apply_palette_record(r, palette, r.byte_at(1499 + (start_backdrop & 3)), backdrop); !s)

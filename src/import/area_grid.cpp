@@ -336,7 +336,7 @@ Result<DecodedArea> decode_area(RomBytes rom, size_t offset) {
                 page = *s & 0x1F;
                 continue;
             }
-            if (page >= page_limit) return fail(Error::Unsupported);
+            if (page >= page_limit) return fail(Error::CannotImport);
             AreaObject o{static_cast<uint16_t>(page * 16 + (*f >> 4)), 0, row, *s};
             o.length = object_length(r, area.header, o);
             area.objects.push_back(o);
@@ -360,7 +360,7 @@ Result<GuardTiles> read_guard_tiles(RomBytes rom) {
                        guards.g0 == r.byte_at(7062) && guards.g1 == r.byte_at(7066) && guards.g3 == r.byte_at(7078) &&
                        guards.g4 == r.byte_at(7082);
     if (Status s = r.finish(); !s) return fail(s.error());
-    if (!agree) return fail(Error::Unsupported);
+    if (!agree) return fail(Error::CannotImport);
     return guards;
 }
 
@@ -370,7 +370,7 @@ Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::sp
     if (!guards) return fail(guards.error());
     size_t end = 0;
     for (const AreaObject& o : objects) end = std::max(end, size_t{o.column} + o.length);
-    if (end > end_column_limit) return fail(Error::Unsupported);
+    if (end > end_column_limit) return fail(Error::CannotImport);
     TileGrid grid;
     grid.column_count = static_cast<uint16_t>(end / 16 * 16 + 32);
     std::vector<bool> taken;
@@ -413,7 +413,7 @@ Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::sp
             }
         }
         if (m < start_columns) grid.start_backdrop_code = backdrop;
-        if (b.out_of_bounds) return fail(Error::Unsupported);
+        if (b.out_of_bounds) return fail(Error::CannotImport);
     }
     if (Status s = b.r.finish(); !s) return fail(s.error());
     return grid;

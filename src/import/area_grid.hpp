@@ -47,7 +47,7 @@ struct DecodedArea {
     std::vector<AreaObject> objects;  // in image order
 };
 
-// The header and object list at `offset`. Unsupported when the list runs out of the image
+// The header and object list at `offset`. CannotImport when the list runs out of the image
 // or a page goes past 4095.
 Result<DecodedArea> decode_area(RomBytes rom, size_t offset);
 
@@ -65,7 +65,7 @@ inline constexpr uint8_t guard_g2 = 192;
 bool keeps_cell(const GuardTiles& guards, uint8_t held, uint8_t tile);
 
 // The test of the guard tiles against the places in the image that name them;
-// Unsupported when one differs.
+// CannotImport when one differs.
 Result<GuardTiles> read_guard_tiles(RomBytes rom);
 
 // 13 rows of column_count metatile ids; the cell of row r and column c at r x column_count + c.
@@ -77,7 +77,7 @@ struct TileGrid {
     uint8_t at(size_t row, size_t column) const { return cells[row * column_count + column]; }
 };
 
-// Draws the area. `type` is the area type (0 to 3), `world` the world index. Unsupported
+// Draws the area. `type` is the area type (0 to 3), `world` the world index. CannotImport
 // when the guard test fails or the image's tables are used outside their bounds;
 // OutOfMemory when the grid cannot be allocated.
 Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::span<const AreaObject> objects,

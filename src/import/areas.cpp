@@ -34,7 +34,7 @@ bool is_enterable_pipe(const AreaObject& o) { return in_rows_0_to_11(o) && o.kin
 Status add_checkpoints(RomReader& r, ImportedArea& area, int64_t s) {
     const uint8_t p0 = r.byte_at(16544);
     for (size_t at : {16552, 16561, 16570, 16579})
-        if (r.byte_at(at) != p0) return fail(Error::Unsupported);
+        if (r.byte_at(at) != p0) return fail(Error::CannotImport);
     for (const AreaObject& o : area.objects) {
         if (!is_special(o, 11)) continue;
         const int64_t x = 16 * int64_t{o.column};
@@ -43,7 +43,7 @@ Status add_checkpoints(RomReader& r, ImportedArea& area, int64_t s) {
             if (r.byte_at(16507 + j) != area.world || 256 * int64_t{r.byte_at(16518 + j)} < x) continue;
             if (!best || r.byte_at(16518 + j) < r.byte_at(16518 + *best)) best = j;
         }
-        if (!best) return fail(Error::Unsupported);
+        if (!best) return fail(Error::CannotImport);
         const int64_t page = r.byte_at(16518 + *best);
         const int64_t height = r.byte_at(16529 + *best);
         area.checkpoints.push_back(pack::Checkpoint{
@@ -172,7 +172,7 @@ Status add_enemy_placements(RomReader& r, ImportedArea& area, std::span<const En
         case 44: {
             const uint8_t gap = r.byte_at(28082);
             if (r.byte_at(23592) != 0 || r.byte_at(23591) != gap || r.byte_at(23478) != gap || r.byte_at(23487) != gap)
-                return fail(Error::Unsupported);
+                return fail(Error::CannotImport);
             p.kind = PlacementKind::lift, p.type = LiftType::endless, p.small = true, p.x = x + r.byte_at(18556);
             p.down = e.enemy == 44;
             area.placements.push_back(p);
@@ -337,7 +337,7 @@ Result<std::vector<EnemyEntry>> decode_enemy_list(RomBytes rom, size_t offset) {
                 continue;
             }
             page_set = false;
-            if (page >= page_limit) return fail(Error::Unsupported);
+            if (page >= page_limit) return fail(Error::CannotImport);
             EnemyEntry e;
             e.column = static_cast<uint16_t>(page * 16 + (*f >> 4));
             if (row == 14) {
@@ -374,7 +374,7 @@ int test_object_run_parity(std::span<const AreaObject> objects, size_t n) {
 }
 
 Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool not_first_level) {
-    if (ref.type > 3 || ref.number > 31) return fail(Error::Unsupported);
+    if (ref.type > 3 || ref.number > 31) return fail(Error::CannotImport);
     RomReader r{rom};
     ImportedArea area;
     area.area_ref = ref;
@@ -441,7 +441,7 @@ uint16_t area_look_set(RomBytes rom, const ImportedArea& area) {
 
 Result<uint16_t> convert_area(ConversionContext& context, AreaRef ref, uint8_t world, bool not_first_level) {
     const size_t index = context.areas.size();
-    if (index >= max_areas) return fail(Error::Unsupported);
+    if (index >= max_areas) return fail(Error::CannotImport);
     Result<ImportedArea> area = import_area(context.rom, ref, world, not_first_level);
     if (!area) return fail(area.error());
     const uint16_t look_set = area_look_set(context.rom, *area);

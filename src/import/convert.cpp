@@ -94,9 +94,9 @@ Status add_end_scene(RomReader& r, const ImportedArea& closing, uint8_t world, L
     const int64_t hold = closing.camera_holds.back();
     level.end_room_x = (hold + 255) / 256 * 256 + 256;
     const uint8_t final_world = r.byte_at(1080);
-    if (r.byte_at(1048) != final_world || r.byte_at(1146) != final_world) return fail(Error::Unsupported);
+    if (r.byte_at(1048) != final_world || r.byte_at(1146) != final_world) return fail(Error::CannotImport);
     const uint8_t step_divisor = r.byte_at(1112);
-    if (step_divisor == 0) return fail(Error::Unsupported);
+    if (step_divisor == 0) return fail(Error::CannotImport);
     const uint32_t t = 256 / step_divisor;
     EndMessages m;
     m.lines.push_back(EndMessageLine{0, 0});
@@ -107,7 +107,7 @@ Status add_end_scene(RomReader& r, const ImportedArea& closing, uint8_t world, L
         const uint32_t a = r.byte_at(1052), b = r.byte_at(1125), shown = r.byte_at(1093);
         // At least one line, the victory step among the lines' steps (the last line shows at
         // step b - 1), and no message number past the texts' end messages.
-        if (b < a || shown < a || shown >= b || b - a + 1 > end_message_count) return fail(Error::Unsupported);
+        if (b < a || shown < a || shown >= b || b - a + 1 > end_message_count) return fail(Error::CannotImport);
         for (uint32_t j = 1; j <= b - a; ++j)
             m.lines.push_back(EndMessageLine{t * (a + j - 1), static_cast<uint16_t>(j + 1)});
         m.end_at = t * b;
@@ -124,7 +124,7 @@ Status check_end_scene_bytes(RomBytes rom) {
     const uint16_t steps = r.byte_at(1089);
     const bool passes = r.byte_at(1085) == steps + 1 && r.byte_at(1061) < steps && r.byte_at(1093) >= steps;
     if (Status s = r.finish(); !s) return s;
-    if (!passes) return fail(Error::Unsupported);
+    if (!passes) return fail(Error::CannotImport);
     return {};
 }
 
@@ -147,8 +147,8 @@ bool link_holds_camera(RomBytes rom, const ImportedArea& target, int64_t entry_x
 
 Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> areas, uint8_t world,
                           uint16_t number) {
-    if (areas.empty()) return fail(Error::Unsupported);
-    if (number > max_levels_a_world) return fail(Error::Unsupported);
+    if (areas.empty()) return fail(Error::CannotImport);
+    if (number > max_levels_a_world) return fail(Error::CannotImport);
     RomReader r{context.rom};
     const bool not_first_level = world != 0 || number != 1;
     Level level;
@@ -217,7 +217,7 @@ Result<std::vector<Level>> build_levels(ConversionContext& context) {
             uint16_t number = 1;
             std::vector<uint16_t> areas;
             for (size_t i = first; i < end; ++i) {
-                if (i >= level_entry_count) return fail(Error::Unsupported);
+                if (i >= level_entry_count) return fail(Error::CannotImport);
                 const AreaRef ref = AreaRef::of_byte(r.byte_at(level_entries + i));
                 // Every entry is converted anew, even when an area with its key exists.
                 Result<uint16_t> index = convert_area(context, ref, world, w != 0 || number != 1);

@@ -30,7 +30,7 @@ inline constexpr size_t world_count = 8;
 // a world.
 inline constexpr uint16_t max_levels_a_world = 4;
 
-// The tests of the end scene's step counts; Unsupported when one fails.
+// The tests of the end scene's step counts; CannotImport when one fails.
 Status check_end_scene_bytes(RomBytes rom);
 
 // Whether a link entering `target` at `entry_x` holds the camera: an odd number of the
@@ -47,7 +47,7 @@ Result<pack::Level> build_level(ConversionContext& context, std::span<const uint
 Result<std::vector<pack::Level>> build_levels(ConversionContext& context);
 
 // The whole pack: "params.zon", "tiles.png", the area files, "looks.zon", "figures.png",
-// "texts.zon", "font.png", "sound.zon" and "pack.zon", in this order. Unsupported when a
+// "texts.zon", "font.png", "sound.zon" and "pack.zon", in this order. CannotImport when a
 // test of the image fails, OutOfMemory, or another step's error unchanged.
 Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name);
 

@@ -16,7 +16,7 @@ using sound::RegisterWrite;
 using sound::Voice;
 
 // One effect being built. A read outside the image or a broken rule marks it; the effects
-// then fail with Unsupported.
+// then fail with CannotImport.
 struct Builder {
     RomReader r;
     bool broken = false;
@@ -245,7 +245,7 @@ Result<std::vector<sound::Effect>> decode_effects(RomBytes rom) {
     for (Rule rule : rules) {
         Builder b{RomReader{rom}};
         rule(b);
-        if (b.broken || b.r.outside) return fail(Error::Unsupported);
+        if (b.broken || b.r.outside) return fail(Error::CannotImport);
         effects.push_back(std::move(b.effect));
     }
     return effects;
@@ -254,11 +254,11 @@ Result<std::vector<sound::Effect>> decode_effects(RomBytes rom) {
 }
 
 Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes) {
-    if (frame >= effect.frames.size()) return fail(Error::Unsupported);
+    if (frame >= effect.frames.size()) return fail(Error::CannotImport);
     sound::EffectFrame& f = effect.frames[frame];
     // One effect can make nine writes in a frame (a tone, two counter pairs and the closing
     // write); the bank takes eight, so such an image is refused here.
-    if (writes.size() > max_effect_frame_writes - f.size()) return fail(Error::Unsupported);
+    if (writes.size() > max_effect_frame_writes - f.size()) return fail(Error::CannotImport);
     f.insert(f.end(), writes.begin(), writes.end());
     return {};
 }

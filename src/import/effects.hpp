@@ -15,7 +15,7 @@ namespace vorlanth::import {
 // The most writes of one frame that the sound bank takes.
 inline constexpr size_t max_effect_frame_writes = 8;
 
-// Appends writes to the end of frame `frame` of the effect. Unsupported when the frame
+// Appends writes to the end of frame `frame` of the effect. CannotImport when the frame
 // would hold more than max_effect_frame_writes.
 Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes);
 
@@ -23,7 +23,7 @@ Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<con
 Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uint8_t control, uint8_t sweep,
                           uint32_t n);
 
-// The 19 effects in bank order. Unsupported for a length of 0 or beyond what the effect's
+// The 19 effects in bank order. CannotImport for a length of 0 or beyond what the effect's
 // tables hold, a note value above 100, a frame of more than eight writes, or a read
 // outside the image; OutOfMemory.
 Result<std::vector<sound::Effect>> decode_sound_effects(RomBytes rom);

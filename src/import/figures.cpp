@@ -18,7 +18,7 @@ uint8_t sprite_pixel(RomReader& rom, uint8_t tile, int c, int r) {
 
 Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> sprites, const PictureParams& params) {
     if (sprites.empty() || sheet.pictures.size() > std::numeric_limits<uint16_t>::max())
-        return fail(Error::Unsupported);
+        return fail(Error::CannotImport);
 
     int64_t min_x = sprites[0].x, min_y = sprites[0].y;
     int64_t max_x = sprites[0].x + 8, max_y = sprites[0].y + 8;
@@ -30,21 +30,21 @@ Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> spr
     }
     // A picture wider than the sheet would spill into the next row.
     const int64_t w = max_x - min_x, h = max_y - min_y;
-    if (w > figure_sheet_width || h > std::numeric_limits<uint16_t>::max()) return fail(Error::Unsupported);
+    if (w > figure_sheet_width || h > std::numeric_limits<uint16_t>::max()) return fail(Error::CannotImport);
 
     uint16_t cursor_x = sheet.cursor_x, row_y = sheet.row_y, row_height = sheet.row_height;
     if (cursor_x + w > figure_sheet_width) {
-        if (row_y + row_height > std::numeric_limits<uint16_t>::max()) return fail(Error::Unsupported);
+        if (row_y + row_height > std::numeric_limits<uint16_t>::max()) return fail(Error::CannotImport);
         cursor_x = 0;
         row_y = static_cast<uint16_t>(row_y + row_height);
         row_height = 0;
     }
-    if (row_y + h > std::numeric_limits<uint16_t>::max()) return fail(Error::Unsupported);
+    if (row_y + h > std::numeric_limits<uint16_t>::max()) return fail(Error::CannotImport);
     const uint16_t x = cursor_x, y = row_y;
 
     // Every tile read comes first, so that a read outside the image changes nothing.
     for (const SpriteTile& s : sprites) sprite_pixel(sheet.rom, s.tile, 0, 7);
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
 
     const size_t needed = (size_t{row_y} + static_cast<size_t>(h)) * figure_sheet_width;
     if (sheet.pixels.size() < needed) sheet.pixels.resize(needed, 0);
@@ -79,9 +79,9 @@ Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> spr
 }
 
 Result<uint8_t> object_layout_byte(FigureSheet& sheet, size_t table, size_t kind) {
-    if (kind >= object_kind_count) return fail(Error::Unsupported);
+    if (kind >= object_kind_count) return fail(Error::CannotImport);
     const uint8_t value = sheet.rom.byte_at(table + kind);
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
     return value;
 }
 
@@ -115,7 +115,7 @@ Result<uint16_t> place_picture(FigureSheet& sheet, std::span<const SpriteTile> s
 Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureRequest& request) {
     for (const PlacedRequest& p : sheet.placed)
         if (same_request(p.request, request)) return p.picture;
-    if (request.layout >= player_layout_count || request.rows < 1 || request.rows > 4) return fail(Error::Unsupported);
+    if (request.layout >= player_layout_count || request.rows < 1 || request.rows > 4) return fail(Error::CannotImport);
 
     const bool mirrored = request.mirrored;
     const bool flip_h = (request.attributes & 0x40) != 0;
@@ -136,7 +136,7 @@ Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureReq
             sprites[count++] = SpriteTile{.x = mirrored ? 0 : 8, .y = y, .tile = right,
                                           .flip_h = (m || flip_h) != mirrored, .flip_v = flip_v && !m};
     }
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
 
     PictureParams params{.palette = 0, .behind = (request.attributes & 0x20) != 0};
     Result<uint16_t> picture = place_picture(sheet, std::span(sprites.data(), count), params);
@@ -166,10 +166,10 @@ Result<pack::Pose> place_single_picture_pose(FigureSheet& sheet, std::span<const
 
 Result<uint16_t> build_metasprite_picture(FigureSheet& sheet, size_t layout, const ObjectDrawOptions& options,
                                           const PictureParams& params) {
-    if (layout >= object_layout_count) return fail(Error::Unsupported);
+    if (layout >= object_layout_count) return fail(Error::CannotImport);
     std::array<uint8_t, 6> t{};
     for (size_t i = 0; i < 6; ++i) t[i] = sheet.rom.byte_at(object_layout_table + layout * 6 + i);
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
 
     // Which tile each slot takes, and whether the slot's own flip bits are inverted.
     std::array<size_t, 6> take{0, 1, 2, 3, 4, 5};
@@ -233,7 +233,7 @@ Result<pack::ShellWalkerKindPoses> build_object_look(FigureSheet& sheet, size_t 
     if (!attribute) return fail(attribute.error());
     const uint8_t shell = sheet.rom.byte_at(shell_offset);
     const uint8_t upside_down = sheet.rom.byte_at(upside_down_offset);
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
 
     pack::ShellWalkerKindPoses look;
     Result<pack::Pose> move = build_object_move_pose(sheet, kind, draw_plain);
@@ -263,11 +263,11 @@ Result<pack::ShellWalkerKindPoses> build_object_look(FigureSheet& sheet, size_t 
 }
 
 Result<uint16_t> build_sprite_pair_picture(FigureSheet& sheet, size_t table, size_t length, size_t index) {
-    if (2 * index + 1 >= length) return fail(Error::Unsupported);
+    if (2 * index + 1 >= length) return fail(Error::CannotImport);
     const uint8_t left = sheet.rom.byte_at(table + 2 * index);
     const uint8_t right = sheet.rom.byte_at(table + 2 * index + 1);
     const uint8_t palette = sheet.rom.byte_at(sprite_pair_palette);
-    if (sheet.rom.outside) return fail(Error::Unsupported);
+    if (sheet.rom.outside) return fail(Error::CannotImport);
     const std::array<SpriteTile, 2> sprites{SpriteTile{.x = 0, .y = 0, .tile = left},
                                             SpriteTile{.x = 8, .y = 0, .tile = right}};
     return place_picture(sheet, sprites, PictureParams{.palette = uint8_t(palette & 3)});

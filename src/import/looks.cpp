@@ -32,7 +32,7 @@ uint32_t power_of_ten(uint8_t exponent) {
 struct LooksBuilder {
     FigureSheet sheet;
     bool failed = false;
-    Error error = Error::Unsupported;
+    Error error = Error::CannotImport;
 
     uint8_t byte_at(size_t offset) { return sheet.rom.byte_at(offset); }
     int8_t signed_at(size_t offset) { return sheet.rom.signed_at(offset); }
@@ -43,10 +43,10 @@ struct LooksBuilder {
     }
     // A consistency test of the image.
     void require(bool holds) {
-        if (!holds) fail_with(Error::Unsupported);
+        if (!holds) fail_with(Error::CannotImport);
     }
     bool ok() {
-        if (sheet.rom.outside) fail_with(Error::Unsupported);
+        if (sheet.rom.outside) fail_with(Error::CannotImport);
         return !failed;
     }
 
@@ -515,7 +515,7 @@ Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t 
     if (!b) return fail(b.error());
     if (*b == 0) return Result<std::optional<uint32_t>>(std::in_place, std::nullopt);
     const uint8_t position = *b >> 4;
-    if (position > 6) return fail(Error::Unsupported);
+    if (position > 6) return fail(Error::CannotImport);
     return std::optional<uint32_t>{uint32_t{*b & 15u} * power_of_ten(static_cast<uint8_t>(6 - position))};
 }
 

@@ -27,7 +27,7 @@ struct FigureLooks {
     std::vector<uint8_t> figures_png;
 };
 
-// Draws every figure of the image. Unsupported when a consistency test of the image's
+// Draws every figure of the image. CannotImport when a consistency test of the image's
 // tables fails or a table value lies outside its bounds; OutOfMemory; CannotImport when
 // the PNG cannot be made.
 Result<FigureLooks> build_figure_looks(RomBytes rom);
@@ -41,7 +41,7 @@ Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big
 
 // The points of popup n (byte 1223 + n): none for a zero byte, else the low nibble as the
 // digit at the position the high nibble counts from the millions (0) to the ones (6).
-// Unsupported for a high nibble above 6.
+// CannotImport for a high nibble above 6.
 Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t n);
 
 // Appends the text of a Looks record from its ".{" to its "}" with no line feed after it,

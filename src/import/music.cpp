@@ -62,7 +62,7 @@ constexpr std::array<std::string_view, 3> sounding_envelopes{"castle_clear", "ev
 constexpr std::array<std::string_view, 3> rest_envelopes{"castle_clear_rest", "event_rest", "area_rest"};
 
 // One piece being decoded. A read outside the image or a broken rule marks it and ends
-// every loop; the piece then fails with Unsupported.
+// every loop; the piece then fails with CannotImport.
 struct Decoder {
     RomReader r;
     MusicSelector selector;
@@ -279,7 +279,7 @@ sound::Part decode_part(Decoder& d, size_t h) {
 }
 
 Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
-    if (selector.bit > 7) return fail(Error::Unsupported);
+    if (selector.bit > 7) return fail(Error::CannotImport);
     Decoder d{RomReader{rom}, selector, static_cast<uint8_t>(1u << selector.bit),
               selector.area || selector.bit == 6};
     sound::Track track;
@@ -307,14 +307,14 @@ Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
         track.sample_level = d.r.byte_at(dac_level_at);
         if (track.sample_level > 127) d.broken = true;
     }
-    if (d.failed()) return fail(Error::Unsupported);
+    if (d.failed()) return fail(Error::CannotImport);
     return track;
 }
 
 }
 
 Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n) {
-    if (n > highest_note) return fail(Error::Unsupported);
+    if (n > highest_note) return fail(Error::CannotImport);
     RomReader r{rom};
     NoteTimer t;
     t.low = r.byte_at(timer_low_at + n);

@@ -18,7 +18,7 @@ struct MusicSelector {
 };
 
 // The frequency of note value n (0 to 100): the low timer byte, and the high one when the
-// low byte is not 0; a low byte of 0 is a rest. Unsupported above 100.
+// low byte is not 0; a low byte of 0 is a rest. CannotImport above 100.
 struct NoteTimer {
     uint8_t low = 0;
     uint8_t high = 0;
@@ -26,7 +26,7 @@ struct NoteTimer {
 };
 Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n);
 
-// The track of a piece. Unsupported when the data leaves the image or breaks a rule of the
+// The track of a piece. CannotImport when the data leaves the image or breaks a rule of the
 // image's format (a note value above 100, an address below 0x8000, the two copies of an
 // envelope-kind mask disagreeing, a DAC level above 127); OutOfMemory.
 Result<sound::Track> decode_music_track(RomBytes rom, MusicSelector selector);

@@ -742,12 +742,12 @@ void read_sound(Conv& c, params::SoundParams& p) {
 Result<uint32_t> read_points_value(RomBytes rom, size_t n) {
     RomReader r{rom};
     std::optional<int64_t> value = points_value(r, n);
-    if (!value || r.outside) return fail(Error::Unsupported);
+    if (!value || r.outside) return fail(Error::CannotImport);
     return static_cast<uint32_t>(*value);
 }
 
 Result<Box> read_rom_box(RomBytes rom, size_t k, int64_t base) {
-    if (k > 11) return fail(Error::Unsupported);
+    if (k > 11) return fail(Error::CannotImport);
     RomReader r{rom};
     const Box box = box_at(r, shared_at::box_table + 4 * k, base);
     if (Status s = r.finish(); !s) return fail(s.error());
@@ -768,7 +768,7 @@ Result<std::vector<int64_t>> read_rom_bytes_less_16(RomBytes rom) {
 
 Result<Params> read_rom_params(RomBytes rom) {
     Conv c{RomReader{rom}};
-    if (!shapes_hold(c.r) || c.r.outside) return fail(Error::Unsupported);
+    if (!shapes_hold(c.r) || c.r.outside) return fail(Error::CannotImport);
     c.frame_unit = c.byte_at(shared_at::frame_unit) + 1;
     try {
         Result<std::vector<int64_t>> heights = read_rom_bytes_less_16(rom);
@@ -796,7 +796,7 @@ Result<Params> read_rom_params(RomBytes rom) {
         p.two_players.back_frames = 120;
         read_looks(c, p.looks);
         read_sound(c, p.sound);
-        if (c.unusable || c.r.outside) return fail(Error::Unsupported);
+        if (c.unusable || c.r.outside) return fail(Error::CannotImport);
         return p;
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);

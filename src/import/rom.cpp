@@ -3,12 +3,12 @@
 namespace vorlanth::import {
 
 Result<uint8_t> read_rom_byte(RomBytes rom, size_t offset) {
-    if (offset >= rom.size()) return fail(Error::Unsupported);
+    if (offset >= rom.size()) return fail(Error::CannotImport);
     return rom[offset];
 }
 
 Result<uint8_t> read_rom_byte_at(RomBytes rom, size_t base, size_t count, size_t index) {
-    if (index >= count || base >= rom.size() || index >= rom.size() - base) return fail(Error::Unsupported);
+    if (index >= count || base >= rom.size() || index >= rom.size() - base) return fail(Error::CannotImport);
     return rom[base + index];
 }
 
@@ -18,12 +18,12 @@ Result<size_t> read_rom_pointer(RomBytes rom, size_t low_table, size_t high_tabl
     Result<uint8_t> high = read_rom_byte_at(rom, high_table, count, index);
     if (!high) return fail(high.error());
     const size_t address = size_t{*high} * 256 + *low;
-    if (address < 0x8000) return fail(Error::Unsupported);
+    if (address < 0x8000) return fail(Error::CannotImport);
     return address - program_address_base;
 }
 
 Result<uint8_t> read_chr_pixel(RomBytes rom, size_t table, size_t table_size, uint8_t p, uint8_t c, uint8_t r) {
-    if (c > 7 || r > 7) return fail(Error::Unsupported);
+    if (c > 7 || r > 7) return fail(Error::CannotImport);
     const size_t at = size_t{p} * 16 + r;
     Result<uint8_t> plane0 = read_rom_byte_at(rom, table, table_size, at);
     if (!plane0) return fail(plane0.error());
@@ -38,14 +38,14 @@ Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& 
     RomReader r{rom};
     const size_t address = size_t{r.byte_at(offset)} * 256 + r.byte_at(offset + 1);
     const size_t count = r.byte_at(offset + 2);
-    if (r.outside || address < 0x3F00 || address - 0x3F00 + count > palette.size()) return fail(Error::Unsupported);
+    if (r.outside || address < 0x3F00 || address - 0x3F00 + count > palette.size()) return fail(Error::CannotImport);
     const size_t first = address - 0x3F00;
     for (size_t k = 0; k < count; ++k) {
         Result<uint8_t> index = read_rom_byte(rom, offset + 3 + k);
         if (!index) return fail(index.error());
         palette[first + k] = *index;
     }
-    if (check && first == 0 && count > 0 && palette[0] != backdrop) return fail(Error::Unsupported);
+    if (check && first == 0 && count > 0 && palette[0] != backdrop) return fail(Error::CannotImport);
     return count;
 }
 
@@ -64,7 +64,7 @@ int16_t RomReader::word_at(size_t high, size_t low) {
 }
 
 Status RomReader::finish() const {
-    if (outside) return fail(Error::Unsupported);
+    if (outside) return fail(Error::CannotImport);
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The importer's view of the ROM image: every read is bounds-checked, and a read outside
-// the image or outside the table it names is Error::Unsupported, never a read past the
+// the image or outside the table it names is Error::CannotImport, never a read past the
 // bytes.
 //
 // The image is the whole iNES file, header included; every offset is a file offset counted
@@ -38,12 +38,12 @@ using RomBytes = std::span<const uint8_t>;
 // The byte at an offset.
 Result<uint8_t> read_rom_byte(RomBytes rom, size_t offset);
 
-// Entry `index` of a table of `count` bytes that starts at `base`: Unsupported when the
+// Entry `index` of a table of `count` bytes that starts at `base`: CannotImport when the
 // index is not below the count or the entry lies outside the image.
 Result<uint8_t> read_rom_byte_at(RomBytes rom, size_t base, size_t count, size_t index);
 
 // Entry `index` of a pair of tables of `count` low and high address bytes, as the file
-// offset of that program address. Unsupported when the index is not below the count, a
+// offset of that program address. CannotImport when the index is not below the count, a
 // table entry lies outside the image, or the address is below 0x8000.
 Result<size_t> read_rom_pointer(RomBytes rom, size_t low_table, size_t high_table, size_t count, size_t index);
 
@@ -59,7 +59,7 @@ using ConsolePalette = std::array<uint8_t, 32>;
 // Applies the palette write record at `offset` (address high byte, address low byte, a
 // count n, then n colour indexes) to the palette and gives n. The address must be
 // 0x3F00 + i with i + n at most 32; the indexes go to entries i onward. With `check` set
-// and i = 0, the stored entry 0 must equal `backdrop`. Anything else is Unsupported.
+// and i = 0, the stored entry 0 must equal `backdrop`. Anything else is CannotImport.
 Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette, uint8_t backdrop,
                                    bool check);
 
@@ -75,7 +75,7 @@ struct RomReader {
     // The signed byte at `high` times 256 plus the unsigned byte at `low` (W(h, l)).
     int16_t word_at(size_t high, size_t low);
 
-    // Unsupported after a read outside the image.
+    // CannotImport after a read outside the image.
     Status finish() const;
 };
 

@@ -91,7 +91,7 @@ Result<sound::SoundBank> build_bank(RomBytes rom) {
     // would not pass them is refused here instead of writing a pack that does not load.
     Problem refused;
     if (Status checked = sound::check_sound_bank(bank, "sound.zon", refused); !checked)
-        return fail(checked.error() == Error::BadPack ? Error::Unsupported : checked.error());
+        return fail(checked.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport);
     return bank;
 }
 
@@ -100,7 +100,7 @@ Result<sound::SoundBank> build_bank(RomBytes rom) {
 Result<uint8_t> read_music_selection(RomBytes rom, size_t k) {
     Result<uint8_t> byte = read_rom_byte(rom, selections_at + k);
     if (!byte) return fail(byte.error());
-    if (std::popcount(*byte) != 1) return fail(Error::Unsupported);
+    if (std::popcount(*byte) != 1) return fail(Error::CannotImport);
     return static_cast<uint8_t>(std::countr_zero(*byte));
 }
 

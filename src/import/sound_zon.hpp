@@ -11,14 +11,14 @@
 namespace vorlanth::import {
 
 // The area music bit that selection byte k (0 to 5) names: the number of its one set bit.
-// Unsupported when the byte has no bit or several set.
+// CannotImport when the byte has no bit or several set.
 Result<uint8_t> read_music_selection(RomBytes rom, size_t k);
 
-// The whole bank. Unsupported for an image that the decoders refuse or whose bank the
+// The whole bank. CannotImport for an image that the decoders refuse or whose bank the
 // sound checks would refuse; OutOfMemory.
 Result<sound::SoundBank> sound_bank_from_rom(RomBytes rom);
 
-// Appends "sound.zon"; Unsupported or OutOfMemory, and then nothing is appended.
+// Appends "sound.zon"; CannotImport or OutOfMemory, and then nothing is appended.
 Status append_sound(RomBytes rom, MemberFiles& files);
 
 }

@@ -64,7 +64,7 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     if (!warp) return fail(warp.error());
     // The screens place numbers beside their first lines: the lives screen needs two, the
     // warp zone a text and three number places.
-    if (lives->size() < 2 || warp->size() < 4) return fail(Error::Unsupported);
+    if (lives->size() < 2 || warp->size() < 4) return fail(Error::CannotImport);
 
     pack::Texts t;
     for (size_t at : messages_at) {
@@ -76,11 +76,11 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     ConsolePalette palette{};
     Result<size_t> entries = read_palette_writes(rom, screen_palette_at, palette, 0, false);
     if (!entries) return fail(entries.error());
-    if (*entries != palette.size()) return fail(Error::Unsupported);
+    if (*entries != palette.size()) return fail(Error::CannotImport);
 
     RomReader r{rom};
     const uint8_t backdrop_choice = r.byte_at(backdrop_choice_at);
-    if (backdrop_choice > 7) return fail(Error::Unsupported);
+    if (backdrop_choice > 7) return fail(Error::CannotImport);
     const uint8_t backdrop = r.byte_at(backdrops_at + backdrop_choice);
     const auto text_palette = static_cast<uint8_t>(r.byte_at(text_palette_at) & 3);
     const auto sign_palette = static_cast<uint8_t>(r.byte_at(sign_palette_at) >> 6);
@@ -91,7 +91,7 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     Result<std::optional<uint8_t>> cell = read_cell_palette(rom, lives_screen_at, list_end, ten_x, first.y);
     if (!cell) return fail(cell.error());
     const uint8_t mark_palette = cell->value_or(text_palette);
-    if (mark_palette != sign_palette && mark_palette != text_palette) return fail(Error::Unsupported);
+    if (mark_palette != sign_palette && mark_palette != text_palette) return fail(Error::CannotImport);
 
     t.font = pack::Font{"font.png", std::string(font_chars), sign_char};
 
@@ -136,7 +136,7 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     if (Status read = r.finish(); !read) return fail(read.error());
     // A code the character table does not know becomes "?", which the font does not have:
     // the pack would not load, so the image is refused here.
-    if (pack::find_missing_font_char(t)) return fail(Error::Unsupported);
+    if (pack::find_missing_font_char(t)) return fail(Error::CannotImport);
     return t;
 }
 
@@ -146,17 +146,17 @@ Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8
     Result<uint8_t> first = read_rom_byte(rom, position);
     if (!first) return fail(first.error());
     if (*first == terminator) return NameTableStep{std::nullopt, position};
-    if (position > rom.size() - 3) return fail(Error::Unsupported);
+    if (position > rom.size() - 3) return fail(Error::CannotImport);
     const uint8_t low = rom[position + 1];
     const uint8_t control = rom[position + 2];
-    if (control & 0x80) return fail(Error::Unsupported);
+    if (control & 0x80) return fail(Error::CannotImport);
     NameTableWrite write;
     write.address = static_cast<uint16_t>((*first & 3) << 8 | low);
     write.count = control & 63;
     write.repeat = (control & 0x40) != 0;
     const size_t size = write.repeat ? 1 : write.count;
     const size_t data = position + 3;
-    if (size > rom.size() - data) return fail(Error::Unsupported);
+    if (size > rom.size() - data) return fail(Error::CannotImport);
     write.data = rom.subspan(data, size);
     return NameTableStep{write, data + size};
 }

@@ -64,12 +64,12 @@ TileKind classify(RomReader& r, uint8_t id) {
 // The three tests of the bytes the tile table is made from.
 Status check_table_bytes(RomReader& r) {
     if (r.byte_at(used_block) != r.byte_at(15695) || r.byte_at(used_block) != r.byte_at(6703))
-        return fail(Error::Unsupported);
+        return fail(Error::CannotImport);
     const TileKind bumped = classify(r, r.byte_at(15706));
     if (bumped != TileKind::solid && bumped != TileKind::used && bumped != TileKind::spring)
-        return fail(Error::Unsupported);
+        return fail(Error::CannotImport);
     const TileKind vine = classify(r, r.byte_at(14788));
-    if (vine != TileKind::climbable && vine != TileKind::pole) return fail(Error::Unsupported);
+    if (vine != TileKind::climbable && vine != TileKind::pole) return fail(Error::CannotImport);
     return r.finish();
 }
 
@@ -113,13 +113,13 @@ Status draw_extra_row(RomBytes rom, std::vector<uint8_t>& sheet) {
     if (Status s = draw_coin_picture(rom, sheet, second_coin_picture, 2663); !s) return s;
     RomReader r{rom};
     const size_t rope = cell_origin(rope_picture);
-    if (r.byte_at(21804) != r.byte_at(21755)) return fail(Error::Unsupported);
+    if (r.byte_at(21804) != r.byte_at(21755)) return fail(Error::CannotImport);
     if (Status s = draw_background_tile(rom, sheet, rope, r.byte_at(21755)); !s) return s;
-    if (r.byte_at(21809) != r.byte_at(21760)) return fail(Error::Unsupported);
+    if (r.byte_at(21809) != r.byte_at(21760)) return fail(Error::CannotImport);
     if (Status s = draw_background_tile(rom, sheet, rope + 8, r.byte_at(21760)); !s) return s;
     const uint8_t blank = r.byte_at(2848);
     for (size_t at : {21768, 21817, 2849, 2850, 2851})
-        if (r.byte_at(at) != blank) return fail(Error::Unsupported);
+        if (r.byte_at(at) != blank) return fail(Error::CannotImport);
     return r.finish();
 }
 
@@ -133,7 +133,7 @@ Result<pack::TileKind> classify_metatile(RomBytes rom, uint8_t id) {
 }
 
 Status draw_background_tile(RomBytes rom, std::span<uint8_t> sheet, size_t at, uint8_t pattern) {
-    if (at >= sheet.size() || sheet.size() - at < 7 * size_t{tile_sheet_width} + 8) return fail(Error::Unsupported);
+    if (at >= sheet.size() || sheet.size() - at < 7 * size_t{tile_sheet_width} + 8) return fail(Error::CannotImport);
     for (uint8_t row = 0; row < 8; ++row)
         for (uint8_t column = 0; column < 8; ++column) {
             Result<uint8_t> pixel =

@@ -5,7 +5,7 @@
 // one more row of the sheet holds the two coin pictures and the rope picture.
 //
 // Bytes of the image that the importer relies on are tested first; an image that fails
-// one of the tests is refused with Unsupported rather than turned into a wrong pack.
+// one of the tests is refused with CannotImport rather than turned into a wrong pack.
 #include "base/error.hpp"
 #include "import/output.hpp"
 #include "import/rom.hpp"
@@ -38,7 +38,7 @@ inline constexpr MetatileGroup metatile_groups[4] = {{2848, 39}, {3004, 46}, {31
 Result<pack::TileKind> classify_metatile(RomBytes rom, uint8_t id);
 
 // Writes the 8 x 8 pixels of background pattern `pattern` into `sheet` (tile_sheet_width
-// pixels a row) with its top-left pixel at index `at`. Unsupported when the pattern would
+// pixels a row) with its top-left pixel at index `at`. CannotImport when the pattern would
 // not fit below `at`.
 Status draw_background_tile(RomBytes rom, std::span<uint8_t> sheet, size_t at, uint8_t pattern);
 

@@ -161,7 +161,7 @@ TEST(ImportAreaFile, PaletteRecordsThatAreRefused) {
         overwrite(area.rom, c.at, c.value);
         Result<std::string> text = write_area_zon(area.rom.bytes, area.area, 0);
         ASSERT_FALSE(text) << c.what;
-        EXPECT_EQ(text.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(text.error(), Error::CannotImport) << c.what;
     }
     // Record number 18 itself is read (and here absent).
     Imported last = import_test_area({0x07, 0}, {});
@@ -272,7 +272,7 @@ TEST(ImportAreaFile, ConvertAreaAppendsTheNameTheAreaAndTheFile) {
     EXPECT_FALSE(context.areas[0].not_first_level);
     EXPECT_EQ(context.areas[2].world, 1);
     // A failure appends nothing.
-    EXPECT_EQ(convert_area(context, {2, 5}, 0, true).error(), Error::Unsupported);
+    EXPECT_EQ(convert_area(context, {2, 5}, 0, true).error(), Error::CannotImport);
     EXPECT_EQ(context.areas.size(), 3u);
     EXPECT_EQ(context.files.size(), 3u);
 }

@@ -127,8 +127,8 @@ TEST(ImportAreaGrid, DecodesObjectsWithPagesAndLengths) {
 TEST(ImportAreaGrid, RefusesAListThatRunsOutOfTheImage) {
     TestRom rom = build_rom({"area-grid"});
     for (size_t at = rom_size - 6; at < rom_size; ++at) overwrite(rom, at, 0x24);
-    EXPECT_EQ(decode_area(rom.bytes, rom_size - 6).error(), Error::Unsupported);
-    EXPECT_EQ(decode_area(rom.bytes, rom_size).error(), Error::Unsupported);
+    EXPECT_EQ(decode_area(rom.bytes, rom_size - 6).error(), Error::CannotImport);
+    EXPECT_EQ(decode_area(rom.bytes, rom_size).error(), Error::CannotImport);
 }
 
 TEST(ImportAreaGrid, GuardedWrites) {
@@ -151,7 +151,7 @@ TEST(ImportAreaGrid, EachGuardTestRefusesTheArea) {
     for (size_t at : broken) {
         TestRom rom = build_rom({"area-grid"});
         overwrite(rom, at, 0x42);
-        EXPECT_EQ(build_area_grid(rom.bytes, {}, {}, 0, 0).error(), Error::Unsupported) << at;
+        EXPECT_EQ(build_area_grid(rom.bytes, {}, {}, 0, 0).error(), Error::CannotImport) << at;
     }
 }
 

@@ -158,7 +158,7 @@ TEST(ImportAreas, EnemiesThatDependOnTheArea) {
     TestRom rom = build_rom({"areas"});
     put_test_area(rom, ground, {0, 0}, {0x58, 43});
     overwrite(rom, 23478, 0x50);
-    EXPECT_EQ(import_area(rom.bytes, ground, 0, true).error(), Error::Unsupported);
+    EXPECT_EQ(import_area(rom.bytes, ground, 0, true).error(), Error::CannotImport);
 }
 
 TEST(ImportAreas, PlacementsAreOrderedByXWithEnemiesFirst) {
@@ -253,11 +253,11 @@ TEST(ImportAreas, Checkpoints) {
     EXPECT_EQ(other->checkpoints, (std::vector<pack::Checkpoint>{{1536 - 112, 0x70 - 32, 1024, 1536}}));
     EXPECT_TRUE(other->grouped_checks);
     // No entry for world 2, or page counts that disagree: refused.
-    EXPECT_EQ(import_test_area({0, 0, 0x4D, 0xCB}, {}, ground, 2).error(), Error::Unsupported);
+    EXPECT_EQ(import_test_area({0, 0, 0x4D, 0xCB}, {}, ground, 2).error(), Error::CannotImport);
     TestRom rom = build_rom({"areas"});
     put_test_area(rom, ground, {0, 0}, {});
     overwrite(rom, 16579, 3);
-    EXPECT_EQ(import_area(rom.bytes, ground, 0, true).error(), Error::Unsupported);
+    EXPECT_EQ(import_area(rom.bytes, ground, 0, true).error(), Error::CannotImport);
 }
 
 TEST(ImportAreas, CameraHolds) {

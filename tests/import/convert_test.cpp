@@ -261,7 +261,7 @@ TEST(ConvertRom, RefusedImages) {
         for (const auto& [at, value] : c.bytes) overwrite(rom, at, value);
         Result<MemberFiles> files = convert_rom(rom.bytes, "game");
         ASSERT_FALSE(files) << c.what;
-        EXPECT_EQ(files.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(files.error(), Error::CannotImport) << c.what;
     }
 }
 

@@ -287,7 +287,7 @@ TEST(FigureSheet, SpritePairs) {
     EXPECT_EQ(sheet.pictures[1].w, 16);
 }
 
-TEST(FigureSheet, OutOfBoundsIsUnsupported) {
+TEST(FigureSheet, OutOfBoundsIsRefused) {
     const TestRom rom = build_rom({"figure_tiles"});
     using Attempt = Result<uint16_t> (*)(FigureSheet&);
     const std::pair<const char*, Attempt> attempts[] = {
@@ -308,14 +308,14 @@ TEST(FigureSheet, OutOfBoundsIsUnsupported) {
     for (const auto& [name, attempt] : attempts) {
         SCOPED_TRACE(name);
         FigureSheet sheet = new_figure_sheet(rom.bytes);
-        EXPECT_EQ(attempt(sheet), fail(Error::Unsupported));
+        EXPECT_EQ(attempt(sheet), fail(Error::CannotImport));
         EXPECT_TRUE(sheet.pictures.empty());
     }
     // A tile table that the image does not hold.
     const std::vector<uint8_t> short_image(rom.bytes.begin(), rom.bytes.begin() + sprite_patterns + 16);
     FigureSheet sheet = new_figure_sheet(short_image);
     EXPECT_TRUE(place_picture(sheet, std::vector<SpriteTile>{{.tile = 0}}, {}));
-    EXPECT_EQ(place_picture(sheet, std::vector<SpriteTile>{{.tile = 1}}, {}), fail(Error::Unsupported));
+    EXPECT_EQ(place_picture(sheet, std::vector<SpriteTile>{{.tile = 1}}, {}), fail(Error::CannotImport));
     EXPECT_EQ(sheet.pictures.size(), 1u);
 }
 

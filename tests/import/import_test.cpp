@@ -88,7 +88,7 @@ TEST(ImportEntry, ReasonTexts) {
     for (const auto& [e, text] : reasons) EXPECT_EQ(describe_import_error(e), text) << error_name(e);
     // A failed allocation of the conversion stays what it is; every other error of a step
     // is data the importer cannot read.
-    for (Error e : {Error::Unsupported, Error::Sdl, Error::CannotImport, Error::BadPack})
+    for (Error e : {Error::CannotImport, Error::Sdl, Error::ParseZon, Error::BadPack})
         EXPECT_EQ(import_error_of_conversion(e), Error::CannotImport) << error_name(e);
     EXPECT_EQ(import_error_of_conversion(Error::OutOfMemory), Error::OutOfMemory);
 }

@@ -251,7 +251,7 @@ TEST(FigureLooks, ConsistencyTestsRefuseTheImage) {
         SCOPED_TRACE(c.what);
         TestRom rom = build_rom({"figures"});
         overwrite(rom, c.offset, c.value);
-        EXPECT_EQ(build_figure_looks(rom.bytes), fail(Error::Unsupported));
+        EXPECT_EQ(build_figure_looks(rom.bytes), fail(Error::CannotImport));
     }
 }
 
@@ -270,7 +270,7 @@ TEST(FigureLooks, PointsOfPopups) {
     }
     TestRom rom = build_rom({});
     put(rom, 1223 + 4, 0x71);
-    EXPECT_EQ(read_optional_points_value(rom.bytes, 4), fail(Error::Unsupported));
+    EXPECT_EQ(read_optional_points_value(rom.bytes, 4), fail(Error::CannotImport));
 }
 
 pack::Picture rectangle(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {

@@ -31,7 +31,7 @@ TestRom params_rom(const Bytes& changes = {}) {
     return rom;
 }
 
-bool refused(const Result<params::Params>& p) { return !p && p.error() == Error::Unsupported; }
+bool refused(const Result<params::Params>& p) { return !p && p.error() == Error::CannotImport; }
 
 // A value as the importer writes it, without the line feed.
 template <class T>
@@ -208,17 +208,17 @@ TEST(ImportParams, PointsValueBoxAndBytesLess16) {
         {0x67, 7},                      // exponent 6: the digit itself
         {0x43, 300},                    // exponent 4: hundreds
         {0x09, 9000000},                // exponent 0: millions
-        {0x71, fail(Error::Unsupported)},  // exponent 7
+        {0x71, fail(Error::CannotImport)},  // exponent 7
     };
     for (const PointsCase& c : points) {
         const TestRom rom = params_rom({{1226, c.byte}});
         EXPECT_EQ(read_points_value(rom.bytes, 3), c.expected) << int{c.byte};
     }
     const TestRom rom = params_rom();
-    EXPECT_EQ(read_points_value(rom.bytes, 0), fail(Error::Unsupported));
-    EXPECT_EQ(read_points_value(rom.bytes, 12), fail(Error::Unsupported));
+    EXPECT_EQ(read_points_value(rom.bytes, 0), fail(Error::CannotImport));
+    EXPECT_EQ(read_points_value(rom.bytes, 12), fail(Error::CannotImport));
     EXPECT_EQ(read_rom_box(rom.bytes, 0, -8), (Box{1, 12, 12, 11}));
-    EXPECT_EQ(read_rom_box(rom.bytes, 12, 0), fail(Error::Unsupported));
+    EXPECT_EQ(read_rom_box(rom.bytes, 12, 0), fail(Error::CannotImport));
     EXPECT_EQ(read_rom_bytes_less_16(rom.bytes), (std::vector<int64_t>{80, 96, 112, 128, -6, 160, 176, 192}));
 }
 

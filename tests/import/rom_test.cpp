@@ -1,4 +1,4 @@
-// The bounds-checked image view: reads inside the image and its tables, Unsupported for
+// The bounds-checked image view: reads inside the image and its tables, CannotImport for
 // every read outside them; palette write records.
 #include "import/rom.hpp"
 
@@ -18,13 +18,13 @@ TEST(RomView, ReadsInsideAndOutside) {
     const RomBytes bytes = rom.bytes;
 
     EXPECT_EQ(read_rom_byte(bytes, rom_size - 1), 0xEE);
-    EXPECT_EQ(read_rom_byte(bytes, rom_size).error(), Error::Unsupported);
+    EXPECT_EQ(read_rom_byte(bytes, rom_size).error(), Error::CannotImport);
 
     EXPECT_EQ(read_rom_byte_at(bytes, 100, 3, 2), 0x30);
-    EXPECT_EQ(read_rom_byte_at(bytes, 100, 3, 3).error(), Error::Unsupported);            // past the table
+    EXPECT_EQ(read_rom_byte_at(bytes, 100, 3, 3).error(), Error::CannotImport);            // past the table
     EXPECT_EQ(read_rom_byte_at(bytes, rom_size - 1, 2, 0), 0xEE);
-    EXPECT_EQ(read_rom_byte_at(bytes, rom_size - 1, 2, 1).error(), Error::Unsupported);   // past the image
-    EXPECT_EQ(read_rom_byte_at(bytes, SIZE_MAX, 2, 1).error(), Error::Unsupported);       // no wrap-around
+    EXPECT_EQ(read_rom_byte_at(bytes, rom_size - 1, 2, 1).error(), Error::CannotImport);   // past the image
+    EXPECT_EQ(read_rom_byte_at(bytes, SIZE_MAX, 2, 1).error(), Error::CannotImport);       // no wrap-around
 }
 
 TEST(RomView, Pointers) {
@@ -38,10 +38,10 @@ TEST(RomView, Pointers) {
     EXPECT_EQ(rom.bytes[7484 + 5], 0x18);
     EXPECT_EQ(rom.bytes[7518 + 5], 0xA3);
     EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 5), 9000u);
-    EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 6).error(), Error::Unsupported);
+    EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 6).error(), Error::CannotImport);
     EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 7), 16u);
-    EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 34).error(), Error::Unsupported);
-    EXPECT_EQ(read_rom_pointer(bytes, 7484, rom_size - 2, 34, 5).error(), Error::Unsupported);
+    EXPECT_EQ(read_rom_pointer(bytes, 7484, 7518, 34, 34).error(), Error::CannotImport);
+    EXPECT_EQ(read_rom_pointer(bytes, 7484, rom_size - 2, 34, 5).error(), Error::CannotImport);
 }
 
 TEST(RomView, PatternPixels) {
@@ -61,11 +61,11 @@ TEST(RomView, PatternPixels) {
     EXPECT_EQ(pixel(3, 0, 7), 3);
     EXPECT_EQ(pixel(3, 7, 7), 3);
     EXPECT_EQ(pixel(255, 7, 7), 1);  // the last pixel of the image
-    EXPECT_EQ(pixel(3, 8, 0).error(), Error::Unsupported);
+    EXPECT_EQ(pixel(3, 8, 0).error(), Error::CannotImport);
     // A table that would run past the image, or a pattern past a short table.
     EXPECT_EQ(read_chr_pixel(bytes, background_patterns + 16, pattern_table_size, 255, 0, 0).error(),
-              Error::Unsupported);
-    EXPECT_EQ(read_chr_pixel(bytes, background_patterns, 63, 3, 0, 7).error(), Error::Unsupported);
+              Error::CannotImport);
+    EXPECT_EQ(read_chr_pixel(bytes, background_patterns, 63, 3, 0, 7).error(), Error::CannotImport);
 }
 
 TEST(RomView, StraightReads) {
@@ -81,7 +81,7 @@ TEST(RomView, StraightReads) {
     EXPECT_TRUE(r.finish());
     EXPECT_EQ(r.byte_at(rom_size), 0);
     EXPECT_EQ(r.byte_at(0), 'N');  // a later read inside does not clear the mark
-    EXPECT_EQ(r.finish().error(), Error::Unsupported);
+    EXPECT_EQ(r.finish().error(), Error::CannotImport);
 }
 
 TEST(PaletteWrites, Records) {
@@ -89,7 +89,7 @@ TEST(PaletteWrites, Records) {
         std::vector<uint8_t> record;
         uint8_t backdrop;
         bool check;
-        std::optional<size_t> written;  // none: Unsupported
+        std::optional<size_t> written;  // none: CannotImport
         size_t first;                   // the first entry it sets
     };
     std::vector<uint8_t> sixteen{0x3F, 0x10, 16};
@@ -118,7 +118,7 @@ TEST(PaletteWrites, Records) {
         const std::string where = "record at 0x" + std::to_string(c.record[0] * 256 + c.record[1]);
         if (!c.written) {
             ASSERT_FALSE(written) << where;
-            EXPECT_EQ(written.error(), Error::Unsupported);
+            EXPECT_EQ(written.error(), Error::CannotImport);
             continue;
         }
         ASSERT_TRUE(written) << where;
@@ -134,8 +134,8 @@ TEST(PaletteWrites, ARecordRunningPastTheImage) {
     TestRom rom = testing::blank_rom();
     testing::put(rom, rom_size - 4, {0x3F, 0x00, 4, 0x0F});
     ConsolePalette palette{};
-    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 4, palette, 0, false).error(), Error::Unsupported);
-    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 1, palette, 0, false).error(), Error::Unsupported);
+    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 4, palette, 0, false).error(), Error::CannotImport);
+    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 1, palette, 0, false).error(), Error::CannotImport);
 }
 
 }

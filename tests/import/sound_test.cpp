@@ -406,7 +406,7 @@ TEST(ImportMusic, RefusedPieces) {
         c.make(rom);
         Result<Track> track = decode_music_track(rom.bytes, c.selector);
         ASSERT_FALSE(track) << c.what;
-        EXPECT_EQ(track.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(track.error(), Error::CannotImport) << c.what;
     }
 }
 
@@ -436,7 +436,7 @@ TEST(ImportMusic, SelectionBytes) {
             EXPECT_EQ(*got, *bit);
         } else {
             ASSERT_FALSE(got) << int{byte};
-            EXPECT_EQ(got.error(), Error::Unsupported);
+            EXPECT_EQ(got.error(), Error::CannotImport);
         }
     }
 }
@@ -634,7 +634,7 @@ TEST(ImportEffects, RefusedImages) {
         for (const auto& [at, value] : c.bytes) overwrite(rom, at, value);
         Result<std::vector<sound::Effect>> effects = decode_sound_effects(rom.bytes);
         ASSERT_FALSE(effects) << c.what;
-        EXPECT_EQ(effects.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(effects.error(), Error::CannotImport) << c.what;
     }
 }
 
@@ -774,7 +774,7 @@ TEST(ImportSound, RefusedImages) {
         MemberFiles files;
         Status appended = append_sound(rom.bytes, files);
         ASSERT_FALSE(appended) << c.what;
-        EXPECT_EQ(appended.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(appended.error(), Error::CannotImport) << c.what;
         EXPECT_TRUE(files.empty()) << c.what;
     }
 }

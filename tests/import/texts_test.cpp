@@ -126,8 +126,8 @@ TEST(ImportTexts, DecodesRecords) {
         {"255 is a record under terminator 0", {0xFF, 0x2A, 1, 9, 0}, 0, Lines{{10, 25, "9"}}},
         {"0 ends the list under terminator 0", {0, 0xFF}, 0, Lines{}},
         {"0 is a record under terminator 255", {0, 0x40, 1, 0, 255}, 255, Lines{{0, 2, "0"}}},
-        {"bit 7 of the count byte", {0x00, 0x40, 0x81, 0, 255}, 255, Error::Unsupported},
-        {"bit 7 on an attribute record", {0x03, 0xC0, 0xC1, 0, 255}, 255, Error::Unsupported},
+        {"bit 7 of the count byte", {0x00, 0x40, 0x81, 0, 255}, 255, Error::CannotImport},
+        {"bit 7 on an attribute record", {0x03, 0xC0, 0xC1, 0, 255}, 255, Error::CannotImport},
     };
     for (const Case& c : cases) {
         TestRom rom = build_rom({"texts"});
@@ -148,10 +148,10 @@ TEST(ImportTexts, ListsThatRunOutOfTheImageAreRefused) {
     TestRom rom = build_rom({"texts"});
     // A record whose data would pass the end, and a list without its terminator.
     overwrite_bytes(rom, rom_size - 4, std::vector<uint8_t>{0x00, 0x00, 0x05, 1});
-    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 4, 255).error(), Error::Unsupported);
+    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 4, 255).error(), Error::CannotImport);
     overwrite_bytes(rom, rom_size - 4, std::vector<uint8_t>{0x00, 0x00, 0x01, 1});
-    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 4, 255).error(), Error::Unsupported);
-    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 2, 255).error(), Error::Unsupported);
+    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 4, 255).error(), Error::CannotImport);
+    EXPECT_EQ(decode_rom_text(rom.bytes, rom_size - 2, 255).error(), Error::CannotImport);
 }
 
 TEST(ImportTexts, CharacterTable) {
@@ -204,8 +204,8 @@ TEST(ImportTexts, TenMarkPaletteFollowsTheLastCoveringAttributeRecord) {
         {"the later of two decides, again", {0x03, 0xDC, 1, 0x10, 0x03, 0xDB, 2, 0, 0x20}, true},
         {"records beside the byte do not count", {0x03, 0xD8, 4, 0x20, 0x20, 0x20, 0x20, 0x03, 0xDD, 1, 0x20}, false},
         {"other bits of the byte do not count", {0x03, 0xDC, 1, 0xDF}, false},
-        {"neither status palette", {0x03, 0xDC, 1, 0x30}, Error::Unsupported},
-        {"palette 0", {0x03, 0xDC, 1, 0x00}, Error::Unsupported},
+        {"neither status palette", {0x03, 0xDC, 1, 0x30}, Error::CannotImport},
+        {"palette 0", {0x03, 0xDC, 1, 0x00}, Error::CannotImport},
     };
     for (const Case& c : cases) {
         TestRom rom = build_rom({"texts"});
@@ -287,9 +287,9 @@ TEST(ImportTexts, RefusedImages) {
         overwrite_bytes(rom, c.at, c.bytes);
         Result<pack::Texts> texts = texts_from_rom(rom.bytes);
         ASSERT_FALSE(texts) << c.what;
-        EXPECT_EQ(texts.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(texts.error(), Error::CannotImport) << c.what;
         MemberFiles files;
-        EXPECT_EQ(append_texts(rom.bytes, files).error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(append_texts(rom.bytes, files).error(), Error::CannotImport) << c.what;
         EXPECT_TRUE(files.empty()) << c.what;
     }
 }

@@ -219,7 +219,7 @@ TEST(ImportTiles, EachTestOfTheImageBytesRefusesIt) {
         MemberFiles files;
         Result<std::vector<Tile>> tiles = convert_tiles(rom.bytes, files);
         ASSERT_FALSE(tiles) << c.what;
-        EXPECT_EQ(tiles.error(), Error::Unsupported) << c.what;
+        EXPECT_EQ(tiles.error(), Error::CannotImport) << c.what;
         EXPECT_TRUE(files.empty()) << c.what;
     }
 }
@@ -229,8 +229,8 @@ TEST(ImportTiles, DrawBackgroundTileNeedsRoomForTheWholePattern) {
     std::vector<uint8_t> sheet(size_t{256} * 16, 0);
     EXPECT_TRUE(draw_background_tile(rom.bytes, sheet, 8 * 256 + 248, 3));
     EXPECT_EQ(sheet.back(), 3);
-    EXPECT_EQ(draw_background_tile(rom.bytes, sheet, 8 * 256 + 249, 3).error(), Error::Unsupported);
-    EXPECT_EQ(draw_background_tile(rom.bytes, sheet, sheet.size(), 3).error(), Error::Unsupported);
+    EXPECT_EQ(draw_background_tile(rom.bytes, sheet, 8 * 256 + 249, 3).error(), Error::CannotImport);
+    EXPECT_EQ(draw_background_tile(rom.bytes, sheet, sheet.size(), 3).error(), Error::CannotImport);
 }
 
 TEST(ImportTiles, TheTilesAndTheSheetReadBackThroughThePackLoader) {
