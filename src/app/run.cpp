@@ -47,6 +47,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
             return stop(problem,
                         import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
                         imported.error());
+        warn(problem, refused.warnings);
         warn(problem, imported_into_line(*imported));
         choice.folder_path = std::move(*imported);
     } else if (options.pack_folder) {

@@ -295,8 +295,13 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Result<std::string> folder_path = import_rom(*data_folder, rom_path, &refused_by_importer);
     if (!folder_path) {
         if (folder_path.error() == Error::BrokenPack) return broken(refused_by_importer);
+        // The screen shows the reason; standard error also has its cause.
+        if (folder_path.error() == Error::CannotWrite && refused_by_importer.set)
+            warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::CannotWrite,
+                                                                                      refused_by_importer)));
         return fail(folder_path.error());
     }
+    warn(problem, refused_by_importer.warnings);
     Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
     if (!folder) return fail(Error::CannotWrite);
 

@@ -19,6 +19,7 @@ struct Unfinished {
     std::atomic<bool> used{false};
     int folder = -1;
     char name[NAME_MAX + 1] = {};
+    void (*clean_up)() = nullptr;  // instead of removing the file `name`
 };
 std::array<Unfinished, 8> unfinished;
 std::atomic<int> listed{0};
@@ -33,7 +34,9 @@ std::array<bool, 65> ours{};
 
 void remove_unfinished() {
     for (Unfinished& u : unfinished) {
-        if (u.used.exchange(false)) ::unlinkat(u.folder, u.name, 0);
+        if (!u.used.exchange(false)) continue;
+        if (u.clean_up != nullptr) u.clean_up();
+        else ::unlinkat(u.folder, u.name, 0);
     }
 }
 
@@ -86,20 +89,31 @@ void remove_handlers() {
 
 }
 
-int list_unfinished(int folder, std::string_view name) {
-    if (name.empty() || name.size() > NAME_MAX) return -1;
+namespace {
+
+int list(int folder, std::string_view name, void (*clean_up)()) {
     for (size_t i = 0; i < unfinished.size(); ++i) {
         Unfinished& u = unfinished[i];
         if (u.used.load()) continue;
         u.folder = folder;
-        std::memcpy(u.name, name.data(), name.size());
+        if (!name.empty()) std::memcpy(u.name, name.data(), name.size());
         u.name[name.size()] = '\0';
+        u.clean_up = clean_up;
         if (listed.fetch_add(1) == 0) install_handlers();
         u.used.store(true);
         return static_cast<int>(i);
     }
     return -1;
 }
+
+}
+
+int list_unfinished(int folder, std::string_view name) {
+    if (name.empty() || name.size() > NAME_MAX) return -1;
+    return list(folder, name, nullptr);
+}
+
+int list_unfinished_clean_up(void (*clean_up)()) { return list(-1, {}, clean_up); }
 
 void unlist_unfinished(int& slot) {
     if (slot < 0) return;

@@ -15,7 +15,13 @@ namespace vorlanth::fs {
 // list is full or the name too long: then only the normal ways out remove it.
 int list_unfinished(int folder, std::string_view name);
 
-// Takes a temporary off the list once it has been renamed or removed; the slot becomes -1.
+// Lists what else a step leaves unfinished (a folder being filled, say) as a function that
+// removes it, run in the same places as the temporaries' removal: it must do only what a
+// signal handler may. Returns its slot, or -1 when the list is full.
+int list_unfinished_clean_up(void (*clean_up)());
+
+// Takes a temporary (or a clean-up) off the list once it has been renamed or removed; the
+// slot becomes -1.
 void unlist_unfinished(int& slot);
 
 }

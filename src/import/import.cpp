@@ -3,16 +3,11 @@
 #include "base/files.hpp"
 #include "base/problem.hpp"
 #include "import/convert.hpp"
+#include "import/pack_folder.hpp"
 
 #include "pack/load.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -42,102 +37,6 @@ std::string_view without_prefix(std::string_view path) {
         return path.substr(at);
     }
     return path;
-}
-
-// Writes the members into the open folder in list order, each whole.
-Status write_members(const fs::Dir& folder, const MemberFiles& files) {
-    for (const MemberFile& file : files) {
-        Result<fs::File> out = fs::create_file(folder, file.name);
-        if (!out) return fail(out.error());
-        const Status written = fs::write_all(*out, file.bytes);
-        const Status closed = fs::close_written(*out);
-        if (!written) return written;
-        if (!closed) return closed;
-    }
-    return {};
-}
-
-bool is_member(const MemberFiles& files, std::string_view name) {
-    return std::ranges::any_of(files, [&](const MemberFile& f) { return f.name == name; });
-}
-
-// Removes the members from a folder and then the folder, which stays when something
-// else is left in it.
-void remove_members(const fs::Dir& packs, const std::string& folder_name, const MemberFiles& files) {
-    if (Result<fs::Dir> folder = fs::open_dir(packs, folder_name)) {
-        for (const MemberFile& f : files) (void)fs::delete_file(*folder, f.name);
-    }
-    (void)fs::delete_dir(packs, folder_name);
-}
-
-// An old pack folder of that name may be replaced when each of its entries that a member
-// would replace is a plain file; a folder there is the user's, and stops the import.
-bool replaceable(const fs::Dir& packs, std::string_view name, const MemberFiles& files) {
-    Result<fs::Dir> old = fs::open_dir(packs, name);
-    if (!old) return false;
-    Result<std::vector<fs::DirEntry>> entries = fs::list_dir(*old);
-    if (!entries) return false;
-    for (const fs::DirEntry& e : *entries) {
-        if (!is_member(files, e.name)) continue;
-        struct stat st {};
-        if (::fstatat(old->handle, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-    }
-    return true;
-}
-
-// Puts the folder `made` in the place of the pack folder `name`, which holds an older pack:
-// in one step where the system can swap two names, else by moving the old one aside
-// first. Afterwards `made` names the old folder.
-Status swap_into_place(const fs::Dir& packs, const std::string& made, std::string_view name) {
-    const std::string target(name);
-    if (::renameat2(packs.handle, made.c_str(), packs.handle, target.c_str(), RENAME_EXCHANGE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(error_from_errno(errno));
-    const std::string aside = std::string(unfinished_import_prefix) + fs::temporary_name();
-    if (Status s = fs::rename_file(packs, target, aside); !s) return s;
-    if (Status s = fs::rename_file(packs, made, target); !s) {
-        (void)fs::rename_file(packs, aside, target);
-        return s;
-    }
-    return fs::rename_file(packs, aside, made);
-}
-
-// Writes the members into a new folder beside the pack's and renames it into place once,
-// so that a later start never finds half a pack: an old pack of that name is replaced
-// whole, and the other files the user kept in it move into the new folder.
-Status write_pack_folder(const std::string& packs_path, std::string_view name, const MemberFiles& files) {
-    if (!fs::make_path(fs::cwd(), packs_path)) return fail(Error::CannotWrite);
-    Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
-    if (!packs) return fail(Error::CannotWrite);
-    const std::string target(name);
-    struct stat st {};
-    const bool old_exists = ::fstatat(packs->handle, target.c_str(), &st, 0) == 0;
-    if (old_exists && (!S_ISDIR(st.st_mode) || !replaceable(*packs, name, files))) return fail(Error::CannotWrite);
-
-    const std::string made = std::string(unfinished_import_prefix) + fs::temporary_name();
-    if (::mkdirat(packs->handle, made.c_str(), 0777) != 0) return fail(Error::CannotWrite);
-    Result<fs::Dir> folder = fs::open_dir(*packs, made);
-    Status written = folder ? write_members(*folder, files) : fail(folder.error());
-    if (written) {
-        written = old_exists ? swap_into_place(*packs, made, name)
-                             : fs::rename_file(*packs, made, target);
-    }
-    if (!written) {
-        remove_members(*packs, made, files);
-        return fail(Error::CannotWrite);
-    }
-    if (!old_exists) return {};
-    // `made` is now the old folder: what the user added to it goes across, the rest goes.
-    if (Result<fs::Dir> old = fs::open_dir(*packs, made)) {
-        if (Result<std::vector<fs::DirEntry>> entries = fs::list_dir(*old)) {
-            for (const fs::DirEntry& e : *entries) {
-                if (is_member(files, e.name)) continue;
-                const std::string to = target + "/" + e.name;
-                (void)::renameat(old->handle, e.name.c_str(), packs->handle, to.c_str());
-            }
-        }
-    }
-    remove_members(*packs, made, files);
-    return {};
 }
 
 }
@@ -192,8 +91,26 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    if (Status s = write_pack_folder(packs, *name, *files); !s) return fail(s.error());
+    std::string warning;
+    if (Status s = write_pack_folder(packs, *name, *files, warning); !s) {
+        if (s.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+        if (problem) {
+            problem->text = std::string(error_name(s.error()));
+            problem->set = true;
+        }
+        return fail(Error::CannotWrite);
+    }
+    if (problem) warn(*problem, warning);
     return path;
+}
+
+bool is_imported_member_name(std::string_view name) {
+    for (std::string_view fixed : {"pack.zon", "params.zon", "tiles.png", "looks.zon", "figures.png", "texts.zon",
+                                   "font.png", "sound.zon"})
+        if (name == fixed) return true;
+    if (!name.starts_with("area-") || !name.ends_with(".zon")) return false;
+    const std::string_view number = name.substr(5, name.size() - 9);
+    return !number.empty() && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool is_unfinished_import(std::string_view folder_name) {
@@ -221,7 +138,7 @@ std::string import_failure_reason(Error e, const Problem& problem) {
     std::string reason(describe_import_error(e));
     std::string_view line = problem.text;
     while (line.ends_with('\n')) line.remove_suffix(1);
-    if (e == Error::BrokenPack && !line.empty()) {
+    if ((e == Error::BrokenPack || (e == Error::CannotWrite && problem.set)) && !line.empty()) {
         reason += ": ";
         reason += line;
     }

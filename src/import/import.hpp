@@ -20,9 +20,12 @@ inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 // that folder's path. All or nothing: the pack loader reads the converted members from
 // memory first, and a pack it refuses is not written (BrokenPack, with the loader's
 // problem record in `*problem` when given); the members go into a new folder beside the
-// pack's, renamed into place once. An older pack of that name is replaced whole; the files the user added
-// to it move into the new folder. Errors: CannotRead, NotSupported, BadName, CannotImport,
-// BrokenPack, CannotWrite, OutOfMemory.
+// pack's, which takes its place in one step (see pack_folder.hpp). An older pack of that
+// name is replaced whole, and every file the user added to it stays in the pack folder.
+// Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
+// old pack stays as it was; `*problem` holds the name of the system's error that stopped
+// the writing, e.g. "NoSpaceLeft"), OutOfMemory. A warning of a successful import (an old
+// folder that could not be removed) is kept in `*problem`'s warnings.
 Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path,
                                Problem* problem = nullptr);
 
@@ -36,6 +39,10 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
 // one is left only when an import was killed before it was done.
 inline constexpr std::string_view unfinished_import_prefix = ".import-";
 bool is_unfinished_import(std::string_view folder_name);
+
+// Whether the importer gives a member this name: pack.zon, params.zon, tiles.png,
+// looks.zon, figures.png, texts.zon, font.png, sound.zon or area-<n>.zon.
+bool is_imported_member_name(std::string_view name);
 
 // The pack name of an image path: the last component (both "/" and "\\" separate, trailing
 // separators and a drive or share prefix are skipped) without its extension, unless the
@@ -51,8 +58,9 @@ Error import_error_of_conversion(Error e);
 // The reason text of an import failure, e.g. "not the supported version".
 std::string_view describe_import_error(Error e);
 
-// The reason as the failure line gives it: the text, and for BrokenPack the loader's
-// problem line after it ("the imported pack is broken: params.zon: ...").
+// The reason as the failure line gives it: the text, and after it for BrokenPack the
+// loader's problem line ("the imported pack is broken: params.zon: ..."), for CannotWrite
+// the cause ("cannot write the pack: NoSpaceLeft").
 std::string import_failure_reason(Error e, const Problem& problem);
 
 }

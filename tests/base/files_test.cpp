@@ -1,4 +1,5 @@
 #include "base/files.hpp"
+#include "base/unfinished.hpp"
 #include "temp_folder.hpp"
 
 #include <algorithm>
@@ -191,6 +192,26 @@ TEST(Files, CreateFileWritesAndTruncates) {
     }
     EXPECT_EQ(get(t.path / "out"), "short");
     EXPECT_EQ(create_file(*dir, "no/such/folder").error(), Error::FileNotFound);
+}
+
+// What another step leaves unfinished (a folder being filled, say) goes with the output
+// files' temporaries when an ending signal stops the process.
+TEST(Files, AListedCleanUpRunsOnAnEndingSignal) {
+    TempFolder t;
+    put(t.path / "unfinished", "half");
+    static std::string unfinished;
+    unfinished = (t.path / "unfinished").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (list_unfinished_clean_up([] { ::unlink(unfinished.c_str()); }) < 0) ::_exit(1);
+        ::raise(SIGTERM);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(stdfs::exists(t.path / "unfinished"));
 }
 
 TEST(Files, PathHelpers) {

@@ -172,6 +172,7 @@ TEST(ImportEntry, Failures) {
         Error error;
         bool data_made = false;                                 // the data folder exists after
         std::optional<RomIdentity> own_identity = std::nullopt;  // else the whole image's
+        std::string_view cause = {};                            // of CannotWrite
     };
     const auto bytes = [](std::vector<uint8_t> b) {
         return [b](const TempFolder& t) { t.write("roms/game.nes", std::string(b.begin(), b.end())); };
@@ -202,22 +203,27 @@ TEST(ImportEntry, Failures) {
              t.write("roms/game.nes", text_of(image));
              t.write("data/packs/game", "a file");
          },
-         Error::CannotWrite, true},
+         Error::CannotWrite, true, std::nullopt, "NotDir"},
         {"the packs folder is a plain file", "game.nes",
          [&](const TempFolder& t) {
              t.write("roms/game.nes", text_of(image));
              t.write("data/packs", "a file");
          },
-         Error::CannotWrite, true},
+         Error::CannotWrite, true, std::nullopt, "NotDir"},
     };
     for (const Case& c : cases) {
         TempFolder t;
         c.setup(t);
         const std::set<std::string> before = stdfs::exists(t.path / "data") ? listing(t.path / "data") : std::set<std::string>{};
+        Problem problem;
         Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "roms" / c.file).string(),
-                                                            c.own_identity.value_or(identity));
+                                                            c.own_identity.value_or(identity), &problem);
         ASSERT_FALSE(path) << c.what;
         EXPECT_EQ(path.error(), c.error) << c.what << ": " << error_name(path.error());
+        if (!c.cause.empty()) {
+            EXPECT_EQ(import_failure_reason(path.error(), problem), "cannot write the pack: " + std::string(c.cause))
+                << c.what;
+        }
         EXPECT_EQ(stdfs::exists(t.path / "data"), c.data_made) << c.what;
         if (c.data_made) {
             EXPECT_EQ(listing(t.path / "data"), before) << c.what;
@@ -231,8 +237,11 @@ TEST(ImportEntry, Failures) {
     TempFolder t;
     testing::save_rom(image, t.path / "game.nes");
     stdfs::create_directories(t.path / "data/packs/game/looks.zon/mine");
-    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity);
+    Problem problem;
+    Result<std::string> path =
+        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity, &problem);
     EXPECT_EQ(path, fail(Error::CannotWrite));
+    EXPECT_EQ(import_failure_reason(Error::CannotWrite, problem), "cannot write the pack: IsDir");
     EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
     EXPECT_EQ(listing(t.path / "data/packs/game"), std::set<std::string>{"looks.zon"});
     EXPECT_EQ(listing(t.path / "data/packs/game/looks.zon"), std::set<std::string>{"mine"});
@@ -282,19 +291,21 @@ TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
         rlimit small = old;
         small.rlim_cur = 1000;
         EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Problem problem;
         Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
-                                                            testing::identity_of(image));
+                                                            testing::identity_of(image), &problem);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
-        return path;
+        EXPECT_FALSE(path);
+        return import_failure_reason(path.error(), problem);
     };
-    EXPECT_EQ(import_under_limit(), fail(Error::CannotWrite));
+    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig");
     EXPECT_TRUE(listing(t.path / "data" / "packs").empty());
 
     // Over an older pack of that name: the old pack stays whole.
     t.write("data/packs/game/pack.zon", "the old pack");
     t.write("data/packs/game/notes.txt", "mine");
-    EXPECT_EQ(import_under_limit(), fail(Error::CannotWrite));
+    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig");
     EXPECT_EQ(listing(t.path / "data" / "packs"), std::set<std::string>{"game"});
     EXPECT_EQ(listing(t.path / "data/packs/game"), (std::set<std::string>{"notes.txt", "pack.zon"}));
     EXPECT_EQ(read_whole(t.path / "data/packs/game/pack.zon"), "the old pack");

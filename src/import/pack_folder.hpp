@@ -1,0 +1,45 @@
+#pragma once
+// Writing an imported pack into its folder under "packs", so that at every moment that
+// folder holds a whole pack (the old one or the new one) together with every file and
+// folder the user added to it.
+//
+// The members go into a working folder beside the pack's, ".import-<16 hex digits>" (the
+// digits come from the pack's name), which also receives a hard link of every other entry
+// of an old pack folder of that name (a copy where the system cannot link; sub-folders
+// are made anew and filled the same way). The working folder then takes the pack's name in
+// one step, swapping names with the old folder, and the old folder is removed: what the new
+// one holds as well goes, anything else moves across. A working folder left by an import
+// that was killed is settled the same way at the next import of that pack, before anything
+// else; so is a ".import-" folder of an earlier version of the program whose pack.zon names
+// that pack. Imports of one packs folder take turns (a lock on that folder).
+//
+// A signal that ends the process (SIGINT, SIGTERM, SIGHUP, ...) while the pack folder is
+// written removes the working folder (it is listed with the program's unfinished
+// temporaries, base/unfinished.hpp), so that only a killed import leaves one.
+#include "base/error.hpp"
+#include "import/output.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace vorlanth::import {
+
+// Writes the members as the pack folder `name` in `packs_path` (made when missing). A
+// pack folder that is a symbolic link stays one: the folder it leads to is replaced.
+// Errors, each the system's error of the step that failed, with the old pack left as it
+// was: what making or opening the folders gives; NotDir when `name` is no folder; IsDir or
+// NotRegularFile when a member's name is taken by something other than a file; AccessDenied
+// or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
+// written (it could not be removed afterwards); and what writing, linking, copying or
+// renaming gives. When the old folder cannot be removed after the new one took its name
+// (the new pack is then in place with every file of the user's), `warning` receives a line
+// that says so and the next import tries again.
+Status write_pack_folder(std::string_view packs_path, std::string_view name, const MemberFiles& files,
+                         std::string& warning);
+
+// The working folder of an import of the pack `name`, and the one its old folder is moved
+// to where the system cannot swap two names in one step.
+std::string working_folder_name(std::string_view name);
+std::string aside_folder_name(std::string_view name);
+
+}

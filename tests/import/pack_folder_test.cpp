@@ -1,0 +1,272 @@
+// The pack folder an import writes: packs/<name> holds a whole pack and every file the user
+// added to it at every moment. The user's files and folders stay as they were (the same
+// files, their modes); a pack folder that cannot be written is refused before anything
+// changes, with the cause; the folders a killed import leaves are settled at the next
+// import of that pack, and the user's files in them come back.
+#include "import/pack_folder.hpp"
+
+#include "import/convert.hpp"
+#include "import/import.hpp"
+#include "temp_folder.hpp"
+#include "whole_image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace vorlanth::import {
+namespace {
+
+namespace stdfs = std::filesystem;
+using vorlanth::testing::TempFolder;
+
+struct Image {
+    testing::TestRom rom = testing::build_rom({"image"});
+    RomIdentity identity = testing::identity_of(rom);
+};
+const Image& image() {
+    static const Image made;
+    return made;
+}
+
+// Imports the image as game.nes into t's data folder: "ok", or the failure's reason.
+std::string import_game(const TempFolder& t) {
+    testing::save_rom(image().rom, t.path / "game.nes");
+    Problem problem;
+    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+                                                        image().identity, &problem);
+    if (!path) return import_failure_reason(path.error(), problem);
+    return "ok" + problem.warnings;
+}
+
+std::string read_whole(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a file holds as a tree shows it: short bytes as they are, longer ones by their size
+// and a hash, so that a difference reads well.
+std::string shown(const std::string& bytes) {
+    if (bytes.size() <= 40) return bytes;
+    return std::to_string(bytes.size()) + " bytes #" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+// Everything below a folder, by path: what a file holds, "-> <target>" for a link, "/" for
+// a folder.
+std::map<std::string, std::string> tree(const stdfs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : stdfs::recursive_directory_iterator(folder)) {
+        const std::string path = e.path().lexically_relative(folder).string();
+        if (e.is_symlink()) entries[path] = "-> " + stdfs::read_symlink(e.path()).string();
+        else if (e.is_directory()) entries[path] = "/";
+        else entries[path] = shown(read_whole(e.path()));
+    }
+    return entries;
+}
+
+std::set<std::string> listing(const stdfs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// The members of the image's pack named `name`, as tree entries.
+std::map<std::string, std::string> members(std::string_view name = "game") {
+    std::map<std::string, std::string> entries;
+    Result<MemberFiles> files = convert_rom(image().rom.bytes, name);
+    EXPECT_TRUE(files);
+    if (files)
+        for (const MemberFile& f : *files) entries[f.name] = shown(std::string(f.bytes.begin(), f.bytes.end()));
+    return entries;
+}
+
+mode_t mode_of(const stdfs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+ino_t inode_of(const stdfs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st.st_ino;
+}
+
+// An old pack with what a user adds: a private note, a folder of their own with a folder
+// in it, and a link.
+void write_old_pack(const TempFolder& t, const stdfs::path& folder) {
+    t.write(folder / "pack.zon", "the old pack");
+    t.write(folder / "notes.txt", "mine");
+    t.write(folder / "mine/deep/b.txt", "deep");
+    stdfs::create_symlink("notes.txt", t.path / folder / "link.txt");
+    stdfs::permissions(t.path / folder / "notes.txt", stdfs::perms(0600));
+    stdfs::permissions(t.path / folder / "mine", stdfs::perms(0700));
+    stdfs::permissions(t.path / folder, stdfs::perms(0750));
+}
+
+std::map<std::string, std::string> with_user_files(std::map<std::string, std::string> entries) {
+    entries.insert({{"notes.txt", "mine"}, {"mine", "/"}, {"mine/deep", "/"}, {"mine/deep/b.txt", "deep"},
+                    {"link.txt", "-> notes.txt"}});
+    return entries;
+}
+
+TEST(ImportPackFolder, TheUserFilesStayTheSameFilesWithTheirModes) {
+    TempFolder t;
+    write_old_pack(t, "data/packs/game");
+    const ino_t note = inode_of(t.path / "data/packs/game/notes.txt");
+    ASSERT_EQ(import_game(t), "ok");
+    const stdfs::path pack = t.path / "data/packs/game";
+    EXPECT_EQ(tree(pack), with_user_files(members()));
+    EXPECT_EQ(inode_of(pack / "notes.txt"), note);
+    EXPECT_EQ(mode_of(pack / "notes.txt"), 0600u);
+    EXPECT_EQ(mode_of(pack / "mine"), 0700u);
+    EXPECT_EQ(mode_of(pack), 0750u);
+    EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
+
+    // A pack folder that is a link stays one; the folder it leads to is replaced.
+    TempFolder linked;
+    write_old_pack(linked, "elsewhere/game");
+    stdfs::create_directories(linked.path / "data/packs");
+    stdfs::create_directory_symlink("../../elsewhere/game", linked.path / "data/packs/game");
+    ASSERT_EQ(import_game(linked), "ok");
+    EXPECT_TRUE(stdfs::is_symlink(linked.path / "data/packs/game"));
+    EXPECT_EQ(tree(linked.path / "elsewhere/game"), with_user_files(members()));
+    EXPECT_EQ(listing(linked.path / "data/packs"), std::set<std::string>{"game"});
+    EXPECT_EQ(listing(linked.path / "elsewhere"), std::set<std::string>{"game"});
+}
+
+// Runs `body` in a child process without the powers to pass over permissions (which root
+// has), so that a read-only folder binds the import as it binds any user.
+void obeying_permissions(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0) ::_exit(126);
+        for (int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[power / 32].effective &= ~(1u << (power % 32));
+        if (::syscall(SYS_capset, &header, data) != 0) ::_exit(126);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ImportPackFolder, AFolderThatCannotBeWrittenKeepsTheOldPackAndNamesTheCause) {
+    const char* read_only[] = {"data/packs/game", "data/packs/game/mine", "data/packs"};
+    for (const char* folder : read_only) {
+        TempFolder t;
+        write_old_pack(t, "data/packs/game");
+        stdfs::permissions(t.path / folder, stdfs::perms(0555));
+        const auto before = tree(t.path / "data/packs");
+        obeying_permissions([&] {
+            std::ofstream(t.path / "result") << import_game(t);
+        });
+        EXPECT_EQ(read_whole(t.path / "result"), "cannot write the pack: AccessDenied") << folder;
+        EXPECT_EQ(tree(t.path / "data/packs"), before) << folder;
+        stdfs::permissions(t.path / folder, stdfs::perms(0755));
+    }
+}
+
+// A pack.zon that names the pack `name`, as an import writes it.
+std::string pack_zon_of(std::string_view name) {
+    Result<MemberFiles> files = convert_rom(image().rom.bytes, name);
+    EXPECT_TRUE(files);
+    for (const MemberFile& f : *files)
+        if (f.name == "pack.zon") return std::string(f.bytes.begin(), f.bytes.end());
+    return {};
+}
+
+TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
+    const std::string working = "data/packs/" + working_folder_name("game");
+    const std::string aside = "data/packs/" + aside_folder_name("game");
+    const std::string earlier = "data/packs/.import-0123456789abcdef";
+    const auto link = [](const TempFolder& t, const std::string& from, const std::string& to) {
+        stdfs::create_directories((t.path / to).parent_path());
+        stdfs::create_hard_link(t.path / from, t.path / to);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder&)> left;  // what the killed import left
+        std::map<std::string, std::string> user;      // the user's files in the pack afterwards
+        std::set<std::string> packs;                  // what "packs" holds afterwards
+    };
+    const Case cases[] = {
+        {"killed while the new pack was written",
+         [&](const TempFolder& t) {
+             t.write("data/packs/game/pack.zon", "the old pack");
+             t.write("data/packs/game/notes.txt", "mine");
+             t.write(working + "/pack.zon", "half a new pack");
+             link(t, "data/packs/game/notes.txt", working + "/notes.txt");
+         },
+         {{"notes.txt", "mine"}},
+         {"game"}},
+        {"killed after the swap, with a file the user added to the old folder meanwhile",
+         [&](const TempFolder& t) {
+             t.write("data/packs/game/pack.zon", "the new pack");
+             t.write("data/packs/game/mine/a.txt", "mine");
+             t.write(working + "/pack.zon", "the old pack");
+             link(t, "data/packs/game/mine/a.txt", working + "/mine/a.txt");
+             t.write(working + "/mine/b.txt", "only here");
+         },
+         {{"mine", "/"}, {"mine/a.txt", "mine"}, {"mine/b.txt", "only here"}},
+         {"game"}},
+        {"killed with the old folder moved aside",
+         [&](const TempFolder& t) {
+             t.write(aside + "/pack.zon", "the old pack");
+             t.write(aside + "/notes.txt", "mine");
+             t.write(working + "/pack.zon", "the new pack");
+             link(t, aside + "/notes.txt", working + "/notes.txt");
+         },
+         {{"notes.txt", "mine"}},
+         {"game"}},
+        {"a copy that differs from the pack's file",
+         [&](const TempFolder& t) {
+             t.write("data/packs/game/notes.txt", "changed since");
+             t.write(working + "/notes.txt", "mine");
+         },
+         {{"notes.txt", "changed since"}, {"notes.txt.kept", "mine"}},
+         {"game"}},
+        {"left by an earlier version, which moved the user's files after the swap",
+         [&](const TempFolder& t) {
+             t.write("data/packs/game/pack.zon", "the new pack");
+             t.write(earlier + "/pack.zon", pack_zon_of("game"));
+             t.write(earlier + "/notes.txt", "mine");
+         },
+         {{"notes.txt", "mine"}},
+         {"game"}},
+        {"left by an earlier version's import of another pack",
+         [&](const TempFolder& t) {
+             t.write(earlier + "/pack.zon", pack_zon_of("other"));
+             t.write(earlier + "/notes.txt", "theirs");
+         },
+         {},
+         {"game", ".import-0123456789abcdef"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        c.left(t);
+        ASSERT_EQ(import_game(t), "ok") << c.what;
+        std::map<std::string, std::string> expected = members();
+        expected.insert(c.user.begin(), c.user.end());
+        EXPECT_EQ(tree(t.path / "data/packs/game"), expected) << c.what;
+        EXPECT_EQ(listing(t.path / "data/packs"), c.packs) << c.what;
+    }
+}
+
+}
+}
