@@ -2,6 +2,7 @@
 
 #include "app/color_swatch.hpp"
 #include "app/messages.hpp"
+#include "app/output_guard.hpp"
 #include "app/picture_tools.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
@@ -105,11 +106,16 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     std::optional<Options> options = parse_options(args);
     if (!options) return fail(Error::BadOptions);
 
+    // No output may be one of the run's inputs; what is known of them is checked before
+    // any work, the pack's members once the pack is read.
+    std::optional<std::string> data_folder = find_data_folder(*options, env);
+    if (Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data_folder), problem); !s)
+        return s;
+
     // The colour swatch ends the run before the data folder and the pack.
     if (options->color_swatch_path)
         return run_color_swatch(*options->color_swatch_path, options->color_swatch, problem);
 
-    std::optional<std::string> data_folder = find_data_folder(*options, env);
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 
@@ -119,14 +125,21 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     // Load the pack: the opened folder, or the built-in table.
     Problem load_problem;
     const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
-    Result<pack::Pack> loaded = pack->folder.is_open()
-                                    ? pack::load_pack(pack::source_of_folder(pack->folder, load_problem))
-                                    : pack::load_pack(pack::source_of_table(builtin_files, load_problem,
-                                                                            builtin::converted_samples()));
+    RunInputs read;
+    pack::PackSource source = pack->folder.is_open()
+                                  ? pack::source_of_folder(pack->folder, load_problem)
+                                  : pack::source_of_table(builtin_files, load_problem, builtin::converted_samples());
+    source.read_files = &read.read;
+    Result<pack::Pack> loaded = pack::load_pack(source);
     if (!loaded) {
         if (loaded.error() == Error::BadPack) return stop(problem, broken_pack_line(load_problem.text), Error::BadPack);
         return fail(loaded.error());
     }
+    if (data_folder) {
+        if (std::optional<std::string> progress = progress_path_for(pack->folder_path))
+            read.paths.push_back(fs::join_path(*data_folder, *progress));
+    }
+    if (Status s = refuse_outputs_over_inputs(*options, read, problem); !s) return s;
 
     pack::Pack& loaded_pack = *loaded;
 

@@ -21,6 +21,7 @@ enum class Error : unsigned char {
     Sdl,
     BadScript,
     BadOptions,  // a command line the program cannot take: main prints the usage
+    SameAsInput,  // an output that names a file the same run reads
     // Between the ZON reader and its callers.
     ParseZon,
     WrongType,

@@ -173,6 +173,28 @@ Result<File> create_file(const Dir& at, std::string_view path) {
     return File(h);
 }
 
+namespace {
+
+FileId id_of(const struct stat& st) {
+    return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+}
+
+Result<FileId> file_id(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, 0) != 0) return fail_errno();
+    return id_of(st);
+}
+
+Result<FileId> file_id(const File& file) {
+    struct stat st {};
+    if (::fstat(file.handle, &st) != 0) return fail_errno();
+    return id_of(st);
+}
+
 Result<size_t> read_some(const File& file, std::span<unsigned char> out) {
     for (;;) {
         ssize_t n = ::read(file.handle, out.data(), out.size());

@@ -53,6 +53,14 @@ struct DirEntry {
     bool is_dir = false;  // a folder, or a link to one
 };
 
+// What tells one file from another: two names of one file (hard links, or a symbolic
+// link and the file it leads to) give the same.
+struct FileId {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // The process's current folder.
 Dir cwd();
 
@@ -69,6 +77,10 @@ void close_file(File& file);
 // the result (WriteFailed when the system's error has no name here); the handle is gone
 // either way.
 Status close_written(File& file);
+
+// The file that a path leads to (after links), or that an open file is.
+Result<FileId> file_id(const Dir& at, std::string_view path);
+Result<FileId> file_id(const File& file);
 
 // Reads up to out.size() bytes; 0 at the end of the file.
 Result<size_t> read_some(const File& file, std::span<unsigned char> out);

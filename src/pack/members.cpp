@@ -74,7 +74,11 @@ Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view 
     m.is_owned = true;
     Error failure = Error::Unexpected;
     try {
-        Result<std::vector<unsigned char>> r = fs::read_file(*source.folder, name, member_size_limit);
+        Result<fs::File> file = fs::open_file(*source.folder, name);
+        if (file && source.read_files) {
+            if (Result<fs::FileId> id = fs::file_id(*file)) source.read_files->push_back(*id);
+        }
+        Result<std::vector<unsigned char>> r = file ? fs::read_to_end(*file, member_size_limit) : fail(file.error());
         if (r) {
             m.owned = std::move(*r);
             return m;

@@ -39,6 +39,8 @@ struct PackSource {
     // Samples of the table converted already (the built-in pack's): a sample member of
     // that name takes these values instead of being converted.
     std::span<const builtin::ConvertedSample> converted;
+    // When given, each file read from the folder is added here.
+    std::vector<fs::FileId>* read_files = nullptr;
 };
 
 PackSource source_of_table(std::span<const PackFile> files, Problem& problem,

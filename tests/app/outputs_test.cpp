@@ -105,6 +105,55 @@ TEST(Outputs, AFolderOfThatNameIsRefusedAndAFinishedFileReplacesTheOld) {
     }
 }
 
+// An output that is one of the run's inputs, by its own name or by another (a hard or a
+// symbolic link), is refused before any work, and the input stays as it was.
+TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string output;
+        std::string input;  // empty: none there yet
+    };
+    const Case cases[] = {
+        {"the ROM image", {"--import", "my.nes", "--shot", "my.nes"}, "my.nes", "my.nes"},
+        {"a script", {"--script", "moves.txt", "--hashes", "moves.txt"}, "moves.txt", "moves.txt"},
+        {"player two's script by a hard link", {"--script", "r1", "--script-two", "moves.txt", "--hashes", "hard.txt"},
+         "hard.txt", "moves.txt"},
+        {"a script by a symbolic link", {"--script", "moves.txt", "--shot", "soft.txt"}, "soft.txt", "moves.txt"},
+        {"a member of the pack", {"--pack", "pack", "--map", "pack/tiles.png"}, "pack/tiles.png", "pack/tiles.png"},
+        {"a member of the pack by a link", {"--pack", "pack", "--gallery", "member.png"}, "member.png", "pack/looks.zon"},
+        {"settings.zon", {"--color-swatch", "data/settings.zon"}, "data/settings.zon", "data/settings.zon"},
+        {"the pack's progress file", {"--pack", "pack", "--sound", "coin", "--wav", "data/saves/packs/pack.zon"},
+         "data/saves/packs/pack.zon", "data/saves/packs/pack.zon"},
+        {"the built-in pack's progress file", {"--shot", "data/saves/builtin.zon"}, "data/saves/builtin.zon",
+         "data/saves/builtin.zon"},
+        {"a member of the pack the import writes", {"--import", "my.nes", "--shot", "data/packs/my/pack.zon"},
+         "data/packs/my/pack.zon", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write("my.nes", "an image");
+        t.write("moves.txt", "r10");
+        t.write("data/settings.zon", ".{}");
+        t.write("data/saves/packs/pack.zon", ".{}");
+        t.write("data/saves/builtin.zon", ".{}");
+        stdfs::copy(stdfs::path(VORLANTH_SOURCE_DIR) / "src/builtin", t.path / "pack", stdfs::copy_options::recursive);
+        stdfs::create_hard_link(t.path / "moves.txt", t.path / "hard.txt");
+        stdfs::create_symlink("moves.txt", t.path / "soft.txt");
+        stdfs::create_symlink("pack/looks.zon", t.path / "member.png");
+        const std::string before = c.input.empty() ? "" : testing::read_whole(t.path / c.input);
+        std::vector<std::string> args{"--data", "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, "vorlanth: cannot write " + c.output + ": SameAsInput\n") << c.what;
+        if (!c.input.empty()) {
+            EXPECT_EQ(testing::read_whole(t.path / c.input), before) << c.what;
+        }
+        EXPECT_FALSE(stdfs::exists(t.path / "data/packs")) << c.what;
+    }
+}
+
 // A run that ends early with a message of its own leaves the old file too.
 TEST(Outputs, ARunThatEndsEarlyKeepsTheOldFile) {
     TempFolder t;

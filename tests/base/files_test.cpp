@@ -214,6 +214,24 @@ TEST(Files, AListedCleanUpRunsOnAnEndingSignal) {
     EXPECT_FALSE(stdfs::exists(t.path / "unfinished"));
 }
 
+// Two names of one file, a link to it and the file itself have one identity.
+TEST(Files, FileIdsTellFilesApart) {
+    TempFolder t;
+    put(t.path / "a", "a");
+    put(t.path / "b", "a");
+    stdfs::create_hard_link(t.path / "a", t.path / "hard");
+    stdfs::create_symlink("a", t.path / "soft");
+    const Result<FileId> a = file_id(cwd(), (t.path / "a").string());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(file_id(cwd(), (t.path / "hard").string()), a);
+    EXPECT_EQ(file_id(cwd(), (t.path / "soft").string()), a);
+    EXPECT_NE(file_id(cwd(), (t.path / "b").string()), a);
+    Result<File> opened = open_file(cwd(), (t.path / "soft").string());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(file_id(*opened), a);
+    EXPECT_EQ(file_id(cwd(), (t.path / "missing").string()), fail(Error::FileNotFound));
+}
+
 TEST(Files, PathHelpers) {
     EXPECT_EQ(join_path("data", "saves"), "data/saves");
     EXPECT_EQ(join_path("data/", "saves"), "data/saves");

@@ -1,0 +1,89 @@
+#include "app/output_guard.hpp"
+
+#include "app/messages.hpp"
+#include "app/saves.hpp"
+#include "import/import.hpp"
+
+namespace vorlanth {
+
+namespace {
+
+// Where a path leads, for a path that may not exist yet: the deepest folder on its way
+// that exists, and the names after it. Two paths that give the same lead to one place.
+struct Place {
+    fs::FileId folder;
+    std::vector<std::string_view> rest;
+    bool operator==(const Place&) const = default;
+};
+
+std::optional<Place> place_of(std::string_view path) {
+    Place place;
+    for (;;) {
+        while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+        Result<fs::FileId> id = fs::file_id(fs::cwd(), path.empty() ? std::string_view(".") : path);
+        if (id) {
+            place.folder = *id;
+            return place;
+        }
+        if (id.error() != Error::FileNotFound || path.empty() || path == "/") return std::nullopt;
+        const std::string_view name = fs::base_name(path);
+        if (name != ".") place.rest.insert(place.rest.begin(), name);
+        path = fs::parent_path(path);
+    }
+}
+
+bool is_input(std::string_view output, const RunInputs& inputs) {
+    if (Result<fs::FileId> id = fs::file_id(fs::cwd(), output)) {
+        for (const std::string& path : inputs.paths) {
+            if (Result<fs::FileId> input = fs::file_id(fs::cwd(), path); input && *input == *id) return true;
+        }
+        for (const fs::FileId& input : inputs.read) {
+            if (input == *id) return true;
+        }
+    }
+    // A member of the pack the import writes, whether that folder exists yet or not.
+    if (inputs.imported_folder && import::is_imported_member_name(fs::base_name(output))) {
+        const std::optional<Place> folder = place_of(fs::parent_path(output));
+        if (folder && folder == place_of(*inputs.imported_folder)) return true;
+    }
+    return false;
+}
+
+}
+
+RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder) {
+    RunInputs inputs;
+    for (const auto& path : {options.import_path, options.script, options.script_two})
+        if (path) inputs.paths.emplace_back(*path);
+    if (!data_folder) return inputs;
+    inputs.paths.push_back(fs::join_path(*data_folder, "settings.zon"));
+    std::optional<std::string> pack_folder;
+    if (options.import_path) {
+        if (Result<std::string> name = import::pack_name_of_path(*options.import_path))
+            pack_folder = inputs.imported_folder = fs::join_path(fs::join_path(*data_folder, "packs"), *name);
+    } else if (options.pack_folder) {
+        pack_folder = std::string(*options.pack_folder);
+    }
+    if (pack_folder) {
+        if (std::optional<std::string> progress = progress_path_for(*pack_folder))
+            inputs.paths.push_back(fs::join_path(*data_folder, *progress));
+    }
+    return inputs;
+}
+
+std::vector<std::string_view> output_paths(const Options& options) {
+    std::vector<std::string_view> outputs;
+    for (const auto& path : {options.shot, options.hashes, options.map, options.gallery, options.wav,
+                             options.color_swatch_path})
+        if (path) outputs.push_back(*path);
+    return outputs;
+}
+
+Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem) {
+    for (std::string_view output : output_paths(options)) {
+        if (is_input(output, inputs)) return stop(problem, cannot_write_line(output, Error::SameAsInput), Error::SameAsInput);
+    }
+    return {};
+}
+
+}

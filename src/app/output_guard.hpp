@@ -1,0 +1,38 @@
+#pragma once
+// An output of a run that is also one of its inputs is refused before any work: writing it
+// would replace what the run reads (the ROM image, a script, a member of the pack, the
+// user's settings or progress) with a picture, a sound or hash lines. Files are compared
+// by device and inode, so another name of the same file is caught too.
+#include "app/options.hpp"
+#include "base/error.hpp"
+#include "base/files.hpp"
+#include "base/problem.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlanth {
+
+// What a run reads, as far as it is known at the time of the check.
+struct RunInputs {
+    std::vector<std::string> paths;              // files it reads where they exist
+    std::vector<fs::FileId> read;                // files it has read (a pack folder's members)
+    std::optional<std::string> imported_folder;  // the pack folder an import writes: its members
+};
+
+// The inputs known before any work: the ROM image, the script files, settings.zon and
+// the progress file of the pack to be played when it is named (by --pack or --import),
+// and the folder an import writes.
+RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
+
+// The outputs the command line names (--shot, --hashes, --map, --gallery, --wav,
+// --color-swatch).
+std::vector<std::string_view> output_paths(const Options& options);
+
+// Refuses the first output that is one of the inputs: "vorlanth: cannot write <path>:
+// SameAsInput" in `problem`, and the error SameAsInput.
+Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem);
+
+}
