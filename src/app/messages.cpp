@@ -1,8 +1,6 @@
 #include "app/messages.hpp"
 
 #include "base/problem.hpp"
-#include "game/game.hpp"
-#include "play/play.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -127,10 +125,20 @@ std::string cannot_make_line(std::string_view folder, Error e) {
 
 std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }
 
-void keep_warnings(play::Play& play, Problem& problem) {
-    if (play.game != nullptr) warn(problem, game::take_warnings(*play.game));
-    warn(problem, play.warnings);
-    play.warnings.clear();
+std::string warning_line(const WarningNote& note) {
+    switch (note.warning) {
+    case Warning::objects_full: return line({"vorlanth: more objects at once than the engine holds: one left out"});
+    case Warning::stretch_too_long: return line({"vorlanth: a stretch longer than the engine holds does not come again"});
+    case Warning::stretches_full: return line({"vorlanth: more stretches put in than the engine holds"});
+    case Warning::keys_not_kept:
+        return line({"vorlanth: cannot keep the keys: ", error_name(note.cause.value_or(Error::OutOfMemory))});
+    }
+    return {};
+}
+
+void keep_warnings(Warnings& warnings, Problem& problem) {
+    for (const WarningNote& note : kept_warnings(warnings)) warn(problem, warning_line(note));
+    warnings.count = 0;
 }
 
 std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {

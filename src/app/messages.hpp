@@ -9,17 +9,15 @@
 // and the usage text for options it cannot take (Error::BadOptions). Without a message of
 // its own an error is printed as "vorlanth: <ErrorName>". A message that does not end the
 // run is kept in the same record (warn) and printed by the window loop after an update,
-// or by main at the end.
+// or by main at the end. What the libraries hand up without stopping the run (a warning
+// code with its data) is worded here too.
 #include "base/error.hpp"
 #include "base/problem.hpp"
+#include "base/warning.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace vorlanth::play {
-struct Play;
-}
 
 namespace vorlanth {
 
@@ -64,9 +62,13 @@ std::string cannot_make_line(std::string_view folder, Error e);
 // file the user chose).
 std::string sdl_error_line(std::string_view text);
 
-// Moves the warnings that the engine and the menus kept into the run's problem record, in
-// the order they arose. The shell's loops call it after every update.
-void keep_warnings(play::Play& play, Problem& problem);
+// The line of a warning a library handed up.
+std::string warning_line(const WarningNote& note);
+
+// Words the warnings that the engine and the menus kept into the run's problem record, in
+// the order they arose, and empties their table. The shell's loops call it after every
+// update.
+void keep_warnings(Warnings& warnings, Problem& problem);
 
 // Keeps the line that ends the run in the problem record (the first one stays) and gives
 // the error to return:

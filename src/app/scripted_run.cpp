@@ -106,7 +106,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
                                     .two = two.over ? Buttons{0} : two.token.buttons,
                                     .escape = one.first && one.token.escape};
         const bool quit = play::step_play(play, input).quit;
-        keep_warnings(play, problem);
+        keep_warnings(play.game->warnings, problem);
         if (quit) break;
         --one.left;
         if (two.left > 0) --two.left;

@@ -163,7 +163,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
         input.capture_code = platform.captured.code;
     }
     const play::PlayResult result = play::step_play(play, input);
-    keep_warnings(play, run.problem);
+    keep_warnings(game.warnings, run.problem);
     save_changes(loop);
     show_warnings(run.problem);
     if (result.quit) return StepEnd::quit;

@@ -59,15 +59,4 @@ void clear_game(Game& game, uint8_t player_count, bool classic_lives, uint16_t v
     game.area_loaded = false;
 }
 
-void warn(Game& game, const char* line) {
-    if (game.warnings.count < EngineWarnings::capacity) game.warnings.lines[game.warnings.count++] = line;
-}
-
-std::string take_warnings(Game& game) {
-    std::string text;
-    for (size_t i = 0; i < game.warnings.count; ++i) text += game.warnings.lines[i];
-    game.warnings.count = 0;
-    return text;
-}
-
 }

@@ -6,6 +6,7 @@
 // The fields are in declaration order, which is also the order in which walks over the
 // state (the state hash, dumps) visit them. Every table has a fixed capacity; nothing in
 // a step allocates.
+#include "base/warning.hpp"
 #include "game/camera.hpp"
 #include "game/events.hpp"
 #include "game/object.hpp"
@@ -95,16 +96,6 @@ struct SwarmState {
     bool operator==(const SwarmState&) const = default;
 };
 
-// Warnings of the engine for the shell to show on standard error, in the order they arose.
-// Each is a constant line, so keeping one allocates nothing; a step that gives more than
-// the capacity loses the rest. They are no part of the game's state: no walk visits them
-// and clearing the Game keeps them. The shell takes them after each step.
-struct EngineWarnings {
-    static constexpr size_t capacity = 256;
-    std::array<const char*, capacity> lines{};
-    size_t count = 0;
-};
-
 struct Game {
     uint16_t area = 0;             // the current area's index in the pack
     uint16_t rows = 0;             // of the level map
@@ -166,14 +157,10 @@ struct Game {
     bool halted = false;           // the game is over for good; the step does nothing
     bool in_transition = false;    // a transition was counting down at the start of this step
     bool area_loaded = false;      // an area was loaded since the step began
-    EngineWarnings warnings;       // for the shell; not state
+    // What the engine and the menus over it hand up for the shell to show, which takes
+    // them after each update. No part of the state: no walk visits it, clearing keeps it.
+    Warnings warnings;
 };
-
-// Keeps a warning line (with its line end) for the shell.
-void warn(Game& game, const char* line);
-
-// The warnings kept so far, one after another, and none kept after.
-std::string take_warnings(Game& game);
 
 // The cell index of (column, row); both must lie inside the map.
 constexpr size_t cell_index(const Game& g, int64_t column, int64_t row) {

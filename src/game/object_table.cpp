@@ -8,7 +8,7 @@ namespace vorlanth::game {
 Object* spawn_object(Game& game, const Object& object) {
     const uint32_t serial = game.next_serial++;
     if (game.object_count >= max_objects) {
-        warn(game, objects_full_warning);
+        warn(game.warnings, Warning::objects_full);
         return nullptr;
     }
     Object& slot = game.objects[game.object_count++];

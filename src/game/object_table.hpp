@@ -8,9 +8,6 @@ namespace vorlanth::game {
 struct Game;
 struct Object;
 
-// The warning of a spawn into a full table.
-inline constexpr const char* objects_full_warning = "vorlanth: more objects at once than the engine holds: one left out\n";
-
 // Appends a copy of the template with the next serial number and gives the new object.
 // With 256 objects in the table it keeps the warning for the shell and gives null; the
 // serial number stays used.

@@ -108,11 +108,11 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     // The columns are a 16-bit count, so a map of one row holds 65,535 of them at most.
     const int64_t columns = int64_t{game.columns} + n;
     if (columns * game.rows > int64_t{max_cells} || columns > 0xFFFF || to / 16 > game.columns) {
-        warn(game, stretch_too_long_warning);
+        warn(game.warnings, Warning::stretch_too_long);
         return;
     }
     if (game.stretch_count >= max_stretches) {
-        warn(game, stretches_full_warning);
+        warn(game.warnings, Warning::stretches_full);
         return;
     }
     game.stretches[game.stretch_count++] = Stretch{to, length, from};

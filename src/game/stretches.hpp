@@ -12,10 +12,6 @@ namespace vorlanth::game {
 
 struct Game;
 
-inline constexpr const char* stretch_too_long_warning =
-    "vorlanth: a stretch longer than the engine holds does not come again\n";
-inline constexpr const char* stretches_full_warning = "vorlanth: more stretches put in than the engine holds\n";
-
 // An x of the current map (whole pixels) in the area's own coordinates, undoing the
 // stretches put in, newest first.
 int64_t area_x(const Game& game, int64_t x);
@@ -25,7 +21,7 @@ void check_stretches(Game& game, const pack::Pack& pack);
 
 // Puts in the stretch of the checkpoint at `index`: its section is copied in again right
 // after it, fresh from the area's own cells. A stretch the map cannot hold, or one more
-// than the table holds, writes its warning and changes nothing.
+// than the table holds, keeps its warning for the shell and changes nothing.
 void put_in_stretch(Game& game, const pack::Pack& pack, size_t index);
 
 }

@@ -1,6 +1,7 @@
 #include "play/menu.hpp"
 
 #include "base/error.hpp"
+#include "base/warning.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
 
@@ -234,9 +235,7 @@ void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings) {
         for (size_t player = 0; player < 2; ++player) {
             Result<Bindings> named = make_bindings(play.bindings[player]);
             if (!named) {
-                play.warnings += "vorlanth: cannot keep the keys: ";
-                play.warnings += error_name(named.error());
-                play.warnings += '\n';
+                if (play.game != nullptr) warn(play.game->warnings, Warning::keys_not_kept, named.error());
                 // What was stored before the failure still has to reach settings.zon.
                 if (player > 0) play.settings_changed = true;
                 return;

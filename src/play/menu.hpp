@@ -149,7 +149,7 @@ using MakeBindings = Result<Bindings> (*)(const BindingCodes&);
 // Copies one changed option from the working settings into the saved settings (and, for
 // the view and the lives, into the Game) and marks the settings changed. For the
 // bindings, both players' codes are named and stored, player one's first; a failure is
-// reported on standard error and stores nothing more, and the settings count as changed
+// kept as a warning for the shell and stores nothing more, and the settings count as changed
 // when player one's were stored. The codes in the Play stay in force either way.
 void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings = make_bindings_from_codes);
 

@@ -40,7 +40,6 @@ struct Play {
     Settings settings;               // the working settings; the menus change them
     Settings saved_settings;         // what settings.zon receives
     std::string_view message;        // a line under the title menu; not owned
-    std::string warnings;            // lines for standard error that the shell has yet to show
     uint64_t world_count = 0;        // valid entries of `worlds`, 0 to 64
     LevelRun run;
     std::array<uint16_t, max_worlds> worlds{};  // distinct world numbers, in order of first use

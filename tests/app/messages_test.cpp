@@ -1,10 +1,5 @@
 #include "app/messages.hpp"
-#include "game/game.hpp"
-#include "game/object_table.hpp"
-#include "play/play.hpp"
-#include "game/stretches.hpp"
-
-#include <memory>
+#include "base/warning.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,21 +67,23 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
 
-// The warnings the engine and the menus kept reach the run's problem record after the
-// update, after those it holds, in the order they arose, and once.
-TEST(Messages, KeptWarningsReachTheProblemRecordOnce) {
-    auto game = std::make_unique<game::Game>();
-    play::Play play;
-    play.game = game.get();
-    game::warn(*game, game::objects_full_warning);
-    game::warn(*game, game::stretches_full_warning);
-    play.warnings = "vorlanth: cannot keep the keys: OutOfMemory\n";
+// The warnings the engine and the menus kept reach the run's problem record worded, after
+// those it holds, in the order they arose, and once.
+TEST(Messages, KeptWarningsReachTheProblemRecordWordedOnce) {
+    Warnings warnings;
+    warn(warnings, Warning::objects_full);
+    warn(warnings, Warning::keys_not_kept, Error::OutOfMemory);
+    warn(warnings, Warning::stretch_too_long);
+    warn(warnings, Warning::stretches_full);
     Problem problem;
     warn(problem, nothing_saved_line());
-    keep_warnings(play, problem);
-    keep_warnings(play, problem);
-    EXPECT_EQ(problem.warnings, nothing_saved_line() + game::objects_full_warning + game::stretches_full_warning +
-                                    "vorlanth: cannot keep the keys: OutOfMemory\n");
+    keep_warnings(warnings, problem);
+    keep_warnings(warnings, problem);
+    EXPECT_EQ(problem.warnings, nothing_saved_line() +
+                                    "vorlanth: more objects at once than the engine holds: one left out\n"
+                                    "vorlanth: cannot keep the keys: OutOfMemory\n"
+                                    "vorlanth: a stretch longer than the engine holds does not come again\n"
+                                    "vorlanth: more stretches put in than the engine holds\n");
 }
 
 // A run without a window keeps its warnings to its end: past the bound whole lines are

@@ -182,7 +182,7 @@ TEST(BlockState, AFullObjectTableDropsFragmentsButTheBrickStillBreaks) {
     g.bumps[0] = {block_column, block_row, 2};
     g.bump_count = 1;
     count_bumps(g, h.pack());
-    EXPECT_EQ(take_warnings(g), std::string(objects_full_warning) + objects_full_warning);
+    EXPECT_EQ(testing::take_warnings(g), std::vector<Warning>(2, Warning::objects_full));
     EXPECT_EQ(g.object_count, max_objects);
     EXPECT_TRUE(has_event(g.events, Event::brick_break));
 }

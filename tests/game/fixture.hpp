@@ -44,6 +44,14 @@
 
 namespace vorlanth::game::testing {
 
+// The codes of the warnings the Game kept, in order, and none kept after.
+inline std::vector<Warning> take_warnings(Game& game) {
+    std::vector<Warning> codes;
+    for (const WarningNote& note : kept_warnings(game.warnings)) codes.push_back(note.warning);
+    game.warnings.count = 0;
+    return codes;
+}
+
 // The parameters of the built-in pack (read once).
 const params::Params& builtin_params();
 

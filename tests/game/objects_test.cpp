@@ -33,9 +33,7 @@ TEST(ObjectTable, TheTwoHundredFiftySeventhSpawnIsLeftOutWithAWarning) {
 
     EXPECT_EQ(spawn_object(*game, make_object(0, 0, Firework{})), nullptr);
     EXPECT_EQ(spawn_object(*game, make_object(0, 0, Firework{})), nullptr);
-    EXPECT_EQ(take_warnings(*game),
-              "vorlanth: more objects at once than the engine holds: one left out\n"
-              "vorlanth: more objects at once than the engine holds: one left out\n");
+    EXPECT_EQ(testing::take_warnings(*game), std::vector<Warning>(2, Warning::objects_full));
     EXPECT_EQ(game->object_count, 256);
 
     // The dropped spawns used their serial numbers.

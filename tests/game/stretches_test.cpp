@@ -45,10 +45,10 @@ void stand(Player& player, int64_t y, bool on_ground) {
 }
 
 // Judges the checkpoints with the camera at x and gives the warnings kept for the shell.
-std::string judge_at(Game& game, const pack::Pack& pack, int64_t x) {
+std::vector<Warning> judge_at(Game& game, const pack::Pack& pack, int64_t x) {
     game.camera.x = x;
     check_stretches(game, pack);
-    return take_warnings(game);
+    return testing::take_warnings(game);
 }
 
 TEST(Stretches, AreaXUndoesTheStretchesNewestFirst) {
@@ -90,7 +90,7 @@ TEST(Stretches, AMissedCheckpointWidensTheMapAndComesAgainUntilHit) {
     g.cells[cell_index(g, 2, 0)] = 0;
     g.cell_marks[cell_index(g, 5, 1)] = 7;
     stand(g.players[0], 16, false);
-    EXPECT_EQ(judge_at(g, s->pack, 48), "");
+    EXPECT_EQ(judge_at(g, s->pack, 48), std::vector<Warning>{});
 
     ASSERT_EQ(g.columns, 10);
     EXPECT_EQ(row_text(g, 0), "...?o?....");
@@ -190,11 +190,11 @@ TEST(Stretches, AGroupPutsInItsLastStretchWhenAnyCheckpointWasMissed) {
 }
 
 TEST(Stretches, WhatCannotBePutInWarnsOnceAndStaysOut) {
-    const struct { const char* name; int64_t rows, columns, from, to; uint16_t stretches; const char* warning; } cases[] = {
-        {"beyond the map", 2, 8, 32, 16 * 9, 0, stretch_too_long_warning},
-        {"more cells than the map holds", 2, 20000, 0, 16 * 16000, 0, stretch_too_long_warning},
-        {"more columns than a row holds", 1, 32768, 0, 16 * 32768, 0, stretch_too_long_warning},
-        {"a full table", 2, 8, 32, 64, max_stretches, stretches_full_warning},
+    const struct { const char* name; int64_t rows, columns, from, to; uint16_t stretches; Warning warning; } cases[] = {
+        {"beyond the map", 2, 8, 32, 16 * 9, 0, Warning::stretch_too_long},
+        {"more cells than the map holds", 2, 20000, 0, 16 * 16000, 0, Warning::stretch_too_long},
+        {"more columns than a row holds", 1, 32768, 0, 16 * 32768, 0, Warning::stretch_too_long},
+        {"a full table", 2, 8, 32, 64, max_stretches, Warning::stretches_full},
     };
     for (const auto& c : cases) {
         pack::Pack pack = testing::empty_pack();
@@ -205,8 +205,8 @@ TEST(Stretches, WhatCannotBePutInWarnsOnceAndStaysOut) {
         auto s = testing::start_session(std::move(pack));
         Game& g = *s->game;
         g.stretch_count = c.stretches;
-        EXPECT_EQ(judge_at(g, s->pack, c.from), c.warning) << c.name;
-        EXPECT_EQ(judge_at(g, s->pack, c.from + 16), "") << c.name << ": warned again";
+        EXPECT_EQ(judge_at(g, s->pack, c.from), std::vector<Warning>{c.warning}) << c.name;
+        EXPECT_EQ(judge_at(g, s->pack, c.from + 16), std::vector<Warning>{}) << c.name << ": warned again";
         EXPECT_EQ(g.columns, c.columns) << c.name;
         EXPECT_EQ(g.stretch_count, c.stretches) << c.name;
         EXPECT_TRUE(g.checkpoints[0].passed) << c.name;

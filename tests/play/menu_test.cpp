@@ -313,19 +313,20 @@ TEST(ApplyOption, BindingsStoreBothPlayersAndKeepWhatWasStoredWhenOneFails) {
         std::optional<Bindings> one;
         std::optional<Bindings> two;
         bool changed;
-        const char* message;
+        std::vector<WarningNote> warnings;
     } cases[] = {
-        {"both stored", make_bindings_from_codes, changed_names, two_names, true, ""},
+        {"both stored", make_bindings_from_codes, changed_names, two_names, true, {}},
         {"player two's fail: player one's are stored and count as a change", fails_for_player_two, changed_names,
-         std::nullopt, true, "vorlanth: cannot keep the keys: OutOfMemory\n"},
+         std::nullopt, true, {{Warning::keys_not_kept, Error::OutOfMemory}}},
         {"player one's fail: nothing stored, nothing changed", always_fails, std::nullopt, std::nullopt, false,
-         "vorlanth: cannot keep the keys: OutOfMemory\n"},
+         {{Warning::keys_not_kept, Error::OutOfMemory}}},
     };
     for (const Case& c : cases) {
         auto s = menu_session();
         s->play.bindings[0] = changed;
         play::apply_option(s->play, OptionKind::bindings, c.make);
-        EXPECT_EQ(s->play.warnings, c.message) << c.name;
+        const auto kept = kept_warnings(s->game->warnings);
+        EXPECT_EQ(std::vector<WarningNote>(kept.begin(), kept.end()), c.warnings) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings, c.one) << c.name;
         EXPECT_EQ(s->play.saved_settings.bindings_two, c.two) << c.name;
         EXPECT_EQ(s->play.settings_changed, c.changed) << c.name;
