@@ -1,9 +1,9 @@
 // Sixty seconds of the built-in pack's first area track: the sequencer, the register
 // writes and the synthesiser, step by step as the game runs them. The goal is at least
 // 600 times real time on one core (the "x_real_time" counter).
-#include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "pack/load.hpp"
+#include "pack/synth.hpp"
 #include "sound/sequencer.hpp"
 #include "sound/synth.hpp"
 
@@ -29,7 +29,7 @@ void render_area_track(benchmark::State& state) {
     constexpr int seconds = 60;
     std::array<float, 800> out;
     for (auto _ : state) {
-        sound::Synth synth = synth_for_pack(pack);
+        sound::Synth synth = pack::synth_for_pack(pack);
         sound::Sequencer seq{};
         sound::start_track(seq, *pack.sound, sound::TrackWord{.index = 0, .kind = sound::TrackKind::area});
         for (int frame = 0; frame < seconds * 60; ++frame) {

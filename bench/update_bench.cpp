@@ -5,7 +5,6 @@
 // is; the goal is at least 100, that is under 167 microseconds an update. On a machine busy
 // with other work the wall time of an update swells: x_real_time_cpu counts this thread's
 // processor time only.
-#include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
@@ -15,6 +14,7 @@
 #include "play/play.hpp"
 #include "game/step.hpp"
 #include "pack/load.hpp"
+#include "pack/synth.hpp"
 #include "sound/synth.hpp"
 
 #include <benchmark/benchmark.h>
@@ -74,7 +74,7 @@ void whole_update(benchmark::State& state) {
 
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto snapshot = std::make_unique<draw::Snapshot>();
-    sound::Synth synth = synth_for_pack(pack);
+    sound::Synth synth = pack::synth_for_pack(pack);
     std::array<float, samples_per_update> samples{};
     const draw::Blend blend{.snapshot = snapshot.get(), .fraction = 0x8000, .on = true};
 

@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
+#include "pack/synth.hpp"
 #include "sound/sequencer.hpp"
 #include "sound/trace.hpp"
 
@@ -106,13 +107,6 @@ Status written_or_stop(Status written, std::string_view path, Problem& problem) 
 
 }
 
-sound::Synth synth_for_pack(const pack::Pack& pack) {
-    std::array<std::span<const float>, sound::max_samples> samples{};
-    const size_t count = std::min(pack.samples.size(), sound::max_samples);
-    for (size_t i = 0; i < count; ++i) samples[i] = pack.samples[i].values;
-    return sound::new_synth(pack.sound ? &*pack.sound : nullptr, std::span(samples).first(count));
-}
-
 Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
                       std::optional<std::string_view> wav_path, Problem& problem) {
     if (!pack.sound) return stop(problem, no_sound_line(), Error::BadPack);
@@ -127,7 +121,7 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
     if (choice.track) sound::start_track(seq, bank, *choice.track);
     if (choice.effect) sound::queue_effect(seq, bank, *choice.effect);
 
-    sound::Synth synth = synth_for_pack(pack);
+    sound::Synth synth = pack::synth_for_pack(pack);
     // The WAV file is written as the frames are rendered, its header sized from the count.
     std::optional<fs::OutputFile> wav;
     if (wav_path) {

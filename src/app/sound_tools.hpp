@@ -1,19 +1,14 @@
 #pragma once
-// The sound tool (--sound, --wav) and the synthesiser set-up for a pack.
+// The sound tool (--sound, --wav).
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "pack/pack.hpp"
-#include "sound/synth.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace vorlanth {
-
-// A new synthesiser for the pack: its normaliser and gain, and its decoded samples (which
-// the pack keeps; the synthesiser must not outlive it).
-sound::Synth synth_for_pack(const pack::Pack& pack);
 
 // --wav holds at most this many frames: with more, the sizes of the WAV header pass 32 bits.
 inline constexpr uint32_t max_wav_frames = 2684354;

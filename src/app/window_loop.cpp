@@ -6,7 +6,6 @@
 #include "app/platform.hpp"
 #include "app/progress_file.hpp"
 #include "app/settings_file.hpp"
-#include "app/sound_tools.hpp"
 #include "app/messages.hpp"
 #include "base/message.hpp"
 #include "draw/blend.hpp"
@@ -17,6 +16,7 @@
 #include "game/game.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
+#include "pack/synth.hpp"
 #include "pack/members.hpp"
 #include "pack/pack.hpp"
 #include "sound/synth.hpp"
@@ -98,7 +98,7 @@ void open_imported(Loop& loop, std::string_view path) {
     }
     run.play = rebuild_play(run.play, run.pack, run.progress);
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
-    loop.synth = synth_for_pack(run.pack);
+    loop.synth = pack::synth_for_pack(run.pack);
 }
 
 Status apply_option(Loop& loop, play::OptionKind kind) {
@@ -178,7 +178,7 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
     if (result.players_changed) {
         if (Status s = apply_view(platform, play, run.problem); !s) return fail(s.error());
     }
-    if (result.reset_synth) loop.synth = synth_for_pack(run.pack);
+    if (result.reset_synth) loop.synth = pack::synth_for_pack(run.pack);
     if (result.game_stepped) {
         const sound::SoundQueue& queue = game.sound_queue;
         sound::apply_sound_commands(loop.synth, std::span(queue.words).first(std::min<size_t>(queue.count, queue.words.size())));
@@ -258,7 +258,7 @@ Status run_window_loop(WindowRun& run) {
     // player's choice.
     play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
 
-    Loop loop{run, *platform, {}, {}, synth_for_pack(run.pack), {}, false};
+    Loop loop{run, *platform, {}, {}, pack::synth_for_pack(run.pack), {}, false};
     if (Status s = set_volume(platform->audio, play.settings.volume, run.problem); !s) {
         stop_platform(*platform);
         return s;

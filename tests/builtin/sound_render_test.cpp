@@ -2,9 +2,9 @@
 // synthesiser: nothing reaches full scale, every sound is loud enough to hear and quiet
 // enough to leave headroom, and the effects are not drowned by the music.
 // scripts/sound-levels measures the same (and more) over whole passes of the tracks.
-#include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "pack/load.hpp"
+#include "pack/synth.hpp"
 #include "sound/sequencer.hpp"
 #include "sound/synth.hpp"
 
@@ -32,7 +32,7 @@ pack::Pack builtin_pack() {
 
 // `frames` frames of a track or an effect from a new synthesiser (which begins silent).
 std::vector<float> render(const pack::Pack& pack, sound::Sequencer seq, uint32_t frames) {
-    sound::Synth synth = synth_for_pack(pack);
+    sound::Synth synth = pack::synth_for_pack(pack);
     std::array<float, frame_samples> block;
     std::vector<float> out;
     out.reserve(frames * frame_samples);

@@ -3,7 +3,6 @@
 // and not) for thousands of steps, on the built-in pack and on packs whose rules of play
 // are drawn at random within what the loader accepts. Run under the sanitizer build, any
 // read outside a table, division by zero or other undefined behaviour stops the test.
-#include "app/sound_tools.hpp"
 #include "builtin/members.hpp"
 #include "builtin_pack.hpp"
 #include "draw/blend.hpp"
@@ -16,6 +15,7 @@
 #include "play/play.hpp"
 #include "import/params_zon.hpp"
 #include "pack/load.hpp"
+#include "pack/synth.hpp"
 #include "params/check.hpp"
 #include "sound/synth.hpp"
 
@@ -213,7 +213,7 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
 
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto snapshot = std::make_unique<draw::Snapshot>();
-    sound::Synth synth = synth_for_pack(pack);
+    sound::Synth synth = pack::synth_for_pack(pack);
     std::array<float, 800> samples{};
     Held one, two;
     uint64_t in_menu = 0;
