@@ -92,15 +92,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (two.first && g.player_count >= 2) apply_power(g.players[1], two.token);
         if (one.first && one.token.title) {
             // The title menu opens with this token's buttons already held.
-            play.screen = play::MenuScreen::title;
-            play.over_game = false;
-            play.cursor = 0;
-            play.world_choice = 0;
-            play.held = one.token.buttons;
-            play.capturing = false;
-            play.capture_action = 0;
-            play.controls_player = 0;
-            play.menu_open = true;
+            play::reset_menu(play, play::MenuScreen::title, false, one.token.buttons, true);
         }
         const play::PlayInput input{.one = one.token.buttons,
                                     .two = two.over ? Buttons{0} : two.token.buttons,
