@@ -1,9 +1,12 @@
 // Loading packs from memory: the built-in pack (goal: at most 5 ms), a pack of five areas,
 // a pack naming one area file many times, and the peak memory of reading one large ZON
-// member of 16 MiB (goal: at most 8 times its size).
+// member of 16 MiB (goal: at most 8 times its size). Loading a pack folder with one large
+// member, of 2^k - 1, 2^k + 1 and 3 * 2^k bytes up to the largest a member may have: its
+// extra peak memory (goal: at most twice the member) and its extra processor time.
 //
 // The peak counts every block that operator new hands out while a member is read, plus the
 // member's own bytes; a case whose peak passes its goal ends with an error.
+#include "base/files.hpp"
 #include "builtin/members.hpp"
 #include "pack/area.hpp"
 #include "pack/load.hpp"
@@ -13,8 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -269,5 +275,121 @@ void peak_record_of_fields(benchmark::State& state) {
     peak_of_reading<pack::PackRecord>(state, text);
 }
 BENCHMARK(peak_record_of_fields)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// The process's processor time, in nanoseconds.
+double cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// A pack folder holding the built-in pack's members, its texts.zon padded at the end with
+// comment lines to `size` bytes (0: as it is). Removed when done.
+struct PackFolder {
+    std::filesystem::path path;
+
+    explicit PackFolder(size_t size) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlanth-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+        for (const builtin::Member& m : builtin::members()) {
+            std::string bytes(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size());
+            if (m.name == "texts.zon" && size > 0) {
+                const std::string line = "// " + std::string(76, 'x') + "\n";
+                while (bytes.size() + line.size() <= size) bytes += line;
+                const size_t rest = size - bytes.size();
+                bytes += rest >= 3 ? "//" + std::string(rest - 3, 'x') + "\n" : std::string(rest, '\n');
+            }
+            std::ofstream(path / std::string(m.name), std::ios::binary) << bytes;
+        }
+    }
+    ~PackFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    PackFolder(const PackFolder&) = delete;
+    PackFolder& operator=(const PackFolder&) = delete;
+};
+
+// What `cat` does with the pack's files: each read through one buffer of 128 KiB.
+void read_as_cat(const std::filesystem::path& folder) {
+    static std::vector<unsigned char> buffer(128 * 1024);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        Result<fs::File> file = fs::open_file(fs::cwd(), entry.path().string());
+        if (!file) continue;
+        while (true) {
+            Result<size_t> n = fs::read_some(*file, buffer);
+            if (!n || *n == 0) break;
+        }
+    }
+}
+
+// Loads the pack folder and gives the peak of operator new's live bytes while it loads.
+size_t peak_of_loading(const std::filesystem::path& folder, benchmark::State& state) {
+    Result<fs::Dir> dir = fs::open_dir(fs::cwd(), folder.string());
+    if (!dir) {
+        state.SkipWithError("cannot open the pack folder");
+        return 0;
+    }
+    heap.live = 0;
+    heap.peak = 0;
+    heap.counting = true;
+    {
+        Problem problem;
+        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*dir, problem));
+        if (!loaded) state.SkipWithError(problem.text.c_str());
+        benchmark::DoNotOptimize(loaded);
+    }
+    heap.counting = false;
+    return heap.peak;
+}
+
+// A pack folder whose texts.zon has the given size, against the same pack with its own
+// texts.zon: the load's extra peak per byte of the member (goal: at most 2) and its extra
+// processor time, beside the time of reading the large pack's files as `cat` does. The
+// benchmark's time is the large pack's load.
+//
+// Blocks of 1 MiB and more come fresh from the system at each load, as in a program that
+// loads once: glibc's adaptive threshold would keep a block that one load freed and hand it
+// to the next with its pages already in place. (On a virtual machine a fresh page can cost
+// tens of microseconds; `cat` reuses one buffer.)
+void load_large_member(benchmark::State& state) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    const auto size = static_cast<size_t>(state.range(0));
+    const PackFolder plain(0);
+    const PackFolder large(size);
+    double load_ns = 0, plain_ns = 0, cat_ns = 0;
+    size_t peak = 0, plain_peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double start = cpu_ns();
+        read_as_cat(large.path);
+        cat_ns += cpu_ns() - start;
+        start = cpu_ns();
+        plain_peak = std::max(plain_peak, peak_of_loading(plain.path, state));
+        plain_ns += cpu_ns() - start;
+        state.ResumeTiming();
+        start = cpu_ns();
+        peak = std::max(peak, peak_of_loading(large.path, state));
+        load_ns += cpu_ns() - start;
+    }
+    const double extra_peak = peak > plain_peak ? static_cast<double>(peak - plain_peak) : 0;
+    state.counters["member_bytes"] = static_cast<double>(size);
+    state.counters["extra_peak_per_byte"] = extra_peak / static_cast<double>(size);
+    state.counters["extra_cpu_ms"] = (load_ns - plain_ns) / static_cast<double>(state.iterations()) / 1e6;
+    state.counters["cat_cpu_ms"] = cat_ns / static_cast<double>(state.iterations()) / 1e6;
+    if (extra_peak > 2.0 * static_cast<double>(size)) {
+        const std::string why = "loading the member took " + std::to_string(extra_peak / static_cast<double>(size)) +
+                                " times its size more, more than 2";
+        state.SkipWithError(why.c_str());
+    }
+}
+BENCHMARK(load_large_member)
+    ->Arg((1 << 12) - 1)->Arg((1 << 12) + 1)->Arg(3 << 12)
+    ->Arg((1 << 16) - 1)->Arg((1 << 16) + 1)->Arg(3 << 16)
+    ->Arg((1 << 20) - 1)->Arg((1 << 20) + 1)->Arg(3 << 20)
+    ->Arg((1 << 24) - 1)->Arg((1 << 24) + 1)->Arg(3 << 24)
+    ->Arg((1 << 26) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }

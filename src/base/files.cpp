@@ -2,6 +2,7 @@
 
 #include "base/unfinished.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -68,22 +69,22 @@ std::string temporary_name() {
 
 namespace {
 
-// read_to_end without its catch: the buffer grows as the file is read.
-Result<std::vector<unsigned char>> read_to_end_growing(const File& file, size_t limit) {
-    std::vector<unsigned char> bytes;
+// read_to_end without its catch. The first block is the size the file reports and one
+// byte more, so that the read that finds the end needs no more room: a file that does not
+// change while it is read is read into that one block (ReadBytes: without filling it
+// first). A file that grew, or reports no size, doubles the block, up to the limit.
+template <class Bytes>
+Result<Bytes> read_to_end_growing(const File& file, size_t limit) {
+    Bytes bytes;
     struct stat st {};
-    if (::fstat(file.handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        // The size is only a hint (the file may change while it is read).
-        size_t hint = static_cast<size_t>(st.st_size) + 1;
-        bytes.reserve(hint < limit ? hint : limit);
-    }
+    const bool sized = ::fstat(file.handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const size_t first = sized ? static_cast<size_t>(st.st_size) + 1 : 4096;
     size_t used = 0;
     for (;;) {
         if (used >= limit) return fail(Error::StreamTooLong);
         if (bytes.size() == used) {
-            size_t grow = bytes.size() < 4096 ? 4096 : bytes.size();
-            size_t room = limit - used;
-            bytes.resize(used + (grow < room ? grow : room));
+            const size_t want = used == 0 ? first : used + std::max(used, size_t{4096});
+            bytes.resize(std::min(want, limit));
         }
         auto n = read_some(file, std::span(bytes).subspan(used));
         if (!n) return fail(n.error());
@@ -226,19 +227,26 @@ Status sync_file(const File& file) {
     return {};
 }
 
-Result<std::vector<unsigned char>> read_to_end(const File& file, size_t limit) {
+template <class Bytes>
+Result<Bytes> read_to_end(const File& file, size_t limit) {
     try {
-        return read_to_end_growing(file, limit);
+        return read_to_end_growing<Bytes>(file, limit);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
 }
 
-Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit) {
+template <class Bytes>
+Result<Bytes> read_file(const Dir& at, std::string_view path, size_t limit) {
     auto file = open_file(at, path);
     if (!file) return fail(file.error());
-    return read_to_end(*file, limit);
+    return read_to_end<Bytes>(*file, limit);
 }
+
+template Result<std::vector<unsigned char>> read_to_end(const File&, size_t);
+template Result<ReadBytes> read_to_end(const File&, size_t);
+template Result<std::vector<unsigned char>> read_file(const Dir&, std::string_view, size_t);
+template Result<ReadBytes> read_file(const Dir&, std::string_view, size_t);
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include "base/error.hpp"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlanth::fs {
@@ -87,13 +90,42 @@ Result<size_t> read_some(const File& file, std::span<unsigned char> out);
 Status write_all(const File& file, std::span<const unsigned char> bytes);
 Status sync_file(const File& file);
 
-// The whole rest of an open file. Reading stops with StreamTooLong as soon as `limit`
-// bytes have been read: a file of exactly `limit` bytes is refused, one byte shorter
-// is read whole. OutOfMemory when the buffer cannot grow.
-Result<std::vector<unsigned char>> read_to_end(const File& file, size_t limit);
+// An allocator that leaves the bytes of a growing vector as they are, so that bytes a
+// read is about to write are not zero-filled first.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+};
+
+// Bytes read from a file into a block of their own size (large files: a pack's members).
+using ReadBytes = std::vector<unsigned char, UnfilledAllocator<unsigned char>>;
+
+// The whole rest of an open file, as a std::vector or as ReadBytes. Reading stops with
+// StreamTooLong as soon as `limit` bytes have been read: a file of exactly `limit` bytes
+// is refused, one byte shorter is read whole. The buffer is allocated once, one byte
+// longer than the size the file reports (at most `limit`); it grows only when the file
+// turns out longer than that. OutOfMemory when the buffer cannot be had.
+template <class Bytes = std::vector<unsigned char>>
+Result<Bytes> read_to_end(const File& file, size_t limit);
 
 // open_file and read_to_end in one.
-Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit);
+template <class Bytes = std::vector<unsigned char>>
+Result<Bytes> read_file(const Dir& at, std::string_view path, size_t limit);
+
+extern template Result<std::vector<unsigned char>> read_to_end(const File&, size_t);
+extern template Result<ReadBytes> read_to_end(const File&, size_t);
+extern template Result<std::vector<unsigned char>> read_file(const Dir&, std::string_view, size_t);
+extern template Result<ReadBytes> read_file(const Dir&, std::string_view, size_t);
 
 // What tells one version of a file from another: its device, its inode, its size and the
 // time it was last written. `exists` is false when there is no file of that name;

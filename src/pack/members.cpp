@@ -78,7 +78,7 @@ Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view 
         if (file && source.read_files) {
             if (Result<fs::FileId> id = fs::file_id(*file)) source.read_files->push_back(*id);
         }
-        Result<std::vector<unsigned char>> r = file ? fs::read_to_end(*file, member_size_limit) : fail(file.error());
+        Result<fs::ReadBytes> r = file ? fs::read_to_end<fs::ReadBytes>(*file, member_size_limit) : fail(file.error());
         if (r) {
             m.owned = std::move(*r);
             return m;

@@ -50,7 +50,7 @@ PackSource source_of_folder(const fs::Dir& folder, Problem& problem);
 // A member's bytes: borrowed from a table, or owned when read from a folder.
 struct MemberBytes {
     std::span<const uint8_t> borrowed;
-    std::vector<unsigned char> owned;
+    fs::ReadBytes owned;
     bool is_owned = false;
 
     std::span<const uint8_t> bytes() const {

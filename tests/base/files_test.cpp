@@ -61,6 +61,38 @@ TEST(Files, ReadLimitRefusesAFileOfExactlyTheLimit) {
     }
 }
 
+// A file longer than the size it reports grows the buffer as it is read, under the same
+// limit: a pipe reports none. Both kinds of buffer hold the bytes in order.
+TEST(Files, ReadGrowsPastTheReportedSizeUpToTheLimit) {
+    struct Case {
+        size_t size;
+        size_t limit;
+        bool read;
+    };
+    for (Case c : {Case{0, 1, true}, Case{4096, 4097, true}, Case{4097, 4097, false}, Case{10000, 10001, true},
+                   Case{10000, 10000, false}, Case{10000, 5000, false}}) {
+        std::string text(c.size, '\0');
+        for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 % 251);
+        const auto check = [&]<class Bytes>() {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            ::close(ends[1]);
+            const File reading(ends[0]);
+            Result<Bytes> bytes = read_to_end<Bytes>(reading, c.limit);
+            if (c.read) {
+                ASSERT_TRUE(bytes) << c.size << " of " << c.limit;
+                EXPECT_EQ(std::string(bytes->begin(), bytes->end()), text) << c.size;
+            } else {
+                ASSERT_FALSE(bytes) << c.size << " of " << c.limit;
+                EXPECT_EQ(bytes.error(), Error::StreamTooLong);
+            }
+        };
+        check.template operator()<std::vector<unsigned char>>();
+        check.template operator()<ReadBytes>();
+    }
+}
+
 TEST(Files, OpenAndReadFailuresAreErrorValues) {
     TempFolder t;
     stdfs::create_directory(t.path / "sub");

@@ -1,4 +1,5 @@
 #include "temp_folder.hpp"
+#include "pack/heap_hook.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_files.hpp"
 
@@ -14,6 +15,7 @@ namespace vorlanth::pack {
 namespace {
 
 using testing::MemberTable;
+using testing::heap_hook;
 
 TEST(PlainFileName, RefusesPathsEmptyNamesAndDoubleStops) {
     struct Row {
@@ -143,6 +145,33 @@ TEST(PackMember, SixtyFourMebibyteMemberIsRefused) {
     EXPECT_EQ(fits->bytes().size(), limit - 1);
     EXPECT_FALSE(read_pack_member(source, "big"));
     EXPECT_EQ(problem.text, "big: cannot read it (StreamTooLong)");
+}
+
+// A member of a folder is read into one block of its own size and the byte that finds the
+// end, whatever its size: the read holds no more than the member and a page.
+TEST(PackMember, FolderMemberIsReadIntoOneBlockOfItsSize) {
+    TempFolder dir;
+    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), dir.path.string());
+    ASSERT_TRUE(folder);
+    Problem problem;
+    const PackSource source = source_of_folder(*folder, problem);
+    for (size_t size : {size_t{1}, size_t{4095}, size_t{4097}, size_t{3} << 12, (size_t{1} << 20) - 1,
+                        (size_t{1} << 20) + 1, size_t{3} << 20}) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 % 251);
+        dir.write("m", text);
+        const size_t before = heap_hook.live_bytes;
+        heap_hook.peak_bytes = before;
+        heap_hook.count = 0;
+        heap_hook.fail_at = 0;
+        heap_hook.armed = true;
+        Result<MemberBytes> m = read_pack_member(source, "m");
+        heap_hook.armed = false;
+        ASSERT_TRUE(m) << problem.text;
+        EXPECT_EQ(m->text(), text) << size;
+        EXPECT_EQ(heap_hook.count, 1) << size;
+        EXPECT_LE(heap_hook.peak_bytes - before, size + 4096 + 32) << size;
+    }
 }
 
 TEST(Reporters, ZonErrorCountsLinesAndColumnsInBytesAndEndsWithALineFeed) {
