@@ -10,7 +10,10 @@
 #include "pack/pack.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
+#include <cstdint>
 #include <cstdlib>
 
 namespace vorlanth::game {
@@ -68,6 +71,21 @@ bool meets_enemies(const Game& game, const ViewWindow& view, const Object& objec
     if (x < view.x || x + 16 > last_column(view)) return false;
     return !is_object_frozen(game, object);
 }
+
+// A set of object slots, visited in increasing order.
+struct SlotSet {
+    std::array<uint64_t, max_objects / 64> words{};
+
+    void add(size_t slot) { words[slot / 64] |= uint64_t{1} << (slot % 64); }
+
+    template <class Visit>
+    void for_each(Visit visit) const {
+        for (size_t w = 0; w < words.size(); ++w) {
+            for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                visit(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        }
+    }
+};
 
 }
 
@@ -304,27 +322,65 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
     const ViewWindow view = compute_view_window(game, pack);
     const auto& boxes = pack.params.boxes;
     std::bitset<max_objects> taking_part;
-    for (size_t i = 0; i < game.object_count; ++i) taking_part[i] = meets_enemies(game, view, game.objects[i]);
+    // Each taking part's box where it stood at the start of the update: the pass moves no
+    // one there, so which pairs overlap is known before any of them meets.
+    struct Extent {
+        int64_t left, right, top, bottom;
+    };
+    struct Taker {
+        int64_t left;
+        size_t slot;
+    };
+    std::array<Extent, max_objects> extents;
+    std::array<const Box*, max_objects> box;
+    std::array<Taker, max_objects> takers;
+    size_t taker_count = 0;
+    for (size_t i = 0; i < game.object_count; ++i) {
+        const Object& object = game.objects[i];
+        taking_part[i] = meets_enemies(game, view, object);
+        if (!taking_part[i]) continue;
+        box[i] = &object_box(boxes, kind_of(object));
+        const int64_t x = whole_pixels(object.prev_x) + box[i]->x;
+        const int64_t y = whole_pixels(object.prev_y) + box[i]->y;
+        extents[i] = {x, x + box[i]->w, y, y + box[i]->h};
+        takers[taker_count++] = {x, i};
+    }
+
+    // The pairs whose boxes overlap, found along the x axis: sorted by the left edge, an
+    // enemy can overlap only those after it whose left edge is left of its right edge.
+    // near[b] holds the earlier slots a that overlap slot b, so that the pairs below meet
+    // in the order of a pass over every pair, b by b and a by a, while the many that
+    // cannot touch cost nothing.
+    std::sort(takers.begin(), takers.begin() + static_cast<ptrdiff_t>(taker_count),
+              [](const Taker& i, const Taker& j) { return i.left < j.left; });
+    std::array<SlotSet, max_objects> near{};
+    for (size_t t = 0; t < taker_count; ++t) {
+        const size_t i = takers[t].slot;
+        const Extent& e = extents[i];
+        for (size_t u = t + 1; u < taker_count && takers[u].left < e.right; ++u) {
+            const size_t j = takers[u].slot;
+            const Extent& f = extents[j];
+            if (!(e.left < f.right && e.top < f.bottom && f.top < e.bottom)) continue;
+            if (i < j) near[j].add(i);
+            else near[i].add(j);
+        }
+    }
 
     for (size_t b = 0; b < game.object_count; ++b) {
         if (!taking_part[b]) continue;
-        for (size_t a = 0; a < b; ++a) {
-            if (!taking_part[a]) continue;
+        near[b].for_each([&](size_t a) {
             Object& first = game.objects[a];
             Object& second = game.objects[b];
             // An enemy knocked off earlier in this pass meets nothing more: it is flying off
             // the level, so a walker it still overlaps must not turn it back mid-flight, and a
             // second shell must not beat it again and pay for it twice.
-            if (enemy_part(first)->beaten || enemy_part(second)->beaten) continue;
-            const Box& box_a = object_box(boxes, kind_of(first));
-            const Box& box_b = object_box(boxes, kind_of(second));
-            const Point at_a{whole_pixels(first.prev_x), whole_pixels(first.prev_y)};
-            const Point at_b{whole_pixels(second.prev_x), whole_pixels(second.prev_y)};
-            if (!boxes_overlap(at_a, box_a, at_b, box_b)) continue;
+            if (enemy_part(first)->beaten || enemy_part(second)->beaten) return;
+            const Box& box_a = *box[a];
+            const Box& box_b = *box[b];
             // Two that met in the last pass where they stood then have already reacted.
             const auto& met_a = enemy_part(first)->contact;
             const auto& met_b = enemy_part(second)->contact;
-            if (met_a && met_b && boxes_overlap({met_a->x, met_a->y}, box_a, {met_b->x, met_b->y}, box_b)) continue;
+            if (met_a && met_b && boxes_overlap({met_a->x, met_a->y}, box_a, {met_b->x, met_b->y}, box_b)) return;
 
             if (is_moving_shell(first)) {
                 const bool both = is_moving_shell(second);
@@ -336,7 +392,7 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
                 if (turns_at_enemies(first)) first.dx = -first.dx;
                 if (turns_at_enemies(second)) second.dx = -second.dx;
             }
-        }
+        });
     }
 
     for (size_t i = 0; i < game.object_count; ++i) {

@@ -1,10 +1,13 @@
 #include "game/blocks.hpp"
 #include "game/enemy_fixture.hpp"
+#include "game/visit.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vorlanth::game {
 namespace {
@@ -509,6 +512,77 @@ TEST(CollideEnemies, AnEnemyKnockedEarlierInThePassMeetsNothingMore) {
         EXPECT_FALSE(enemy_part(behind)->beaten) << c.what;
         EXPECT_EQ(popups(g).size(), 1u) << c.what;
     }
+}
+
+// A 64-bit FNV-1a of everything a walk of the state visits, with the kinds of unions, the
+// presence of optionals and the sizes of lists.
+struct Fold : StateVisitor<Fold> {
+    uint64_t hash = 14695981039346656037ull;
+    void mix(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (v >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void leaf(std::string_view, T value) { mix(static_cast<uint64_t>(value)); }
+    void begin_list(std::string_view, size_t size) { mix(size); }
+    void begin_optional(std::string_view, bool present) { mix(present); }
+    void begin_union(std::string_view, size_t kind) { mix(kind); }
+};
+
+// A crowd of 200 enemies of every kind that meets others, drawn at random (with a fixed
+// seed) across the view's columns and six close rows, many overlapping, some with the
+// contact point of an earlier meeting; then passes between which each moves by its speed.
+// The shells' popups fill the table by the third pass. The state after each pass is the one
+// of meeting pair by pair, each slot against every earlier slot, in slot order: the digests
+// are those of the pass that tested every pair.
+TEST(CollideEnemies, ACrowdMeetsAsItDidPairByPair) {
+    auto s = enemy_session();
+    Game& g = *s->game;
+    uint64_t seed = 56;
+    const auto draw = [&](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int64_t>((seed >> 33) % n);
+    };
+    for (int i = 0; i < 200; ++i) {
+        const int64_t x = draw(252) - 4;  // a few across the view's edges
+        const int64_t y = enemy_y - 6 * draw(6);
+        const Fixed dx = draw(2) == 0 ? from_pixels(1) : -from_pixels(1);
+        ShellWalker shell;
+        Prickler prickler;
+        Walker walker;
+        Bullet bullet;
+        Object* o = nullptr;
+        switch (draw(16)) {
+        case 0: shell.shell = ShellState::moving; o = &put(g, x, y, shell, 6 * dx); break;
+        case 1: shell.shell = ShellState::resting; o = &put(g, x, y, shell, dx); break;
+        case 2: case 3: o = &put(g, x, y, shell, dx); break;
+        case 4: prickler.egg = true; o = &put(g, x, y, prickler, dx); break;
+        case 5: case 6: o = &put(g, x, y, prickler, dx); break;
+        case 7: o = &put(g, x, y, Lobber{}, dx); break;
+        case 8: bullet.swarm = true; o = &put(g, x, y, bullet, dx); break;
+        case 9: walker.flat = 2; o = &put(g, x, y, walker, dx); break;
+        default: o = &put(g, x, y, walker, dx); break;
+        }
+        if (draw(4) == 0) enemy_part(*o)->contact = ContactPoint{x + draw(5) - 2, y};
+    }
+    std::vector<uint64_t> digests;
+    for (int pass = 0; pass < 8; ++pass) {
+        collide_enemies(g, s->pack);
+        Fold fold;
+        fold.field("", g);
+        digests.push_back(fold.hash);
+        for (Object& o : live_objects(g)) {
+            o.prev_x += o.dx;
+            o.prev_y += o.dy;
+        }
+    }
+    const std::vector<uint64_t> expected{
+        0x46787b42e6a64dfcull, 0xf2f98cab8a99fee9ull, 0x1b762e445f1f9881ull, 0x4f1e7f961cf1a500ull,
+        0xd747ec83cd540d7dull, 0xe435774fda0e3a8aull, 0x0a727ab9e865343aull, 0x34f52787dada406aull,
+    };
+    EXPECT_EQ(digests, expected);
 }
 
 TEST(CollideEnemies, AFrozenEnemyKeepsItsContact) {
