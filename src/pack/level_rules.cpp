@@ -12,56 +12,53 @@ std::unexpected<Error> problem(const PackSource& source, const std::string& mess
     return report_file_problem(source, "pack.zon", message);
 }
 
-std::string n(uint64_t v) { return decimal(v); }
-std::string i(int64_t v) { return decimal(v); }
-
 std::unexpected<Error> report_midpoint_outside(const PackSource& s, int64_t x, uint16_t area) {
-    return problem(s, "a midpoint at X " + i(x) + ", outside area " + n(area));
+    return problem(s, "a midpoint at X " + decimal(x) + ", outside area " + decimal(area));
 }
 std::unexpected<Error> report_end_room_outside(const PackSource& s, int64_t x, uint16_t area) {
-    return problem(s, "an end room at X " + i(x) + ", outside area " + n(area));
+    return problem(s, "an end room at X " + decimal(x) + ", outside area " + decimal(area));
 }
 std::unexpected<Error> report_bad_slow_share(const PackSource& s, int64_t num, int64_t den) {
-    return problem(s, "a slow share of " + i(num) + "/" + i(den));
+    return problem(s, "a slow share of " + decimal(num) + "/" + decimal(den));
 }
 std::unexpected<Error> report_axe_without_end_room(const PackSource& s, uint64_t area) {
-    return problem(s, "area " + n(area) + " has an axe, the level has no end_room_x");
+    return problem(s, "area " + decimal(area) + " has an axe, the level has no end_room_x");
 }
 std::unexpected<Error> report_too_many_end_lines(const PackSource& s, uint64_t count) {
-    return problem(s, n(count) + " end_messages lines, more than 32");
+    return problem(s, decimal(count) + " end_messages lines, more than 32");
 }
 std::unexpected<Error> report_victory_line_missing(const PackSource& s, uint16_t victory, uint64_t count) {
-    return problem(s, "end_messages.victory " + n(victory) + ", " + n(count) + " lines");
+    return problem(s, "end_messages.victory " + decimal(victory) + ", " + decimal(count) + " lines");
 }
 std::unexpected<Error> report_end_line_after_end(const PackSource& s, uint32_t at, uint32_t end_at) {
-    return problem(s, "an end_messages line at frame " + n(at) + ", after end_at " + n(end_at));
+    return problem(s, "an end_messages line at frame " + decimal(at) + ", after end_at " + decimal(end_at));
 }
 std::unexpected<Error> report_link_bad_area(const PackSource& s, uint16_t area, uint16_t to) {
-    return problem(s, "a link from area " + n(area) + " to area " + n(to));
+    return problem(s, "a link from area " + decimal(area) + " to area " + decimal(to));
 }
 std::unexpected<Error> report_link_from_outside(const PackSource& s, int64_t from, uint16_t area) {
-    return problem(s, "a link from X " + i(from) + ", outside area " + n(area));
+    return problem(s, "a link from X " + decimal(from) + ", outside area " + decimal(area));
 }
 std::unexpected<Error> report_link_to_outside(const PackSource& s, int64_t entry_x, uint16_t to) {
-    return problem(s, "a link to X " + i(entry_x) + ", outside area " + n(to));
+    return problem(s, "a link to X " + decimal(entry_x) + ", outside area " + decimal(to));
 }
 std::unexpected<Error> report_links_out_of_order(const PackSource& s, uint16_t area) {
-    return problem(s, "links of area " + n(area) + " out of order");
+    return problem(s, "links of area " + decimal(area) + " out of order");
 }
 std::unexpected<Error> report_fall_link_not_at_start(const PackSource& s, uint16_t area, int64_t from) {
-    return problem(s, "a fall link of area " + n(area) + " from " + i(from) + ", not 0");
+    return problem(s, "a fall link of area " + decimal(area) + " from " + decimal(from) + ", not 0");
 }
 std::unexpected<Error> report_second_fall_link(const PackSource& s, uint16_t area) {
-    return problem(s, "area " + n(area) + " has a fall link and another");
+    return problem(s, "area " + decimal(area) + " has a fall link and another");
 }
 std::unexpected<Error> report_unreached_link(const PackSource& s, uint16_t area) {
-    return problem(s, "a link out of area " + n(area) + ", never reached");
+    return problem(s, "a link out of area " + decimal(area) + ", never reached");
 }
 std::unexpected<Error> report_short_change_frames(const PackSource& s, int64_t from, uint32_t frames) {
-    return problem(s, "a link from X " + i(from) + " with change frames " + n(frames) + ", less than 2");
+    return problem(s, "a link from X " + decimal(from) + " with change frames " + decimal(frames) + ", less than 2");
 }
 std::unexpected<Error> report_side_pipe_without_change_frames(const PackSource& s, int64_t from) {
-    return problem(s, "a side pipe's link from X " + i(from) + " without change frames");
+    return problem(s, "a side pipe's link from X " + decimal(from) + " without change frames");
 }
 
 int64_t width_of(const Area& area) { return 16 * static_cast<int64_t>(area.grid.column_count); }
@@ -87,17 +84,17 @@ Status check_level(const PackSource& source, const PackRecord& record, std::span
 
     for (size_t e = 0; e < level.areas.size(); ++e) {
         const uint16_t a = level.areas[e];
-        if (a >= area_total) return problem(source, "a level names area " + n(a));
+        if (a >= area_total) return problem(source, "a level names area " + decimal(a));
         const Area& area = areas[a];
         if (area.lead_in && e + 1 == level.areas.size())
-            return problem(source, "lead-in area " + n(a) + " ends its level");
+            return problem(source, "lead-in area " + decimal(a) + " ends its level");
         if (area.lead_in && std::none_of(level.links.begin(), level.links.end(),
                                          [&](const Link& l) { return l.area == a; }))
-            return problem(source, "lead-in area " + n(a) + " has no link");
+            return problem(source, "lead-in area " + decimal(a) + " has no link");
         if (area.warp_zone) {
             for (const WarpPipe& pipe : area.warp_zone->pipes) {
                 if (pipe.world && !any_level_of_world(record, *pipe.world))
-                    return problem(source, "area " + n(a) + ": a warp to world " + n(*pipe.world));
+                    return problem(source, "area " + decimal(a) + ": a warp to world " + decimal(*pipe.world));
             }
         }
     }
