@@ -23,7 +23,7 @@ void start_in_area(play::Play& play, uint16_t area) {
             if (a == area) g.level = static_cast<uint16_t>(i);
     }
     g.lives = pack.params.flow.start_lives;
-    game::load_area(g, pack, area, 0, game::EntryKind::start, false);
+    game::load_area(g, pack, area, 0, game::EntryKind::start, game::CameraHold::free);
     play::begin_level_run(play);
 }
 

@@ -130,16 +130,19 @@ void drop_bullet(const pack::Pack& pack, Object& object, const Bullet& bullet) {
     object.dy = std::min(object.dy + fraction_to_fixed(drop.gravity), fraction_to_fixed(drop.max));
 }
 
+// Whether a jump may pass through blocks the long way.
+enum class LongPass : uint8_t { no, allowed };
+
 // A lobber starts a jump with the given speed; the long pass through blocks may come only
 // in a hard run, when the jump allows it and the chance says so.
 void start_lobber_jump(Game& game, const pack::Pack& pack, Object& object, Lobber& lobber, const Fraction& speed,
-                       bool long_pass) {
+                       LongPass long_pass) {
     const auto& lobbers = pack.params.lobbers;
     const int64_t x = whole_pixels(object.x);
     lobber.jump_wait = draw_in_range(game.random, draw::lobber_jump_wait, x, lobbers.lobber_jump.from,
                                      std::max(lobbers.lobber_jump.from, lobbers.lobber_jump.to));
     lobber.pass_through = lobbers.jump_through;
-    if (is_hard_run(game, pack) && long_pass &&
+    if (is_hard_run(game, pack) && long_pass == LongPass::allowed &&
         draw_chance(game.random, draw::lobber_long_pass, x, lobbers.long_pass_chance))
         lobber.pass_through = lobbers.hard_jump_through;
     lobber.enemy.on_ground = false;
@@ -151,13 +154,13 @@ void choose_lobber_jump(Game& game, const pack::Pack& pack, Object& object, Lobb
     const auto& lobbers = pack.params.lobbers;
     const int64_t y = whole_pixels(object.y);
     if (y > lobbers.lobber_levels.high_below) {
-        start_lobber_jump(game, pack, object, lobber, lobbers.jump_high, false);
+        start_lobber_jump(game, pack, object, lobber, lobbers.jump_high, LongPass::no);
     } else if (y < lobbers.lobber_levels.low_above) {
-        start_lobber_jump(game, pack, object, lobber, lobbers.jump_low, true);
+        start_lobber_jump(game, pack, object, lobber, lobbers.jump_low, LongPass::allowed);
     } else {
         const bool high = draw_chance(game.random, draw::lobber_high_jump, whole_pixels(object.x),
                                       lobbers.lobber_high_chance);
-        start_lobber_jump(game, pack, object, lobber, high ? lobbers.jump_high : lobbers.jump_low, false);
+        start_lobber_jump(game, pack, object, lobber, high ? lobbers.jump_high : lobbers.jump_low, LongPass::no);
     }
 }
 
@@ -402,7 +405,7 @@ void update_lobber(Game& game, const pack::Pack& pack, Object& object) {
 
     if (lobber.enemy.on_ground && !was_on_ground && facing_wall(game, pack, object)) {
         // Landed against a wall: up at once.
-        start_lobber_jump(game, pack, object, lobber, lobbers.jump_high, false);
+        start_lobber_jump(game, pack, object, lobber, lobbers.jump_high, LongPass::no);
     } else if (lobber.jump_wait == 0 && lobber.enemy.on_ground) {
         choose_lobber_jump(game, pack, object, lobber);
     } else {

@@ -2,15 +2,15 @@
 
 namespace vorlanth::game {
 
-void clear_game(Game& game, uint8_t player_count, bool classic_lives, uint16_t view_width, bool expert) {
+void clear_game(Game& game, const ClearedGame& start) {
     game.area = 0;
     game.rows = 0;
     game.columns = 0;
     // cells and cell_marks are left: the next area load fills the part in use.
     game.camera = Camera{};
-    game.view_width = view_width;
+    game.view_width = start.view_width;
     game.players.fill(Player{});
-    game.player_count = player_count;
+    game.player_count = start.player_count;
     game.out_counter = 0;
     game.objects.fill(Object{});
     game.object_count = 0;
@@ -38,11 +38,11 @@ void clear_game(Game& game, uint8_t player_count, bool classic_lives, uint16_t v
     game.coins = 0;
     game.lives = 0;
     game.level = 0;
-    game.expert = expert;
+    game.expert = start.expert;
     game.clock.reset();
     game.clock_tick.reset();
     game.midpoint_reached = false;
-    game.classic_lives = classic_lives;
+    game.classic_lives = start.classic_lives;
     game.bonus_block = true;
     game.area_coins = 0;
     game.seen.reset();

@@ -177,9 +177,14 @@ inline std::span<Object> live_objects(Game& g) { return {g.objects.data(), g.obj
 inline std::span<const Object> live_objects(const Game& g) { return {g.objects.data(), g.object_count}; }
 
 // Puts the Game into its cleared state: everything as a fresh record but the level map and
-// its cell marks, which the next area load fills. The caller's values: the player count,
-// classic lives, the view width and the expert run.
-void clear_game(Game& game, uint8_t player_count, bool classic_lives, uint16_t view_width, bool expert);
+// its cell marks, which the next area load fills, and the caller's values.
+struct ClearedGame {
+    uint8_t player_count = 1;
+    bool classic_lives = false;
+    uint16_t view_width = 0;
+    bool expert = false;
+};
+void clear_game(Game& game, const ClearedGame& start);
 
 template <class V> void state_fields(V& v, const Bump& r) {
     v.field("column", r.column); v.field("row", r.row); v.field("countdown", r.countdown);

@@ -66,19 +66,22 @@ void spawn_bridge(Game& game, const pack::Pack& pack) {
 void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const NewGame& how) {
     // A level beyond the pack's levels starts the game at its first level.
     if (level >= pack.levels.size()) level = 0;
-    clear_game(game, how.players, how.classic_lives, how.view_width, how.expert);
+    clear_game(game, {.player_count = how.players,
+                      .classic_lives = how.classic_lives,
+                      .view_width = how.view_width,
+                      .expert = how.expert});
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) game.players[i].presence = Presence::in_play;
     game.lives = pack.params.flow.start_lives;
     game.bonus_block = true;
     game.level = level;
     game.midpoint_reached = false;
-    enter_level(game, pack, false);
+    enter_level(game, pack, LevelEntry::anew);
 }
 
-void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {
+void enter_level(Game& game, const pack::Pack& pack, LevelEntry how) {
     if (game.level >= pack.levels.size()) return;
     game.time_up = false;
-    if (after_lost_life) {
+    if (how == LevelEntry::after_lost_life) {
         for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
             Player& p = game.players[i];
             if (p.presence != Presence::falling_through && p.presence != Presence::held) p.power = Power::small;
@@ -94,7 +97,7 @@ void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {
     } else {
         area = level.areas.front();
         // After a lost life a lead-in area is skipped: the level begins where its link leads.
-        if (after_lost_life && pack.areas[area].lead_in) {
+        if (how == LevelEntry::after_lost_life && pack.areas[area].lead_in) {
             const auto link = std::find_if(level.links.begin(), level.links.end(),
                                            [&](const pack::Link& l) { return l.area == area; });
             if (link != level.links.end()) {
@@ -103,10 +106,10 @@ void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life) {
             }
         }
     }
-    load_area(game, pack, area, x, EntryKind::start, false);
+    load_area(game, pack, area, x, EntryKind::start, CameraHold::free);
 }
 
-void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t x, EntryKind entry, bool holds_camera) {
+void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t x, EntryKind entry, CameraHold camera) {
     const pack::Area& area = pack.areas[area_index];
 
     // The map.
@@ -135,8 +138,8 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
     Camera& cam = game.camera;
     cam.x = clamp_camera_x(x, game.columns);
     cam.low_x = cam.x;
-    cam.held = holds_camera;
-    cam.holds_view = holds_camera;
+    cam.held = camera == CameraHold::held;
+    cam.holds_view = cam.held;
     cam.scrolled = 0;
     cam.rest = 0;
     cam.resting = false;

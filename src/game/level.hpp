@@ -34,14 +34,19 @@ struct NewGame {
 // its first level.
 void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const NewGame& how);
 
+// How a level is entered: anew, or again after a life was lost.
+enum class LevelEntry : uint8_t { anew, after_lost_life };
+
 // Enters the Game's current level at its first area, its midpoint or past its lead-in
 // area. A level index beyond the pack's levels enters nothing.
-void enter_level(Game& game, const pack::Pack& pack, bool after_lost_life);
+void enter_level(Game& game, const pack::Pack& pack, LevelEntry how);
 
 // Loads an area into the level map at scroll position x and places the players in it.
-// `holds_camera` is the link's holds_camera (false for a level entry). The area index
+// `camera` is held when the link holds the camera (free for a level entry). The area index
 // must be below the pack's area count.
-void load_area(Game& game, const pack::Pack& pack, uint16_t area, int64_t x, EntryKind entry, bool holds_camera);
+enum class CameraHold : uint8_t { free, held };
+inline CameraHold camera_hold_of(bool holds_camera) { return holds_camera ? CameraHold::held : CameraHold::free; }
+void load_area(Game& game, const pack::Pack& pack, uint16_t area, int64_t x, EntryKind entry, CameraHold camera);
 
 // Whether the current area is a water area.
 bool in_water_area(const Game& game, const pack::Pack& pack);

@@ -47,7 +47,7 @@ bool find_vine(const Game& game, const pack::Pack& pack, int64_t x, int64_t y, b
 // The left edge of the cell of his first side point (at height y) that lies on a vine.
 std::optional<int64_t> find_vine_at_side(const Game& game, const pack::Pack& pack, const Player& player, Fixed y,
                                          bool grip) {
-    const SidePoints sides = side_points(pack.params.player, player, true);
+    const SidePoints sides = side_points(pack.params.player, player, TopAboveMap::inside);
     for (size_t i = 0; i < sides.count; ++i) {
         const int64_t px = whole_pixels(player.x) + sides.points[i].dx;
         if (find_vine(game, pack, px, whole_pixels(y) + sides.points[i].dy, grip)) return floor_to_multiple(px, cell_size);

@@ -22,17 +22,20 @@ uint16_t continue_level(const Game& game, const pack::Pack& pack) {
     return 0;
 }
 
-void carry_out_link(Game& game, const pack::Pack& pack, bool vine) {
+// How the players leave by a link: through it, or up a vine.
+enum class LinkWay : uint8_t { through, vine };
+
+void carry_out_link(Game& game, const pack::Pack& pack, LinkWay way) {
     if (game.level >= pack.levels.size()) return;
     const pack::Level& level = pack.levels[game.level];
     if (game.transition.link >= level.links.size()) return;
     const pack::Link& link = level.links[game.transition.link];
     EntryKind entry = EntryKind::walk_in;
-    if (vine) entry = EntryKind::vine;
+    if (way == LinkWay::vine) entry = EntryKind::vine;
     else if (link.area < pack.areas.size() && pack.areas[link.area].lead_in) entry = EntryKind::start;
     else if (link.fall) entry = EntryKind::fall;
     else if (link.rises) entry = EntryKind::rise;
-    load_area(game, pack, link.to, link.entry_x, entry, link.holds_camera);
+    load_area(game, pack, link.to, link.entry_x, entry, camera_hold_of(link.holds_camera));
 }
 
 // The game goes on at the continue level with new lives and no score; coins and the
@@ -54,10 +57,10 @@ void carry_out_game_over(Game& game, const pack::Pack& pack) {
 
 void carry_out(Game& game, const pack::Pack& pack) {
     switch (game.transition.kind) {
-    case TransitionKind::enter_level: enter_level(game, pack, false); break;
-    case TransitionKind::retry_level: enter_level(game, pack, true); break;
-    case TransitionKind::link: carry_out_link(game, pack, false); break;
-    case TransitionKind::vine_link: carry_out_link(game, pack, true); break;
+    case TransitionKind::enter_level: enter_level(game, pack, LevelEntry::anew); break;
+    case TransitionKind::retry_level: enter_level(game, pack, LevelEntry::after_lost_life); break;
+    case TransitionKind::link: carry_out_link(game, pack, LinkWay::through); break;
+    case TransitionKind::vine_link: carry_out_link(game, pack, LinkWay::vine); break;
     case TransitionKind::game_over: carry_out_game_over(game, pack); break;
     }
 }

@@ -262,13 +262,13 @@ pack::Tile read_cell(const Game& game, const pack::Pack& pack, const Player& pla
     return tile;
 }
 
-SidePoints side_points(const params::PlayerParams& params, const Player& player, bool top_inside) {
+SidePoints side_points(const params::PlayerParams& params, const Player& player, TopAboveMap top) {
     const int64_t h = body_top(player);
     const int64_t lower = 32 - params.side_spacing;
     const int64_t upper = std::min(h + params.side_spacing, lower);
     const int64_t left = params.side_inset;
     const int64_t right = 15 - params.side_inset;
-    const bool top_above = !top_inside && whole_pixels(player.y) + h < 0;
+    const bool top_above = top == TopAboveMap::outside && whole_pixels(player.y) + h < 0;
     SidePoints s;
     if (upper == lower || top_above) {
         s.points[0] = {left, lower, Side::left};
@@ -367,7 +367,8 @@ void get_walk_limits(Player& p, const params::PlayerParams& params, std::optiona
     else if (p.vx < 0) p.heading = Side::left;
 }
 
-std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player& p, Buttons buttons, bool airborne) {
+std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player& p, Buttons buttons, Footing footing) {
+    const bool airborne = footing == Footing::air;
     const auto& params = pack.params.player;
     const bool water = in_water_area(game, pack);
     std::optional<Side> input;
@@ -441,7 +442,7 @@ PlayerMove update_player(Game& game, const pack::Pack& pack, Player& p, Buttons 
 
     // 3. Walk.
     move.old_x = whole_pixels(p.x);
-    p.input = walk_player(game, pack, p, buttons, !grounded || p.jumped);
+    p.input = walk_player(game, pack, p, buttons, !grounded || p.jumped ? Footing::air : Footing::ground);
     p.x += p.vx;
     move.dx = whole_pixels(p.x) - move.old_x;
 

@@ -53,12 +53,13 @@ struct BodyPoint {
 
 // The side points where he meets walls, in their order: left upper, left lower, right upper,
 // right lower; only the two lower ones when both rows coincide or when his box top lies
-// above the map (unless `top_inside`, which takes it as inside).
+// above the map (unless `top` says to take it as inside).
 struct SidePoints {
     std::array<BodyPoint, 4> points{};
     size_t count = 0;
 };
-SidePoints side_points(const params::PlayerParams& params, const Player& player, bool top_inside = false);
+enum class TopAboveMap : uint8_t { outside, inside };
+SidePoints side_points(const params::PlayerParams& params, const Player& player, TopAboveMap top = TopAboveMap::outside);
 
 // The first current of the current area that holds this whole-pixel x, or null.
 const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x);
@@ -89,7 +90,8 @@ struct WalkConditions {
 void get_walk_limits(Player& player, const params::PlayerParams& params, std::optional<Side> input, WalkConditions c);
 
 // The horizontal speed of one step from his buttons; x does not move. Gives the side pressed.
-std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player& player, Buttons buttons, bool airborne);
+enum class Footing : uint8_t { ground, air };
+std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player& player, Buttons buttons, Footing footing);
 
 // One step of his motion in its fixed order. Gives his walk for the camera (`moved` set).
 PlayerMove update_player(Game& game, const pack::Pack& pack, Player& player, Buttons buttons);

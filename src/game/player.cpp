@@ -125,7 +125,7 @@ void pull_by_current(const Game& game, const pack::Pack& pack, Player& p) {
     const Side side = current->from + current->to < 2 * x ? Side::left : Side::right;
     const int64_t pull = side == Side::right ? size : -size;
     p.current_step = saturating_increment(p.current_step);
-    const SidePoints sides = side_points(pack.params.player, p, true);
+    const SidePoints sides = side_points(pack.params.player, p, TopAboveMap::inside);
     bool blocked = false;
     for (size_t i = 0; i < sides.count; ++i)
         if (sides.points[i].side == side && in_standing_cell(game, pack, p, sides.points[i], pull)) blocked = true;
@@ -218,7 +218,7 @@ void step_dying(Game& game, const pack::Pack& pack, Player& p) {
 // Riding a spring down and up, then the launch.
 void step_spring(const Game& game, const pack::Pack& pack, Player& p, Buttons buttons) {
     const auto& objects = pack.params.objects;
-    walk_player(game, pack, p, buttons, false);
+    walk_player(game, pack, p, buttons, Footing::ground);
     const bool press = holds(buttons, button_jump) && !holds(p.last_buttons, button_jump);
     SpringMode& ride = std::get<SpringMode>(p.mode);
     ride.frames = saturating_increment(ride.frames);
@@ -301,7 +301,7 @@ void step_player(Game& game, const pack::Pack& pack, Player& p, Buttons buttons,
         step_spring(game, pack, p, buttons);
         return;
     case PlayerMode::sprung: {
-        p.input = walk_player(game, pack, p, buttons, false);
+        p.input = walk_player(game, pack, p, buttons, Footing::ground);
         PlayerMove move{.old_x = whole_pixels(p.x), .dx = 0, .moved = true, .at_door = false};
         p.x += p.vx;
         move.dx = whole_pixels(p.x) - move.old_x;

@@ -20,7 +20,7 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
     // player, the default bindings (the shell then puts in the settings' own).
 
     const uint16_t view_width = settings.view == View::wide ? settings.wide : 256;
-    game::clear_game(game, 1, settings.classic_lives, view_width, false);
+    game::clear_game(game, {.player_count = 1, .classic_lives = settings.classic_lives, .view_width = view_width});
 
     // The distinct world numbers in the order the levels first use them, at most 64; the
     // walk stops at the 65th distinct number.

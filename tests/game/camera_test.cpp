@@ -26,7 +26,7 @@ pack::Pack area_pack(size_t columns, std::vector<int64_t> holds = {}) {
 
 struct CameraTest : ::testing::Test {
     std::unique_ptr<Game> game = std::make_unique<Game>();
-    void load(const pack::Pack& p, int64_t x = 0, bool holds = false) {
+    void load(const pack::Pack& p, int64_t x = 0, CameraHold holds = CameraHold::free) {
         game->player_count = 1;
         load_area(*game, p, 0, x, EntryKind::start, holds);
     }
@@ -123,7 +123,7 @@ TEST_F(CameraTest, HoldsLeftOfTheEntryDoNotCount) {
 
 TEST_F(CameraTest, ALinkThatHoldsTheCameraHoldsItFromTheStart) {
     const pack::Pack p = area_pack(100);
-    load(p, 32, true);
+    load(p, 32, CameraHold::held);
     scroll_camera(*game, p, 32 + 200, 8);
     EXPECT_EQ(game->camera.x, 32);
 }

@@ -41,7 +41,7 @@ TEST(LoadArea, ArrivalPointsAndSetUpByEntryKind) {
     for (const Case& c : cases) {
         auto s = start_session(wide_pack(), 2);
         Game& g = *s->game;
-        load_area(g, s->pack, 0, 100, c.entry, false);
+        load_area(g, s->pack, 0, 100, c.entry, CameraHold::free);
         for (size_t i = 0; i < 2; ++i) {
             const Player& p = g.players[i];
             EXPECT_EQ(p.x, from_pixels(c.x)) << static_cast<int>(c.entry);
@@ -81,7 +81,7 @@ TEST(LoadArea, TheCameraStartsInsideTheArea) {
         add_area(p, {std::string(c.columns, '.'), std::string(c.columns, '#')});
         add_level(p, {0});
         auto s = start_session(std::move(p));
-        load_area(*s->game, s->pack, 0, c.x, EntryKind::walk_in, false);
+        load_area(*s->game, s->pack, 0, c.x, EntryKind::walk_in, CameraHold::free);
         EXPECT_EQ(s->game->camera.x, c.camera) << c.columns << " columns at " << c.x;
         EXPECT_EQ(s->game->camera.low_x, c.camera);
         // The players arrive by the entry x as given, not by the clamped camera.
@@ -117,7 +117,7 @@ TEST(LoadArea, ResetsWhatBelongsToTheAreaLeftBehind) {
     g.stretch_count = 2;
     g.group_count = 1;
 
-    load_area(g, s->pack, 0, 0, EntryKind::walk_in, false);
+    load_area(g, s->pack, 0, 0, EntryKind::walk_in, CameraHold::free);
 
     EXPECT_EQ(g.players[0].power, Power::fire);
     EXPECT_EQ(g.players[0].out_order, 4u);
@@ -157,7 +157,7 @@ TEST(LoadArea, CheckpointsAndSwarmsAgainstTheStartCamera) {
     area.checkpoints = {{50, 100, 60, 99}, {50, 100, 60, 100}, {50, 100, 60, 101}};
     area.swarms = {{pack::SwarmKind::fish, 99, {}, false}, {pack::SwarmKind::fish, 100, {}, false}};
     auto s = start_session(std::move(p));
-    load_area(*s->game, s->pack, 0, 100, EntryKind::walk_in, false);
+    load_area(*s->game, s->pack, 0, 100, EntryKind::walk_in, CameraHold::free);
     const Game& g = *s->game;
     ASSERT_EQ(g.checkpoint_count, 3);
     EXPECT_TRUE(g.checkpoints[0].passed);
@@ -201,11 +201,11 @@ TEST(EnterLevel, TheClockStartsWithTheFirstAreaProper) {
     EXPECT_EQ(s->game->clock, 301u);
     // A link into another area keeps the running clock.
     s->game->clock = 120;
-    load_area(*s->game, s->pack, 0, 0, EntryKind::walk_in, false);
+    load_area(*s->game, s->pack, 0, 0, EntryKind::walk_in, CameraHold::free);
     EXPECT_EQ(s->game->clock, 120u);
     // A level without a clock has none.
     s->pack.levels[0].clock.reset();
-    load_area(*s->game, s->pack, 0, 0, EntryKind::start, false);
+    load_area(*s->game, s->pack, 0, 0, EntryKind::start, CameraHold::free);
     EXPECT_FALSE(s->game->clock.has_value());
 }
 
@@ -234,7 +234,7 @@ TEST(EnterLevel, ARestartAfterALostLifeSkipsTheLeadIn) {
     auto s = start_session(lead_in_pack());
     Game& g = *s->game;
     g.players[0].power = Power::big;
-    enter_level(g, s->pack, true);
+    enter_level(g, s->pack, LevelEntry::after_lost_life);
     EXPECT_EQ(g.area, 1);
     EXPECT_EQ(g.camera.x, 48);
     EXPECT_EQ(g.players[0].x, from_pixels(48 + 32));
@@ -255,7 +255,7 @@ TEST(EnterLevel, ARestartAfterTheMidpointBeginsThereInTheLastArea) {
     auto s = start_session(std::move(p));
     Game& g = *s->game;
     g.midpoint_reached = true;
-    enter_level(g, s->pack, true);
+    enter_level(g, s->pack, LevelEntry::after_lost_life);
     EXPECT_EQ(g.area, 1);
     EXPECT_EQ(g.camera.x, 400);
 }
@@ -271,9 +271,9 @@ TEST(EnterLevel, PowerAfterALostLife) {
                          Case{Presence::held, Power::big}, Case{Presence::waiting, Power::small}}) {
         g.players[1].presence = c.presence;
         g.players[1].power = Power::big;
-        enter_level(g, s->pack, true);
+        enter_level(g, s->pack, LevelEntry::after_lost_life);
         EXPECT_EQ(g.players[1].power, c.after) << static_cast<int>(c.presence);
-        enter_level(g, s->pack, false);
+        enter_level(g, s->pack, LevelEntry::anew);
     }
 }
 
@@ -310,7 +310,7 @@ TEST(StartNewGame, ALevelBeyondThePacksStartsAtTheFirst) {
     // And enter_level never reaches past the levels.
     s->game->level = 9;
     s->game->area_loaded = false;
-    enter_level(*s->game, s->pack, false);
+    enter_level(*s->game, s->pack, LevelEntry::anew);
     EXPECT_FALSE(s->game->area_loaded);
 }
 

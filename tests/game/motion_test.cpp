@@ -25,7 +25,7 @@ struct MotionTest : ::testing::Test {
 
     void SetUp() override {
         game->player_count = 1;
-        load_area(*game, pack, 0, 0, EntryKind::start, false);
+        load_area(*game, pack, 0, 0, EntryKind::start, CameraHold::free);
     }
     Object& add(Object o) { return *spawn_object(*game, o); }
 };

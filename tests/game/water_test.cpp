@@ -219,7 +219,7 @@ TEST(Swarms, StartWhenTheViewReachesThemAndStopAtTheirEnd) {
 TEST(Swarms, WhoNeverStart) {
     // One left of the camera at the area's load; one for hard runs only.
     auto left = swarm_session({swarm(pack::SwarmKind::fish, 100)});
-    load_area(*left->game, left->pack, 0, 600, EntryKind::start, false);
+    load_area(*left->game, left->pack, 0, 600, EntryKind::start, CameraHold::free);
     ASSERT_GT(left->game->camera.x, 100);
     send_swarms(*left->game, left->pack);
     EXPECT_FALSE(left->game->swarm_active[0]);
