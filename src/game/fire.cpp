@@ -1,5 +1,6 @@
 // The players' fireballs, cannons and their bullets, lobbers with their lobs, and
 // drifters with their eggs.
+#include "base/invariant.hpp"
 #include "game/fire.hpp"
 
 #include "game/boss.hpp"
@@ -233,7 +234,7 @@ bool lob_touches(const Game& game, const pack::Pack& pack, const Object& lob, co
 
 // The first active drifter swarm of the area.
 std::optional<size_t> active_drifter_swarm(const Game& game, const pack::Pack& pack) {
-    if (game.area >= pack.areas.size()) return std::nullopt;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const auto& swarms = pack.areas[game.area].swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
         if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_active.test(i)) return i;

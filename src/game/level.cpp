@@ -1,5 +1,6 @@
 #include "game/level.hpp"
 
+#include "base/invariant.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
@@ -79,7 +80,7 @@ void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const Ne
 }
 
 void enter_level(Game& game, const pack::Pack& pack, LevelEntry how) {
-    if (game.level >= pack.levels.size()) return;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     game.time_up = false;
     if (how == LevelEntry::after_lost_life) {
         for (size_t i = 0; i < game.player_count && i < max_players; ++i) {

@@ -38,7 +38,7 @@ void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const Ne
 enum class LevelEntry : uint8_t { anew, after_lost_life };
 
 // Enters the Game's current level at its first area, its midpoint or past its lead-in
-// area. A level index beyond the pack's levels enters nothing.
+// area. The level index is within the pack's levels.
 void enter_level(Game& game, const pack::Pack& pack, LevelEntry how);
 
 // Loads an area into the level map at scroll position x and places the players in it.

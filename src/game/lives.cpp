@@ -1,5 +1,6 @@
 #include "game/lives.hpp"
 
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
 #include "game/step.hpp"
@@ -26,9 +27,9 @@ uint16_t continue_level(const Game& game, const pack::Pack& pack) {
 enum class LinkWay : uint8_t { through, vine };
 
 void carry_out_link(Game& game, const pack::Pack& pack, LinkWay way) {
-    if (game.level >= pack.levels.size()) return;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     const pack::Level& level = pack.levels[game.level];
-    if (game.transition.link >= level.links.size()) return;
+    VORLANTH_ASSERT(game.transition.link < level.links.size());
     const pack::Link& link = level.links[game.transition.link];
     EntryKind entry = EntryKind::walk_in;
     if (way == LinkWay::vine) entry = EntryKind::vine;
@@ -134,7 +135,7 @@ void lose_life(Game& game, const pack::Pack& pack, Player& player) {
 }
 
 void check_midpoint(Game& game, const pack::Pack& pack) {
-    if (game.level >= pack.levels.size()) return;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     const pack::Level& level = pack.levels[game.level];
     if (!level.midpoint || level.areas.empty() || game.area != level.areas.back()) return;
 

@@ -61,7 +61,7 @@ void start_falling(const Game& game, const pack::Pack& pack, Player& p) {
 
 // The first link of the level that continues a pit of the current area.
 std::optional<uint16_t> fall_link(const Game& game, const pack::Pack& pack) {
-    if (game.level >= pack.levels.size()) return std::nullopt;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     const auto& links = pack.levels[game.level].links;
     for (size_t i = 0; i < links.size(); ++i)
         if (links[i].area == game.area && links[i].fall) return static_cast<uint16_t>(i);
@@ -285,7 +285,7 @@ SidePoints side_points(const params::PlayerParams& params, const Player& player,
 }
 
 const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x) {
-    if (game.area >= pack.areas.size()) return nullptr;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     for (const pack::Current& c : pack.areas[game.area].currents)
         if (c.from <= x && x <= c.to) return &c;
     return nullptr;

@@ -45,7 +45,7 @@ void start_down(Game& game, Player& player, uint16_t link, std::optional<uint16_
 }
 
 std::optional<uint16_t> find_link(const Game& game, const pack::Pack& pack, int64_t x) {
-    if (game.level >= pack.levels.size()) return std::nullopt;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     // Back to the area's own columns, undoing the stretches newest first.
     for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
         const Stretch& s = game.stretches[i];

@@ -1,5 +1,6 @@
 #include "game/placements.hpp"
 
+#include "base/invariant.hpp"
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
@@ -17,7 +18,7 @@ namespace {
 using pack::PlacementKind;
 
 size_t placement_count(const Game& game, const pack::Pack& pack) {
-    if (game.area >= pack.areas.size()) return 0;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     return std::min(pack.areas[game.area].placements.size(), max_placements);
 }
 
@@ -33,7 +34,7 @@ Fixed walk_speed(const Game& game, const pack::Pack& pack) {
 
 // A drifter placement waits while a drifter swarm of the area has started.
 bool drifter_swarm_started(const Game& game, const pack::Pack& pack) {
-    if (game.area >= pack.areas.size()) return false;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const auto& swarms = pack.areas[game.area].swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
         if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_started.test(i)) return true;

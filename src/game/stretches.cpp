@@ -1,5 +1,6 @@
 #include "game/stretches.hpp"
 
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
 #include "game/placements.hpp"
@@ -99,7 +100,8 @@ int64_t area_x(const Game& game, int64_t x) {
 }
 
 void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
-    if (index >= game.checkpoint_count || game.area >= pack.areas.size()) return;
+    VORLANTH_ASSERT(index < game.checkpoint_count);
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const pack::Area& area = pack.areas[game.area];
     const int64_t from = game.checkpoints[index].from;
     const int64_t to = game.checkpoints[index].to;
@@ -134,7 +136,8 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
 }
 
 void check_stretches(Game& game, const pack::Pack& pack) {
-    if (game.checkpoint_count == 0 || game.area >= pack.areas.size()) return;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
+    if (game.checkpoint_count == 0) return;
     const bool grouped = pack.areas[game.area].grouped_checks;
     const uint32_t group = pack.params.flow.repeat_group;
     for (size_t i = 0; i < game.checkpoint_count; ++i) {

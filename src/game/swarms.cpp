@@ -1,4 +1,5 @@
 #include "game/camera.hpp"
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
 #include "game/placements.hpp"
@@ -177,7 +178,7 @@ Object* spawn_swarm_drifter(Game& game, const pack::Pack& pack, int64_t x) {
 }
 
 void send_swarms(Game& game, const pack::Pack& pack) {
-    if (game.area >= pack.areas.size()) return;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const auto& swarms = pack.areas[game.area].swarms;
     const SendPoint at = send_point(game, pack);
     const bool hard = is_hard_run(game, pack);

@@ -114,7 +114,7 @@ const Track* find_track(const SoundBank& bank, TrackWord word) {
 }
 
 void queue_effect(Sequencer& seq, const SoundBank& bank, uint16_t effect) {
-    if (effect >= bank.effects.size()) return;
+    VORLANTH_ASSERT(effect < bank.effects.size());
     const Effect& e = bank.effects[effect];
     if (!is_classic_voice(e.voice)) return;
     std::optional<uint16_t>& pending = seq.pending[static_cast<size_t>(e.voice)];

@@ -307,11 +307,6 @@ TEST(StartNewGame, ALevelBeyondThePacksStartsAtTheFirst) {
     start_new_game(*s->game, s->pack, 7, NewGame{});
     EXPECT_EQ(s->game->level, 0);
     EXPECT_TRUE(s->game->area_loaded);
-    // And enter_level never reaches past the levels.
-    s->game->level = 9;
-    s->game->area_loaded = false;
-    enter_level(*s->game, s->pack, LevelEntry::anew);
-    EXPECT_FALSE(s->game->area_loaded);
 }
 
 }
