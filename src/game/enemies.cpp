@@ -76,7 +76,7 @@ bool meets_enemies(const Game& game, const ViewWindow& view, const Object& objec
 struct SlotSet {
     std::array<uint64_t, max_objects / 64> words{};
 
-    void add(size_t slot) { words[slot / 64] |= uint64_t{1} << (slot % 64); }
+    void add_if(size_t slot, bool in) { words[slot / 64] |= uint64_t{in} << (slot % 64); }
 
     template <class Visit>
     void for_each(Visit visit) const {
@@ -321,9 +321,9 @@ Player& find_target_player(Game& game, Fixed x) {
 void collide_enemies(Game& game, const pack::Pack& pack) {
     const ViewWindow view = compute_view_window(game, pack);
     const auto& boxes = pack.params.boxes;
-    std::bitset<max_objects> taking_part;
     // Each taking part's box where it stood at the start of the update: the pass moves no
-    // one there, so which pairs overlap is known before any of them meets.
+    // one there, so which pairs overlap is known before any of them meets. Its enemy part
+    // is looked up once: the pass changes no object's kind and moves none in the table.
     struct Extent {
         int64_t left, right, top, bottom;
     };
@@ -331,14 +331,16 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
         int64_t left;
         size_t slot;
     };
+    std::array<EnemyPart*, max_objects> parts{};  // null for those not taking part
     std::array<Extent, max_objects> extents;
     std::array<const Box*, max_objects> box;
     std::array<Taker, max_objects> takers;
     size_t taker_count = 0;
-    for (size_t i = 0; i < game.object_count; ++i) {
-        const Object& object = game.objects[i];
-        taking_part[i] = meets_enemies(game, view, object);
-        if (!taking_part[i]) continue;
+    const size_t count = game.object_count;  // objects spawned by the pass take no part
+    for (size_t i = 0; i < count; ++i) {
+        Object& object = game.objects[i];
+        if (!meets_enemies(game, view, object)) continue;
+        parts[i] = enemy_part(object);
         box[i] = &object_box(boxes, kind_of(object));
         const int64_t x = whole_pixels(object.prev_x) + box[i]->x;
         const int64_t y = whole_pixels(object.prev_y) + box[i]->y;
@@ -360,26 +362,26 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
         for (size_t u = t + 1; u < taker_count && takers[u].left < e.right; ++u) {
             const size_t j = takers[u].slot;
             const Extent& f = extents[j];
-            if (!(e.left < f.right && e.top < f.bottom && f.top < e.bottom)) continue;
-            if (i < j) near[j].add(i);
-            else near[i].add(j);
+            // Marked without a branch: whether two in a crowd overlap is hard to foresee.
+            const bool overlap = e.left < f.right && e.top < f.bottom && f.top < e.bottom;
+            near[std::max(i, j)].add_if(std::min(i, j), overlap);
         }
     }
 
-    for (size_t b = 0; b < game.object_count; ++b) {
-        if (!taking_part[b]) continue;
+    for (size_t b = 0; b < count; ++b) {
+        if (parts[b] == nullptr) continue;
         near[b].for_each([&](size_t a) {
             Object& first = game.objects[a];
             Object& second = game.objects[b];
             // An enemy knocked off earlier in this pass meets nothing more: it is flying off
             // the level, so a walker it still overlaps must not turn it back mid-flight, and a
             // second shell must not beat it again and pay for it twice.
-            if (enemy_part(first)->beaten || enemy_part(second)->beaten) return;
+            if (parts[a]->beaten || parts[b]->beaten) return;
             const Box& box_a = *box[a];
             const Box& box_b = *box[b];
             // Two that met in the last pass where they stood then have already reacted.
-            const auto& met_a = enemy_part(first)->contact;
-            const auto& met_b = enemy_part(second)->contact;
+            const auto& met_a = parts[a]->contact;
+            const auto& met_b = parts[b]->contact;
             if (met_a && met_b && boxes_overlap({met_a->x, met_a->y}, box_a, {met_b->x, met_b->y}, box_b)) return;
 
             if (is_moving_shell(first)) {
@@ -395,12 +397,15 @@ void collide_enemies(Game& game, const pack::Pack& pack) {
         });
     }
 
+    // Those taking part were not frozen at the start, and nothing in the pass freezes one.
     for (size_t i = 0; i < game.object_count; ++i) {
         Object& object = game.objects[i];
+        if (parts[i] != nullptr) {
+            parts[i]->contact = ContactPoint{whole_pixels(object.prev_x), whole_pixels(object.prev_y)};
+            continue;
+        }
         EnemyPart* part = enemy_part(object);
-        if (part == nullptr || is_object_frozen(game, object)) continue;
-        if (taking_part[i]) part->contact = ContactPoint{whole_pixels(object.prev_x), whole_pixels(object.prev_y)};
-        else part->contact.reset();
+        if (part != nullptr && !is_object_frozen(game, object)) part->contact.reset();
     }
 }
 

@@ -14,6 +14,7 @@ void clear_game(Game& game, const ClearedGame& start) {
     game.out_counter = 0;
     game.objects.fill(Object{});
     game.object_count = 0;
+    game.bounce_count = 0;
     game.next_serial = 0;
     game.placement_fates.fill(PlacementFate::waiting);
     game.placement_rearm.reset();

@@ -114,6 +114,10 @@ struct Game {
     uint32_t out_counter = 0;      // times a player went out of play in this level
     std::array<Object, max_objects> objects{};
     uint16_t object_count = 0;     // slots 0 .. count - 1 are in use, in spawn order
+    // How many live objects are bounces: spawn_object counts them in, the removals out.
+    // Derived from the objects, so no walk visits it; landing reads it to skip its search
+    // of the table while no block bounces.
+    uint16_t bounce_count = 0;
     uint32_t next_serial = 0;
     std::array<PlacementFate, max_placements> placement_fates{};
     std::bitset<max_placements> placement_rearm;

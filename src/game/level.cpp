@@ -132,6 +132,7 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
     game.coin_timer_count = 0;
     game.objects.fill(Object{});
     game.object_count = 0;
+    game.bounce_count = 0;
     game.area_loaded = true;
     game.random.state = random_seed;
 

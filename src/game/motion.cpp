@@ -30,8 +30,19 @@ bool is_bumpable(const Object& object) {
 
 namespace {
 
+// Whether any live object is a bounce, from the count the object table keeps (checked
+// against the table where asserts are on), so that the searches below are skipped while
+// no block bounces: a crowd would otherwise search the whole table for every landing.
+bool any_bounce(const Game& game) {
+    VORLANTH_ASSERT(game.bounce_count == std::ranges::count_if(live_objects(game), [](const Object& o) {
+                        return kind_of(o) == ObjectKind::bounce;
+                    }));
+    return game.bounce_count > 0;
+}
+
 // The first bounce object (gone or not) in the cell, or null.
 const Bounce* bounce_in_cell(const Game& game, int64_t column, int64_t row) {
+    if (!any_bounce(game)) return nullptr;
     for (const Object& o : live_objects(game))
         if (const Bounce* b = payload_as<Bounce>(o); b != nullptr && b->column == column && b->row == row) return b;
     return nullptr;
@@ -64,7 +75,7 @@ bool land_object(Game& game, const pack::Pack& pack, Object& object) {
     if (floor_mod(fy, 16) > pack.params.items.object_land_depth) return false;
 
     // A bounce that has not bumped anything yet bumps the first such object standing on it.
-    if (is_bumpable(object)) {
+    if (any_bounce(game) && is_bumpable(object)) {
         const int64_t column = floor_div(fx, 16);
         const int64_t row = floor_div(fy, 16);
         for (Object& o : live_objects(game)) {

@@ -14,11 +14,13 @@ Object* spawn_object(Game& game, const Object& object) {
     Object& slot = game.objects[game.object_count++];
     slot = object;
     slot.serial = serial;
+    if (kind_of(slot) == ObjectKind::bounce) ++game.bounce_count;
     return &slot;
 }
 
 void remove_object(Game& game, size_t slot) {
     VORLANTH_ASSERT(slot < game.object_count);
+    if (kind_of(game.objects[slot]) == ObjectKind::bounce) --game.bounce_count;
     for (size_t i = slot + 1; i < game.object_count; ++i) game.objects[i - 1] = game.objects[i];
     --game.object_count;
 }
@@ -56,6 +58,7 @@ void remove_gone_objects(Game& game) {
         Object& object = game.objects[i];
         if (object.gone) {
             settle_placement(game, object);
+            if (kind_of(object) == ObjectKind::bounce) --game.bounce_count;
             continue;
         }
         if (kept != i) game.objects[kept] = object;

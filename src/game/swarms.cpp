@@ -221,6 +221,7 @@ void stop_swarms_for_castle(Game& game) {
         }
     }
     game.object_count = static_cast<uint16_t>(kept);
+    game.bounce_count = 0;  // only bosses and bridges stay
 }
 
 }

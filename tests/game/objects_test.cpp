@@ -1,9 +1,11 @@
 #include "game/fixture.hpp"
 #include "game/object_table.hpp"
 #include "game/objects.hpp"
+#include "game/water.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,38 @@ TEST(ObjectTable, SweepKeepsTheSurvivorsInOrderAndSettlesPlacements) {
     EXPECT_FALSE(game->placement_rearm.test(2));
     EXPECT_FALSE(game->placement_rearm.test(3));
     EXPECT_TRUE(game->placement_rearm.test(4));
+}
+
+TEST(ObjectTable, TheBounceCountFollowsTheTableInAndOut) {
+    // Landing skips its search for a bounce while the count is 0: a count short of the
+    // bounces in the table would let a walker stand on a bouncing block unbumped.
+    auto game = std::make_unique<Game>();
+    const auto counted = [&] {
+        return std::ranges::count_if(live_objects(*game), [](const Object& o) { return kind_of(o) == ObjectKind::bounce; });
+    };
+    Object gone = make_object(0, 0, Bounce{});
+    gone.gone = true;
+    spawn_object(*game, make_object(0, 0, Bounce{}));
+    spawn_object(*game, gone);
+    spawn_object(*game, make_object(0, 0, Boss{}));
+    spawn_object(*game, make_object(0, 0, Bounce{}));
+    EXPECT_EQ(game->bounce_count, 3);
+
+    remove_gone_objects(*game);
+    EXPECT_EQ(game->bounce_count, 2);
+    remove_object(*game, 0);
+    EXPECT_EQ(game->bounce_count, 1);
+    while (game->object_count < max_objects) spawn_object(*game, make_object(0, 0, Firework{}));
+    EXPECT_EQ(spawn_object(*game, make_object(0, 0, Bounce{})), nullptr);  // the table is full
+    EXPECT_EQ(game->bounce_count, counted());
+    EXPECT_EQ(game->bounce_count, 1);
+
+    stop_swarms_for_castle(*game);  // only the boss stays
+    EXPECT_EQ(game->object_count, 1);
+    EXPECT_EQ(game->bounce_count, 0);
+    spawn_object(*game, make_object(0, 0, Bounce{}));
+    clear_game(*game, {});
+    EXPECT_EQ(game->bounce_count, 0);
 }
 
 // What the test updates below did, in order.
