@@ -1,5 +1,6 @@
 #include "game/boss.hpp"
 
+#include "base/invariant.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/motion.hpp"
@@ -15,13 +16,17 @@ namespace vorlanth::game {
 
 namespace {
 
-const pack::Level* current_level(const Game& game, const pack::Pack& pack) {
-    return game.level < pack.levels.size() ? &pack.levels[game.level] : nullptr;
+const pack::Level& current_level(const Game& game, const pack::Pack& pack) {
+    VORLANTH_ASSERT(game.level < pack.levels.size());
+    return pack.levels[game.level];
 }
 
+// An entry of one of the castle's lists, which the loader refuses empty; the index is a draw
+// below the list's length or a step kept within it.
 template <class T>
-T entry_or_zero(const std::vector<T>& list, size_t index) {
-    return index < list.size() ? list[index] : T{};
+T entry_of(const std::vector<T>& list, size_t index) {
+    VORLANTH_ASSERT(index < list.size());
+    return list[index];
 }
 
 // A walking step, every castle.boss_step updates while the mouth is closed.
@@ -36,8 +41,8 @@ void walk(Game& game, const pack::Pack& pack, Object& object, Boss& boss, bool t
 
     const int64_t before = whole_pixels(object.x);
     if (before == boss.home_x || boss.passed_home)
-        boss.range = entry_or_zero(castle.boss_ranges,
-                                   draw_index(game.random, draw::boss_range, before, castle.boss_ranges.size()));
+        boss.range = entry_of(castle.boss_ranges,
+                              draw_index(game.random, draw::boss_range, before, castle.boss_ranges.size()));
     // Turned toward a player, it follows him no further than `chase` right of home.
     if (!(turned && before - boss.home_x >= boss.chase)) object.x += from_pixels(boss.step);
     const int64_t after = whole_pixels(object.x);
@@ -62,7 +67,7 @@ bool hop(Game& game, const pack::Pack& pack, Object& object, Boss& boss) {
             object.dy = 0;
             boss.hopping = false;
             const auto& waits = pack.params.castle.boss_waits;
-            boss.wait = entry_or_zero(waits, draw_index(game.random, draw::boss_wait, whole_pixels(object.x), waits.size()));
+            boss.wait = entry_of(waits, draw_index(game.random, draw::boss_wait, whole_pixels(object.x), waits.size()));
         }
     }
     if (!boss.hopping) {
@@ -80,9 +85,8 @@ bool hop(Game& game, const pack::Pack& pack, Object& object, Boss& boss) {
 // In the air it may throw a lob held over its head.
 void throw_lob(Game& game, const pack::Pack& pack, const Object& object, const Boss& boss) {
     const auto& castle = pack.params.castle;
-    const pack::Level* level = current_level(game, pack);
     if (castle.boss_lob_frames == 0 || boss.hop_frames % castle.boss_lob_frames != 0) return;
-    if (level == nullptr || !level->boss_lobs) return;
+    if (!current_level(game, pack).boss_lobs) return;
     if (!draw_chance(game.random, draw::boss_lob, whole_pixels(object.x), castle.boss_lob_chance)) return;
     const Point hold = castle.boss_lob_hold;
     Object lob;
@@ -98,12 +102,10 @@ void breathe(Game& game, const pack::Pack& pack, const Object& object, Boss& bos
     if (boss.mouth > 0) {
         --boss.mouth;
         if (boss.mouth == 0) {
-            const uint32_t pattern = entry_or_zero(castle.flame_pattern, boss.flame_index);
+            const uint32_t pattern = entry_of(castle.flame_pattern, boss.flame_index);
             const uint32_t less = is_hard_run(game, pack) ? castle.hard_flame_less : 0;
             boss.flame_timer = pattern > less ? pattern - less : 0;
-            boss.flame_index = castle.flame_pattern.empty()
-                                   ? 0
-                                   : static_cast<uint32_t>((size_t{boss.flame_index} + 1) % castle.flame_pattern.size());
+            boss.flame_index = static_cast<uint32_t>((size_t{boss.flame_index} + 1) % castle.flame_pattern.size());
             const int64_t target_y = draw_from_table(game.random, castle.flame_heights);
             spawn_boss_flame(game, pack, whole_pixels(object.x) + castle.flame_offset.x,
                              whole_pixels(object.y) + castle.flame_offset.y, target_y);
@@ -176,8 +178,7 @@ void update_boss(Game& game, const pack::Pack& pack, Object& object) {
 
     walk(game, pack, object, boss, turned);
     if (hop(game, pack, object, boss)) throw_lob(game, pack, object, boss);
-    if (const pack::Level* level = current_level(game, pack); level == nullptr || !level->quiet_boss)
-        breathe(game, pack, object, boss);
+    if (!current_level(game, pack).quiet_boss) breathe(game, pack, object, boss);
 
     if (boss.mouth == 0) {
         boss.feet_timer = saturating_decrement(boss.feet_timer);
@@ -194,9 +195,8 @@ void hit_boss(Game& game, const pack::Pack& pack, Object& object) {
     const auto& castle = pack.params.castle;
     boss->hits = saturating_increment(boss->hits);
     if (boss->hits < castle.boss_hits) return;
-    const pack::Level* level = current_level(game, pack);
     boss->enemy.beaten = true;
-    boss->defeat = level != nullptr && level->defeat_figure ? BossDefeat::turning : BossDefeat::falling;
+    boss->defeat = current_level(game, pack).defeat_figure ? BossDefeat::turning : BossDefeat::falling;
     object.dy = fraction_to_fixed(castle.boss_defeat_speed);
     set_event(game.events, Event::fireball_defeat);
     set_event(game.events, Event::boss_falls);

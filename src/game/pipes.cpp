@@ -155,10 +155,10 @@ void step_pipe_mode(Game& game, const pack::Pack& pack, Player& player) {
                 player.vx = 0;
             }
         }
-        const std::optional<uint32_t> change = game.level < pack.levels.size() &&
-                                                       side->link < pack.levels[game.level].links.size()
-                                                   ? pack.levels[game.level].links[side->link].change_frames
-                                                   : std::nullopt;
+        // The link was found in the current level's links when he entered the pipe.
+        VORLANTH_ASSERT(game.level < pack.levels.size());
+        VORLANTH_ASSERT(side->link < pack.levels[game.level].links.size());
+        const std::optional<uint32_t> change = pack.levels[game.level].links[side->link].change_frames;
         if (change && side->frames == *change) {
             game.transition_frames = flow.area_change_frames;
             game.transition = Transition{TransitionKind::link, side->link};

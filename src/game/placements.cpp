@@ -23,7 +23,8 @@ size_t placement_count(const Game& game, const pack::Pack& pack) {
 }
 
 bool level_is_hard(const Game& game, const pack::Pack& pack) {
-    return game.level < pack.levels.size() && pack.levels[game.level].hard;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
+    return pack.levels[game.level].hard;
 }
 
 // The walk speed of walkers and wingless shell walkers in this run.

@@ -1,5 +1,6 @@
 #include "game/poses.hpp"
 
+#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
 
@@ -18,8 +19,8 @@ PoseId form_pose(PoseId small, bool big) {
 }
 
 const pack::Area& area_of(const Game& game, const pack::Pack& pack) {
-    static const pack::Area none;
-    return game.area < pack.areas.size() ? pack.areas[game.area] : none;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
+    return pack.areas[game.area];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -409,8 +410,8 @@ bool choose_object_pose(ObjectLook& look, const Object& o, const ObjectPoseConte
     case ObjectKind::spin_bar: keep(look, PoseId::spin_ball); break;
     case ObjectKind::boss: {
         const auto& boss = std::get<Boss>(o.payload);
-        const std::optional<pack::DefeatFigure> figure =
-            c.game.level < pack.levels.size() ? pack.levels[c.game.level].defeat_figure : std::nullopt;
+        VORLANTH_ASSERT(c.game.level < pack.levels.size());
+        const std::optional<pack::DefeatFigure> figure = pack.levels[c.game.level].defeat_figure;
         if (boss.defeat == BossDefeat::turning && figure) {
             keep(look, defeat_pose(*figure));
             look.record->second = false;

@@ -21,9 +21,12 @@ size_t count_objects(const Game& game, Keep keep) {
     return n;
 }
 
+// An entry of one of the swarms' lists, which the loader refuses empty; the index is a draw
+// below the list's length or a step kept within it.
 template <class T>
 T entry_at(const std::vector<T>& list, size_t i) {
-    return i < list.size() ? list[i] : T{};
+    VORLANTH_ASSERT(i < list.size());
+    return list[i];
 }
 
 // The countdown after a send: a value of a wider sum kept in the counter's range.
@@ -50,8 +53,8 @@ void send_fish(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x)
         const size_t swimming = count_objects<Fish>(game, [](const Fish& f) { return !f.bobs; });
         if (swimming < water.fish_swarm_cap) {
             Fraction share{0, 1};
-            if (game.level < pack.levels.size() && pack.levels[game.level].slow_share)
-                share = *pack.levels[game.level].slow_share;
+            VORLANTH_ASSERT(game.level < pack.levels.size());
+            if (pack.levels[game.level].slow_share) share = *pack.levels[game.level].slow_share;
             const uint64_t out = next_random(game.random);
             const bool slow = share.n > 0 && share.d > 0 && out % static_cast<uint64_t>(share.d) < static_cast<uint64_t>(share.n);
             const int64_t y = entry_at(water.swarm_heights,
@@ -88,7 +91,7 @@ void send_leaping_fish(Game& game, const pack::Pack& pack, SwarmState& state) {
                                               ? leap.leap_speeds.slower
                                               : leap.leap_speeds.faster;
     const size_t pick = draw_index(game.random, draw::leap_speed, px, speeds.size());
-    const Fixed speed = speeds.empty() ? 0 : fraction_to_fixed(speeds[pick]);
+    const Fixed speed = fraction_to_fixed(entry_at(speeds, pick));
 
     Object fish;
     fish.x = from_pixels(right ? px + offset : px - offset);
@@ -123,9 +126,7 @@ bool send_flame(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x
         const int64_t less = is_hard_run(game, pack) ? pack.params.swarms.hard_swarm_less : 0;
         state.countdown = clamp_count(int64_t{entry_at(castle.flame_pattern, state.step)} +
                                       pack.params.swarms.flame_swarm_gap - less);
-        state.step = castle.flame_pattern.empty()
-                         ? 0
-                         : static_cast<uint32_t>((size_t{state.step} + 1) % castle.flame_pattern.size());
+        state.step = static_cast<uint32_t>((size_t{state.step} + 1) % castle.flame_pattern.size());
     }
     state.countdown = saturating_decrement(state.countdown);
     return true;
