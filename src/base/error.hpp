@@ -15,8 +15,8 @@ enum class Error : unsigned char {
     CannotImport,  // an image whose data fails one of the importer's tests
     CannotWrite,
     NoData,
-    BrokenPack,
-    BadPack,
+    BrokenPack,    // the importer's: the pack it made from an image does not load, so none was written
+    BadPack,       // the loader's: a pack it refuses, with the problem text in the caller's slot
     BadParams,
     Sdl,
     BadScript,
