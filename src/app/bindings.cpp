@@ -66,9 +66,11 @@ HeldKeys held_keys_from_state(std::span<const bool> state) {
 }
 
 Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std::span<const PadState> pads,
-                            bool player_two, bool split) {
+                            PadShare share) {
     Buttons buttons = 0;
-    auto counts = [&](const PadState& pad) { return !split || pad.serves_player_two == player_two; };
+    auto counts = [&](const PadState& pad) {
+        return share == PadShare::every_pad || pad.serves_player_two == (share == PadShare::player_two);
+    };
     for (size_t a = 0; a < action_count; a++) {
         const ActionCodes& action = codes.actions[a];
         bool on = false;
@@ -98,9 +100,9 @@ Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std
 uint16_t read_buttons(const std::array<BindingCodes, 2>& codes, const HeldKeys& held, const PadList& pads,
                       unsigned player_count) {
     std::span<const PadState> listed(pads.pads.data(), pads.count);
-    if (player_count <= 1) return read_player_buttons(codes[0], held, listed, false, false);
-    Buttons one = read_player_buttons(codes[0], held, listed, false, true);
-    Buttons two = read_player_buttons(codes[1], held, listed, true, true);
+    if (player_count <= 1) return read_player_buttons(codes[0], held, listed, PadShare::every_pad);
+    Buttons one = read_player_buttons(codes[0], held, listed, PadShare::player_one);
+    Buttons two = read_player_buttons(codes[1], held, listed, PadShare::player_two);
     return static_cast<uint16_t>(one | two << 8);
 }
 
@@ -130,10 +132,10 @@ void remove_pad(PadList& pads, uint32_t id) {
     }
 }
 
-void set_pad_button(PadList& pads, uint32_t id, unsigned button, bool down) {
+void set_pad_button(PadList& pads, uint32_t id, unsigned button, PadButton state) {
     PadState* pad = find_pad(pads, id);
     if (pad == nullptr || button >= pad_button_count) return;
-    if (down) pad->held |= 1u << button;
+    if (state == PadButton::held) pad->held |= 1u << button;
     else pad->held &= ~(1u << button);
 }
 

@@ -50,12 +50,15 @@ std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem)
 // The held-key set from SDL's keyboard state (one entry per scancode).
 HeldKeys held_keys_from_state(std::span<const bool> state);
 
+// The pads that count for a player: every pad (one player), or only those that serve
+// player one or player two (two players share the pads).
+enum class PadShare : uint8_t { every_pad, player_one, player_two };
+
 // One player's buttons: an action's bit is set by one of its keys or, on a counted pad,
 // one of its pad buttons held or pressed since the last update; a counted pad's left
-// stick at 16384 or beyond sets the direction whatever the bindings say. With `split`,
-// only the pads that serve this player count; otherwise every pad does.
+// stick at 16384 or beyond sets the direction whatever the bindings say.
 Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std::span<const PadState> pads,
-                            bool player_two, bool split);
+                            PadShare share);
 
 // Both players' buttons, player one in the low byte: with one player every pad counts
 // for him and player two has none; with two the pads are split between them.
@@ -72,7 +75,8 @@ bool add_pad(PadList& pads, uint32_t id);
 void remove_pad(PadList& pads, uint32_t id);
 // A button or axis event of a listed pad: buttons below 21, axis 0 (stick x) and 1
 // (stick y); anything else is ignored.
-void set_pad_button(PadList& pads, uint32_t id, unsigned button, bool down);
+enum class PadButton : uint8_t { released, held };
+void set_pad_button(PadList& pads, uint32_t id, unsigned button, PadButton state);
 // Marks a button of a listed pad pressed until the next update takes it.
 void press_pad_button(PadList& pads, uint32_t id, unsigned button);
 void set_pad_axis(PadList& pads, uint32_t id, unsigned axis, int16_t value);

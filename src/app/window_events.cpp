@@ -50,12 +50,12 @@ Result<Pump> handle_event(Platform& platform, const SDL_Event& event, Problem& p
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
         if (event.gbutton.button < pad_button_count) {
             platform.captured = Captured{true, true, event.gbutton.button};
-            set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, true);
+            set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, PadButton::held);
             press_pad_button(platform.pads, event.gbutton.which, event.gbutton.button);
         }
         break;
     case SDL_EVENT_GAMEPAD_BUTTON_UP:
-        set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, false);
+        set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, PadButton::released);
         break;
     case SDL_EVENT_GAMEPAD_AXIS_MOTION:
         set_pad_axis(platform.pads, event.gaxis.which, event.gaxis.axis, event.gaxis.value);

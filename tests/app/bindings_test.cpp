@@ -124,14 +124,14 @@ TEST(Buttons, KeysAndPadButtonsOfEachAction) {
     held.set(*find_key("Space"));
     held.set(*find_key("Left"));
     BindingCodes one = default_binding_codes[0];
-    EXPECT_EQ(read_player_buttons(one, held, {}, false, false), button_jump | button_left);
+    EXPECT_EQ(read_player_buttons(one, held, {}, PadShare::every_pad), button_jump | button_left);
     PadState pad;
     pad.held = 1u << 6 | 1u << 2;  // start and x
-    EXPECT_EQ(read_player_buttons(one, {}, std::span(&pad, 1), false, false), button_start | button_run);
+    EXPECT_EQ(read_player_buttons(one, {}, std::span(&pad, 1), PadShare::every_pad), button_start | button_run);
     // No bindings at all: the stick still moves the player.
     pad.held = 0;
     pad.stick_x = -16384;
-    EXPECT_EQ(read_player_buttons(BindingCodes{}, held, std::span(&pad, 1), false, false), button_left);
+    EXPECT_EQ(read_player_buttons(BindingCodes{}, held, std::span(&pad, 1), PadShare::every_pad), button_left);
 }
 
 TEST(Buttons, TheStickActsFrom16384On) {
@@ -145,7 +145,7 @@ TEST(Buttons, TheStickActsFrom16384On) {
         PadState pad;
         pad.stick_x = c.x;
         pad.stick_y = c.y;
-        EXPECT_EQ(read_player_buttons(BindingCodes{}, {}, std::span(&pad, 1), false, false), c.buttons)
+        EXPECT_EQ(read_player_buttons(BindingCodes{}, {}, std::span(&pad, 1), PadShare::every_pad), c.buttons)
             << c.x << " " << c.y;
     }
 }
@@ -250,23 +250,23 @@ TEST(Pads, EventsChangeOnlyTheirPad) {
     PadList pads;
     add_pad(pads, 1);
     add_pad(pads, 2);
-    set_pad_button(pads, 2, 13, true);
-    set_pad_button(pads, 2, 21, true);  // no such button
+    set_pad_button(pads, 2, 13, PadButton::held);
+    set_pad_button(pads, 2, 21, PadButton::held);  // no such button
     set_pad_axis(pads, 2, 1, -20000);
     set_pad_axis(pads, 2, 2, 30000);    // another axis: ignored
-    set_pad_button(pads, 9, 0, true);   // no such pad
+    set_pad_button(pads, 9, 0, PadButton::held);   // no such pad
     EXPECT_EQ(pads.pads[0].held, 0u);
     EXPECT_EQ(pads.pads[1].held, 1u << 13);
     EXPECT_EQ(pads.pads[1].stick_y, -20000);
     EXPECT_EQ(pads.pads[1].stick_x, 0);
-    set_pad_button(pads, 2, 13, false);
+    set_pad_button(pads, 2, 13, PadButton::released);
     EXPECT_EQ(pads.pads[1].held, 0u);
 }
 
 TEST(Buttons, PadsAreSplitOnlyBetweenTwoPlayers) {
     PadList pads;
     add_pad(pads, 1);
-    set_pad_button(pads, 1, 0, true);  // "a": jump for both players
+    set_pad_button(pads, 1, 0, PadButton::held);  // "a": jump for both players
     std::array<BindingCodes, 2> codes = default_binding_codes;
     HeldKeys held;
     // One gamepad and one player: the pad drives player one.
@@ -274,13 +274,13 @@ TEST(Buttons, PadsAreSplitOnlyBetweenTwoPlayers) {
     // Two players: the single pad serves player one only.
     EXPECT_EQ(read_buttons(codes, held, pads, 2), button_jump);
     add_pad(pads, 2);
-    set_pad_button(pads, 1, 0, false);
-    set_pad_button(pads, 2, 14, true);  // dpright on player two's pad
+    set_pad_button(pads, 1, 0, PadButton::released);
+    set_pad_button(pads, 2, 14, PadButton::held);  // dpright on player two's pad
     EXPECT_EQ(read_buttons(codes, held, pads, 2), button_right << 8);
     EXPECT_EQ(read_buttons(codes, held, pads, 1), button_right);
     // Both players bound to the same key both see it.
     codes[1].actions[5].keys[0] = *find_key("Z");
-    set_pad_button(pads, 2, 14, false);
+    set_pad_button(pads, 2, 14, PadButton::released);
     held.set(*find_key("Z"));
     EXPECT_EQ(read_buttons(codes, held, pads, 2), button_run | button_run << 8);
 }
