@@ -12,7 +12,7 @@ void begin_named(zon::Container& c, std::string_view name) {
 
 template <class Number>
 void write_list(zon::Writer& w, std::span<const Number> values) {
-    zon::Container list = zon::begin_container(w, values.size(), true);
+    zon::Container list = zon::begin_container(w, values.size(), zon::EntryWay::by_position);
     for (Number v : values) {
         zon::begin_entry(list);
         zon::write_int(w, static_cast<int64_t>(v));
@@ -23,7 +23,7 @@ void write_list(zon::Writer& w, std::span<const Number> values) {
 template <class Row>
 void write_rows(zon::Container& c, std::string_view name, std::span<const Row> rows) {
     begin_named(c, name);
-    zon::Container outer = zon::begin_container(*c.w, rows.size(), true);
+    zon::Container outer = zon::begin_container(*c.w, rows.size(), zon::EntryWay::by_position);
     for (const Row& row : rows) {
         zon::begin_entry(outer);
         write_list<uint32_t>(*c.w, row);
@@ -34,7 +34,7 @@ void write_rows(zon::Container& c, std::string_view name, std::span<const Row> r
 }
 
 void write_pair(zon::Writer& w, int64_t a, int64_t b) {
-    zon::Container pair = zon::begin_container(w, 2, true);
+    zon::Container pair = zon::begin_container(w, 2, zon::EntryWay::by_position);
     zon::begin_entry(pair);
     zon::write_int(w, a);
     zon::begin_entry(pair);
@@ -67,7 +67,7 @@ void write_u32_rows_field(zon::Container& c, std::string_view name, std::span<co
 
 void write_point_field(zon::Container& c, std::string_view name, int64_t x, int64_t y) {
     begin_named(c, name);
-    zon::Container point = zon::begin_container(*c.w, 2, false);
+    zon::Container point = zon::begin_container(*c.w, 2, zon::EntryWay::by_name);
     zon::begin_field(point, "x");
     zon::write_int(*c.w, x);
     zon::begin_field(point, "y");

@@ -8,7 +8,7 @@
 // record to write_zon_member, or writes it piece by piece inside write_zon_text:
 //
 //     Result<std::string> text = write_zon_text([&](zon::Writer& w) {
-//         zon::Container top = zon::begin_container(w, field_count, false);
+//         zon::Container top = zon::begin_container(w, field_count, zon::EntryWay::by_name);
 //         write_uint_field(top, "track", 3);
 //         write_point_field(top, "start", 40, 176);
 //         zon::end_container(top);

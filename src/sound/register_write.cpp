@@ -55,7 +55,7 @@ void zon_write(zon::Writer& w, const RegisterWrite& value) {
         zon::write_literal(w, register_name(value.reg));
         return;
     }
-    zon::Container c = zon::begin_container(w, 1, false);
+    zon::Container c = zon::begin_container(w, 1, zon::EntryWay::by_name);
     zon::begin_field(c, register_name(value.reg));
     zon::write_value(w, value.value);
     zon::end_container(c);

@@ -36,13 +36,15 @@ struct Open {
     bool mixed = false;     // a mix of named and unnamed entries has been reported
 };
 
+// Every problem, or only the one placed first: a large text with a problem every few bytes
+// must not grow a list of them.
+enum class ProblemsKept : uint8_t { first, all };
+
 struct Parser {
     std::string_view t;
     size_t pos = 0;
     Document doc;
-    // Every problem (keep_all), or only the one placed first: a large text with a problem
-    // every few bytes must not grow a list of them.
-    bool keep_all = false;
+    ProblemsKept kept = ProblemsKept::first;
     std::vector<Diagnostic> problems;
     size_t problem_count = 0;
     uint32_t last_offset = 0;  // the place of the problem reported last
@@ -57,7 +59,7 @@ struct Parser {
         ++problem_count;
         last_offset = d.offset;
         // parse() keeps the first in place; among problems at one place the first reported.
-        if (keep_all || problems.empty()) problems.push_back(std::move(d));
+        if (kept == ProblemsKept::all || problems.empty()) problems.push_back(std::move(d));
         else if (d.offset < problems.front().offset) problems.front() = std::move(d);
     }
     void problem(size_t offset, std::string message) {
@@ -1018,11 +1020,11 @@ struct Parser {
     }
 };
 
-Result<Document> run_parser(std::string_view text, bool keep_all, std::vector<Diagnostic>& problems) {
+Result<Document> run_parser(std::string_view text, ProblemsKept kept, std::vector<Diagnostic>& problems) {
     try {
         Parser p;
         p.t = text;
-        p.keep_all = keep_all;
+        p.kept = kept;
         p.run();
         if (p.problem_count > 0) {
             std::stable_sort(p.problems.begin(), p.problems.end(),
@@ -1128,14 +1130,14 @@ Entry Entries::operator[](size_t i) const {
 
 Result<Document> parse(std::string_view text, Diagnostic& first) {
     std::vector<Diagnostic> problems;
-    Result<Document> doc = run_parser(text, false, problems);
+    Result<Document> doc = run_parser(text, ProblemsKept::first, problems);
     if (!doc && doc.error() == Error::ParseZon) first = std::move(problems.front());
     return doc;
 }
 
 Result<Document> parse_all(std::string_view text, std::vector<Diagnostic>& problems) {
     problems.clear();
-    return run_parser(text, true, problems);
+    return run_parser(text, ProblemsKept::all, problems);
 }
 
 }

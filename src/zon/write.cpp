@@ -43,11 +43,11 @@ void hex_byte(std::string& out, unsigned char c) {
 
 }
 
-Container begin_container(Writer& w, size_t count, bool tuple) {
+Container begin_container(Writer& w, size_t count, EntryWay way) {
     Container c;
     c.w = &w;
     c.count = count;
-    c.tuple = tuple;
+    c.tuple = way == EntryWay::by_position;
     c.broken = count > 2;
     if (c.broken && w.level < 255) ++w.level;
     w.out += ".{";

@@ -18,7 +18,7 @@
 // It writes exactly one value at the writer's position, using the pieces below: for
 // `.{ .control = 121 }`
 //
-//     zon::Container c = zon::begin_container(w, 1, false);
+//     zon::Container c = zon::begin_container(w, 1, zon::EntryWay::by_name);
 //     zon::begin_field(c, "control");
 //     zon::write_value(w, value.value);
 //     zon::end_container(c);
@@ -57,8 +57,11 @@ struct Container {
     size_t written = 0;
 };
 
+// How a container's entries are written: by name (".x = 1") or by position (a tuple, a list).
+enum class EntryWay : uint8_t { by_name, by_position };
+
 // Opens a container that will hold `count` entries.
-Container begin_container(Writer& w, size_t count, bool tuple);
+Container begin_container(Writer& w, size_t count, EntryWay way);
 // Starts the next positional entry; the value follows.
 void begin_entry(Container& c);
 // Starts the next field: ".name = "; the value follows.
@@ -162,7 +165,7 @@ void write_value(Writer& w, const T& value) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         write_string(w, value);
     } else if constexpr (is_vector<T>::value || is_array<T>::value) {
-        Container c = begin_container(w, value.size(), true);
+        Container c = begin_container(w, value.size(), EntryWay::by_position);
         for (const auto& element : value) {
             begin_entry(c);
             write_value(w, element);
@@ -183,7 +186,7 @@ void write_value(Writer& w, const T& value) {
         size_t count = 0;
         for (const WriteSlot& s : collector.slots)
             if (!s.omit) ++count;
-        Container c = begin_container(w, count, Tuple<T>);
+        Container c = begin_container(w, count, Tuple<T> ? EntryWay::by_position : EntryWay::by_name);
         for (const WriteSlot& s : collector.slots) {
             if (s.omit) continue;
             if constexpr (Tuple<T>) begin_entry(c);

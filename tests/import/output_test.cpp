@@ -34,7 +34,7 @@ Result<std::string> write_with_pieces(const Shapes& s) {
     return write_zon_text([&](zon::Writer& w) {
         const size_t count = (s.track != 0) + !s.pictures.empty() + !s.holds.empty() + !s.palettes.empty() +
                              s.start.has_value() + (s.share != Fraction{});
-        zon::Container top = zon::begin_container(w, count, false);
+        zon::Container top = zon::begin_container(w, count, zon::EntryWay::by_name);
         if (s.track != 0) write_uint_field(top, "track", s.track);
         if (!s.pictures.empty()) write_u16_list_field(top, "pictures", s.pictures);
         if (!s.holds.empty()) write_int_list_field(top, "holds", s.holds);
@@ -113,7 +113,7 @@ TEST(ImportOutput, PiecesWriteTheLayoutAndReadBack) {
 
 TEST(ImportOutput, PiecesWithoutANameArePositional) {
     Result<std::string> text = write_zon_text([](zon::Writer& w) {
-        zon::Container t = zon::begin_container(w, 3, true);
+        zon::Container t = zon::begin_container(w, 3, zon::EntryWay::by_position);
         write_uint_field(t, "", 4294967295u);
         write_point_field(t, "", -1, 2);
         const std::vector<std::vector<uint32_t>> rows{{1, 2, 3}};

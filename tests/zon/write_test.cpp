@@ -156,7 +156,7 @@ void zon_write(Writer& w, const Write& value) {
         write_literal(w, write_members[value.tag]);
         return;
     }
-    Container c = begin_container(w, 1, false);
+    Container c = begin_container(w, 1, EntryWay::by_name);
     begin_field(c, write_members[value.tag]);
     write_value(w, value.value);
     end_container(c);
