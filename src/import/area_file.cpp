@@ -28,7 +28,7 @@ Status apply_palette_record(RomReader& r, ConsolePalette& palette, size_t j, uin
     if ((r.byte_at(palette_records_high + j) & 0x80) == 0) return {};
     Result<size_t> at = read_rom_pointer(r.rom, palette_records_low, palette_records_high, palette_record_count, j);
     if (!at) return fail(at.error());
-    Result<size_t> written = read_palette_writes(r.rom, *at, palette, backdrop, true);
+    Result<size_t> written = read_palette_writes(r.rom, *at, palette, backdrop);
     if (!written) return fail(written.error());
     return {};
 }
@@ -72,7 +72,7 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
         // The base palette record of the area type sets all 32 entries.
         ConsolePalette palette{};
         static constexpr size_t base_records[4] = {3252, 3288, 3324, 3360};
-        Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, 0, false);
+        Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, any_backdrop);
         if (!written) return fail(written.error());
         if (*written != palette.size()) return fail(Error::CannotImport);
         const uint8_t backdrop = r.byte_at(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));

@@ -216,12 +216,12 @@ Result<pack::Pose> build_object_move_pose(FigureSheet& sheet, size_t kind, const
     return make_pose(pictures, 0);
 }
 
-Result<pack::Pose> build_object_still_pose(FigureSheet& sheet, size_t kind, bool three_rows) {
+Result<pack::Pose> build_object_still_pose(FigureSheet& sheet, size_t kind, LayoutRows rows) {
     Result<uint8_t> layout = object_layout_byte(sheet, object_layout_offsets, kind);
     if (!layout) return fail(layout.error());
     Result<uint8_t> attribute = object_layout_byte(sheet, object_attributes, kind);
     if (!attribute) return fail(attribute.error());
-    const ObjectDrawOptions options{.three_rows = three_rows, .inverted = true};
+    const ObjectDrawOptions options{.three_rows = rows == LayoutRows::three, .inverted = true};
     Result<uint16_t> picture = build_metasprite_picture(sheet, *layout / 6, options, attribute_params(*attribute));
     if (!picture) return fail(picture.error());
     return make_pose(std::span(&*picture, 1), 0);

@@ -141,8 +141,11 @@ Result<uint16_t> build_metasprite_picture(FigureSheet& sheet, size_t layout, con
 // The two layouts of object kind `kind` (0 to 26) as a two-picture pose.
 Result<pack::Pose> build_object_move_pose(FigureSheet& sheet, size_t kind, const ObjectDrawOptions& options);
 
+// The rows of an object layout that are drawn.
+enum class LayoutRows : uint8_t { two, three };
+
 // The first layout of object kind `kind`, upside down, as a one-picture pose.
-Result<pack::Pose> build_object_still_pose(FigureSheet& sheet, size_t kind, bool three_rows);
+Result<pack::Pose> build_object_still_pose(FigureSheet& sheet, size_t kind, LayoutRows rows);
 
 // The five poses of a kind of shell walker: its moving pose, then the shell and its legs
 // from the layout byte at `shell_offset` (dy 2 - low), then the upside-down shell and its

@@ -75,19 +75,29 @@ struct LooksBuilder {
     pack::Pose move(size_t kind, const ObjectDrawOptions& options) {
         return take(build_object_move_pose(sheet, kind, options));
     }
-    pack::Pose still(size_t kind, bool three_rows) { return take(build_object_still_pose(sheet, kind, three_rows)); }
+    pack::Pose still(size_t kind, LayoutRows rows) { return take(build_object_still_pose(sheet, kind, rows)); }
     pack::ShellWalkerKindPoses look(size_t kind, size_t upside_down, size_t shell, uint8_t low) {
         return take(build_object_look(sheet, kind, upside_down, shell, low));
     }
 };
 
-// A sprite at (x, y) with the flips named by "h" and "v".
-SpriteTile sprite(int64_t x, int64_t y, uint8_t tile, bool h = false, bool v = false) {
-    return SpriteTile{.x = x, .y = y, .tile = tile, .flip_h = h, .flip_v = v};
+// How a sprite's tile is turned: mirrored left to right, upside down, or both.
+enum class Flip : uint8_t { none = 0, mirrored = 1, upside_down = 2, both = 3 };
+
+// The flips of an attribute byte: bit 6 mirrors, bit 7 turns upside down.
+Flip attribute_flip(uint8_t attribute) { return static_cast<Flip>((attribute >> 6) & 3); }
+
+// A sprite at (x, y).
+SpriteTile sprite(int64_t x, int64_t y, uint8_t tile, Flip flip = Flip::none) {
+    const auto bits = static_cast<uint8_t>(flip);
+    return SpriteTile{.x = x, .y = y, .tile = tile, .flip_h = (bits & 1) != 0, .flip_v = (bits & 2) != 0};
 }
 
-PictureParams palette_params(uint8_t byte, bool behind = false) {
-    return PictureParams{.palette = static_cast<uint8_t>(byte & 3), .behind = behind};
+// Whether a picture is drawn in front of the tiles or behind them.
+enum class Depth : uint8_t { front, behind };
+
+PictureParams palette_params(uint8_t byte, Depth depth = Depth::front) {
+    return PictureParams{.palette = static_cast<uint8_t>(byte & 3), .behind = depth == Depth::behind};
 }
 
 std::vector<uint32_t> console_colours(LooksBuilder& b, size_t first, size_t count) {
@@ -102,9 +112,10 @@ void build_player(LooksBuilder& b, pack::Poses& poses) {
     const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.byte_at(28197), 2)))});
     if (!b.ok()) return;
     const uint8_t big_kick = b.byte_at(28407);
-    poses.player.big = b.take(build_player_pictures(b.sheet, true, big_kick, big_kick, defeated));
+    poses.player.big = b.take(build_player_pictures(b.sheet, PlayerForm::big, big_kick, big_kick, defeated));
     if (!b.ok()) return;
-    poses.player.small = b.take(build_player_pictures(b.sheet, false, b.byte_at(28408), b.byte_at(28357), defeated));
+    poses.player.small =
+        b.take(build_player_pictures(b.sheet, PlayerForm::small, b.byte_at(28408), b.byte_at(28357), defeated));
     if (!b.ok()) return;
 
     const uint8_t g = b.byte_at(28198);
@@ -163,21 +174,21 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
     const uint8_t swimmer = b.kind_attribute(7);
     poses.pulsing_swimmer.closed = b.pose({b.obj(b.kind_layout(7) + 1, draw_symmetric, 3, swimmer)});
     poses.pulsing_swimmer.open = b.pose({b.obj(b.kind_layout(7), draw_symmetric, 0, swimmer)});
-    poses.pulsing_swimmer.defeated = b.still(7, false);
+    poses.pulsing_swimmer.defeated = b.still(7, LayoutRows::two);
     if (!b.ok()) return;
 
     const std::pair<size_t, pack::MoveDefeatedPoses*> fish[] = {
         {10, &poses.fish_slow}, {11, &poses.fish_fast}, {20, &poses.leaping_fish}};
     for (const auto& [kind, group] : fish) {
         group->move = b.move(kind, draw_plain);
-        group->defeated = b.still(kind, false);
+        group->defeated = b.still(kind, LayoutRows::two);
     }
     if (!b.ok()) return;
 
     const uint8_t drifter = b.kind_attribute(17);
     poses.drifter.move = b.pose({b.obj(b.kind_layout(17), draw_corner_mirror, 0, drifter)});
     poses.drifter.throwing = b.pose({b.obj(b.byte_at(27036) / 6, draw_side_mirror, 0, drifter)});
-    poses.drifter.defeated = b.still(17, true);
+    poses.drifter.defeated = b.still(17, LayoutRows::three);
     if (!b.ok()) return;
 
     // The egg: the layout drawn mirrored by hand, left and right tiles swapped.
@@ -193,14 +204,14 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
             const uint8_t left = b.byte_at(at + 2 * row), right = b.byte_at(at + 2 * row + 1);
             const int64_t y = int64_t(row) * 8;
             if (right != no_tile) sprites[count++] = sprite(0, y, right);
-            if (left != no_tile) sprites[count++] = sprite(8, y, left, true, true);
+            if (left != no_tile) sprites[count++] = sprite(8, y, left, Flip::both);
         }
         PictureParams params = attribute_params(b.kind_attribute(18), -8);
         eggs[i] = b.take(place_picture(b.sheet, std::span(sprites.data(), count), params));
     }
     poses.prickler.egg = b.pose(eggs);
     poses.prickler.move = b.move(18, draw_plain);
-    poses.prickler.defeated = b.still(18, false);
+    poses.prickler.defeated = b.still(18, LayoutRows::two);
     if (!b.ok()) return;
 
     const uint8_t lobber = b.kind_attribute(5);
@@ -211,7 +222,7 @@ void build_objects(LooksBuilder& b, pack::Poses& poses) {
         const uint16_t c = b.obj(m + 1, draw_plain, 0, lobber);
         poses.lobber.holding = b.pose({a, c});
     }
-    poses.lobber.defeated = b.still(5, true);
+    poses.lobber.defeated = b.still(5, LayoutRows::three);
     if (!b.ok()) return;
 
     const uint8_t jumper = b.kind_attribute(12);
@@ -247,11 +258,11 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     const std::optional<uint16_t> glow[] = {std::nullopt, 8, 16, std::nullopt};
     for (size_t i = 0; i < 4; ++i) {
         const size_t t = 26318 + 4 * i;
-        const bool mirror_right = i == 1 || i == 2;
+        const Flip right = i == 1 || i == 2 ? Flip::mirrored : Flip::none;
         PictureParams params = palette_params(b.byte_at(26334 + i));
         params.glow_rows = glow[i];
-        *items[i] = b.pose({b.place({sprite(0, 0, b.byte_at(t)), sprite(8, 0, b.byte_at(t + 1), mirror_right),
-                                     sprite(0, 8, b.byte_at(t + 2)), sprite(8, 8, b.byte_at(t + 3), mirror_right)},
+        *items[i] = b.pose({b.place({sprite(0, 0, b.byte_at(t)), sprite(8, 0, b.byte_at(t + 1), right),
+                                     sprite(0, 8, b.byte_at(t + 2)), sprite(8, 8, b.byte_at(t + 3), right)},
                                     params)});
     }
     if (!b.ok()) return;
@@ -261,7 +272,8 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     std::array<uint16_t, 4> coin{};
     for (size_t i = 0; i < 4; ++i) {
         const uint8_t tile = b.byte_at(26258 + i);
-        coin[i] = b.place({sprite(0, 0, tile), sprite(0, 8, tile, false, true)}, palette_params(b.byte_at(26306)));
+        coin[i] = b.place({sprite(0, 0, tile), sprite(0, 8, tile, Flip::upside_down)},
+                          palette_params(b.byte_at(26306)));
     }
     poses.coin = b.pose(coin, 2);
     if (!b.ok()) return;
@@ -281,8 +293,8 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         const PictureParams params = palette_params(b.byte_at(27917));
         const uint8_t u = t ^ 1;
         const std::array<uint16_t, 4> balls{b.place({sprite(0, 0, t)}, params), b.place({sprite(0, 0, u)}, params),
-                                            b.place({sprite(0, 0, t, true, true)}, params),
-                                            b.place({sprite(0, 0, u, true, true)}, params)};
+                                            b.place({sprite(0, 0, t, Flip::both)}, params),
+                                            b.place({sprite(0, 0, u, Flip::both)}, params)};
         poses.fireball = b.pose(balls, 4);
         poses.spin_ball = b.pose(balls, 4);
     }
@@ -298,8 +310,8 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         std::array<uint16_t, 3> blasts{};
         for (size_t i = 0; i < 3; ++i) {
             const uint8_t tile = b.byte_at(27926 + i);
-            blasts[i] = b.place({sprite(0, 0, tile), sprite(8, 0, tile, true), sprite(0, 8, tile, false, true),
-                                 sprite(8, 8, tile, true, true)},
+            blasts[i] = b.place({sprite(0, 0, tile), sprite(8, 0, tile, Flip::mirrored),
+                                 sprite(0, 8, tile, Flip::upside_down), sprite(8, 8, tile, Flip::both)},
                                 params);
         }
         poses.explosion = b.pose(blasts, 2);
@@ -309,9 +321,9 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         const uint8_t tile = b.byte_at(27764);
         const PictureParams params = palette_params(b.byte_at(27760));
         const std::array<uint16_t, 4> pieces{b.place({sprite(0, 0, tile)}, params),
-                                             b.place({sprite(0, 0, tile, true)}, params),
-                                             b.place({sprite(0, 0, tile, false, true)}, params),
-                                             b.place({sprite(0, 0, tile, true, true)}, params)};
+                                             b.place({sprite(0, 0, tile, Flip::mirrored)}, params),
+                                             b.place({sprite(0, 0, tile, Flip::upside_down)}, params),
+                                             b.place({sprite(0, 0, tile, Flip::both)}, params)};
         poses.fragment = b.pose(pieces, 4);
     }
     if (!b.ok()) return;
@@ -324,10 +336,10 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         const int64_t x = b.signed_at(25808 + i), y = b.signed_at(25812 + i);
         const int64_t dx2 = b.signed_at(25816 + i), dy2 = b.signed_at(25820 + i);
         const uint8_t attribute = b.byte_at(25832 + i);
-        const bool h = (attribute & 0x40) != 0, v = (attribute & 0x80) != 0;
-        lobs[i] =
-            b.place({sprite(x, y, b.byte_at(25824 + i), h, v), sprite(x + dx2, y + dy2, b.byte_at(25828 + i), h, v)},
-                    palette_params(attribute));
+        const Flip flip = attribute_flip(attribute);
+        lobs[i] = b.place(
+            {sprite(x, y, b.byte_at(25824 + i), flip), sprite(x + dx2, y + dy2, b.byte_at(25828 + i), flip)},
+            palette_params(attribute));
     }
     poses.lob = b.pose(std::span(lobs.data(), size_t{last_lob} + 1), 4);
     if (!b.ok()) return;
@@ -340,7 +352,8 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         for (size_t k = 0; k < 2; ++k) {
             std::vector<SpriteTile> row;
             for (size_t j = 0; j < n; ++j)
-                row.push_back(sprite(int64_t(j) * 8, 0, b.byte_at(21048 + j), false, k == 1));
+                row.push_back(
+                    sprite(int64_t(j) * 8, 0, b.byte_at(21048 + j), k == 1 ? Flip::upside_down : Flip::none));
             flames[k] = b.take(place_picture(b.sheet, row, palette_params(b.byte_at(21052))));
         }
         poses.flame = b.pose(flames, b.byte_at(21056));
@@ -354,8 +367,8 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
     }
     poses.castle_flag = b.pose({b.place({sprite(0, 0, b.byte_at(21221)), sprite(8, 0, b.byte_at(21222)),
                                          sprite(0, 8, b.byte_at(21223)), sprite(8, 8, b.byte_at(21224))},
-                                        palette_params(b.byte_at(21390), true))});
-    const PictureParams vine = palette_params(b.byte_at(25714), true);
+                                        palette_params(b.byte_at(21390), Depth::behind))});
+    const PictureParams vine = palette_params(b.byte_at(25714), Depth::behind);
     poses.vine_top = b.pose({b.place({sprite(0, 0, b.byte_at(25756))}, vine)});
     {
         const size_t count = size_t{b.byte_at(25736)} + 1;
@@ -363,7 +376,7 @@ void build_small_figures(LooksBuilder& b, pack::Poses& poses) {
         std::vector<SpriteTile> stalk;
         for (size_t j = 0; j < count; ++j) {
             const bool odd = j % 2 == 1;
-            stalk.push_back(sprite(odd ? x : 0, int64_t(j) * 8, tile, odd));
+            stalk.push_back(sprite(odd ? x : 0, int64_t(j) * 8, tile, odd ? Flip::mirrored : Flip::none));
         }
         poses.vine_stalk = b.pose({b.take(place_picture(b.sheet, stalk, vine))});
     }
@@ -407,8 +420,8 @@ void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
                                     PictureParams{.palette = p})});
         const uint8_t block = b.byte_at(27682);
         const uint8_t used_palette = v == 0 ? static_cast<uint8_t>((b.byte_at(27689) >> 1) & 1) : p;
-        used[v] = b.pose({b.place({sprite(0, 0, block), sprite(8, 0, block, true), sprite(0, 8, block, false, true),
-                                   sprite(8, 8, block, true, true)},
+        used[v] = b.pose({b.place({sprite(0, 0, block), sprite(8, 0, block, Flip::mirrored),
+                                   sprite(0, 8, block, Flip::upside_down), sprite(8, 8, block, Flip::both)},
                                   PictureParams{.palette = used_palette})});
         lift[v] = b.pose(
             {b.place({sprite(0, 0, v == 0 ? b.byte_at(26117) : b.byte_at(26124))}, palette_params(b.byte_at(26132)))});
@@ -453,8 +466,9 @@ Result<FigureLooks> build(RomBytes rom) {
 
 }
 
-Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big, uint8_t kick_tile,
+Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
                                                     uint8_t exempt_tile, const pack::Pose& defeated) {
+    const bool big = which == PlayerForm::big;
     LooksBuilder b{.sheet = std::move(sheet)};
     const size_t table = big ? big_player_poses : small_player_poses;
     auto pose_entry = [&](size_t e) { return b.byte_at(table + e); };

@@ -32,11 +32,12 @@ struct FigureLooks {
 // the PNG cannot be made.
 Result<FigureLooks> build_figure_looks(RomBytes rom);
 
-// The poses of one player form from the pose table at `poses` (big_player_poses or
+// The poses of one player form from its pose table (big_player_poses or
 // small_player_poses). A swim picture whose row-3 left tile is neither `kick_tile` nor
 // `exempt_tile` gets a swim_kick picture with that tile replaced by the kick tile. The
 // small form has no crouch and no throw. `defeated` is copied in as it is.
-Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, bool big, uint8_t kick_tile,
+enum class PlayerForm : uint8_t { small, big };
+Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
                                                     uint8_t exempt_tile, const pack::Pose& defeated);
 
 // The points of popup n (byte 1223 + n): none for a zero byte, else the low nibble as the

@@ -33,8 +33,8 @@ Result<uint8_t> read_chr_pixel(RomBytes rom, size_t table, size_t table_size, ui
     return static_cast<uint8_t>(((*plane0 >> bit) & 1) + 2 * ((*plane1 >> bit) & 1));
 }
 
-Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette, uint8_t backdrop,
-                                   bool check) {
+Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette,
+                                   std::optional<uint8_t> backdrop) {
     RomReader r{rom};
     const size_t address = size_t{r.byte_at(offset)} * 256 + r.byte_at(offset + 1);
     const size_t count = r.byte_at(offset + 2);
@@ -45,7 +45,7 @@ Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& 
         if (!index) return fail(index.error());
         palette[first + k] = *index;
     }
-    if (check && first == 0 && count > 0 && palette[0] != backdrop) return fail(Error::CannotImport);
+    if (backdrop && first == 0 && count > 0 && palette[0] != *backdrop) return fail(Error::CannotImport);
     return count;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace vorlanth::import {
@@ -58,10 +59,11 @@ using ConsolePalette = std::array<uint8_t, 32>;
 
 // Applies the palette write record at `offset` (address high byte, address low byte, a
 // count n, then n colour indexes) to the palette and gives n. The address must be
-// 0x3F00 + i with i + n at most 32; the indexes go to entries i onward. With `check` set
-// and i = 0, the stored entry 0 must equal `backdrop`. Anything else is CannotImport.
-Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette, uint8_t backdrop,
-                                   bool check);
+// 0x3F00 + i with i + n at most 32; the indexes go to entries i onward. With a `backdrop`
+// given and i = 0, the stored entry 0 must equal it. Anything else is CannotImport.
+inline constexpr std::optional<uint8_t> any_backdrop = std::nullopt;
+Result<size_t> read_palette_writes(RomBytes rom, size_t offset, ConsolePalette& palette,
+                                   std::optional<uint8_t> backdrop);
 
 // Straight runs of reads; see the top of this file.
 struct RomReader {

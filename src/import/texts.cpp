@@ -74,7 +74,7 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     }
 
     ConsolePalette palette{};
-    Result<size_t> entries = read_palette_writes(rom, screen_palette_at, palette, 0, false);
+    Result<size_t> entries = read_palette_writes(rom, screen_palette_at, palette, any_backdrop);
     if (!entries) return fail(entries.error());
     if (*entries != palette.size()) return fail(Error::CannotImport);
 

@@ -249,7 +249,7 @@ TEST(FigureSheet, ObjectKindsTakeTheirLayoutAndAttribute) {
     EXPECT_EQ(sheet.pictures[1].palette, 2);
     EXPECT_TRUE(sheet.pictures[1].behind);
 
-    Result<pack::Pose> still = build_object_still_pose(sheet, 4, false);
+    Result<pack::Pose> still = build_object_still_pose(sheet, 4, LayoutRows::two);
     ASSERT_TRUE(still);
     EXPECT_EQ(still->pictures, (std::vector<uint16_t>{2}));
     EXPECT_EQ(read_cells(sheet, 2), (Cells{"5c6c", "3c4c"}));

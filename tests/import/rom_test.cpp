@@ -87,34 +87,33 @@ TEST(RomView, StraightReads) {
 TEST(PaletteWrites, Records) {
     struct Case {
         std::vector<uint8_t> record;
-        uint8_t backdrop;
-        bool check;
-        std::optional<size_t> written;  // none: CannotImport
-        size_t first;                   // the first entry it sets
+        std::optional<uint8_t> backdrop;  // the entry 0 it must store, if any
+        std::optional<size_t> written;    // none: CannotImport
+        size_t first;                     // the first entry it sets
     };
     std::vector<uint8_t> sixteen{0x3F, 0x10, 16};
     for (uint8_t i = 0; i < 16; ++i) sixteen.push_back(static_cast<uint8_t>(0x20 + i));
     std::vector<uint8_t> seventeen{0x3F, 0x10, 17};
     for (uint8_t i = 0; i < 17; ++i) seventeen.push_back(static_cast<uint8_t>(0x20 + i));
     const Case cases[] = {
-        {sixteen, 0, false, 16, 16},
-        {seventeen, 0, false, std::nullopt, 0},
-        {{0x3F, 0x00, 2, 0x22, 0x0F}, 0x22, true, 2, 0},
-        {{0x3F, 0x00, 2, 0x22, 0x0F}, 0x21, true, std::nullopt, 0},  // entry 0 is not the backdrop
-        {{0x3F, 0x00, 2, 0x22, 0x0F}, 0x21, false, 2, 0},
-        {{0x3F, 0x04, 1, 0x21}, 0x22, true, 1, 4},                    // the check is only for entry 0
-        {{0x3F, 0x1F, 1, 0x30}, 0, false, 1, 31},
-        {{0x3F, 0x20, 0}, 0, false, 0, 32},                           // nothing to store
-        {{0x3F, 0x20, 1, 0x30}, 0, false, std::nullopt, 0},
-        {{0x3E, 0xFF, 1, 0x30}, 0, false, std::nullopt, 0},
-        {{0x23, 0xC0, 1, 0x30}, 0, false, std::nullopt, 0},           // not a palette address
+        {sixteen, any_backdrop, 16, 16},
+        {seventeen, any_backdrop, std::nullopt, 0},
+        {{0x3F, 0x00, 2, 0x22, 0x0F}, 0x22, 2, 0},
+        {{0x3F, 0x00, 2, 0x22, 0x0F}, 0x21, std::nullopt, 0},    // entry 0 is not the backdrop
+        {{0x3F, 0x00, 2, 0x22, 0x0F}, any_backdrop, 2, 0},
+        {{0x3F, 0x04, 1, 0x21}, 0x22, 1, 4},                     // the check is only for entry 0
+        {{0x3F, 0x1F, 1, 0x30}, any_backdrop, 1, 31},
+        {{0x3F, 0x20, 0}, any_backdrop, 0, 32},                  // nothing to store
+        {{0x3F, 0x20, 1, 0x30}, any_backdrop, std::nullopt, 0},
+        {{0x3E, 0xFF, 1, 0x30}, any_backdrop, std::nullopt, 0},
+        {{0x23, 0xC0, 1, 0x30}, any_backdrop, std::nullopt, 0},  // not a palette address
     };
     for (const Case& c : cases) {
         TestRom rom = testing::blank_rom();
         testing::put(rom, 3252, c.record);
         ConsolePalette palette;
         palette.fill(0xEE);
-        Result<size_t> written = read_palette_writes(rom.bytes, 3252, palette, c.backdrop, c.check);
+        Result<size_t> written = read_palette_writes(rom.bytes, 3252, palette, c.backdrop);
         const std::string where = "record at 0x" + std::to_string(c.record[0] * 256 + c.record[1]);
         if (!c.written) {
             ASSERT_FALSE(written) << where;
@@ -134,8 +133,8 @@ TEST(PaletteWrites, ARecordRunningPastTheImage) {
     TestRom rom = testing::blank_rom();
     testing::put(rom, rom_size - 4, {0x3F, 0x00, 4, 0x0F});
     ConsolePalette palette{};
-    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 4, palette, 0, false).error(), Error::CannotImport);
-    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 1, palette, 0, false).error(), Error::CannotImport);
+    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 4, palette, any_backdrop).error(), Error::CannotImport);
+    EXPECT_EQ(read_palette_writes(rom.bytes, rom_size - 1, palette, any_backdrop).error(), Error::CannotImport);
 }
 
 }
