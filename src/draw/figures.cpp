@@ -1,5 +1,7 @@
 #include "draw/figures.hpp"
 
+#include "base/invariant.hpp"
+
 #include <algorithm>
 
 namespace vorlanth::draw {
@@ -72,7 +74,9 @@ const pack::Picture* popup_picture(const game::Object& o, const pack::Pack& pack
     } else if (const auto* pole = game::payload_as<game::PolePoints>(o)) {
         entry = pack::find_points_popup(poses.pole_popups, pole->points);
     }
-    if (entry == nullptr || entry->picture >= pack.looks->pictures.size()) return nullptr;
+    // Points without a popup of their own (a pack may give none) show as a white box.
+    if (entry == nullptr) return nullptr;
+    VORLANTH_ASSERT(entry->picture < pack.looks->pictures.size());  // the loader checks every popup's picture
     return &pack.looks->pictures[entry->picture];
 }
 
@@ -220,7 +224,7 @@ FigureBox object_box(const game::Object& o, const pack::Pack& pack) {
 
 void draw_figures(const DrawTarget& target, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                   int64_t offset, Pass pass) {
-    if (game.area >= pack.areas.size()) return;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const pack::Area& area = pack.areas[game.area];
     const int64_t status_height = pack.params.camera.status_height;
     const bool blending = blends(blend, game);

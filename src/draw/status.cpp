@@ -1,5 +1,6 @@
 #include "draw/status.hpp"
 
+#include "base/invariant.hpp"
 #include "base/utf8.hpp"
 #include "draw/text.hpp"
 
@@ -169,10 +170,12 @@ std::optional<std::pair<uint32_t, uint32_t>> find_figure_colours(uint8_t player_
     if (player_count != 2 || !pack.looks) return std::nullopt;
     const pack::Looks& looks = *pack.looks;
     const pack::Pose* stand = pack::get_pose(looks, pack::PoseId::player_small_stand, area.look_set);
-    if (stand == nullptr || stand->pictures.empty() || stand->pictures[0] >= looks.pictures.size())
-        return std::nullopt;
+    if (stand == nullptr || stand->pictures.empty()) return std::nullopt;
+    // The loader checks every pose's pictures, and that every area has the figure palettes
+    // the pictures use.
+    VORLANTH_ASSERT(stand->pictures[0] < looks.pictures.size());
     const pack::Picture& picture = looks.pictures[stand->pictures[0]];
-    if (picture.palette >= area.figure_palettes.size()) return std::nullopt;
+    VORLANTH_ASSERT(picture.palette < area.figure_palettes.size());
     const pack::Palette& one = area.figure_palettes[picture.palette];
     const pack::Palette& two = picture.palette == looks.player_palette && !looks.player_two_palettes.small.empty()
                                    ? looks.player_two_palettes.small

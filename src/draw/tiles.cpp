@@ -1,5 +1,7 @@
 #include "draw/tiles.hpp"
 
+#include "base/invariant.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -34,6 +36,8 @@ RowKind classify_row(const uint8_t* src, size_t count) {
 
 std::span<const uint32_t> apply_glow(const pack::Area& area, size_t palette, uint32_t frame,
                                      std::array<uint32_t, 16>& buffer) {
+    // The loader checks the palettes of the tiles an area's map holds, not those of the
+    // tile a bumped block becomes: a palette the area lacks gives no colours.
     if (palette >= area.palettes.size()) return {};
     const pack::Palette& colours = area.palettes[palette];
     const auto& glow = area.glow;
@@ -94,21 +98,24 @@ void draw_tile_graphic(const DrawTarget& target, const pack::Pack& pack, const p
 
 void draw_cell(const DrawTarget& target, const pack::Pack& pack, const pack::Area& area, const CellMap& map,
                int64_t column, int64_t row, int64_t x, int64_t y, uint32_t frame) {
-    if (column < 0 || row < 0 || column >= map.columns || row >= map.rows) return;
+    VORLANTH_ASSERT(column >= 0 && row >= 0 && column < map.columns && row < map.rows);
     const size_t index = static_cast<size_t>(row) * map.columns + static_cast<size_t>(column);
-    if (index >= map.cells.size()) return;
+    // A map holds a cell and a mark for each of its rows times columns.
+    VORLANTH_ASSERT(index < map.cells.size() && index < map.marks.size());
 
     // The tile; no tile (0xFFFF) draws no graphic and lends palette 0 to the rest. Tile 0
-    // is the empty cell: the backdrop shows, whatever graphic the pack gives it.
+    // is the empty cell: the backdrop shows, whatever graphic the pack gives it. The loader
+    // refuses a cell beyond the tiles, and the engine puts only tiles of the pack in cells.
     const uint16_t cell = map.cells[index];
+    VORLANTH_ASSERT(cell == no_tile || cell < pack.tiles.size());
     size_t palette = 0;
-    if (cell != no_tile && cell < pack.tiles.size()) {
+    if (cell != no_tile) {
         const pack::Tile& tile = pack.tiles[cell];
         palette = tile.palette;
         if (cell != 0) draw_tile_graphic(target, pack, area, tile.graphic, palette, x, y, 16, frame);
     }
 
-    const uint16_t mark = index < map.marks.size() ? map.marks[index] : 0;
+    const uint16_t mark = map.marks[index];
     if ((mark & mark_coin_left) != 0 && area.coin_left)
         draw_tile_graphic(target, pack, area, *area.coin_left, mark >> mark_coin_palette_shift, x, y, 16, frame);
     for (int half = 0; half < 2; ++half) {
@@ -245,9 +252,10 @@ void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Ar
             const int64_t y = top + 16 * row;
             if (y + 16 <= 0 || y >= box.rows) continue;
             const size_t index = static_cast<size_t>(row) * map.columns + static_cast<size_t>(column);
-            if (index >= map.cells.size()) continue;
+            VORLANTH_ASSERT(index < map.cells.size() && index < map.marks.size());
             const uint16_t cell = map.cells[index];
-            const uint16_t mark = index < map.marks.size() ? map.marks[index] : 0;
+            VORLANTH_ASSERT(cell == no_tile || cell < pack.tiles.size());
+            const uint16_t mark = map.marks[index];
             if ((cell == 0 || cell == no_tile) && mark == 0) continue;  // the backdrop shows
             if (!whole_columns || y < 0 || y + 16 > box.rows) {
                 draw_cell(target, pack, area, map, column, row, x, y, frame);
@@ -255,7 +263,7 @@ void draw_cells(const DrawTarget& target, const pack::Pack& pack, const pack::Ar
             }
             // As draw_cell does it, each graphic from the memo.
             size_t palette = 0;
-            if (cell != no_tile && cell < pack.tiles.size()) {
+            if (cell != no_tile) {
                 const pack::Tile& tile = pack.tiles[cell];
                 palette = tile.palette;
                 if (cell != 0) draw_whole_graphic(target, pack, area, tile.graphic, palette, x, y, 16, frame);

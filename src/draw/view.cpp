@@ -1,5 +1,6 @@
 #include "draw/view.hpp"
 
+#include "base/invariant.hpp"
 #include "draw/figures.hpp"
 #include "draw/picture.hpp"
 #include "draw/status.hpp"
@@ -13,14 +14,15 @@ namespace vorlanth::draw {
 
 namespace {
 
+// One of the palettes the texts are drawn in: the loader refuses an area without them.
 std::span<const uint32_t> area_palette(const pack::Area& area, size_t index) {
-    if (index < area.palettes.size()) return area.palettes[index];
-    return {};
+    VORLANTH_ASSERT(index < area.palettes.size());
+    return area.palettes[index];
 }
 
-// The level's world and level numbers, 0 without a level.
+// The current level's world and level numbers.
 std::pair<uint16_t, uint16_t> level_numbers(const game::Game& game, const pack::Pack& pack) {
-    if (game.level >= pack.levels.size()) return {0, 0};
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     return {pack.levels[game.level].world, pack.levels[game.level].level};
 }
 
@@ -42,10 +44,11 @@ void draw_screen(const DrawTarget& target, const game::Game& game, const pack::P
     }
     const int64_t shift = (static_cast<int64_t>(target.width) - 256) >> 1;  // towards minus infinity
     const auto [world, level] = level_numbers(game, pack);
-    const pack::Area* area = game.area < pack.areas.size() ? &pack.areas[game.area] : nullptr;
+    VORLANTH_ASSERT(game.area < pack.areas.size());
+    const pack::Area& area = pack.areas[game.area];
 
     StatusValues values{.score = game.score, .coins = game.coins, .world = world, .level = level};
-    if (area) values.colours = find_figure_colours(game.player_count, pack, *area);
+    values.colours = find_figure_colours(game.player_count, pack, area);
     draw_status_bar(target, pack, screens.text, screens.sign, values, style);
     for (const pack::TextLine& line : *lines) draw_text(target, pack, screens.text, screens.sign, line, shift, 0);
     if (game.screen != game::GameScreen::lives) return;
@@ -68,16 +71,18 @@ void draw_screen(const DrawTarget& target, const game::Game& game, const pack::P
     draw_number(target, pack, screens.text, lives.world, world, shift);
     draw_number(target, pack, screens.text, lives.level, level, shift);
 
-    if (!pack.looks || area == nullptr) return;
+    if (!pack.looks) return;
     const pack::Looks& looks = *pack.looks;
-    const pack::Pose* pose = pack::get_pose(looks, pack::PoseId::lives_figure, area->look_set);
-    if (pose == nullptr || pose->pictures.empty()) pose = pack::get_pose(looks, pack::PoseId::player_small_stand, area->look_set);
-    if (pose == nullptr || pose->pictures.empty() || pose->pictures[0] >= looks.pictures.size()) return;
+    // Looks without a lives figure show the small player standing, and without that nothing.
+    const pack::Pose* pose = pack::get_pose(looks, pack::PoseId::lives_figure, area.look_set);
+    if (pose == nullptr || pose->pictures.empty()) pose = pack::get_pose(looks, pack::PoseId::player_small_stand, area.look_set);
+    if (pose == nullptr || pose->pictures.empty()) return;
+    VORLANTH_ASSERT(pose->pictures[0] < looks.pictures.size());  // the loader checks every pose's pictures
     // The picture's top-left corner lands on the figure point: its own offsets are left out.
     pack::Picture figure = looks.pictures[pose->pictures[0]];
     figure.dx = 0;
     figure.dy = 0;
-    draw_picture(target, pack, *area, figure, PictureOptions{}, lives.figure.x + shift, lives.figure.y);
+    draw_picture(target, pack, area, figure, PictureOptions{}, lives.figure.x + shift, lives.figure.y);
 }
 
 // The warp zone's texts and world numbers, once the view has reached the zone.
@@ -99,7 +104,8 @@ void draw_warp_zone(const DrawTarget& view, const game::Game& game, const pack::
 // castle mode when that mode is the castle.
 void draw_end_room(const DrawTarget& view, const game::Game& game, const pack::Pack& pack, const pack::Area& area,
                    int64_t offset) {
-    if (!pack.texts || game.level >= pack.levels.size()) return;
+    if (!pack.texts) return;
+    VORLANTH_ASSERT(game.level < pack.levels.size());
     const pack::Level& level = pack.levels[game.level];
     const game::CastleMode* castle = nullptr;
     for (size_t i = 0; i < std::min<size_t>(game.player_count, game::max_players); ++i) {
@@ -114,7 +120,7 @@ void draw_end_room(const DrawTarget& view, const game::Game& game, const pack::P
     const size_t shown = std::min<size_t>(castle->lines, level.end_messages->lines.size());
     for (size_t i = 0; i < shown; ++i) {
         const uint16_t message = level.end_messages->lines[i].message;
-        if (message >= texts.messages.size()) continue;
+        VORLANTH_ASSERT(message < texts.messages.size());  // the loader checks every end message
         for (const pack::TextLine& line : texts.messages[message])
             draw_text(view, pack, palette, palette, line, *level.end_room_x - offset, 0);
     }
@@ -123,10 +129,7 @@ void draw_end_room(const DrawTarget& view, const game::Game& game, const pack::P
 void draw_play_view(FrameBuffer& frame, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                     StatusStyle style) {
     const DrawTarget full = full_target(frame);
-    if (game.area >= pack.areas.size()) {
-        fill_rect(full, 0, 0, static_cast<int64_t>(full.width), frame_rows, 0);
-        return;
-    }
+    VORLANTH_ASSERT(game.area < pack.areas.size());
     const pack::Area& area = pack.areas[game.area];
     const game::ViewWindow window = game::compute_view_window(game, pack);
     const int64_t now = window.x - window.margin;

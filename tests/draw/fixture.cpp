@@ -61,6 +61,11 @@ pack::Pack make_pack() {
     for (uint32_t p = 0; p < 3; ++p) area.figure_palettes.push_back(palette_of(figure_colour, p, 4));
     for (uint32_t p = 0; p < 2; ++p) area.glow_palettes.push_back(palette_of(glow_colour, p, 4));
     pack.areas.push_back(area);
+    pack::Level level;
+    level.world = 1;
+    level.level = 1;
+    level.areas = {0};
+    pack.levels.push_back(level);
 
     pack::Looks looks;
     for (const auto& [x, y, w, h] : {std::array<uint16_t, 4>{0, 0, 16, 4}, {0, 4, 16, 16}, {16, 0, 8, 8}}) {

@@ -30,7 +30,8 @@ inline const std::string font_chars = "0123456789-$ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // palette n mod 2 (tile 0 too, to show that tile 0 is never drawn).
 // Figures: picture 0 is 16 x 4 with value 1 in column 0 and 2 in column 15; picture 1 is
 // 16 x 16 of value 1; picture 2 is 8 x 8 of value 3.
-// One area: 4 tile palettes of 4 colours, 3 figure palettes, 2 glow palettes.
+// One area: 4 tile palettes of 4 colours, 3 figure palettes, 2 glow palettes. One level,
+// world 1 level 1, of that area.
 pack::Pack make_pack();
 
 // A Game on the fixture's area 0 with a map of `columns` x `rows` empty cells (tile 0),

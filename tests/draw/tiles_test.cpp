@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ TEST(ApplyGlow, CyclesTheGlowColourEveryStepFrames) {
     // Another palette is returned as it is, and the area's own palette is never changed.
     EXPECT_EQ(draw::apply_glow(area, 1, 8, buffer).data(), area.palettes[1].data());
     EXPECT_EQ(area.palettes[2][5], 0x777777u);
+    // The tile a bumped block becomes may use a palette this area lacks: no colours, so
+    // nothing of it is drawn.
+    EXPECT_TRUE(draw::apply_glow(area, area.palettes.size(), 8, buffer).empty());
 }
 
 TEST(DrawTileGraphic, DrawsTheGraphicInItsPaletteAndSkipsColoursThePaletteLacks) {
@@ -100,7 +104,7 @@ TEST(DrawCell, DrawsTheTileButNeverForTileZeroOrNoTile) {
     const pack::Pack pack = make_pack();
     const Map map;
     Canvas canvas(64, 0x999999);
-    for (int64_t c = -1; c <= 4; ++c) draw::draw_cell(canvas.target(), pack, pack.areas[0], map.view(), c, 0, 16 * c, 0, 0);
+    for (int64_t c = 0; c < 4; ++c) draw::draw_cell(canvas.target(), pack, pack.areas[0], map.view(), c, 0, 16 * c, 0, 0);
     EXPECT_EQ(canvas.at(0, 0), 0x999999u) << "tile 0 shows graphic 0 in the pack, but is drawn empty";
     EXPECT_EQ(canvas.at(16, 0), colour(1, 2));  // tile 1: graphic 1 (value 2) in palette 1
     EXPECT_EQ(canvas.at(32, 0), 0x999999u);     // no tile
@@ -145,11 +149,13 @@ TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
     pack::Area& area = pack.areas[0];
     area.coin_left = 3;
     area.glow = pack::Glow{.palette = 1, .colour = 2, .colours = {0x111111, 0x222222}, .step = 4};
-    // 40 x 16 cells: every tile, no tile and a tile the pack lacks; covered halves of each
-    // kind; coins left in 40 palettes (most of them missing), more graphics than a memo keeps.
+    // Tile 4 is in a palette the area lacks, as the tile a bumped block becomes may be.
+    pack.tiles.push_back(pack::Tile{.graphic = 2, .palette = 9});
+    // 40 x 16 cells: every tile and no tile; covered halves of each kind; coins left in 40
+    // palettes (most of them missing), more graphics than a memo keeps.
     const uint16_t columns = 40, rows = 16;
     std::vector<uint16_t> cells(size_t{columns} * rows), marks(cells.size());
-    const uint16_t tiles[] = {0, 1, 2, 3, draw::no_tile, 7};
+    const uint16_t tiles[] = {0, 1, 2, 3, draw::no_tile, 4};
     for (size_t i = 0; i < cells.size(); ++i) {
         cells[i] = tiles[(i * 7) % 6];
         marks[i] = static_cast<uint16_t>((i % 4) | ((i / 4 % 4) << 2));
@@ -172,7 +178,8 @@ TEST(DrawCells, GiveThePixelsOfEachCellDrawnAlone) {
         DrawTarget target = expected.target();
         target.clip_left = c.clip_left;
         target.clip_right = c.clip_right;
-        for (int64_t column = c.first; column < c.end; ++column) {
+        // Cell by cell over the map's own columns: draw_cells leaves out those beyond them.
+        for (int64_t column = std::max<int64_t>(c.first, 0); column < std::min<int64_t>(c.end, columns); ++column) {
             for (int64_t row = 0; row < rows; ++row)
                 draw::draw_cell(target, pack, area, map, column, row, 16 * column - c.offset_x, c.top + 16 * row, c.frame);
         }

@@ -43,7 +43,7 @@ pack::Pack screens_pack() {
     screens.lives.level = {.x = 18, .y = 10, .digits = 1};
     screens.time_up = {{.x = 12, .y = 14, .text = "TIME UP"}};
     screens.game_over = {{.x = 11, .y = 14, .text = "GAME OVER"}};
-    pack.levels.push_back(level_of(3, 2));
+    pack.levels = {level_of(3, 2)};
     return pack;
 }
 
@@ -168,7 +168,7 @@ pack::Pack texts_pack() {
     pack::Level level = level_of(1, 1);
     level.end_room_x = 64;
     level.end_messages = pack::EndMessages{.lines = {{.at = 0, .message = 0}, {.at = 9, .message = 1}}, .victory = {}, .end_at = 0};
-    pack.levels.push_back(level);
+    pack.levels = {level};
     return pack;
 }
 
