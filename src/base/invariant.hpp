@@ -7,6 +7,8 @@
 //
 //     VORLANTH_ASSERT(turn < bars.spin_positions.size());   // the params' rules: one list per step
 
+#include <cstddef>
+
 namespace vorlanth {
 
 // Prints "vorlanth: broken invariant: <condition> at <file>:<line>" and aborts.
@@ -20,3 +22,15 @@ namespace vorlanth {
 #define VORLANTH_ASSERT(condition) \
     ((condition) ? static_cast<void>(0) : ::vorlanth::invariant_broken(#condition, __FILE__, __LINE__))
 #endif
+
+namespace vorlanth {
+
+// The entry of a list at an index its rules keep below its length: a list the loader refuses
+// empty, read at a draw below its length or at a step kept within it.
+template <class List>
+auto entry_at(const List& list, size_t index) {
+    VORLANTH_ASSERT(index < list.size());
+    return list[index];
+}
+
+}

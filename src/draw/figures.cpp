@@ -224,8 +224,7 @@ FigureBox object_box(const game::Object& o, const pack::Pack& pack) {
 
 void draw_figures(const DrawTarget& target, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                   int64_t offset, Pass pass) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const pack::Area& area = pack.areas[game.area];
+    const pack::Area& area = game::current_area(game, pack);
     const int64_t status_height = pack.params.camera.status_height;
     const bool blending = blends(blend, game);
 

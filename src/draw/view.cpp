@@ -22,8 +22,8 @@ std::span<const uint32_t> area_palette(const pack::Area& area, size_t index) {
 
 // The current level's world and level numbers.
 std::pair<uint16_t, uint16_t> level_numbers(const game::Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    return {pack.levels[game.level].world, pack.levels[game.level].level};
+    const pack::Level& level = game::current_level(game, pack);
+    return {level.world, level.level};
 }
 
 // The screen between levels: its lines on the screens' backdrop, centred in the frame.
@@ -44,8 +44,7 @@ void draw_screen(const DrawTarget& target, const game::Game& game, const pack::P
     }
     const int64_t shift = (static_cast<int64_t>(target.width) - 256) >> 1;  // towards minus infinity
     const auto [world, level] = level_numbers(game, pack);
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const pack::Area& area = pack.areas[game.area];
+    const pack::Area& area = game::current_area(game, pack);
 
     StatusValues values{.score = game.score, .coins = game.coins, .world = world, .level = level};
     values.colours = find_figure_colours(game.player_count, pack, area);
@@ -105,8 +104,7 @@ void draw_warp_zone(const DrawTarget& view, const game::Game& game, const pack::
 void draw_end_room(const DrawTarget& view, const game::Game& game, const pack::Pack& pack, const pack::Area& area,
                    int64_t offset) {
     if (!pack.texts) return;
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const pack::Level& level = pack.levels[game.level];
+    const pack::Level& level = game::current_level(game, pack);
     const game::CastleMode* castle = nullptr;
     for (size_t i = 0; i < std::min<size_t>(game.player_count, game::max_players); ++i) {
         const game::PlayerMode mode = game::mode_of(game.players[i]);
@@ -129,8 +127,7 @@ void draw_end_room(const DrawTarget& view, const game::Game& game, const pack::P
 void draw_play_view(FrameBuffer& frame, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                     StatusStyle style) {
     const DrawTarget full = full_target(frame);
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const pack::Area& area = pack.areas[game.area];
+    const pack::Area& area = game::current_area(game, pack);
     const game::ViewWindow window = game::compute_view_window(game, pack);
     const int64_t now = window.x - window.margin;
     const int64_t offset = blends(blend, game) ? blend_value(blend.snapshot->view_offset, now, blend.fraction) : now;

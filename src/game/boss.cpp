@@ -16,19 +16,6 @@ namespace vorlanth::game {
 
 namespace {
 
-const pack::Level& current_level(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    return pack.levels[game.level];
-}
-
-// An entry of one of the castle's lists, which the loader refuses empty; the index is a draw
-// below the list's length or a step kept within it.
-template <class T>
-T entry_of(const std::vector<T>& list, size_t index) {
-    VORLANTH_ASSERT(index < list.size());
-    return list[index];
-}
-
 // A walking step, every castle.boss_step updates while the mouth is closed.
 void walk(Game& game, const pack::Pack& pack, Object& object, Boss& boss, bool turned) {
     const auto& castle = pack.params.castle;
@@ -41,7 +28,7 @@ void walk(Game& game, const pack::Pack& pack, Object& object, Boss& boss, bool t
 
     const int64_t before = whole_pixels(object.x);
     if (before == boss.home_x || boss.passed_home)
-        boss.range = entry_of(castle.boss_ranges,
+        boss.range = entry_at(castle.boss_ranges,
                               draw_index(game.random, draw::boss_range, before, castle.boss_ranges.size()));
     // Turned toward a player, it follows him no further than `chase` right of home.
     if (!(turned && before - boss.home_x >= boss.chase)) object.x += from_pixels(boss.step);
@@ -67,7 +54,7 @@ bool hop(Game& game, const pack::Pack& pack, Object& object, Boss& boss) {
             object.dy = 0;
             boss.hopping = false;
             const auto& waits = pack.params.castle.boss_waits;
-            boss.wait = entry_of(waits, draw_index(game.random, draw::boss_wait, whole_pixels(object.x), waits.size()));
+            boss.wait = entry_at(waits, draw_index(game.random, draw::boss_wait, whole_pixels(object.x), waits.size()));
         }
     }
     if (!boss.hopping) {
@@ -102,7 +89,7 @@ void breathe(Game& game, const pack::Pack& pack, const Object& object, Boss& bos
     if (boss.mouth > 0) {
         --boss.mouth;
         if (boss.mouth == 0) {
-            const uint32_t pattern = entry_of(castle.flame_pattern, boss.flame_index);
+            const uint32_t pattern = entry_at(castle.flame_pattern, boss.flame_index);
             const uint32_t less = is_hard_run(game, pack) ? castle.hard_flame_less : 0;
             boss.flame_timer = pattern > less ? pattern - less : 0;
             boss.flame_index = static_cast<uint32_t>((size_t{boss.flame_index} + 1) % castle.flame_pattern.size());

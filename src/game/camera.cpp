@@ -12,8 +12,6 @@ namespace {
 // The classic view's width; the camera's x is its left edge.
 constexpr int64_t classic_width = 256;
 
-const pack::Area& current_area(const Game& game, const pack::Pack& pack) { return pack.areas[game.area]; }
-
 }
 
 int64_t clamp_camera_x(int64_t x, uint16_t columns) {

@@ -1,6 +1,5 @@
 // The players' fireballs, cannons and their bullets, lobbers with their lobs, and
 // drifters with their eggs.
-#include "base/invariant.hpp"
 #include "game/fire.hpp"
 
 #include "game/boss.hpp"
@@ -234,8 +233,7 @@ bool lob_touches(const Game& game, const pack::Pack& pack, const Object& lob, co
 
 // The first active drifter swarm of the area.
 std::optional<size_t> active_drifter_swarm(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const auto& swarms = pack.areas[game.area].swarms;
+    const auto& swarms = current_area(game, pack).swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
         if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_active.test(i)) return i;
     return std::nullopt;

@@ -1,6 +1,19 @@
 #include "game/game.hpp"
 
+#include "base/invariant.hpp"
+#include "pack/pack.hpp"
+
 namespace vorlanth::game {
+
+const pack::Level& current_level(const Game& game, const pack::Pack& pack) {
+    VORLANTH_ASSERT(game.level < pack.levels.size());
+    return pack.levels[game.level];
+}
+
+const pack::Area& current_area(const Game& game, const pack::Pack& pack) {
+    VORLANTH_ASSERT(game.area < pack.areas.size());
+    return pack.areas[game.area];
+}
 
 void clear_game(Game& game, const ClearedGame& start) {
     game.area = 0;

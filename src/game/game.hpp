@@ -24,6 +24,12 @@
 #include <string>
 #include <type_traits>
 
+namespace vorlanth::pack {
+struct Pack;
+struct Level;
+struct Area;
+}
+
 namespace vorlanth::game {
 
 inline constexpr size_t max_cells = 65536;
@@ -179,6 +185,12 @@ constexpr bool in_map(const Game& g, int64_t column, int64_t row) {
 // The live objects, in table order.
 inline std::span<Object> live_objects(Game& g) { return {g.objects.data(), g.object_count}; }
 inline std::span<const Object> live_objects(const Game& g) { return {g.objects.data(), g.object_count}; }
+
+// The level and the area the Game is in. Their indexes come from the pack's own levels and
+// areas, which the loader refuses empty or naming an area the pack lacks (checked where
+// asserts are on).
+const pack::Level& current_level(const Game& game, const pack::Pack& pack);
+const pack::Area& current_area(const Game& game, const pack::Pack& pack);
 
 // Puts the Game into its cleared state: everything as a fresh record but the level map and
 // its cell marks, which the next area load fills, and the caller's values.

@@ -1,6 +1,5 @@
 #include "game/level.hpp"
 
-#include "base/invariant.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
 #include "game/object_table.hpp"
@@ -80,7 +79,6 @@ void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const Ne
 }
 
 void enter_level(Game& game, const pack::Pack& pack, LevelEntry how) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
     game.time_up = false;
     if (how == LevelEntry::after_lost_life) {
         for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
@@ -89,7 +87,7 @@ void enter_level(Game& game, const pack::Pack& pack, LevelEntry how) {
         }
     }
 
-    const pack::Level& level = pack.levels[game.level];
+    const pack::Level& level = current_level(game, pack);
     uint16_t area = 0;
     int64_t x = 0;
     if (game.midpoint_reached) {
@@ -188,7 +186,7 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
     case EntryKind::fall:
         // The level's clock starts with its first area proper.
         if (entry == EntryKind::start && !area.lead_in && game.level < pack.levels.size()) {
-            const auto clock = pack.levels[game.level].clock;
+            const auto clock = current_level(game, pack).clock;
             if (clock) game.clock = uint32_t{*clock} + 1;
             else game.clock.reset();
         }
@@ -233,7 +231,7 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
 }
 
 bool in_water_area(const Game& game, const pack::Pack& pack) {
-    return game.area < pack.areas.size() && pack.areas[game.area].water;
+    return game.area < pack.areas.size() && current_area(game, pack).water;
 }
 
 }

@@ -1,7 +1,6 @@
 // The level end: the goal pole with its flag and points, the walk into the castle, the
 // clock counted into points, the castle flag and fireworks; the axe, the bridge's collapse,
 // the end room with its messages; and the move to the next level.
-#include "base/invariant.hpp"
 #include "game/level_end.hpp"
 
 #include "game/game.hpp"
@@ -41,8 +40,7 @@ bool has_next_level(const Game& game, const pack::Pack& pack) { return size_t{ga
 
 // The level's bonus: enough coins taken in the area make the next level's bonus block show.
 void check_bonus(Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const auto& life_coins = pack.levels[game.level].life_coins;
+    const auto& life_coins = current_level(game, pack).life_coins;
     if (life_coins && game.area_coins >= *life_coins) game.bonus_block = true;
 }
 
@@ -106,8 +104,7 @@ void step_fireworks(Game& game, const pack::Pack& pack, GoalMode& goal_mode) {
 
 // The end messages and the move to the next level (or the end of the game).
 void finish_level(Game& game, const pack::Pack& pack, CastleMode& castle) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const pack::Level& level = pack.levels[game.level];
+    const pack::Level& level = current_level(game, pack);
     if (level.end_messages) {
         const pack::EndMessages& messages = *level.end_messages;
         for (size_t i = 0; i < messages.lines.size(); ++i) {
@@ -268,9 +265,8 @@ void land_on_axe(Game& game, const pack::Pack& pack, Player& player, int64_t col
 
 void step_castle_mode(Game& game, const pack::Pack& pack, Player& player) {
     CastleMode& castle = std::get<CastleMode>(player.mode);
-    VORLANTH_ASSERT(game.level < pack.levels.size());
     if (castle.state != 1) return;
-    const std::optional<int64_t> end_room = pack.levels[game.level].end_room_x;
+    const std::optional<int64_t> end_room = current_level(game, pack).end_room_x;
     if (!end_room) return;
     Buttons buttons = 0;
     if (whole_pixels(player.x) < *end_room + pack.params.castle.end_stand) buttons = button_right;

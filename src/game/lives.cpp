@@ -27,8 +27,7 @@ uint16_t continue_level(const Game& game, const pack::Pack& pack) {
 enum class LinkWay : uint8_t { through, vine };
 
 void carry_out_link(Game& game, const pack::Pack& pack, LinkWay way) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const pack::Level& level = pack.levels[game.level];
+    const pack::Level& level = current_level(game, pack);
     VORLANTH_ASSERT(game.transition.link < level.links.size());
     const pack::Link& link = level.links[game.transition.link];
     EntryKind entry = EntryKind::walk_in;
@@ -135,8 +134,7 @@ void lose_life(Game& game, const pack::Pack& pack, Player& player) {
 }
 
 void check_midpoint(Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const pack::Level& level = pack.levels[game.level];
+    const pack::Level& level = current_level(game, pack);
     if (!level.midpoint || level.areas.empty() || game.area != level.areas.back()) return;
 
     // The camera's x in the area's own coordinates, undoing the stretches newest first.

@@ -61,8 +61,7 @@ void start_falling(const Game& game, const pack::Pack& pack, Player& p) {
 
 // The first link of the level that continues a pit of the current area.
 std::optional<uint16_t> fall_link(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    const auto& links = pack.levels[game.level].links;
+    const auto& links = current_level(game, pack).links;
     for (size_t i = 0; i < links.size(); ++i)
         if (links[i].area == game.area && links[i].fall) return static_cast<uint16_t>(i);
     return std::nullopt;
@@ -285,8 +284,7 @@ SidePoints side_points(const params::PlayerParams& params, const Player& player,
 }
 
 const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    for (const pack::Current& c : pack.areas[game.area].currents)
+    for (const pack::Current& c : current_area(game, pack).currents)
         if (c.from <= x && x <= c.to) return &c;
     return nullptr;
 }

@@ -45,14 +45,13 @@ void start_down(Game& game, Player& player, uint16_t link, std::optional<uint16_
 }
 
 std::optional<uint16_t> find_link(const Game& game, const pack::Pack& pack, int64_t x) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
     // Back to the area's own columns, undoing the stretches newest first.
     for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
         const Stretch& s = game.stretches[i];
         if (x >= s.end + s.length) x -= s.length;
         else if (x >= s.end) x = x - s.end + s.start;
     }
-    const auto& links = pack.levels[game.level].links;
+    const auto& links = current_level(game, pack).links;
     std::optional<uint16_t> found;
     for (size_t i = 0; i < links.size(); ++i)
         if (links[i].area == game.area && links[i].from <= x) found = static_cast<uint16_t>(i);
@@ -82,7 +81,7 @@ void enter_pipe_below(Game& game, const pack::Pack& pack, Player& player) {
 
     // A warp pipe of the area's warp zone takes him to another world, or nowhere.
     if (game.area < pack.areas.size()) {
-        if (const auto& zone = pack.areas[game.area].warp_zone; zone && !zone->pipes.empty()) {
+        if (const auto& zone = current_area(game, pack).warp_zone; zone && !zone->pipes.empty()) {
             const int64_t pipe_x = floor_to_multiple(left_x, cell_size);
             for (const pack::WarpPipe& pipe : zone->pipes) {
                 if (pipe.x != pipe_x) continue;
@@ -156,9 +155,8 @@ void step_pipe_mode(Game& game, const pack::Pack& pack, Player& player) {
             }
         }
         // The link was found in the current level's links when he entered the pipe.
-        VORLANTH_ASSERT(game.level < pack.levels.size());
-        VORLANTH_ASSERT(side->link < pack.levels[game.level].links.size());
-        const std::optional<uint32_t> change = pack.levels[game.level].links[side->link].change_frames;
+        VORLANTH_ASSERT(side->link < current_level(game, pack).links.size());
+        const std::optional<uint32_t> change = current_level(game, pack).links[side->link].change_frames;
         if (change && side->frames == *change) {
             game.transition_frames = flow.area_change_frames;
             game.transition = Transition{TransitionKind::link, side->link};

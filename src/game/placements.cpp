@@ -1,6 +1,5 @@
 #include "game/placements.hpp"
 
-#include "base/invariant.hpp"
 #include "game/camera.hpp"
 #include "game/enemies.hpp"
 #include "game/game.hpp"
@@ -18,13 +17,11 @@ namespace {
 using pack::PlacementKind;
 
 size_t placement_count(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    return std::min(pack.areas[game.area].placements.size(), max_placements);
+    return std::min(current_area(game, pack).placements.size(), max_placements);
 }
 
 bool level_is_hard(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.level < pack.levels.size());
-    return pack.levels[game.level].hard;
+    return current_level(game, pack).hard;
 }
 
 // The walk speed of walkers and wingless shell walkers in this run.
@@ -35,8 +32,7 @@ Fixed walk_speed(const Game& game, const pack::Pack& pack) {
 
 // A drifter placement waits while a drifter swarm of the area has started.
 bool drifter_swarm_started(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const auto& swarms = pack.areas[game.area].swarms;
+    const auto& swarms = current_area(game, pack).swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
         if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_started.test(i)) return true;
     return false;
@@ -157,7 +153,7 @@ bool placement_in_run(const Game& game, const pack::Pack& pack, const pack::Plac
 }
 
 pack::Placement read_placement(const Game& game, const pack::Pack& pack, size_t index) {
-    pack::Placement values = pack.areas[game.area].placements[index];
+    pack::Placement values = current_area(game, pack).placements[index];
     const bool hard = is_hard_run(game, pack);
     if (values.hard_x && hard) values.x = *values.hard_x;
     values.x += game.placement_shift[index];

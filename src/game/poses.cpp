@@ -1,6 +1,5 @@
 #include "game/poses.hpp"
 
-#include "base/invariant.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
 
@@ -16,11 +15,6 @@ using pack::PoseId;
 // The small or the big form of a player pose; the pairs lie 10 apart in PoseId order.
 PoseId form_pose(PoseId small, bool big) {
     return big ? static_cast<PoseId>(static_cast<uint8_t>(small) + 10) : small;
-}
-
-const pack::Area& area_of(const Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    return pack.areas[game.area];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,8 +404,7 @@ bool choose_object_pose(ObjectLook& look, const Object& o, const ObjectPoseConte
     case ObjectKind::spin_bar: keep(look, PoseId::spin_ball); break;
     case ObjectKind::boss: {
         const auto& boss = std::get<Boss>(o.payload);
-        VORLANTH_ASSERT(c.game.level < pack.levels.size());
-        const std::optional<pack::DefeatFigure> figure = pack.levels[c.game.level].defeat_figure;
+        const std::optional<pack::DefeatFigure> figure = current_level(c.game, pack).defeat_figure;
         if (boss.defeat == BossDefeat::turning && figure) {
             keep(look, defeat_pose(*figure));
             look.record->second = false;
@@ -622,7 +615,7 @@ PlayerLook select_player_pose(const pack::Area& area, const pack::Pack& pack, co
 }
 
 void update_poses(Game& game, const pack::Pack& pack) {
-    const pack::Area& area = area_of(game, pack);
+    const pack::Area& area = current_area(game, pack);
     for (size_t i = 0; i < std::min<size_t>(game.player_count, max_players); ++i)
         update_player_pose(area, pack, game.players[i]);
     const ObjectPoseContext context{game, pack, area};

@@ -101,8 +101,7 @@ int64_t area_x(const Game& game, int64_t x) {
 
 void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     VORLANTH_ASSERT(index < game.checkpoint_count);
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const pack::Area& area = pack.areas[game.area];
+    const pack::Area& area = current_area(game, pack);
     const int64_t from = game.checkpoints[index].from;
     const int64_t to = game.checkpoints[index].to;
     const int64_t length = to - from;
@@ -136,9 +135,8 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
 }
 
 void check_stretches(Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
     if (game.checkpoint_count == 0) return;
-    const bool grouped = pack.areas[game.area].grouped_checks;
+    const bool grouped = current_area(game, pack).grouped_checks;
     const uint32_t group = pack.params.flow.repeat_group;
     for (size_t i = 0; i < game.checkpoint_count; ++i) {
         CheckpointState& c = game.checkpoints[i];

@@ -21,14 +21,6 @@ size_t count_objects(const Game& game, Keep keep) {
     return n;
 }
 
-// An entry of one of the swarms' lists, which the loader refuses empty; the index is a draw
-// below the list's length or a step kept within it.
-template <class T>
-T entry_at(const std::vector<T>& list, size_t i) {
-    VORLANTH_ASSERT(i < list.size());
-    return list[i];
-}
-
 // The countdown after a send: a value of a wider sum kept in the counter's range.
 uint32_t clamp_count(int64_t v) {
     return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX));
@@ -53,8 +45,7 @@ void send_fish(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x)
         const size_t swimming = count_objects<Fish>(game, [](const Fish& f) { return !f.bobs; });
         if (swimming < water.fish_swarm_cap) {
             Fraction share{0, 1};
-            VORLANTH_ASSERT(game.level < pack.levels.size());
-            if (pack.levels[game.level].slow_share) share = *pack.levels[game.level].slow_share;
+            if (current_level(game, pack).slow_share) share = *current_level(game, pack).slow_share;
             const uint64_t out = next_random(game.random);
             const bool slow = share.n > 0 && share.d > 0 && out % static_cast<uint64_t>(share.d) < static_cast<uint64_t>(share.n);
             const int64_t y = entry_at(water.swarm_heights,
@@ -179,8 +170,7 @@ Object* spawn_swarm_drifter(Game& game, const pack::Pack& pack, int64_t x) {
 }
 
 void send_swarms(Game& game, const pack::Pack& pack) {
-    VORLANTH_ASSERT(game.area < pack.areas.size());
-    const auto& swarms = pack.areas[game.area].swarms;
+    const auto& swarms = current_area(game, pack).swarms;
     const SendPoint at = send_point(game, pack);
     const bool hard = is_hard_run(game, pack);
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i) {
