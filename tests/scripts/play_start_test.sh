@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# scripts/play's start in a copy of its own files, with CMake and the program stood in for
+# by stubs that log their calls: a change to a source or a build file alone (CMakeLists.txt,
+# cmake/, tools/) runs the build check once, then the start is quick again, even when the
+# check relinks nothing.
+#   play_start_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+tree=$tmp/tree build=$tmp/tree/build-play
+mkdir -p "$tree/scripts" "$tree/src/app" "$tree/cmake" "$tree/tools" "$tmp/bin" "$tmp/cache/vorlanth"
+cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$tree/scripts/"
+touch "$tree/scripts/setup" "$tree/CMakeLists.txt" "$tree/src/app/main.cpp" "$tree/cmake/layers.txt" "$tree/tools/tool.cpp"
+# Everything in the tree is older than what the starts make; setup has run since its script
+# last changed, and the SDL is the system's (no sdl3-prefix).
+find "$tree" -exec touch -d '-2 hours' {} +
+touch "$tmp/cache/vorlanth/setup-stamp"
+# The configure makes a cache; the build makes the program once and then, as Ninja does
+# when nothing needs relinking, leaves it alone. The program says it started on standard
+# error, after what the script printed before it.
+cat >"$tmp/bin/cmake" <<STUB
+#!/usr/bin/env bash
+if [[ \$1 == --build ]]; then
+  echo build >>"$tmp/calls"
+  [[ -x \$2/vorlanth ]] && exit 0
+  printf '#!/bin/sh\necho "vorlanth started" >&2\n' >"\$2/vorlanth"
+  chmod +x "\$2/vorlanth"
+else
+  echo configure >>"$tmp/calls"
+  mkdir -p "\$4" && touch "\$4/CMakeCache.txt"
+fi
+STUB
+chmod +x "$tmp/bin/cmake"
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache" SDL_AUDIO_DRIVER=dummy
+unset VORLANTH_ROM_DIGEST VORLANTH_ROM_KEY
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+builds() { grep -c build "$tmp/calls" || true; }
+play() { bash "$tree/scripts/play" "$@" 2>&1; }
+
+out=$(play --help)
+[[ $out == *"vorlanth started" && $(builds) == 1 ]] || fail "the first start: $out, $(builds) builds"
+[[ $(play --help) == "vorlanth started" && $(builds) == 1 ]] || fail "the warm start built ($(builds) builds)"
+
+# A file newer than the last build: one check (which relinks nothing), then quick starts.
+for changed in CMakeLists.txt cmake/layers.txt tools/tool.cpp src/app/main.cpp; do
+  find "$build" -exec touch -d '-1 hour' {} +
+  touch -d '-30 minutes' "$tree/$changed"
+  before=$(builds)
+  play --help >/dev/null
+  [[ $(builds) == $((before + 1)) ]] || fail "after a change to $changed: $(($(builds) - before)) builds"
+  for start in second third; do
+    play --help >/dev/null
+    [[ $(builds) == $((before + 1)) ]] || fail "the $start start after a change to $changed built again"
+  done
+done
+
+echo "passed"
