@@ -15,7 +15,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tmp/bin" "$tmp/cache/vorlanth"
-cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$tree/scripts/"
+cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$source_dir/scripts/sound-output" "$tree/scripts/"
 for part in CMakeLists.txt cmake src tools; do ln -s "$source_dir/$part" "$tree/$part"; done
 # Setup has run (the stamp) and SDL is where the machine's cache says.
 touch "$tmp/cache/vorlanth/setup-stamp"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# scripts/sound-output's look for a sound output, on made-up machines: a folder stands for
+# the root of the file system, with the sound servers' sockets, ALSA's device nodes and the
+# configuration files each case puts there, and the environment each case sets.
+#   sound_output_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+# shellcheck source=scripts/sound-output
+. "$source_dir/scripts/sound-output"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# The sockets are made together once every case's root is set up (one Python start).
+sockets=()
+socket() { mkdir -p "${1%/*}" && sockets+=("$1"); }
+file() { mkdir -p "${1%/*}" && printf '%s\n' "${2:-}" >"$1"; }
+
+# Each case: what it puts on the machine (a function of the root $r), the environment,
+# and what the look finds: "missing: <what was looked for>" or "found".
+all="no PipeWire server, no PulseAudio server, no ALSA playback device"
+cases=(
+  "true||missing: $all"
+  "socket \$r/run/user/1000/pipewire-0||found"
+  "socket \$r/run/user/1000/pulse/native||found"
+  "socket \$r/run/pulse/native||found"
+  "socket \$r/run/user/$UID/pulse/native|XDG_RUNTIME_DIR=|found"
+  "socket \$r/home/.config/pulse/0123-runtime/native|XDG_RUNTIME_DIR=|found"
+  "file \$r/dev/snd/pcmC0D0p||found"
+  "file \$r/dev/snd/pcmC0D0c; file \$r/dev/snd/controlC0|XDG_RUNTIME_DIR=|missing: $all"
+  "file \$r/usr/bin/pulseaudio && chmod +x \$r/usr/bin/pulseaudio||found"
+  "file \$r/etc/asound.conf||found"
+  "file \$r/home/.asoundrc||found"
+  "file \$r/etc/pulse/client.conf '; default-server = x'||missing: $all"
+  "file \$r/etc/pulse/client.conf '  default-server = tcp:host'||found"
+  "file \$r/etc/pulse/client.conf.d/01-server.conf 'default-server=x'||found"
+  "file \$r/home/.config/pulse/client.conf 'default-server = x'||found"
+  "true|PULSE_SERVER=tcp:host|found"
+  "true|PIPEWIRE_REMOTE=pipewire-1|found"
+  "true|SDL_AUDIO_DRIVER=dummy|found"
+  "true|SDL_AUDIO_DRIVER=jack|found"
+  "socket \$r/run/user/1000/pulse/native|SDL_AUDIO_DRIVER=alsa|missing: no ALSA playback device"
+  "socket \$r/run/user/1000/pulse/native|SDL_AUDIO_DRIVER=alsa,pulseaudio|found"
+  "file \$r/dev/snd/pcmC1D3p|SDL_AUDIO_DRIVER=pipewire, pulseaudio|missing: no PipeWire server, no PulseAudio server"
+)
+n=0
+for case in "${cases[@]}"; do
+  IFS='|' read -r setup environment expected <<<"$case"
+  r=$tmp/root$((n += 1))
+  mkdir -p "$r/home"
+  eval "$setup"
+done
+python3 -c 'import socket, sys
+for path in sys.argv[1:]: socket.socket(socket.AF_UNIX).bind(path)' "${sockets[@]}"
+n=0
+for case in "${cases[@]}"; do
+  IFS='|' read -r setup environment expected <<<"$case"
+  r=$tmp/root$((n += 1))
+  result=$(
+    unset SDL_AUDIO_DRIVER PULSE_SERVER PIPEWIRE_REMOTE XDG_CONFIG_HOME
+    export HOME=$r/home XDG_RUNTIME_DIR=$r/run/user/1000
+    [[ -z $environment ]] || export "${environment?}"
+    if no_sound_output "$r"; then echo "missing: $sound_output_looked_for"; else echo found; fi
+  )
+  [[ $result == "$expected" ]] || fail "$setup, $environment: $result, not $expected"
+done
+echo "passed"
