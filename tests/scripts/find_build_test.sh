@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Which build's program the helper scripts run when they are given none, in a copy of the
+# scripts with stand-in programs: scripts/find-build's choice between build/ and
+# build-play/, and each helper the README gives run where only scripts/play has built.
+#   find_build_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+tree=$tmp/tree
+mkdir -p "$tree/scripts"
+cp "$source_dir/scripts/find-build" "$source_dir/scripts/sound-levels" "$source_dir/scripts/user-files-check" \
+  "$source_dir/scripts/pictures" "$tree/scripts/"
+# A stand-in program notes that it ran and ends the helper that started it there.
+program() {
+  mkdir -p "$tree/$1"
+  printf '#!/bin/sh\necho "$0" >>"%s"\nkill -TERM "$PPID"\n' "$tmp/ran" >"$tree/$1/vorlanth"
+  chmod +x "$tree/$1/vorlanth"
+  touch -d "$2" "$tree/$1/vorlanth"
+}
+
+# What each tree holds (folder and time of its program), the status and folder chosen, and
+# the note.
+both="(the newer of build/vorlanth and build-play/vorlanth)"
+cases=(
+  "||1|t: no build/vorlanth or build-play/vorlanth; build first (bash scripts/play --help)"
+  "build @1000000000||0 build|"
+  "build-play @1000000000||0 build-play|"
+  "build @1000000000|build-play @1000000001|0 build-play|t: build-play/vorlanth $both"
+  "build @1000000001|build-play @1000000000|0 build|t: build/vorlanth $both"
+  "build @1000000000|build-play @1000000000|0 build|t: build/vorlanth $both"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r first second expected note <<<"$case"
+  rm -rf "$tree/build" "$tree/build-play"
+  [[ -z $first ]] || program $first
+  [[ -z $second ]] || program $second
+  status=0
+  out=$(bash "$tree/scripts/find-build" t 2>"$tmp/err") || status=$?
+  [[ "$status ${out#"$tree/"}" == "$expected"* && $(<"$tmp/err") == "$note" ]] ||
+    fail "$first, $second: status $status, $out, note '$(<"$tmp/err")'"
+done
+
+# Each helper without a program named, where only build-play/ has one: that program runs.
+rm -rf "$tree/build"
+program build-play @1000000000
+for helper in "python3 scripts/sound-levels" "python3 scripts/user-files-check" "bash scripts/pictures"; do
+  rm -f "$tmp/ran"
+  # (In a shell of its own that stays, which keeps the note of the helper's end quiet.)
+  (cd "$tree" && env --default-signal=TERM $helper || true) >/dev/null 2>&1
+  [[ $(cat "$tmp/ran" 2>/dev/null) == "$tree/build-play/vorlanth" ]] ||
+    fail "$helper ran '$(cat "$tmp/ran" 2>/dev/null)'"
+done
+echo "passed"
