@@ -79,7 +79,7 @@ bool read_value_option(Options& o, std::string_view arg, std::string_view value)
         o.override_mask |= override_view;
     } else if (arg == "--wide") {
         auto n = parse_unsigned<uint16_t>(value);
-        if (!n || *n < 256 || *n > 560) return false;
+        if (!n || *n < narrowest_wide_view || *n > widest_wide_view) return false;
         o.wide = *n;
         o.view = View::wide;
         o.override_mask |= override_view | override_wide;

@@ -134,9 +134,7 @@ Point centred_window(const Box& usable, int64_t w, int64_t h) {
 }
 
 Status apply_view(Platform& platform, play::Play& play, Problem& problem) {
-    const uint64_t width = play::view_is_wide(play.settings, play.players)
-                               ? std::clamp<uint64_t>(play.settings.wide, draw::classic_width, draw::max_frame_width)
-                               : draw::classic_width;
+    const uint64_t width = play::view_width(play.settings, play.players);
     play.max_scale = find_max_scale(platform.window, width);
     play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
     if (width != platform.view_width) {

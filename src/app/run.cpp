@@ -15,6 +15,7 @@
 #include "draw/target.hpp"
 #include "draw/view.hpp"
 #include "game/game.hpp"
+#include "play/menu.hpp"
 #include "play/play.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
@@ -173,8 +174,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     play->saved_settings = stored_settings;
     play->players = options->players;
     game->player_count = options->players;
-    const View view = options->players >= 2 ? run_settings.view_two : run_settings.view;
-    game->view_width = view == View::wide ? run_settings.wide : 256;
+    game->view_width = play::view_width(play->settings, play->players);
 
     const bool window_run = !is_window_less(*options);
     if (Status started = choose_start(*play, *options, window_run, problem); !started) return started;

@@ -222,14 +222,6 @@ Result<StepEnd> run_pass(Loop& loop) {
     const draw::Blend blend = run.blend ? draw::Blend{loop.snapshot.get(), get_blend_fraction(loop.pacer.leftover), true}
                                         : draw::no_blend;
     draw::draw_frame(play, run.frame, blend);
-    // The frame may have changed its width without an option (a level for another player
-    // count): the texture follows, or rows would be read at the wrong pitch.
-    if (run.frame.width != platform.view_width) {
-        if (Status s = apply_view(platform, play, run.problem); !s) return fail(s.error());
-        if (run.frame.width != platform.view_width) {
-            if (Status s = set_view_width(platform, run.frame.width, run.problem); !s) return fail(s.error());
-        }
-    }
     if (Status s = present_frame(platform, run.frame, run.problem); !s) return fail(s.error());
     return StepEnd::go_on;
 }
@@ -245,7 +237,8 @@ Status run_window_loop(WindowRun& run) {
     Platform* platform = &platform_of_the_run;
     // What the run kept before the window opens goes out now, not after the first update.
     show_warnings(run.problem);
-    if (Status s = start_platform(*platform, game.view_width, play.settings.scale, play.settings.fullscreen,
+    if (Status s = start_platform(*platform, play::view_width(play.settings, play.players), play.settings.scale,
+                                  play.settings.fullscreen,
                                   run.problem);
         !s)
         return s;
@@ -335,7 +328,7 @@ play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress&
     play.window_options = old.window_options;
     play.players = old.players;
     play.game->player_count = old.players;
-    play.game->view_width = play::view_is_wide(play.settings, play.players) ? play.settings.wide : 256;
+    play.game->view_width = play::view_width(play.settings, play.players);
     return play;
 }
 

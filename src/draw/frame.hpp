@@ -7,11 +7,12 @@
 
 namespace vorlanth::draw {
 
-// Draws the frame for the Play's state into the frame buffer, setting its width. With no
-// menu open: the game view, blended. With a menu over a game: the game unblended, and the
-// menu's panel over it. On the title side: the width (the view setting for the current
-// player count), then the menu over the whole frame. A pack without texts shows no menu,
-// and on the title side the frame then keeps its pixels.
+// Draws the frame for the Play's state into the frame buffer, at the width the play decided
+// (the one the window's texture has): the Game's view width while the game shows, else
+// play::view_width for the settings and the player count. With no menu open: the game
+// view, blended. With a menu over a game: the game unblended, and the menu's panel over
+// it. On the title side: the menu over the whole frame. A pack without texts shows no
+// menu, and on the title side the frame then keeps its pixels.
 void draw_frame(const play::Play& play, FrameBuffer& frame, const Blend& blend);
 
 }

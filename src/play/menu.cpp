@@ -60,6 +60,11 @@ bool view_is_wide(const Settings& settings, uint8_t players) {
     return (players >= 2 ? settings.view_two : settings.view) == View::wide;
 }
 
+uint16_t view_width(const Settings& settings, uint8_t players) {
+    if (!view_is_wide(settings, players)) return classic_view_width;
+    return std::clamp(settings.wide, narrowest_wide_view, widest_wide_view);
+}
+
 MenuList menu_items(MenuScreen screen, const MenuState& state) {
     MenuList list;
     switch (screen) {
@@ -214,7 +219,7 @@ void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings) {
     case OptionKind::view_two:
     case OptionKind::wide:
         // The view changes at once, also under the pause menu.
-        if (play.game != nullptr) play.game->view_width = view_is_wide(s, play.players) ? s.wide : 256;
+        if (play.game != nullptr) play.game->view_width = view_width(s, play.players);
         if (kind == OptionKind::view) saved.view = s.view;
         else if (kind == OptionKind::view_two) saved.view_two = s.view_two;
         else saved.wide = s.wide;

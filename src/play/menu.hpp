@@ -127,6 +127,11 @@ MenuState get_menu_state(const Play& play);
 // Whether the view for this player count (one player: `view`, two: `view_two`) is wide.
 bool view_is_wide(const Settings& settings, uint8_t players);
 
+// The view's width for this player count: the settings' `wide` (held to the wide view's
+// bounds) when that view is wide, else the classic width. The Game, the window's texture
+// and the title-side frames all take their width from here.
+uint16_t view_width(const Settings& settings, uint8_t players);
+
 // The screen's entries in their order.
 MenuList menu_items(MenuScreen screen, const MenuState& state);
 

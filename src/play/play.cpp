@@ -3,6 +3,7 @@
 #include "game/game.hpp"
 #include "game/level.hpp"
 #include "pack/pack.hpp"
+#include "play/menu.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -19,8 +20,9 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
     // Every other field of a new Play is its starting value: the title menu open, one
     // player, the default bindings (the shell then puts in the settings' own).
 
-    const uint16_t view_width = settings.view == View::wide ? settings.wide : 256;
-    game::clear_game(game, {.player_count = 1, .classic_lives = settings.classic_lives, .view_width = view_width});
+    game::clear_game(game, {.player_count = play.players,
+                            .classic_lives = settings.classic_lives,
+                            .view_width = view_width(settings, play.players)});
 
     // The distinct world numbers in the order the levels first use them, at most 64; the
     // walk stops at the 65th distinct number.
@@ -56,11 +58,10 @@ void begin_level_run(Play& play) {
 
 void start_level(Play& play, uint16_t level, bool expert) {
     play.message = {};
-    const View view = play.players >= 2 ? play.settings.view_two : play.settings.view;
     const game::NewGame how{.players = play.players,
                             .expert = expert,
                             .classic_lives = play.settings.classic_lives,
-                            .view_width = view == View::wide ? play.settings.wide : uint16_t{256}};
+                            .view_width = view_width(play.settings, play.players)};
     game::start_new_game(*play.game, *play.pack, level, how);
     begin_level_run(play);
 }

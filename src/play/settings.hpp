@@ -13,8 +13,12 @@
 
 namespace vorlanth {
 
-// The view: the classic one is 256 pixels wide, the wide one `wide` pixels.
+// The view: the classic one is 256 pixels wide, the wide one `wide` pixels, within the
+// bounds below (settings.zon and --wide refuse a width outside them).
 enum class View : uint8_t { classic, wide };
+inline constexpr uint16_t classic_view_width = 256;
+inline constexpr uint16_t narrowest_wide_view = 256;
+inline constexpr uint16_t widest_wide_view = 560;
 inline std::span<const std::string_view> zon_literals(View) {
     static constexpr std::array<std::string_view, 2> names{"classic", "wide"};
     return names;

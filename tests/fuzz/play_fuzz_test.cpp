@@ -12,6 +12,7 @@
 #include "fuzz_knobs.hpp"
 #include "game/game.hpp"
 #include "game/level.hpp"
+#include "play/menu.hpp"
 #include "play/play.hpp"
 #include "import/params_zon.hpp"
 #include "pack/load.hpp"
@@ -239,6 +240,9 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
             const draw::Blend blend{.snapshot = snapshot.get(), .fraction = static_cast<uint32_t>(r.below(65537)),
                                     .on = r.below(2) == 0};
             draw::draw_frame(play, *frame, blend);
+            // The shell sizes the window's texture by the play's settings and player
+            // count alone: every frame is drawn at that width.
+            ASSERT_EQ(frame->width, play::view_width(play.settings, play.players)) << what;
         }
         // A menu that stays open (the title after the last level, a settings screen the
         // random buttons wander into) or a quit starts a level again.

@@ -275,6 +275,34 @@ TEST(ApplyOption, CopiesOnlyTheChangedFieldAndMarksTheSettingsChanged) {
     }
 }
 
+// The one width of the view, for the Game, the window and the title-side frames: the view
+// of the player count decides, and a wide width out of its bounds is held to them.
+TEST(ViewWidth, TheViewOfThePlayerCountDecidesAndTheWidthKeepsItsBounds) {
+    const struct Case {
+        View view, view_two;
+        uint16_t wide;
+        uint8_t players;
+        uint16_t width;
+    } cases[] = {
+        {View::classic, View::wide, 400, 1, 256},
+        {View::wide, View::classic, 400, 1, 400},
+        {View::wide, View::classic, 400, 2, 256},
+        {View::classic, View::wide, 400, 2, 400},
+        {View::wide, View::wide, 256, 1, 256},
+        {View::wide, View::wide, 560, 2, 560},
+        {View::wide, View::wide, 100, 1, 256},
+        {View::wide, View::wide, 561, 1, 560},
+        {View::classic, View::classic, 9000, 1, 256},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.view = c.view;
+        settings.view_two = c.view_two;
+        settings.wide = c.wide;
+        EXPECT_EQ(play::view_width(settings, c.players), c.width) << c.wide << " for " << int(c.players);
+    }
+}
+
 TEST(ApplyOption, TheViewAndTheLivesReachTheRunningGame) {
     auto s = menu_session();
     game::Game& game = *s->game;
