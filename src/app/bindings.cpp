@@ -1,5 +1,6 @@
 #include "app/bindings.hpp"
 
+#include "app/messages.hpp"
 #include "app/settings_file.hpp"
 #include "base/problem.hpp"
 
@@ -46,8 +47,7 @@ std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem)
         if (!names) continue;
         BindingCodes resolved;
         if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
-            warn(problem, "vorlanth: settings.zon: no key or pad button \"" + printable_text(*bad) + "\"; player " +
-                              (player == 0 ? "one" : "two") + " has his default keys\n");
+            warn(problem, unknown_binding_line(*bad, player));
             names.reset();
             continue;
         }

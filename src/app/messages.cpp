@@ -111,6 +111,23 @@ std::string nothing_saved_line() { return line({"vorlanth: no data directory; no
 std::string another_copy_line(std::string_view folder) {
     return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; nothing is saved"});
 }
+std::string left_out_line(std::string_view file, std::string_view note) {
+    return line({"vorlanth: ", printable_text(file), " is left out", printable_text(note), ":"});
+}
+std::string bad_speed_line(std::string_view note) {
+    return line({"vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used", note});
+}
+std::string bad_volume_or_scale_line(std::string_view note) {
+    return line({"vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used",
+                 note});
+}
+std::string bad_wide_line(std::string_view note) {
+    return line({"vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used", note});
+}
+std::string unknown_binding_line(std::string_view name, size_t player) {
+    return line({"vorlanth: settings.zon: no key or pad button \"", printable_text(name), "\"; player ",
+                 player == 0 ? "one" : "two", " has his default keys"});
+}
 std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
 std::string cannot_keep_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
@@ -122,6 +139,8 @@ std::string changed_on_disk_line(std::string_view path, std::string_view kept) {
 std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
+
+std::string_view drop_the_file_notice() { return "drop the file on the window"; }
 
 std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }
 

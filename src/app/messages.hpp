@@ -15,6 +15,7 @@
 #include "base/problem.hpp"
 #include "base/warning.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,18 @@ std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
 // "vorlanth: another copy of the game uses <folder>; nothing is saved"
 std::string another_copy_line(std::string_view folder);
+// "vorlanth: <file> is left out<note>:" and its line end: the head of the report of a user
+// file whose text has problems, which the problem lines follow.
+std::string left_out_line(std::string_view file, std::string_view note);
+// The one line of a settings.zon whose values are out of range, the first check that
+// fails ("vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are
+// used"), with `note` before the line end.
+std::string bad_speed_line(std::string_view note);
+std::string bad_volume_or_scale_line(std::string_view note);
+std::string bad_wide_line(std::string_view note);
+// "vorlanth: settings.zon: no key or pad button "<name>"; player one has his default keys"
+// (player 0 is one, 1 is two).
+std::string unknown_binding_line(std::string_view name, size_t player);
 // "; kept as <path>": the end of the message of a user file moved out of the way.
 std::string kept_as_note(std::string_view kept);
 // "vorlanth: cannot keep <path>: <ErrorName>; it is not written over"
@@ -58,6 +71,9 @@ std::string cannot_keep_line(std::string_view path, Error e);
 // "vorlanth: <path> changed on disk while the game ran; kept as <kept>"
 std::string changed_on_disk_line(std::string_view path, std::string_view kept);
 std::string cannot_make_line(std::string_view folder, Error e);
+// The notice under the title menu when the file dialog failed.
+std::string_view drop_the_file_notice();
+
 // "vorlanth: SDL: <text>" for a failing SDL call, with SDL's own text (which may name a
 // file the user chose).
 std::string sdl_error_line(std::string_view text);

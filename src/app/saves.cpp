@@ -176,7 +176,7 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
         d.message = printable_text(d.message);
         if (d.note) d.note->message = printable_text(d.note->message);
     }
-    std::string message = "vorlanth: " + printable_text(file) + " is left out" + printable_text(note) + ":\n";
+    std::string message = left_out_line(file, note);
     if (shown.empty()) message += '\n';
     else message += zon::user_file_problems(printable_text(path), text, shown);
     return message;

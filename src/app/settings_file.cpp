@@ -14,15 +14,12 @@ namespace {
 
 constexpr std::string_view settings_file = "settings.zon";
 
-// The first range check that fails, as its line (without its line end); none when every
-// value is in range.
-std::optional<std::string_view> range_problem(const Settings& s) {
-    if (s.speed != 50 && s.speed != 75 && s.speed != 100)
-        return "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used";
-    if (s.volume > 100 || s.scale < 1 || s.scale > 16)
-        return "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used";
-    if (s.wide < 256 || s.wide > 560)
-        return "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used";
+// The line of the first range check that fails, ending with `note`; none when every value
+// is in range.
+std::optional<std::string> range_problem(const Settings& s, std::string_view note) {
+    if (s.speed != 50 && s.speed != 75 && s.speed != 100) return bad_speed_line(note);
+    if (s.volume > 100 || s.scale < 1 || s.scale > 16) return bad_volume_or_scale_line(note);
+    if (s.wide < 256 || s.wide > 560) return bad_wide_line(note);
     return std::nullopt;
 }
 
@@ -38,8 +35,8 @@ Settings settings_from_text(std::string_view text, Problem& problem, std::string
         if (left_out) *left_out = true;
         return Settings{};
     }
-    if (auto line = range_problem(*read)) {
-        warn(problem, std::string(*line) + std::string(note) + '\n');
+    if (std::optional<std::string> line = range_problem(*read, note)) {
+        warn(problem, *line);
         if (left_out) *left_out = true;
         return Settings{};
     }

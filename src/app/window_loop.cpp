@@ -198,7 +198,7 @@ Result<StepEnd> run_pass(Loop& loop) {
     if (*pumped == Pump::quit) return StepEnd::quit;
 
     const MailboxItem item = take_mailbox(platform.mailbox);
-    if (item.kind == MailboxKind::failed) play.message = "drop the file on the window";
+    if (item.kind == MailboxKind::failed) play.message = drop_the_file_notice();
     else if (item.kind == MailboxKind::path) open_imported(loop, item.path_text());
 
     const bool fullscreen = (SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) != 0;

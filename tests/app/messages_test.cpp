@@ -37,6 +37,15 @@ TEST(Messages, EachIsOneLine) {
         {nothing_saved_line(), "vorlanth: no data directory; nothing is saved\n"},
         {cannot_make_line("data", Error::NotDir), "vorlanth: cannot make data: NotDir\n"},
         {sdl_error_line("none not available"), "vorlanth: SDL: none not available\n"},
+        {left_out_line("settings.zon", "; kept as settings.zon.bad"),
+         "vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"},
+        {bad_speed_line(""), "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"},
+        {bad_volume_or_scale_line("; kept as settings.zon.bad"),
+         "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used; kept as "
+         "settings.zon.bad\n"},
+        {bad_wide_line(""), "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n"},
+        {unknown_binding_line("Left Shoe", 1),
+         "vorlanth: settings.zon: no key or pad button \"Left Shoe\"; player two has his default keys\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
@@ -63,6 +72,8 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
         {cannot_make_line(name, Error::NotDir), "vorlanth: cannot make " + shown + ": NotDir\n"},
         {sdl_error_line(name), "vorlanth: SDL: " + shown + "\n"},
+        {unknown_binding_line(name, 0),
+         "vorlanth: settings.zon: no key or pad button \"" + shown + "\"; player one has his default keys\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
