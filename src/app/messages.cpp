@@ -111,6 +111,9 @@ std::string nothing_saved_line() { return line({"vorlanth: no data directory; no
 std::string another_copy_line(std::string_view folder) {
     return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; nothing is saved"});
 }
+std::string cannot_lock_line(std::string_view folder, Error e) {
+    return line({"vorlanth: cannot lock ", printable_text(folder), ": ", error_name(e), "; nothing is saved"});
+}
 std::string left_out_line(std::string_view file, std::string_view note) {
     return line({"vorlanth: ", printable_text(file), " is left out", printable_text(note), ":"});
 }

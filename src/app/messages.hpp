@@ -52,6 +52,8 @@ std::string imported_into_line(std::string_view path);
 std::string nothing_saved_line();
 // "vorlanth: another copy of the game uses <folder>; nothing is saved"
 std::string another_copy_line(std::string_view folder);
+// "vorlanth: cannot lock <folder>: <ErrorName>; nothing is saved"
+std::string cannot_lock_line(std::string_view folder, Error e);
 // "vorlanth: <file> is left out<note>:" and its line end: the head of the report of a user
 // file whose text has problems, which the problem lines follow.
 std::string left_out_line(std::string_view file, std::string_view note);

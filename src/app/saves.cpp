@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/file.h>
-#include <unistd.h>
 
 namespace vorlanth {
 
@@ -37,27 +36,43 @@ UserFile& user_file(Saves& saves, std::string_view path) {
     return saves.files.back();
 }
 
-namespace {
-
-// Takes the data folder's lock: true when this run may write. A lock that cannot be made
-// (a read-only folder, a file system without locks) stops no write: those fail or succeed
-// on their own.
-bool take_lock(Saves& saves) {
-    const int h = ::openat(saves.folder.handle, std::string(lock_file_name).c_str(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (h < 0) return true;
-    saves.lock = fs::File(h);
-    if (::flock(h, LOCK_EX | LOCK_NB) == 0) return true;
-    const bool held_elsewhere = errno == EWOULDBLOCK;
-    fs::close_file(saves.lock);
-    return !held_elsewhere;
+FolderLock lock_outcome(int err) {
+    switch (err) {
+    case 0: return FolderLock::held;
+    case EWOULDBLOCK: return FolderLock::held_elsewhere;
+    case ENOLCK:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS: return FolderLock::no_locks;
+    default: return FolderLock::failed;
+    }
 }
 
-Result<fs::File> duplicate(const fs::File& file) {
-    if (!file.is_open()) return fs::File{};
-    const int h = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
-    if (h < 0) return fail(error_from_errno(errno));
-    return fs::File(h);
+void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem) {
+    switch (lock_outcome(err)) {
+    case FolderLock::held:
+    case FolderLock::no_locks: saves.writes = true; return;
+    case FolderLock::held_elsewhere:
+        saves.writes = false;
+        warn(problem, another_copy_line(folder));
+        return;
+    case FolderLock::failed:
+        saves.writes = false;
+        warn(problem, cannot_lock_line(folder, error_from_errno(err)));
+        return;
+    }
+}
+
+namespace {
+
+// Locks the open data folder without waiting; the errno of the failure, or 0.
+int lock_folder(const fs::Dir& folder) {
+    for (;;) {
+        if (::flock(folder.handle, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
 }
 
 }
@@ -76,8 +91,7 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
     saves.folder = std::move(*folder);
     saves.progress_path = progress_path_for(pack_folder);
     saves.in_use = true;
-    saves.writes = take_lock(saves);
-    if (!saves.writes) warn(problem, another_copy_line(data_folder));
+    settle_lock(saves, data_folder, lock_folder(saves.folder), problem);
     return saves;
 }
 
@@ -94,14 +108,11 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
     try {
         Saves next;
         if (saves.folder.is_open()) {
+            // A second handle of the same open folder shares its lock: the lock stays this run's.
             const int h = ::fcntl(saves.folder.handle, F_DUPFD_CLOEXEC, 0);
             if (h < 0) return fail(error_from_errno(errno));
             next.folder = fs::Dir(h);
         }
-        // A second handle of the same open lock shares it: the lock stays this run's.
-        Result<fs::File> lock = duplicate(saves.lock);
-        if (!lock) return fail(lock.error());
-        next.lock = std::move(*lock);
         next.progress_path = progress_path_for(pack_folder);
         next.in_use = saves.in_use;
         next.writes = saves.writes;

@@ -8,6 +8,7 @@
 #include "zon/diagnostic.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,9 +20,21 @@ namespace vorlanth {
 // settings.zon and a progress file must be smaller than this.
 inline constexpr size_t user_file_limit = 1048576;
 
-// The lock file in the data folder. The run that holds it is the only one that writes the
-// user's files; a second copy of the game on the same folder reads them and saves nothing.
-inline constexpr std::string_view lock_file_name = ".lock";
+// What came of the attempt to lock the data folder. The lock is on the folder's own open
+// handle, so no name inside the folder can stand in its way. The run that holds it is the
+// only one that writes the user's files; a second copy of the game on the same folder reads
+// them and saves nothing.
+enum class FolderLock : uint8_t {
+    held,            // this run holds the lock and writes
+    no_locks,        // the file system keeps no locks at all: the run writes without one
+    held_elsewhere,  // another copy of the game holds it: nothing is written
+    failed,          // it could not be taken for another cause: nothing is written
+};
+
+// What a lock attempt that failed with `err` means (0: it did not fail). EWOULDBLOCK:
+// another process holds the lock. ENOLCK (no lock manager, as on an NFS mount without one),
+// EOPNOTSUPP/ENOTSUP and ENOSYS: the file system has no locks. Anything else: a failure.
+FolderLock lock_outcome(int err);
 
 // What the run knows of one user file: the version it last read or wrote, and the text
 // it would write for what it read (or last wrote). A write compares both with the file on
@@ -37,11 +50,10 @@ struct UserFile {
 // The data folder opened for saving. Not in use when there is no data folder or it cannot
 // be made or opened: then nothing is read or written.
 struct Saves {
-    fs::Dir folder;
-    fs::File lock;  // the data folder's lock, held while the run lasts
+    fs::Dir folder;  // its open handle holds the folder's lock while the run lasts
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
     bool in_use = false;
-    bool writes = false;  // this run holds the lock and writes the user's files
+    bool writes = false;  // this run may write the user's files (it holds the lock, or there are none)
     std::vector<UserFile> files;
 };
 
@@ -55,17 +67,24 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
 
 // Makes and opens the data folder, takes its lock and fixes the progress path. Failures
 // are reported ("cannot make", "cannot open") and give a record that is not in use. When
-// another copy of the game holds the lock, that is reported and the record reads but
-// never writes.
+// the lock is held by another copy of the game, or cannot be taken, the record reads but
+// never writes (settle_lock).
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
+
+// What the run may do after its attempt to lock the data folder at `folder`, which failed
+// with `err` (0: the lock is held): with the lock, or on a file system without locks, it
+// writes; else it writes nothing and says why ("another copy of the game uses <folder>",
+// "cannot lock <folder>: <ErrorName>").
+void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
 // is reported and the record is not in use.
 Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
                       Problem& problem);
 
-// The Saves for another pack in the same data folder: the folder, the lock and what is
-// known of settings.zon carry over; the progress path is the new pack's.
+// The Saves for another pack in the same data folder: the folder with its lock (a second
+// handle of the same open folder shares it), whether the run writes and what is known of
+// settings.zon carry over; the progress path is the new pack's.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file

@@ -37,6 +37,7 @@ TEST(Messages, EachIsOneLine) {
         {nothing_saved_line(), "vorlanth: no data directory; nothing is saved\n"},
         {cannot_make_line("data", Error::NotDir), "vorlanth: cannot make data: NotDir\n"},
         {sdl_error_line("none not available"), "vorlanth: SDL: none not available\n"},
+        {cannot_lock_line("data", Error::InputOutput), "vorlanth: cannot lock data: InputOutput; nothing is saved\n"},
         {left_out_line("settings.zon", "; kept as settings.zon.bad"),
          "vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"},
         {bad_speed_line(""), "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"},
@@ -72,6 +73,7 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
         {cannot_make_line(name, Error::NotDir), "vorlanth: cannot make " + shown + ": NotDir\n"},
         {sdl_error_line(name), "vorlanth: SDL: " + shown + "\n"},
+        {cannot_lock_line(name, Error::AccessDenied), "vorlanth: cannot lock " + shown + ": AccessDenied; nothing is saved\n"},
         {unknown_binding_line(name, 0),
          "vorlanth: settings.zon: no key or pad button \"" + shown + "\"; player one has his default keys\n"},
     };

@@ -13,6 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,7 +219,7 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     EXPECT_EQ(err, "");
     EXPECT_TRUE(stdfs::is_directory(t.path / "settings.zon" / "mine"));
     EXPECT_TRUE(stdfs::is_fifo(t.path / "saves" / "packs" / "alpha.zon"));
-    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{".lock", "saves", "settings.zon"}));
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"saves", "settings.zon"}));
 
     // Every name a copy could take is taken.
     TempFolder u;
@@ -271,6 +275,104 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     first = Saves{};
     Saves third = open_saves(t.path.string(), std::nullopt, kept);
     EXPECT_TRUE(third.writes);
+}
+
+// The lock is the data folder's own: whatever has the name ".lock" in it (a folder, a
+// link that leads nowhere or to a file) neither stops the first copy writing nor lets a
+// second one write. Another process that holds the folder's lock makes a run a second copy.
+TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
+    const struct Case {
+        const char* name;
+        std::function<void(const stdfs::path&)> make;
+    } cases[] = {
+        {"nothing", [](const stdfs::path&) {}},
+        {"a folder", [](const stdfs::path& lock) { stdfs::create_directory(lock); }},
+        {"a dangling link", [](const stdfs::path& lock) { stdfs::create_symlink(lock.parent_path() / "nowhere", lock); }},
+        {"a link to a file", [](const stdfs::path& lock) {
+             put(lock.parent_path() / "a file", "mine\n");
+             stdfs::create_symlink("a file", lock);
+         }},
+    };
+    for (const Case& c : cases) {
+        Problem kept;
+        TempFolder t;
+        c.make(t.path / ".lock");
+        Saves first = open_saves(t.path.string(), std::nullopt, kept);
+        Saves second = open_saves(t.path.string(), std::nullopt, kept);
+        EXPECT_EQ(kept.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n")
+            << c.name;
+        EXPECT_TRUE(first.writes) << c.name;
+        EXPECT_FALSE(second.writes) << c.name;
+        Settings theirs;
+        theirs.volume = 20;
+        write_settings(second, theirs, kept);
+        EXPECT_FALSE(stdfs::exists(t.path / "settings.zon")) << c.name << ": the second copy wrote";
+        write_settings(first, Settings{}, kept);
+        EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), fixture("settings-default.zon")) << c.name;
+    }
+
+    // The lock held by another process (here: another open handle of the folder).
+    TempFolder t;
+    const int other = ::open(t.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Problem problem;
+    Saves saves = open_saves(t.path.string(), std::nullopt, problem);
+    EXPECT_EQ(problem.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
+    EXPECT_FALSE(saves.writes);
+    write_settings(saves, Settings{}, problem);
+    EXPECT_TRUE(names_in(t.path).empty());
+    ::close(other);
+}
+
+// Only a file system without locks goes on without one; a lock that cannot be taken for
+// any other cause saves nothing, and says why.
+TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
+    const struct Case {
+        int err;
+        FolderLock outcome;
+    } cases[] = {
+        {0, FolderLock::held},
+        {EWOULDBLOCK, FolderLock::held_elsewhere},
+        {ENOLCK, FolderLock::no_locks},
+        {EOPNOTSUPP, FolderLock::no_locks},
+        {ENOSYS, FolderLock::no_locks},
+        {EBADF, FolderLock::failed},
+        {EINVAL, FolderLock::failed},
+        {EIO, FolderLock::failed},
+        {EACCES, FolderLock::failed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lock_outcome(c.err), c.outcome) << std::strerror(c.err);
+
+    const struct Settled {
+        int err;
+        bool writes;
+        std::string line;  // with <folder> for the data folder
+    } settled[] = {
+        {0, true, ""},
+        {ENOLCK, true, ""},
+        {EIO, false, "vorlanth: cannot lock <folder>: InputOutput; nothing is saved\n"},
+        {EBADF, false, "vorlanth: cannot lock <folder>: Unexpected; nothing is saved\n"},
+        {EWOULDBLOCK, false, "vorlanth: another copy of the game uses <folder>; nothing is saved\n"},
+    };
+    for (const Settled& c : settled) {
+        TempFolder t;
+        Saves saves;
+        saves.folder = fs::open_dir(fs::cwd(), t.path.string()).value();
+        saves.progress_path = "saves/builtin.zon";
+        saves.in_use = true;
+        Problem problem;
+        settle_lock(saves, t.path.string(), c.err, problem);
+        std::string line = c.line;
+        if (const size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, t.path.string());
+        EXPECT_EQ(problem.warnings, line) << c.err;
+        EXPECT_EQ(saves.writes, c.writes) << c.err;
+        write_settings(saves, Settings{}, problem);
+        EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2).value(), problem));
+        EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes) << c.err;
+        EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes) << c.err;
+        EXPECT_EQ(problem.warnings, line) << c.err << ": no further line";
+    }
 }
 
 // A file changed on disk while the game runs (edited, or made by another program) is
@@ -413,7 +515,7 @@ TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     stdfs::create_directories(t.path / "progress.zon" / "x");
     err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(saves, "progress.zon", "new", problem)); });
     EXPECT_NE(err.find("vorlanth: cannot write progress.zon: "), std::string::npos) << err;
-    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{".lock", "progress.zon", "saves", "settings.zon"}));
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"progress.zon", "saves", "settings.zon"}));
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), "old");
 }
 
@@ -439,7 +541,7 @@ TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
         EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
         // What a kill leaves behind says whose it is.
         for (const std::string& name : names_in(t.path)) {
-            if (name == "settings.zon" || name == ".lock") continue;
+            if (name == "settings.zon") continue;
             EXPECT_TRUE(name.size() == 35 && name.starts_with(".settings.zon.") && name.ends_with(".part")) << name;
             stdfs::remove(t.path / name);
         }
@@ -694,7 +796,7 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, problem); });
     EXPECT_TRUE(written);  // nothing to write is no failure
     EXPECT_EQ(err, "");
-    EXPECT_EQ(names_in(t.path), std::vector<std::string>{".lock"});
+    EXPECT_TRUE(names_in(t.path).empty());
 }
 
 }

@@ -189,12 +189,10 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     EXPECT_EQ(progress->at, 0);
     ASSERT_FALSE(progress->levels.empty());
     EXPECT_TRUE(progress->levels[0].reached);
-    // Nothing but the files themselves and the folder's lock: no temporary file is left behind.
+    // Nothing but the files themselves: no temporary file is left behind.
     for (const stdfs::path& folder : {data, data / "saves"})
         for (const auto& entry : stdfs::directory_iterator(folder))
-            EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon" ||
-                        entry.path().filename() == ".lock")
-                << entry.path();
+            EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
 }
 
 // SDL's ALSA driver with an ALSA configuration that names no playback device: the window
