@@ -143,6 +143,10 @@ std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
+std::string_view another_copy_notice() { return "another copy of the game is running. nothing is saved."; }
+std::string cannot_lock_notice(Error e) {
+    return "the data folder cannot be locked. " + std::string(error_name(e)) + ". nothing is saved.";
+}
 std::string_view drop_the_file_notice() { return "drop the file on the window"; }
 
 std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }

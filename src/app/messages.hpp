@@ -73,7 +73,11 @@ std::string cannot_keep_line(std::string_view path, Error e);
 // "vorlanth: <path> changed on disk while the game ran; kept as <kept>"
 std::string changed_on_disk_line(std::string_view path, std::string_view kept);
 std::string cannot_make_line(std::string_view folder, Error e);
-// The notice under the title menu when the file dialog failed.
+// The notices under the title menu, one text each, drawn in the pack's font (so in words
+// of letters, digits, spaces and full stops): why nothing is saved this run, and what to
+// do when the file dialog failed.
+std::string_view another_copy_notice();
+std::string cannot_lock_notice(Error e);
 std::string_view drop_the_file_notice();
 
 // "vorlanth: SDL: <text>" for a failing SDL call, with SDL's own text (which may name a

@@ -172,6 +172,9 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
         return fail(Error::OutOfMemory);
     }
     play->saved_settings = stored_settings;
+    // Why nothing is saved (another copy of the game holds the data folder) shows on the
+    // title screen too, for a player who never sees standard error.
+    play->message = saves.notice;
     play->players = options->players;
     game->player_count = options->players;
     game->view_width = play::view_width(play->settings, play->players);

@@ -53,14 +53,19 @@ FolderLock lock_outcome(int err) {
 void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem) {
     switch (lock_outcome(err)) {
     case FolderLock::held:
-    case FolderLock::no_locks: saves.writes = true; return;
+    case FolderLock::no_locks:
+        saves.writes = true;
+        saves.notice.clear();
+        return;
     case FolderLock::held_elsewhere:
         saves.writes = false;
         warn(problem, another_copy_line(folder));
+        saves.notice = another_copy_notice();
         return;
     case FolderLock::failed:
         saves.writes = false;
         warn(problem, cannot_lock_line(folder, error_from_errno(err)));
+        saves.notice = cannot_lock_notice(error_from_errno(err));
         return;
     }
 }
@@ -116,6 +121,7 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
         next.progress_path = progress_path_for(pack_folder);
         next.in_use = saves.in_use;
         next.writes = saves.writes;
+        next.notice = saves.notice;
         for (const UserFile& f : saves.files)
             if (f.path != saves.progress_path) next.files.push_back(f);
         return next;

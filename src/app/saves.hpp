@@ -54,6 +54,7 @@ struct Saves {
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
     bool in_use = false;
     bool writes = false;  // this run may write the user's files (it holds the lock, or there are none)
+    std::string notice;   // why nothing is saved, for the title screen; empty while the run writes
     std::vector<UserFile> files;
 };
 
@@ -73,8 +74,8 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
 
 // What the run may do after its attempt to lock the data folder at `folder`, which failed
 // with `err` (0: the lock is held): with the lock, or on a file system without locks, it
-// writes; else it writes nothing and says why ("another copy of the game uses <folder>",
-// "cannot lock <folder>: <ErrorName>").
+// writes; else it writes nothing, says why ("another copy of the game uses <folder>",
+// "cannot lock <folder>: <ErrorName>") and keeps the title screen's notice of it.
 void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
@@ -83,8 +84,8 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
                       Problem& problem);
 
 // The Saves for another pack in the same data folder: the folder with its lock (a second
-// handle of the same open folder shares it), whether the run writes and what is known of
-// settings.zon carry over; the progress path is the new pack's.
+// handle of the same open folder shares it), whether the run writes (and its notice) and
+// what is known of settings.zon carry over; the progress path is the new pack's.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file

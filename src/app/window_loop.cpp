@@ -97,6 +97,7 @@ void open_imported(Loop& loop, std::string_view path) {
         return;
     }
     run.play = rebuild_play(run.play, run.pack, run.progress);
+    run.play.message = run.saves.notice;
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
     loop.synth = pack::synth_for_pack(run.pack);
 }

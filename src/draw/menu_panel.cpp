@@ -125,6 +125,27 @@ MenuRow place_menu_row(MenuScreen screen, int64_t columns, size_t label_length, 
     return row;
 }
 
+NoticeLine next_notice_line(std::string_view text, size_t width) {
+    if (width == 0) return {};
+    if (count_characters(text) <= width) return {text, {}};
+    const std::string_view head = first_characters(text, width);
+    size_t cut = head.size();
+    if (text[cut] != ' ') {
+        const size_t space = head.rfind(' ');
+        if (space != std::string_view::npos) cut = space;
+    }
+    std::string_view line = text.substr(0, cut);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) {
+        // Nothing but spaces before the word: the word is cut instead.
+        line = head;
+        cut = head.size();
+    }
+    std::string_view rest = text.substr(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return {line, rest};
+}
+
 int64_t centred_x(int64_t columns, size_t length) {
     return floor_div((columns - static_cast<int64_t>(length)) * 4, 8) * 8;
 }
@@ -164,10 +185,17 @@ void draw_menu(FrameBuffer& frame, const play::Play& play) {
     }
 
     if (play.screen == MenuScreen::title && !play.message.empty()) {
-        MenuText message;
-        append_upper(message, cut_to_characters(play.message, 64));
-        draw_characters(target, pack, text, sign, message.view(), centred_x(columns, count_characters(message.view())),
-                        16 * count + 72);
+        // Lines of at most 64 characters, and no wider than the frame, each centred as
+        // the title is, 16 pixels apart.
+        const size_t line_width = static_cast<size_t>(std::clamp<int64_t>(columns, 0, 64));
+        std::string_view rest = play.message;
+        for (int64_t y = 16 * count + 72; !rest.empty() && y < static_cast<int64_t>(frame_rows); y += 16) {
+            const NoticeLine next = next_notice_line(rest, line_width);
+            MenuText line;
+            append_upper(line, cut_to_characters(next.line, line.bytes.size()));
+            draw_characters(target, pack, text, sign, line.view(), centred_x(columns, count_characters(line.view())), y);
+            rest = next.rest;
+        }
     }
 }
 

@@ -41,6 +41,17 @@ MenuRow place_menu_row(play::MenuScreen screen, int64_t columns, size_t label_le
 // columns wide.
 int64_t centred_x(int64_t columns, size_t length);
 
+// The first line of the title screen's notice wrapped to `width` characters, and the text
+// after it. A text that fits is one line as it is. A longer one breaks at the last space
+// that leaves the line at most `width` characters (the spaces at the break belong to
+// neither line); a word longer than a line is cut after `width` characters.
+struct NoticeLine {
+    std::string_view line;
+    std::string_view rest;
+    bool operator==(const NoticeLine&) const = default;
+};
+NoticeLine next_notice_line(std::string_view text, size_t width);
+
 // Draws the open menu over the frame at its current width. Nothing without texts.
 void draw_menu(FrameBuffer& frame, const play::Play& play);
 

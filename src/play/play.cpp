@@ -57,7 +57,7 @@ void begin_level_run(Play& play) {
 }
 
 void start_level(Play& play, uint16_t level, bool expert) {
-    play.message = {};
+    play.message.clear();
     const game::NewGame how{.players = play.players,
                             .expert = expert,
                             .classic_lives = play.settings.classic_lives,

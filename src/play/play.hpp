@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace vorlanth::pack {
 struct Pack;
@@ -39,7 +38,7 @@ struct Play {
     Progress* progress = nullptr;
     Settings settings;               // the working settings; the menus change them
     Settings saved_settings;         // what settings.zon receives
-    std::string_view message;        // a line under the title menu; not owned
+    std::string message;             // the notice under the title menu
     uint64_t world_count = 0;        // valid entries of `worlds`, 0 to 64
     LevelRun run;
     std::array<uint16_t, max_worlds> worlds{};  // distinct world numbers, in order of first use

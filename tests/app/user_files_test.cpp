@@ -251,8 +251,10 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     std::string err = warnings_of([&](Problem& problem) { second = open_saves(t.path.string(), std::nullopt, problem); });
     EXPECT_EQ(err, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
     EXPECT_TRUE(first.writes);
+    EXPECT_EQ(first.notice, "");
     EXPECT_TRUE(second.in_use);
     EXPECT_FALSE(second.writes);
+    EXPECT_EQ(second.notice, "another copy of the game is running. nothing is saved.");
 
     // The second reports the broken file without claiming a copy, and leaves it.
     err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(second, problem), Settings{}); });
@@ -347,13 +349,17 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
     const struct Settled {
         int err;
         bool writes;
-        std::string line;  // with <folder> for the data folder
+        std::string line;    // with <folder> for the data folder
+        std::string notice;
     } settled[] = {
-        {0, true, ""},
-        {ENOLCK, true, ""},
-        {EIO, false, "vorlanth: cannot lock <folder>: InputOutput; nothing is saved\n"},
-        {EBADF, false, "vorlanth: cannot lock <folder>: Unexpected; nothing is saved\n"},
-        {EWOULDBLOCK, false, "vorlanth: another copy of the game uses <folder>; nothing is saved\n"},
+        {0, true, "", ""},
+        {ENOLCK, true, "", ""},
+        {EIO, false, "vorlanth: cannot lock <folder>: InputOutput; nothing is saved\n",
+         "the data folder cannot be locked. InputOutput. nothing is saved."},
+        {EBADF, false, "vorlanth: cannot lock <folder>: Unexpected; nothing is saved\n",
+         "the data folder cannot be locked. Unexpected. nothing is saved."},
+        {EWOULDBLOCK, false, "vorlanth: another copy of the game uses <folder>; nothing is saved\n",
+         "another copy of the game is running. nothing is saved."},
     };
     for (const Settled& c : settled) {
         TempFolder t;
@@ -366,6 +372,7 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
         std::string line = c.line;
         if (const size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, t.path.string());
         EXPECT_EQ(problem.warnings, line) << c.err;
+        EXPECT_EQ(saves.notice, c.notice) << c.err;
         EXPECT_EQ(saves.writes, c.writes) << c.err;
         write_settings(saves, Settings{}, problem);
         EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2).value(), problem));

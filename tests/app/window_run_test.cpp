@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -76,7 +77,7 @@ std::vector<uint32_t> window_pixels(const std::string& window) {
 // window anew when it sets up the renderer, and other tests open windows of that name on
 // the same display). Empty when there is none.
 std::string find_window(pid_t pid) {
-    std::string found = output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+    std::string found = output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
                                   " --name '^Vorlanth$' 2>/dev/null | tail -n 1");
     while (!found.empty() && found.back() == '\n') found.pop_back();
     return found;
@@ -193,6 +194,67 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     for (const stdfs::path& folder : {data, data / "saves"})
         for (const auto& entry : stdfs::directory_iterator(folder))
             EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
+}
+
+bool has_window_tools() { return std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
+
+// The frame a window shows, read back at its whole scale (the window holds the view
+// centred at a whole multiple); empty when it cannot be read.
+std::vector<uint32_t> window_frame(const std::string& window) {
+    const std::string geometry = output_of("xdotool getwindowgeometry --shell " + window);
+    const auto number_after = [&](const std::string& key) {
+        const size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + key.size() + 1);
+    };
+    const int width = number_after("WIDTH"), height = number_after("HEIGHT");
+    const int scale = std::min(width / 256, height / 240);
+    const std::vector<uint32_t> pixels = window_pixels(window);
+    if (scale < 1 || pixels.size() != static_cast<size_t>(width) * height) return {};
+    const int left = (width - 256 * scale) / 2, top = (height - 240 * scale) / 2;
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 256; ++x) frame.push_back(pixels[static_cast<size_t>(top + y * scale) * width + left + x * scale]);
+    return frame;
+}
+
+// A second copy of the game on a data folder says so on the title screen too, below the
+// menu, where the first copy's title shows nothing; it writes nothing.
+TEST(WindowRun, ASecondCopyShowsThatNothingIsSaved) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (!has_window_tools()) GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    TempFolder t;
+    const uint32_t title = frame_colour(t, "t1", "title.png");
+    const stdfs::path data = t.path / "data";
+    // The first copy holds the data folder's lock from its start, before its window opens.
+    Game first = start_game(data, t.path / "first.txt");
+    const std::string first_window = wait_for_colour(first.pid, title, 60);
+    ASSERT_FALSE(first_window.empty()) << "the first copy's title: " << testing::read_whole(t.path / "first.txt");
+    // Read before the second window opens over it.
+    const std::vector<uint32_t> bare = window_frame(first_window);
+    ASSERT_EQ(bare.size(), 256u * 240);
+    Game second = start_game(data, t.path / "second.txt");
+    const std::string second_window = wait_for_colour(second.pid, title, 60);
+    ASSERT_FALSE(second_window.empty()) << "the second copy's title: " << testing::read_whole(t.path / "second.txt");
+    const std::vector<uint32_t> told = window_frame(second_window);
+    ASSERT_EQ(told.size(), 256u * 240);
+    // Five menu items: the notice's two lines from y 152 and 168.
+    int differing_rows_above = 0, notice_rows = 0;
+    for (size_t y = 0; y < 240; ++y) {
+        const auto first_row = bare.begin() + static_cast<ptrdiff_t>(256 * y);
+        const bool differs = !std::equal(first_row, first_row + 256, told.begin() + static_cast<ptrdiff_t>(256 * y));
+        if (y < 152) differing_rows_above += differs;
+        else notice_rows += differs && std::count(first_row, first_row + 256, title) == 256;
+    }
+    EXPECT_EQ(differing_rows_above, 0) << "the title and the menu as the first copy shows them";
+    EXPECT_GE(notice_rows, 10) << "the notice below the menu";
+
+    EXPECT_EQ(second.stop(), 0);
+    EXPECT_EQ(testing::read_whole(t.path / "second.txt"),
+              "vorlanth: another copy of the game uses " + data.string() + "; nothing is saved\n");
+    EXPECT_FALSE(stdfs::exists(data / "settings.zon")) << "the second copy wrote";
+    EXPECT_EQ(first.stop(), 0);
+    EXPECT_EQ(testing::read_whole(t.path / "first.txt"), "");
+    EXPECT_TRUE(stdfs::exists(data / "settings.zon"));
 }
 
 // SDL's ALSA driver with an ALSA configuration that names no playback device: the window

@@ -262,6 +262,29 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     EXPECT_EQ(progress.levels.size(), pack.levels.size());
 }
 
+// A new pack from the window keeps the data folder's lock on a second handle of the open
+// folder, which outlives the first: a copy that wrote goes on writing and keeps the lock; a
+// second copy stays one, with its notice for the title screen.
+TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
+    TempFolder t;
+    pack::Pack pack = builtin_pack();
+    Progress progress;
+    Problem kept;
+    Saves first = open_saves(t.path.string(), std::nullopt, kept);
+    Saves second = open_saves(t.path.string(), std::nullopt, kept);
+    ASSERT_TRUE(first.writes);
+    ASSERT_FALSE(second.writes);
+    for (Saves* saves : {&first, &second})
+        ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, *saves, progress, import_copy_of_builtin, kept));
+    EXPECT_EQ(first.progress_path, "saves/packs/copy.zon");
+    EXPECT_TRUE(first.writes);
+    EXPECT_EQ(first.notice, "");
+    EXPECT_FALSE(second.writes);
+    EXPECT_EQ(second.notice, "another copy of the game is running. nothing is saved.");
+    Problem problem;
+    EXPECT_FALSE(open_saves(t.path.string(), std::nullopt, problem).writes) << "the first copy holds the lock still";
+}
+
 TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     pack::Pack pack = builtin_pack();
     auto game = std::make_unique<game::Game>();

@@ -219,16 +219,64 @@ TEST(MenuFrame, TheTitleScreenFillsTheFrameAndShowsTheMessage) {
     // EXPERT RUN  WORLD 2 is 19 columns of 70: from column 25.
     EXPECT_EQ(read_glyphs(canvas, 184, 64, 21, sign_colour), "$.EXPERT.RUN..WORLD.2");
     EXPECT_EQ(read_glyphs(canvas, 240, 80, 10), "PLAYERS..1");
-    // Five items: the message at y 152, its first 64 bytes upper-cased from x 24.
-    std::string shown = message.substr(0, 64);
-    for (char& ch : shown) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch == ' ' || ch == ':' ? '.' : ch;
-    EXPECT_EQ(read_glyphs(canvas, 24, 152, 64), shown);
-    EXPECT_EQ(read_glyphs(canvas, 536, 152, 1), ".");
+    // Five items: the message from y 152, upper-cased, in lines of at most 64 characters
+    // broken at a space, each centred: 61 characters from column 4, then 9 from column 30.
+    EXPECT_EQ(read_glyphs(canvas, 0, 152, 70),
+              "....IMPORT.FAILED..NOT.A.SUPPORTED.ROM.IMAGE.-.CHECK.THE.FILE.AND.....");
+    EXPECT_EQ(read_glyphs(canvas, 0, 168, 70), std::string(30, '.') + "TRY.AGAIN" + std::string(31, '.'));
+    EXPECT_EQ(read_glyphs(canvas, 0, 184, 70), std::string(70, '.'));
 
     // Only the title screen shows it.
     s->play.screen = MenuScreen::settings;
     draw::draw_frame(s->play, *frame, draw::no_blend);
     EXPECT_EQ(read_glyphs(canvas_of(*frame), 24, 16 * 10 + 72, 64), std::string(64, '.'));
+}
+
+// A notice wider than the frame's columns goes on over as many lines as it needs; one that
+// fits stays one line, centred, as it always was.
+TEST(MenuFrame, ANoticeWiderThanTheFrameIsWrappedAtSpaces) {
+    const struct Case {
+        const char* notice;
+        std::vector<std::string> lines;  // rows of 32 cells from y 152, 16 pixels apart
+    } cases[] = {
+        {"another copy of the game is running. nothing is saved.",
+         {"..ANOTHER.COPY.OF.THE.GAME.IS...", "...RUNNING..NOTHING.IS.SAVED....", std::string(32, '.')}},
+        {"drop the file on the window", {"..DROP.THE.FILE.ON.THE.WINDOW...", std::string(32, '.')}},
+        {"exactly thirty-two characters go", {"EXACTLY.THIRTY-TWO.CHARACTERS.GO", std::string(32, '.')}},
+        {"a-word-longer-than-thirty-two-columns is cut",
+         {"A-WORD-LONGER-THAN-THIRTY-TWO-CO", "..........LUMNS.IS.CUT..........", std::string(32, '.')}},
+    };
+    for (const Case& c : cases) {
+        auto s = menu_session(false);
+        s->play.message = c.notice;
+        auto frame = std::make_unique<draw::FrameBuffer>();
+        draw::draw_frame(s->play, *frame, draw::no_blend);
+        ASSERT_EQ(frame->width, 256u);
+        const Canvas canvas = canvas_of(*frame);
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(read_glyphs(canvas, 0, 152 + 16 * static_cast<int64_t>(i), 32), c.lines[i]) << c.notice << ", line " << i;
+    }
+}
+
+TEST(NextNoticeLine, BreaksAtTheLastSpaceThatFits) {
+    const struct Case {
+        const char* name;
+        std::string_view text;
+        size_t width;
+        draw::NoticeLine line;
+    } cases[] = {
+        {"fits", "ab cd", 5, {"ab cd", ""}},
+        {"fits with its spaces", " ab ", 4, {" ab ", ""}},
+        {"the space right after the line", "abc def", 3, {"abc", "def"}},
+        {"the last space inside it", "ab cd ef", 6, {"ab cd", "ef"}},
+        {"every space at the break goes", "ab   cd", 4, {"ab", "cd"}},
+        {"a word longer than a line is cut", "abcdefg hi", 4, {"abcd", "efg hi"}},
+        {"spaces before a long word", "  abcdefg", 4, {"  ab", "cdefg"}},
+        {"characters, not bytes", "\xc3\xa9t\xc3\xa9 ici", 4, {"\xc3\xa9t\xc3\xa9", "ici"}},
+        {"a character is never split", "\xc3\xa9\xc3\xa9\xc3\xa9", 2, {"\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
+        {"no room at all", "ab", 0, {"", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(draw::next_notice_line(c.text, c.width), c.line) << c.name;
 }
 
 TEST(MenuFrame, APackWithoutTextsShowsNoMenu) {
