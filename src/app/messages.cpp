@@ -175,6 +175,8 @@ std::unexpected<Error> stop(Problem& problem, std::string line, Error e) {
     return fail(e);
 }
 
+std::unexpected<Error> stop_reported(Problem& problem, Error e) { return stop(problem, {}, e); }
+
 Status saved_or_stop(Status saved, std::string_view path, Problem& problem) {
     if (!saved && saved.error() != Error::OutOfMemory) return stop(problem, cannot_write_line(path, saved.error()), saved.error());
     return saved;

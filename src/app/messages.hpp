@@ -97,6 +97,10 @@ void keep_warnings(Warnings& warnings, Problem& problem);
 //     if (!pack.looks) return stop(problem, no_looks_line(), Error::BadPack);
 std::unexpected<Error> stop(Problem& problem, std::string line, Error e);
 
+// Ends the run with an error whose line was given already, as a warning (a write of the
+// user's files that failed at the end): main adds no line of its own.
+std::unexpected<Error> stop_reported(Problem& problem, Error e);
+
 // What a tool returns after save_png: a picture that could not be written stops the run
 // with "vorlanth: cannot write <path>: <ErrorName>"; OutOfMemory goes up without a line.
 Status saved_or_stop(Status saved, std::string_view path, Problem& problem);

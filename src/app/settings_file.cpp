@@ -95,14 +95,14 @@ Result<std::string> settings_text(const Settings& settings) {
     }
 }
 
-void write_settings(Saves& saves, const Settings& settings, Problem& problem) {
-    if (!saves.in_use) return;
+bool write_settings(Saves& saves, const Settings& settings, Problem& problem) {
+    if (!saves.in_use) return true;
     Result<std::string> text = settings_text(settings);
     if (!text) {
         warn(problem, cannot_write_line(settings_file, text.error()));
-        return;
+        return false;
     }
-    write_user_file(saves, settings_file, *text, problem);
+    return write_user_file(saves, settings_file, *text, problem);
 }
 
 }

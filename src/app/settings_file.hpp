@@ -47,8 +47,8 @@ Settings merge_overrides(const Settings& stored, const Options& options);
 // defaults.
 Result<std::string> settings_text(const Settings& settings);
 
-// Writes settings.zon; a failure is reported (a warning in `problem`) and the old file
-// stays.
-void write_settings(Saves& saves, const Settings& settings, Problem& problem);
+// Writes settings.zon; a failure is reported (a warning in `problem`), the old file stays
+// and false is returned.
+bool write_settings(Saves& saves, const Settings& settings, Problem& problem);
 
 }

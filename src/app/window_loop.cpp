@@ -69,18 +69,23 @@ void record_continue_point(Loop& loop) {
 }
 
 // The end of every window run: the continue point, the progress and settings.zon (each
-// written when it holds something this run has not written yet), then SDL goes.
+// written when it holds something this run has not written yet), then SDL goes. A run
+// that would end well but could not write them at the end fails: their lines were given.
 Status shut_down(Loop& loop, Status result) {
     loop.snapshot.reset();
     WindowRun& run = loop.run;
+    bool saved = true;
     if (run.saves.in_use) {
+        play::Play& play = run.play;
         record_continue_point(loop);
-        if (loop.progress_unwritten) run.play.progress_changed = true;
-        save_changes(loop);
-        const Settings stored = run.play.saved_settings;
-        write_settings(run.saves, stored, run.problem);
+        if (play.progress_changed || loop.progress_unwritten) saved = write_progress(run.saves, run.progress, run.problem);
+        // settings.zon is written once here, changed or not (as nothing new, it stays).
+        saved = write_settings(run.saves, play.saved_settings, run.problem) && saved;
+        play.progress_changed = play.settings_changed = false;
+        loop.progress_unwritten = false;
     }
     stop_platform(loop.platform);
+    if (result && !saved) return stop_reported(run.problem, Error::CannotWrite);
     return result;
 }
 

@@ -36,7 +36,8 @@ struct WindowRun {
 
 // Runs the window until the player quits (success) or an error ends it. At the end the
 // level played is recorded as the continue point and the progress and settings.zon are
-// written (with a data folder).
+// written (with a data folder); a quit whose last writes fail gives CannotWrite, with the
+// writes' own lines in `problem` and none to add.
 Status run_window_loop(WindowRun& run);
 
 // The importer as import_and_open_pack calls it: the data folder and the ROM path give

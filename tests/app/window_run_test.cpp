@@ -198,6 +198,76 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
 
 bool has_window_tools() { return std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
 
+// A key pressed and let go, then a pause, so that the next press is a press of its own.
+void tap(const std::string& key) {
+    press(key, 150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// Waits up to a minute for the file to hold `text`.
+bool wait_for_text(const stdfs::path& file, const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+        if (testing::read_whole(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// A run whose last write of settings.zon or of the progress fails ends with status 1 and
+// the write's own line alone; a write that failed during the run and succeeds at the end
+// is no failure. The failures are folders put in the files' places while the game runs
+// (which stop root too).
+TEST(WindowRun, AFailedLastSaveEndsWithStatus1) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (!has_window_tools()) GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    TempFolder t;
+    const uint32_t title = frame_colour(t, "t1", "title.png");
+    const uint32_t level = frame_colour(t, "n1", "level.png");
+    const struct Case {
+        const char* name;
+        bool start_a_level;
+        const char* blocked;   // made a folder while the game runs
+        bool freed_before_the_end;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"settings.zon", false, "settings.zon", false, 1, "vorlanth: cannot write settings.zon: IsDir\n"},
+        {"the progress", true, "saves/builtin.zon", false, 1, "vorlanth: cannot write saves/builtin.zon: IsDir\n"},
+        {"settings.zon failed during the run only", false, "settings.zon", true, 0,
+         "vorlanth: cannot write settings.zon: IsDir\n"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "data" + std::to_string(++run);
+        const stdfs::path data = t.path / name, err = t.path / (name + ".err");
+        Game game = start_game(data, err);
+        std::string window = wait_for_colour(game.pid, title, 60);
+        ASSERT_FALSE(window.empty()) << "the title screen: " << testing::read_whole(err);
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        if (c.start_a_level) {
+            tap("Return");  // NEW GAME
+            ASSERT_FALSE(wait_for_colour(game.pid, level, 60).empty()) << "the level";
+        }
+        stdfs::remove(data / c.blocked);
+        stdfs::create_directories(data / c.blocked / "in the way");
+        if (c.freed_before_the_end) {
+            // SETTINGS, then VIEW: a change written at once, which fails.
+            for (const char* key : {"Down", "Down", "Return", "Right"}) tap(key);
+            ASSERT_TRUE(wait_for_text(err, c.err)) << testing::read_whole(err);
+            stdfs::remove_all(data / c.blocked);
+        }
+        EXPECT_EQ(game.stop(), c.status);
+        EXPECT_EQ(testing::read_whole(err), c.err);
+        if (c.freed_before_the_end) {
+            std::vector<zon::Diagnostic> problems;
+            Result<Settings> settings = zon::read_text_all<Settings>(testing::read_whole(data / "settings.zon"), problems);
+            ASSERT_TRUE(settings) << "settings.zon is written at the end";
+            EXPECT_EQ(settings->view, View::wide);
+        }
+    }
+}
+
 // The frame a window shows, read back at its whole scale (the window holds the view
 // centred at a whole multiple); empty when it cannot be read.
 std::vector<uint32_t> window_frame(const std::string& window) {
