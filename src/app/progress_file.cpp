@@ -26,8 +26,32 @@ Result<Progress> fit_progress(const Progress& progress, size_t level_count) {
     }
 }
 
+ProgressBeyond beyond_levels(const Progress& progress, size_t level_count) {
+    ProgressBeyond beyond;
+    const auto past = [&](const std::vector<LevelRecord>& records) {
+        if (records.size() <= level_count) return std::vector<LevelRecord>{};
+        return std::vector<LevelRecord>(records.begin() + static_cast<ptrdiff_t>(level_count), records.end());
+    };
+    beyond.levels = past(progress.levels);
+    beyond.expert_levels = past(progress.expert_levels);
+    if (progress.at >= level_count) beyond.at = progress.at;
+    return beyond;
+}
+
+Result<Progress> progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point) {
+    try {
+        Progress whole = progress;
+        whole.levels.insert(whole.levels.end(), beyond.levels.begin(), beyond.levels.end());
+        whole.expert_levels.insert(whole.expert_levels.end(), beyond.expert_levels.begin(), beyond.expert_levels.end());
+        if (beyond.at && continue_point == ContinuePoint::as_read) whole.at = *beyond.at;
+        return whole;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
 Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    Problem& problem, std::string_view note, bool* left_out) {
+                                    Problem& problem, std::string_view note, bool* left_out, ProgressBeyond* beyond) {
     std::vector<zon::Diagnostic> problems;
     Result<Progress> read = zon::read_text_all<Progress>(text, problems);
     if (!read) {
@@ -36,12 +60,20 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
         if (left_out) *left_out = true;
         return fit_progress(Progress{}, level_count);
     }
+    if (beyond) {
+        try {
+            *beyond = beyond_levels(*read, level_count);
+        } catch (const std::bad_alloc&) {
+            return fail(Error::OutOfMemory);
+        }
+    }
     return fit_progress(*read, level_count);
 }
 
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string path = *saves.progress_path;
+    saves.beyond = {};
     std::optional<std::string> text = read_zon_file(saves, path, problem);
     Result<Progress> progress = fit_progress(Progress{}, level_count);
     if (text) {
@@ -49,22 +81,25 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
         // aside, its message is given with the name it was kept as.
         bool left_out = false;
         Problem first;
-        progress = progress_from_text(path, *text, level_count, first, {}, &left_out);
+        progress = progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond);
         if (left_out) {
             const KeptAside kept = set_aside(saves, path);
             progress = progress_from_text(path, *text, level_count, problem, kept.note);
             if (!kept.failure.empty()) warn(problem, kept.failure);
         }
     }
-    if (progress) note_read_text(saves, path, progress_text(*progress));
+    if (!progress) return progress;
+    Result<Progress> whole = progress_to_write(*progress, saves.beyond, ContinuePoint::as_read);
+    note_read_text(saves, path, whole ? progress_text(*whole) : fail(whole.error()));
     return progress;
 }
 
 Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
 
-bool write_progress(Saves& saves, const Progress& progress, Problem& problem) {
+bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return true;
-    Result<std::string> text = progress_text(progress);
+    Result<Progress> whole = progress_to_write(progress, saves.beyond, continue_point);
+    Result<std::string> text = whole ? progress_text(*whole) : fail(whole.error());
     if (!text) {
         warn(problem, cannot_write_line(*saves.progress_path, text.error()));
         return false;
@@ -72,10 +107,10 @@ bool write_progress(Saves& saves, const Progress& progress, Problem& problem) {
     return write_user_file(saves, *saves.progress_path, *text, problem);
 }
 
-bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed,
-                 const Progress& progress, bool& progress_changed, Problem& problem) {
+bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
+                 bool& progress_changed, ContinuePoint continue_point, Problem& problem) {
     if (settings_changed) write_settings(saves, stored_settings, problem);
-    const bool progress_written = !progress_changed || write_progress(saves, progress, problem);
+    const bool progress_written = !progress_changed || write_progress(saves, progress, continue_point, problem);
     settings_changed = false;
     progress_changed = false;
     return progress_written;

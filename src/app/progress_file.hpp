@@ -16,34 +16,51 @@
 namespace vorlanth {
 
 struct Saves;
+struct ProgressBeyond;
+
+// Whether this run recorded a continue point of its own: only such a one replaces a
+// continue point the file held past the pack.
+enum class ContinuePoint : uint8_t { as_read, recorded };
 
 // The progress with both lists made exactly `level_count` long: entries are kept up to
 // that count, missing ones are fresh; `at` becomes 0 when it is not below the count.
 Result<Progress> fit_progress(const Progress& progress, size_t level_count);
 
-// The progress from the text of a progress file at `path`, fitted; a text with problems
-// is reported (a warning in `problem`, its message ending with `note`), `*left_out` is set
-// and the default progress is used.
+// What a progress record holds past `level_count` levels: the records past it in each
+// list, and `at` when it is no level of that many.
+ProgressBeyond beyond_levels(const Progress& progress, size_t level_count);
+
+// The record a progress file receives: the fitted progress with the records the file held
+// past the pack after its own, and the continue point the file held past the pack unless
+// this run recorded one.
+Result<Progress> progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point);
+
+// The progress from the text of a progress file at `path`, fitted; what it held past the
+// pack goes to `*beyond` when given. A text with problems is reported (a warning in
+// `problem`, its message ending with `note`), `*left_out` is set and the default progress
+// is used.
 Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    Problem& problem, std::string_view note = {}, bool* left_out = nullptr);
+                                    Problem& problem, std::string_view note = {}, bool* left_out = nullptr,
+                                    ProgressBeyond* beyond = nullptr);
 
 // The pack's progress from its file, fitted to the pack; the default progress when there
 // is no progress path or the file is missing, unreadable or has problems (reported; such a
-// file is kept as "<path>.bad" before it is first written over). Fails only with
-// OutOfMemory.
+// file is kept as "<path>.bad" before it is first written over). What the file holds past
+// the pack is kept in `saves.beyond` for the writes. Fails only with OutOfMemory.
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
 
 // The text of a progress file.
 Result<std::string> progress_text(const Progress& progress);
 
-// Writes the pack's progress file (when the pack has a progress path); a failure is
-// reported (a warning in `problem`), the old file stays and false is returned.
-bool write_progress(Saves& saves, const Progress& progress, Problem& problem);
+// Writes the pack's progress file (when the pack has a progress path), with what the file
+// held past the pack (progress_to_write); a failure is reported (a warning in `problem`),
+// the old file stays and false is returned.
+bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem);
 
 // Writes what is marked as changed (settings.zon from the stored settings, the progress
 // file), then clears both marks, whatever happened. False when the progress was marked and
 // could not be written: the caller tries again later.
-bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed,
-                 const Progress& progress, bool& progress_changed, Problem& problem);
+bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
+                 bool& progress_changed, ContinuePoint continue_point, Problem& problem);
 
 }

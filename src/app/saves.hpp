@@ -5,6 +5,7 @@
 // as a warning.
 #include "base/files.hpp"
 #include "base/problem.hpp"
+#include "play/settings.hpp"
 #include "zon/diagnostic.hpp"
 
 #include <cstddef>
@@ -36,6 +37,17 @@ enum class FolderLock : uint8_t {
 // EOPNOTSUPP/ENOTSUP and ENOSYS: the file system has no locks. Anything else: a failure.
 FolderLock lock_outcome(int err);
 
+// The level records a progress file holds past the pack's level count, and a continue
+// point past it, as read. The play works on the progress fitted to the pack; the file
+// keeps these, so that a pack cut down for a while (or another pack of the same folder
+// name) loses none of them.
+struct ProgressBeyond {
+    std::vector<LevelRecord> levels;
+    std::vector<LevelRecord> expert_levels;
+    std::optional<uint16_t> at;
+    bool operator==(const ProgressBeyond&) const = default;
+};
+
 // What the run knows of one user file: the version it last read or wrote, and the text
 // it would write for what it read (or last wrote). A write compares both with the file on
 // disk and with the new text, so that nothing is written that did not change in this run
@@ -55,6 +67,7 @@ struct Saves {
     bool in_use = false;
     bool writes = false;  // this run may write the user's files (it holds the lock, or there are none)
     std::string notice;   // why nothing is saved, for the title screen; empty while the run writes
+    ProgressBeyond beyond;  // what the progress file holds past the pack
     std::vector<UserFile> files;
 };
 
@@ -85,7 +98,8 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
 
 // The Saves for another pack in the same data folder: the folder with its lock (a second
 // handle of the same open folder shares it), whether the run writes (and its notice) and
-// what is known of settings.zon carry over; the progress path is the new pack's.
+// what is known of settings.zon carry over; the progress path is the new pack's, and
+// nothing of the old progress file.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file

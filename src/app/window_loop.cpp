@@ -50,12 +50,16 @@ void show_warnings(Problem& problem) {
     if (!problem.warnings.empty()) print_message(take_warnings(problem));
 }
 
+ContinuePoint continue_point_of(const play::Play& play) {
+    return play.continue_recorded ? ContinuePoint::recorded : ContinuePoint::as_read;
+}
+
 // Writes what the last step changed; a failed progress write is remembered.
 void save_changes(Loop& loop) {
     WindowRun& run = loop.run;
     if (!run.saves.in_use) return;
     if (!write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
-                     run.play.progress_changed, run.problem))
+                     run.play.progress_changed, continue_point_of(run.play), run.problem))
         loop.progress_unwritten = true;
 }
 
@@ -65,6 +69,7 @@ void record_continue_point(Loop& loop) {
     if (!play.keep_continue) return;
     play.progress->at = play.game->level;
     play.progress->at_expert = play.game->expert;
+    play.continue_recorded = true;
     play.progress_changed = true;
 }
 
@@ -78,7 +83,8 @@ Status shut_down(Loop& loop, Status result) {
     if (run.saves.in_use) {
         play::Play& play = run.play;
         record_continue_point(loop);
-        if (play.progress_changed || loop.progress_unwritten) saved = write_progress(run.saves, run.progress, run.problem);
+        if (play.progress_changed || loop.progress_unwritten)
+            saved = write_progress(run.saves, run.progress, continue_point_of(play), run.problem);
         // settings.zon is written once here, changed or not (as nothing new, it stays).
         saved = write_settings(run.saves, play.saved_settings, run.problem) && saved;
         play.progress_changed = play.settings_changed = false;

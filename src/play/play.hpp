@@ -57,6 +57,7 @@ struct Play {
     uint8_t controls_player = 0;     // 0 or 1
     bool menu_open = true;
     bool keep_continue = false;      // the continue point is saved
+    bool continue_recorded = false;  // a continue point was recorded on this Play
     uint8_t players = 1;             // the PLAYERS setting, 1 or 2
 };
 

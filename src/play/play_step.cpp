@@ -31,6 +31,7 @@ std::vector<LevelRecord>& records_of(Progress& progress, bool expert) {
 void save_continue_point(Play& play) {
     play.progress->at = play.game->level;
     play.progress->at_expert = play.game->expert;
+    play.continue_recorded = true;
     play.progress_changed = true;
 }
 

@@ -176,7 +176,7 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
                           } else {
                               Progress p;
                               p.at = 1;
-                              EXPECT_TRUE(write_progress(saves, p, problem));
+                              EXPECT_TRUE(write_progress(saves, p, ContinuePoint::as_read, problem));
                           }
                       }),
                       "")
@@ -214,7 +214,7 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
         write_settings(saves, changed, problem);
         Progress p;
         p.at = 1;
-        EXPECT_TRUE(write_progress(saves, p, problem));
+        EXPECT_TRUE(write_progress(saves, p, ContinuePoint::as_read, problem));
     });
     EXPECT_EQ(err, "");
     EXPECT_TRUE(stdfs::is_directory(t.path / "settings.zon" / "mine"));
@@ -267,7 +267,7 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     mine.volume = 10;
     theirs.volume = 20;
     write_settings(first, mine, kept);
-    EXPECT_TRUE(write_progress(second, Progress{.at = 1, .at_expert = false, .beaten = false, .levels = {}, .expert_levels = {}}, kept));
+    EXPECT_TRUE(write_progress(second, Progress{.at = 1, .at_expert = false, .beaten = false, .levels = {}, .expert_levels = {}}, ContinuePoint::as_read, kept));
     write_settings(second, theirs, kept);
     EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 10"), std::string::npos);
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon.bad"), broken);
@@ -375,7 +375,7 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
         EXPECT_EQ(saves.notice, c.notice) << c.err;
         EXPECT_EQ(saves.writes, c.writes) << c.err;
         write_settings(saves, Settings{}, problem);
-        EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2).value(), problem));
+        EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2).value(), ContinuePoint::recorded, problem));
         EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes) << c.err;
         EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes) << c.err;
         EXPECT_EQ(problem.warnings, line) << c.err << ": no further line";
@@ -448,7 +448,7 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
     changed.volume = 30;
     write_settings(saves, changed, kept);
     progress.at = 1;
-    EXPECT_TRUE(write_progress(saves, progress, kept));
+    EXPECT_TRUE(write_progress(saves, progress, ContinuePoint::as_read, kept));
     EXPECT_EQ(stdfs::status(t.path / "data" / "settings.zon").permissions() & stdfs::perms::all,
               stdfs::perms::owner_read | stdfs::perms::owner_write);
     struct stat st {};
@@ -470,7 +470,7 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
         "vorlanth: saves/packs/alpha.zon is left out; kept as saves/packs/../../../dotfiles/alpha.zon.bad:\n"))
         << err;
     EXPECT_EQ(testing::read_whole(t.path / "dotfiles" / "alpha.zon.bad"), ".{ .at = 1,, }\n");
-    EXPECT_TRUE(write_progress(next, progress, kept));
+    EXPECT_TRUE(write_progress(next, progress, ContinuePoint::as_read, kept));
     EXPECT_TRUE(stdfs::is_symlink(t.path / "data" / "saves" / "packs" / "alpha.zon"));
     EXPECT_NE(testing::read_whole(t.path / "dotfiles" / "alpha.zon").find(".at = 1"), std::string::npos);
 }
@@ -758,20 +758,11 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
     Progress p = load_progress(saves, 4, kept).value();
     EXPECT_EQ(p, fit_progress(Progress{}, 4).value());
-    // A file with six levels for a pack of four keeps four, and the next write (a level
-    // reached) stores four.
-    Progress six;
-    six.levels.resize(6, LevelRecord{true, 1});
-    six.expert_levels.resize(6);
-    stdfs::create_directories(t.path / "saves" / "packs");
-    put(t.path / "saves" / "packs" / "alpha.zon", progress_text(six).value());
-    p = load_progress(saves, 4, kept).value();
-    ASSERT_EQ(p.levels.size(), 4u);
+    // The next write (a level reached) writes what changed.
     p.expert_levels[0].reached = true;
-
     Settings stored;
     bool settings_changed = false, progress_changed = true;
-    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed, kept));
+    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, kept));
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
@@ -782,12 +773,70 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     put(t.path / "saves", "x");
     settings_changed = progress_changed = true;
     bool written = true;
-    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, stored, settings_changed, p, progress_changed, problem); });
+    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
     EXPECT_FALSE(written);
     EXPECT_EQ(err, "vorlanth: cannot write saves/packs/alpha.zon: NotDir\n");
     EXPECT_FALSE(settings_changed);
     EXPECT_FALSE(progress_changed);
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), fixture("settings-default.zon"));
+}
+
+// A progress file with more levels than the pack (a pack cut down for a while, or another
+// pack of the same folder name): the play works on the progress fitted to the pack, and
+// every write keeps the records past it and a continue point past it as they were read. A
+// continue point this run records replaces the old one, and only such a one does.
+TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
+    Progress six;
+    six.at = 5;
+    six.at_expert = true;
+    for (uint32_t i = 0; i < 6; i++) six.levels.push_back({true, 1000 + i});
+    six.expert_levels = {{true, 7}, {false, std::nullopt}, {true, 9}, {false, std::nullopt}, {true, 11}};
+    const std::string read = progress_text(six).value();
+    const struct Case {
+        const char* name;
+        ContinuePoint continue_point;
+        uint16_t at;  // the level the run is at
+        uint16_t at_written;
+    } cases[] = {
+        {"no continue point recorded", ContinuePoint::as_read, 0, 5},
+        {"a continue point at level 2", ContinuePoint::recorded, 2, 2},
+        {"a continue point at level 0", ContinuePoint::recorded, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Problem kept;
+        TempFolder t;
+        t.write("saves/builtin.zon", read);
+        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Progress p = load_progress(saves, 4, kept).value();
+        ASSERT_EQ(kept.warnings, "");
+        ASSERT_EQ(p.levels.size(), 4u);
+        ASSERT_EQ(p.expert_levels.size(), 4u);
+        EXPECT_EQ(p.at, 0) << "every index is one of the pack's";
+        EXPECT_EQ(saves.beyond, (ProgressBeyond{{{true, 1004}, {true, 1005}}, {{true, 11}}, 5}));
+
+        // The run reaches level 2 (index 2), the expert run's level 1, and stops at c.at.
+        p.levels[2].best = 90;
+        p.expert_levels[1].reached = true;
+        p.at = c.at;
+        p.at_expert = false;
+        EXPECT_TRUE(write_progress(saves, p, c.continue_point, kept));
+        Progress written = p;
+        written.levels.insert(written.levels.end(), {{true, 1004}, {true, 1005}});
+        written.expert_levels.push_back({true, 11});
+        written.at = c.at_written;
+        EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), progress_text(written).value()) << c.name;
+        EXPECT_EQ(kept.warnings, "") << c.name;
+    }
+
+    // Nothing changed: the file stays as it was, byte for byte.
+    Problem kept;
+    TempFolder t;
+    const std::string by_hand = ".{ .at = 5, .levels = .{ .{}, .{}, .{}, .{}, .{ .reached = true } } }\n";
+    t.write("saves/builtin.zon", by_hand);
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    const Progress p = load_progress(saves, 4, kept).value();
+    EXPECT_TRUE(write_progress(saves, p, ContinuePoint::as_read, kept));
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), by_hand);
 }
 
 TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
@@ -800,7 +849,7 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     EXPECT_EQ(p.levels.size(), 3u);
     bool settings_changed = false, progress_changed = true;
     bool written = false;
-    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, problem); });
+    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
     EXPECT_TRUE(written);  // nothing to write is no failure
     EXPECT_EQ(err, "");
     EXPECT_TRUE(names_in(t.path).empty());
