@@ -21,7 +21,7 @@ struct BuiltinGame {
         play = play::init_play(pack, *game, progress, settings);
         play.players = players;
         play::start_level(play, 0, false);
-        play.menu_open = false;
+        play.menu.open = false;
     }
     void run(uint16_t buttons, int steps) {
         for (int i = 0; i < steps; ++i) game::step_game(*game, pack, buttons);

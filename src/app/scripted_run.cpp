@@ -92,7 +92,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
         if (two.first && g.player_count >= 2) apply_power(g.players[1], two.token);
         if (one.first && one.token.title) {
             // The title menu opens with this token's buttons already held.
-            play::reset_menu(play, play::MenuScreen::title, false, one.token.buttons, true);
+            play.menu = {.screen = play::MenuScreen::title, .held = one.token.buttons, .open = true};
         }
         const play::PlayInput input{.one = one.token.buttons,
                                     .two = two.over ? Buttons{0} : two.token.buttons,

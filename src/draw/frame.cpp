@@ -12,11 +12,11 @@ static_assert(classic_view_width == classic_width && narrowest_wide_view >= clas
 
 void draw_frame(const play::Play& play, FrameBuffer& frame, const Blend& blend) {
     if (play.game == nullptr || play.pack == nullptr) return;
-    if (!play.menu_open) {
+    if (!play.menu.open) {
         draw_view(frame, *play.game, *play.pack, blend, play.settings.status);
         return;
     }
-    if (play.over_game) {
+    if (play.menu.over_game) {
         draw_view(frame, *play.game, *play.pack, no_blend, play.settings.status);
     } else {
         frame.width = play::view_width(play.settings, play.players);

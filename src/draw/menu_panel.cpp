@@ -76,7 +76,7 @@ MenuText menu_value(const play::Play& play, const MenuEntry& entry, const MenuSt
     case MenuItem::new_game:
         if (!state.offered_worlds.empty()) {
             value.append("WORLD ");
-            append_number(value, state.offered_worlds[play.world_choice % state.offered_worlds.size()]);
+            append_number(value, state.offered_worlds[play.menu.world_choice % state.offered_worlds.size()]);
         }
         break;
     case MenuItem::players: append_number(value, state.players); break;
@@ -91,14 +91,14 @@ MenuText menu_value(const play::Play& play, const MenuEntry& entry, const MenuSt
         else append_number(value, s.speed);
         break;
     case MenuItem::volume: append_number(value, s.volume); break;
-    case MenuItem::player: append_number(value, play.controls_player + 1u); break;
+    case MenuItem::player: append_number(value, play.menu.controls_player + 1u); break;
     case MenuItem::binding: {
-        if (play.capturing && play.capture_action == entry.action) {
+        if (play.menu.capturing && play.menu.capture_action == entry.action) {
             value.append("PRESS KEY OR BUTTON");
             break;
         }
         if (entry.action >= action_count || state.bindings == nullptr) break;
-        const ActionCodes& codes = (*state.bindings)[play.controls_player % 2].actions[entry.action];
+        const ActionCodes& codes = (*state.bindings)[play.menu.controls_player % 2].actions[entry.action];
         if (codes.keys[0] < key_count) append_upper(value, key_table[codes.keys[0]].name);
         value.append("  ");
         if (codes.pad[0] < pad_button_count) append_upper(value, pad_button_table[codes.pad[0]]);
@@ -157,16 +157,16 @@ void draw_menu(FrameBuffer& frame, const play::Play& play) {
     const std::span<const uint32_t> text = screens.text;
     const std::span<const uint32_t> sign = screens.sign;
     const MenuState state = play::get_menu_state(play);
-    const MenuList list = play::menu_items(play.screen, state);
+    const MenuList list = play::menu_items(play.menu.screen, state);
     const DrawTarget target = full_target(frame);
     const int64_t width = static_cast<int64_t>(frame.width);
     const int64_t columns = width / 8;
     const int64_t count = static_cast<int64_t>(list.count);
 
-    if (play.over_game) fill_rect(target, 16, 24, (width / 8) * 8 - 32, 16 * count + 40, screens.backdrop);
+    if (play.menu.over_game) fill_rect(target, 16, 24, (width / 8) * 8 - 32, 16 * count + 40, screens.backdrop);
     else fill_rect(target, 0, 0, width, static_cast<int64_t>(frame_rows), screens.backdrop);
 
-    const std::string_view title = title_of(play.screen);
+    const std::string_view title = title_of(play.menu.screen);
     draw_characters(target, pack, text, sign, title, centred_x(columns, title.size()), 32);
 
     const std::optional<uint32_t> cursor_glyph = find_glyph(pack.texts->font, pack.texts->font.sign);
@@ -174,9 +174,10 @@ void draw_menu(FrameBuffer& frame, const play::Play& play) {
         const MenuEntry& entry = list.entries[i];
         const std::string_view label = play::menu_label(entry, state);
         const MenuText value = menu_value(play, entry, state);
-        const MenuRow row = place_menu_row(play.screen, columns, count_characters(label), count_characters(value.view()));
+        const MenuRow row =
+            place_menu_row(play.menu.screen, columns, count_characters(label), count_characters(value.view()));
         const int64_t y = 64 + 16 * static_cast<int64_t>(i);
-        const bool selected = i == play.cursor;
+        const bool selected = i == play.menu.cursor;
         const std::span<const uint32_t> palette = selected ? sign : text;
         draw_characters(target, pack, palette, sign, label, 8 * row.label_column, y);
         draw_characters(target, pack, palette, sign, first_characters(value.view(), row.value_length),
@@ -184,7 +185,7 @@ void draw_menu(FrameBuffer& frame, const play::Play& play) {
         if (selected && cursor_glyph) draw_glyph(target, pack, sign, *cursor_glyph, 8 * row.label_column - 16, y);
     }
 
-    if (play.screen == MenuScreen::title && !play.message.empty()) {
+    if (play.menu.screen == MenuScreen::title && !play.message.empty()) {
         // Lines of at most 64 characters, and no wider than the frame, each centred as
         // the title is, 16 pixels apart.
         const size_t line_width = static_cast<size_t>(std::clamp<int64_t>(columns, 0, 64));

@@ -150,8 +150,8 @@ MenuAction change_menu_option(Play& play, const MenuEntry& entry, const MenuStat
     case MenuItem::new_game: {
         const size_t n = state.offered_worlds.size();
         if (n == 0) return {};
-        const size_t at = play.world_choice % n;
-        play.world_choice = static_cast<uint8_t>(right ? (at + 1) % n : (at + n - 1) % n);
+        const size_t at = play.menu.world_choice % n;
+        play.menu.world_choice = static_cast<uint8_t>(right ? (at + 1) % n : (at + n - 1) % n);
         return {};
     }
     case MenuItem::players:
@@ -189,21 +189,21 @@ MenuAction change_menu_option(Play& play, const MenuEntry& entry, const MenuStat
         else s.volume = s.volume > 10 ? static_cast<uint8_t>(s.volume - 10) : 0;
         return option_action(OptionKind::volume);
     case MenuItem::player:
-        play.controls_player = play.controls_player == 0 ? 1 : 0;
+        play.menu.controls_player = play.menu.controls_player == 0 ? 1 : 0;
         return {};
     default: return {};
     }
 }
 
 MenuAction go_back_in_menu(Play& play, const MenuState& state) {
-    switch (play.screen) {
+    switch (play.menu.screen) {
     case MenuScreen::settings:
-        play.screen = play.over_game ? MenuScreen::paused : MenuScreen::title;
-        play.cursor = find_menu_item(play.screen, MenuItem::settings, 0, state);
+        play.menu.screen = play.menu.over_game ? MenuScreen::paused : MenuScreen::title;
+        play.menu.cursor = find_menu_item(play.menu.screen, MenuItem::settings, 0, state);
         return {};
     case MenuScreen::controls:
-        play.screen = MenuScreen::settings;
-        play.cursor = find_menu_item(MenuScreen::settings, MenuItem::controls, 0, state);
+        play.menu.screen = MenuScreen::settings;
+        play.menu.cursor = find_menu_item(MenuScreen::settings, MenuItem::controls, 0, state);
         return {};
     case MenuScreen::paused: return menu_action(MenuActionKind::resume);
     case MenuScreen::title: return {};

@@ -35,21 +35,9 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
     return play;
 }
 
-void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open) {
-    play.screen = screen;
-    play.over_game = over_game;
-    play.cursor = 0;
-    play.world_choice = 0;
-    play.held = held;
-    play.capture_action = 0;
-    play.capturing = false;
-    play.controls_player = 0;
-    play.menu_open = open;
-}
-
 void begin_level_run(Play& play) {
     const game::Game& game = *play.game;
-    reset_menu(play, MenuScreen::title, false, 0, false);
+    play.menu = {};
     play.keep_continue = true;
     std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
     if (game.level < records.size()) records[game.level].reached = true;

@@ -30,6 +30,22 @@ struct LevelRun {
     bool operator==(const LevelRun&) const = default;
 };
 
+// The menus' state: the screen, the cursor, the buttons held at the previous menu update and
+// the binding capture. Menu{} is the menu closed on the title screen with nothing held or
+// captured; a menu opens or closes by setting the whole record.
+struct Menu {
+    MenuScreen screen = MenuScreen::title;
+    bool over_game = false;          // opened by pausing a game, which stays under it
+    uint8_t cursor = 0;
+    uint8_t world_choice = 0;        // index into the Play's worlds where EXPERT RUN starts
+    uint8_t held = 0;                // both players' buttons at the previous menu update
+    uint8_t capture_action = 0;      // the action whose binding is being captured, 0 to 6
+    bool capturing = false;
+    uint8_t controls_player = 0;     // 0 or 1
+    bool open = false;               // a menu screen runs instead of the game
+    bool operator==(const Menu&) const = default;
+};
+
 inline constexpr size_t max_worlds = 64;
 
 struct Play {
@@ -47,15 +63,7 @@ struct Play {
     bool window_options = true;      // the settings screen offers SCALE and FULL SCREEN
     bool settings_changed = false;   // saved_settings holds a change settings.zon lacks
     bool progress_changed = false;   // the progress record holds a change its file lacks
-    MenuScreen screen = MenuScreen::title;
-    bool over_game = false;          // the menu was opened by pausing a game
-    uint8_t cursor = 0;
-    uint8_t world_choice = 0;        // index into worlds where EXPERT RUN starts
-    uint8_t held = 0;                // both players' buttons at the previous menu update
-    uint8_t capture_action = 0;      // the action whose binding is being captured, 0 to 6
-    bool capturing = false;
-    uint8_t controls_player = 0;     // 0 or 1
-    bool menu_open = true;
+    Menu menu{.open = true};         // a new Play opens on the title menu
     bool keep_continue = false;      // the continue point is saved
     bool continue_recorded = false;  // a continue point was recorded on this Play
     uint8_t players = 1;             // the PLAYERS setting, 1 or 2
@@ -64,10 +72,6 @@ struct Play {
 // The Play for a loaded pack on the given Game, which it puts into its starting state
 // before any level is entered. The Play opens on the title menu. It cannot fail.
 Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings);
-
-// Sets the menu fields for a screen with every other menu field reset; `held` keeps the
-// buttons of this update from counting as presses in the first menu update.
-void reset_menu(Play& play, MenuScreen screen, bool over_game, uint8_t held, bool open);
 
 // The Game is in play at its level: the menu closes, the continue point is kept, the level
 // counts as reached and its timed run begins.

@@ -87,10 +87,10 @@ PlayResult step_game_path(Play& play, const PlayInput& input) {
         one |= button_start;
 
     game::step_game(game, *play.pack, button_word(one, input.two));
-    if (game.paused) reset_menu(play, MenuScreen::paused, true, both, true);
+    if (game.paused) play.menu = {.screen = MenuScreen::paused, .over_game = true, .held = both, .open = true};
     keep_level_progress(play);
     if (game.halted) {
-        reset_menu(play, MenuScreen::title, false, both, true);
+        play.menu = {.screen = MenuScreen::title, .held = both, .open = true};
         PlayResult r = result_with(&PlayResult::game_stepped);
         r.reset_synth = true;
         return r;
@@ -112,29 +112,29 @@ MenuAction activate(Play& play, const MenuEntry& entry, const MenuState& state) 
         // EXPERT RUN when worlds are offered; otherwise the normal run from the start.
         MenuAction action = menu_action(MenuActionKind::start_game);
         if (!state.offered_worlds.empty())
-            action.world = state.offered_worlds[play.world_choice % state.offered_worlds.size()];
+            action.world = state.offered_worlds[play.menu.world_choice % state.offered_worlds.size()];
         return action;
     }
     case MenuItem::continue_game: return menu_action(MenuActionKind::continue_game);
     case MenuItem::settings:
-        play.screen = MenuScreen::settings;
-        play.cursor = 0;
+        play.menu.screen = MenuScreen::settings;
+        play.menu.cursor = 0;
         return {};
     case MenuItem::controls:
-        play.screen = MenuScreen::controls;
-        play.cursor = 0;
+        play.menu.screen = MenuScreen::controls;
+        play.menu.cursor = 0;
         return {};
     case MenuItem::import_rom: return menu_action(MenuActionKind::import_rom);
     case MenuItem::quit: return menu_action(MenuActionKind::quit);
     case MenuItem::resume: return menu_action(MenuActionKind::resume);
     case MenuItem::start_screen: return menu_action(MenuActionKind::start_screen);
     case MenuItem::binding:
-        play.capture_action = entry.action;
-        play.capturing = true;
+        play.menu.capture_action = entry.action;
+        play.menu.capturing = true;
         return {};
     case MenuItem::defaults:
-        play.bindings[play.controls_player] = default_binding_codes[play.controls_player];
-        return option_action(bindings_option(play.controls_player));
+        play.bindings[play.menu.controls_player] = default_binding_codes[play.menu.controls_player];
+        return option_action(bindings_option(play.menu.controls_player));
     case MenuItem::back: return go_back_in_menu(play, state);
     default: return change_menu_option(play, entry, state, Direction::right);
     }
@@ -144,8 +144,8 @@ MenuAction activate(Play& play, const MenuEntry& entry, const MenuState& state) 
 // that a level start closed leaves the buttons held now as the players' last buttons.
 PlayResult end_menu_update(Play& play, const PlayInput& input) {
     game::Game& game = *play.game;
-    if (play.menu_open) {
-        if (!play.over_game) return {};
+    if (play.menu.open) {
+        if (!play.menu.over_game) return {};
         game::step_game(game, *play.pack, 0);
         return result_with(&PlayResult::game_stepped);
     }
@@ -171,11 +171,11 @@ PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& inpu
     case MenuActionKind::resume:
         // A start edge ends the engine's pause.
         game::step_game(*play.game, pack, button_word(input.one | button_start, input.two));
-        reset_menu(play, MenuScreen::title, false, 0, false);
+        play.menu = {};
         return result_with(&PlayResult::game_stepped);
     case MenuActionKind::start_screen:
         if (play.keep_continue) save_continue_point(play);
-        reset_menu(play, MenuScreen::title, false, both, true);
+        play.menu = {.screen = MenuScreen::title, .held = both, .open = true};
         return result_with(&PlayResult::reset_synth);
     case MenuActionKind::apply_option:
         apply_option(play, action.option);
@@ -187,33 +187,34 @@ PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& inpu
 PlayResult step_menu_path(Play& play, const PlayInput& input) {
     const MenuState state = get_menu_state(play);
     const Buttons both = input.one | input.two;
-    const Buttons before = play.held;
-    play.held = both;
+    Menu& menu = play.menu;
+    const Buttons before = menu.held;
+    menu.held = both;
 
-    if (play.capturing) {
+    if (menu.capturing) {
         if (input.escape) {
-            play.capturing = false;
-            play.capture_action = 0;
+            menu.capturing = false;
+            menu.capture_action = 0;
             return end_menu_update(play, input);
         }
         if (!input.captured) return end_menu_update(play, input);
-        ActionCodes& codes = play.bindings[play.controls_player].actions[play.capture_action % action_count];
+        ActionCodes& codes = play.bindings[menu.controls_player].actions[menu.capture_action % action_count];
         std::array<uint8_t, 4>& list = input.capture_pad ? codes.pad : codes.keys;
         list = {input.capture_code, no_code, no_code, no_code};
-        play.capturing = false;
-        play.capture_action = 0;
-        play.held = 0xFF;  // nothing held through the capture counts as a press next time
-        const OptionKind kind = bindings_option(play.controls_player);
+        menu.capturing = false;
+        menu.capture_action = 0;
+        menu.held = 0xFF;  // nothing held through the capture counts as a press next time
+        const OptionKind kind = bindings_option(menu.controls_player);
         apply_option(play, kind);
         return option_result(kind);
     }
 
-    const MenuList list = menu_items(play.screen, state);
-    if (play.cursor >= list.count) play.cursor = static_cast<uint8_t>(list.count - 1);
+    const MenuList list = menu_items(menu.screen, state);
+    if (menu.cursor >= list.count) menu.cursor = static_cast<uint8_t>(list.count - 1);
     const Buttons presses = both & ~before;
-    if (presses & button_up) play.cursor = static_cast<uint8_t>((play.cursor + list.count - 1) % list.count);
-    if (presses & button_down) play.cursor = static_cast<uint8_t>((play.cursor + 1) % list.count);
-    const MenuEntry& selected = list.entries[play.cursor];
+    if (presses & button_up) menu.cursor = static_cast<uint8_t>((menu.cursor + list.count - 1) % list.count);
+    if (presses & button_down) menu.cursor = static_cast<uint8_t>((menu.cursor + 1) % list.count);
+    const MenuEntry& selected = list.entries[menu.cursor];
 
     MenuAction action;
     if (presses & (button_left | button_right))
@@ -229,7 +230,7 @@ PlayResult step_menu_path(Play& play, const PlayInput& input) {
 
 PlayResult step_play(Play& play, const PlayInput& input) {
     if (play.game == nullptr || play.pack == nullptr || play.progress == nullptr) return {};
-    return play.menu_open ? step_menu_path(play, input) : step_game_path(play, input);
+    return play.menu.open ? step_menu_path(play, input) : step_game_path(play, input);
 }
 
 }

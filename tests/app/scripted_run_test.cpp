@@ -88,16 +88,16 @@ TEST(ScriptedRun, TOpensTheTitleMenuAndMIsAnEscape) {
     Options options;
     options.script = "r2 tj1";
     ASSERT_TRUE(title.run(options).has_value());
-    EXPECT_TRUE(title.s->play.menu_open);
-    EXPECT_EQ(title.s->play.screen, play::MenuScreen::title);
-    EXPECT_FALSE(title.s->play.over_game);
+    EXPECT_TRUE(title.s->play.menu.open);
+    EXPECT_EQ(title.s->play.menu.screen, play::MenuScreen::title);
+    EXPECT_FALSE(title.s->play.menu.over_game);
     EXPECT_EQ(title.s->game->frames_in_area, 2u) << "the title menu steps no game";
 
     ScriptedSession escape;
     options.script = "r2 m1";
     ASSERT_TRUE(escape.run(options).has_value());
     EXPECT_TRUE(escape.s->game->paused);
-    EXPECT_EQ(escape.s->play.screen, play::MenuScreen::paused);
+    EXPECT_EQ(escape.s->play.menu.screen, play::MenuScreen::paused);
 }
 
 using testing::builtin_pack;

@@ -37,7 +37,7 @@ void expect_started(const Session& s, Start at, const char* what) {
     EXPECT_EQ(g.area, at.area) << what;
     EXPECT_EQ(g.expert, at.expert) << what;
     EXPECT_EQ(g.lives, 4u) << what;
-    EXPECT_FALSE(s.play.menu_open) << what;
+    EXPECT_FALSE(s.play.menu.open) << what;
     EXPECT_TRUE(s.play.keep_continue) << what;
     EXPECT_EQ(s.play.run, (play::LevelRun{0, at.level, at.expert, true})) << what;
     const auto& records = at.expert ? s.progress.expert_levels : s.progress.levels;
@@ -49,8 +49,8 @@ TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
     s->progress.beaten = true;
     Problem problem;
     ASSERT_TRUE(choose_start(s->play, Options{}, true, problem)) << problem.text;
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, play::MenuScreen::title);
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, play::MenuScreen::title);
     EXPECT_EQ(s->game->rows, 0) << "no area loaded";
 }
 

@@ -299,8 +299,8 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     old.max_scale = 5;
     old.window_options = false;
     old.players = 2;
-    old.screen = play::MenuScreen::controls;
-    old.cursor = 3;
+    old.menu.screen = play::MenuScreen::controls;
+    old.menu.cursor = 3;
     old.message = "a notice";
 
     Progress new_progress = progress;
@@ -313,10 +313,10 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     EXPECT_EQ(play.players, 2);
     EXPECT_EQ(play.game, game.get());
     EXPECT_EQ(play.progress, &new_progress);
-    EXPECT_EQ(play.screen, play::MenuScreen::title);
-    EXPECT_EQ(play.cursor, 0);
+    EXPECT_EQ(play.menu.screen, play::MenuScreen::title);
+    EXPECT_EQ(play.menu.cursor, 0);
     EXPECT_TRUE(play.message.empty());
-    EXPECT_TRUE(play.menu_open);
+    EXPECT_TRUE(play.menu.open);
 }
 
 // A window on the display; skipped without one.

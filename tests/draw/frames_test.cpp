@@ -33,20 +33,20 @@ TEST(DrawFrame, TheGameBlendedWithoutAMenuAndUnblendedUnderOne) {
     };
     auto frame = std::make_unique<draw::FrameBuffer>();
 
-    play.menu_open = false;
+    play.menu.open = false;
     draw::draw_frame(play, *frame, half);
     EXPECT_EQ(frame->width, 300u);
     EXPECT_EQ(box_at(*frame), 105) << "blended";
 
-    play.menu_open = true;
-    play.over_game = true;
+    play.menu.open = true;
+    play.menu.over_game = true;
     draw::draw_frame(play, *frame, half);
     EXPECT_EQ(box_at(*frame), 110) << "the paused game is not blended";
 
     // The title side sets the width (the view setting for the player count); without
     // texts there is no menu to draw, so the pixels stay as they were.
     pack.texts.reset();
-    play.over_game = false;
+    play.menu.over_game = false;
     frame->pixels.fill(0x777777);
     play.settings.view_two = View::wide;
     play.settings.wide = 500;
@@ -82,10 +82,10 @@ TEST(BuiltinFrames, EveryMenuDrawsTheChosenItemInColoursOfItsOwn) {
         {play::MenuScreen::controls, false},
     };
     for (const auto& menu : menus) {
-        built.play.menu_open = true;
-        built.play.screen = menu.screen;
-        built.play.over_game = menu.over_game;
-        built.play.cursor = 1;
+        built.play.menu.open = true;
+        built.play.menu.screen = menu.screen;
+        built.play.menu.over_game = menu.over_game;
+        built.play.menu.cursor = 1;
         draw::draw_frame(built.play, *frame, draw::no_blend);
         const std::set<uint32_t> chosen = row_colours(1);
         for (size_t other : {size_t{0}, size_t{2}}) {

@@ -64,7 +64,7 @@ TEST(MenuValue, EachItemShowsItsSetting) {
         {"EXPERT RUN", {MenuItem::new_game},
          [](Session& s) {
              s.progress.beaten = true;
-             s.play.world_choice = 1;
+             s.play.menu.world_choice = 1;
          },
          "WORLD 2"},
         {"CONTINUE", {MenuItem::continue_game}, [](Session&) {}, ""},
@@ -82,9 +82,9 @@ TEST(MenuValue, EachItemShowsItsSetting) {
         {"SLOW MODE off", {MenuItem::slow_mode}, [](Session&) {}, "OFF"},
         {"SLOW MODE", {MenuItem::slow_mode}, [](Session& s) { s.play.settings.speed = 75; }, "75"},
         {"VOLUME", {MenuItem::volume}, [](Session& s) { s.play.settings.volume = 0; }, "0"},
-        {"PLAYER", {MenuItem::player}, [](Session& s) { s.play.controls_player = 1; }, "2"},
+        {"PLAYER", {MenuItem::player}, [](Session& s) { s.play.menu.controls_player = 1; }, "2"},
         {"player one's RUN", {MenuItem::binding, 5}, [](Session&) {}, "Z  X"},
-        {"player two's JUMP", {MenuItem::binding, 4}, [](Session& s) { s.play.controls_player = 1; },
+        {"player two's JUMP", {MenuItem::binding, 4}, [](Session& s) { s.play.menu.controls_player = 1; },
          "RIGHT ALT  A"},
         {"a key but no pad button", {MenuItem::binding, 0},
          [](Session& s) { s.play.bindings[0].actions[0].pad.fill(no_code); }, "LEFT  "},
@@ -92,14 +92,14 @@ TEST(MenuValue, EachItemShowsItsSetting) {
          [](Session& s) { s.play.bindings[0].actions[0].keys.fill(no_code); }, "  DPLEFT"},
         {"the row being captured", {MenuItem::binding, 2},
          [](Session& s) {
-             s.play.capturing = true;
-             s.play.capture_action = 2;
+             s.play.menu.capturing = true;
+             s.play.menu.capture_action = 2;
          },
          "PRESS KEY OR BUTTON"},
         {"another row while capturing", {MenuItem::binding, 3},
          [](Session& s) {
-             s.play.capturing = true;
-             s.play.capture_action = 2;
+             s.play.menu.capturing = true;
+             s.play.menu.capture_action = 2;
          },
          "DOWN  DPDOWN"},
         {"BACK", {MenuItem::back}, [](Session&) {}, ""},
@@ -124,9 +124,9 @@ std::unique_ptr<Session> paused_game(MenuScreen screen, uint16_t view_width = 25
     auto s = play::testing::start_session(menu_pack());
     s->game->view_width = view_width;
     s->game->paused = true;
-    s->play.menu_open = true;
-    s->play.over_game = true;
-    s->play.screen = screen;
+    s->play.menu.open = true;
+    s->play.menu.over_game = true;
+    s->play.menu.screen = screen;
     return s;
 }
 
@@ -158,7 +158,7 @@ TEST(MenuFrame, APanelOverThePausedGameSizedByItsItems) {
 
 TEST(MenuFrame, SettingsRowsRunFromColumn4To28WithTheCursorOnTheSelectedRow) {
     auto s = paused_game(MenuScreen::settings);
-    s->play.cursor = 5;  // SLOW MODE
+    s->play.menu.cursor = 5;  // SLOW MODE
     s->play.settings.speed = 50;
     auto frame = std::make_unique<draw::FrameBuffer>();
     draw::draw_frame(s->play, *frame, draw::no_blend);
@@ -183,16 +183,16 @@ TEST(MenuFrame, SettingsRowsRunFromColumn4To28WithTheCursorOnTheSelectedRow) {
 TEST(MenuFrame, TheCapturedRowIsCutTo18Characters) {
     auto s = paused_game(MenuScreen::controls);
     auto frame = std::make_unique<draw::FrameBuffer>();
-    s->play.cursor = 2;
-    s->play.capturing = true;
+    s->play.menu.cursor = 2;
+    s->play.menu.capturing = true;
 
-    s->play.capture_action = 1;  // RIGHT
+    s->play.menu.capture_action = 1;  // RIGHT
     draw::draw_frame(s->play, *frame, draw::no_blend);
     Canvas canvas = canvas_of(*frame);
     EXPECT_EQ(read_glyphs(canvas, 32, 96, 24, sign_colour), "RIGHT.PRESS.KEY.OR.BUTTO");
     EXPECT_EQ(read_glyphs(canvas, 32, 80, 24), "LEFT........LEFT..DPLEFT");
 
-    s->play.capture_action = 0;  // LEFT
+    s->play.menu.capture_action = 0;  // LEFT
     draw::draw_frame(s->play, *frame, draw::no_blend);
     canvas = canvas_of(*frame);
     EXPECT_EQ(read_glyphs(canvas, 32, 80, 24), "LEFT.PRESS.KEY.OR.BUTTON");
@@ -201,7 +201,7 @@ TEST(MenuFrame, TheCapturedRowIsCutTo18Characters) {
 TEST(MenuFrame, TheTitleScreenFillsTheFrameAndShowsTheMessage) {
     auto s = menu_session();
     s->progress.beaten = true;
-    s->play.world_choice = 1;
+    s->play.menu.world_choice = 1;
     s->play.settings.view = View::wide;
     s->play.settings.wide = 560;
     const std::string message = "import failed: not a supported rom image - check the file and try again";
@@ -227,7 +227,7 @@ TEST(MenuFrame, TheTitleScreenFillsTheFrameAndShowsTheMessage) {
     EXPECT_EQ(read_glyphs(canvas, 0, 184, 70), std::string(70, '.'));
 
     // Only the title screen shows it.
-    s->play.screen = MenuScreen::settings;
+    s->play.menu.screen = MenuScreen::settings;
     draw::draw_frame(s->play, *frame, draw::no_blend);
     EXPECT_EQ(read_glyphs(canvas_of(*frame), 24, 16 * 10 + 72, 64), std::string(64, '.'));
 }

@@ -228,8 +228,8 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
         // Now and then a start press or Escape: a pause in play, and in a menu mostly a
         // way back to the game.
         play::PlayInput input{.one = next_buttons(one, r), .two = next_buttons(two, r),
-                              .escape = r.below(play.menu_open ? 60 : 1500) == 0};
-        if (r.below(play.menu_open ? 20 : 800) == 0) input.one |= button_start;
+                              .escape = r.below(play.menu.open ? 60 : 1500) == 0};
+        if (r.below(play.menu.open ? 20 : 800) == 0) input.one |= button_start;
         if (r.below(1500) == 0) input.two |= button_start;
         const play::PlayResult result = play::step_play(play, input);
         if (result.game_stepped) {
@@ -246,7 +246,7 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
         }
         // A menu that stays open (the title after the last level, a settings screen the
         // random buttons wander into) or a quit starts a level again.
-        in_menu = play.menu_open ? in_menu + 1 : 0;
+        in_menu = play.menu.open ? in_menu + 1 : 0;
         if (result.quit || in_menu > 300) {
             start();
             in_menu = 0;

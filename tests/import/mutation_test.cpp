@@ -41,7 +41,7 @@ void play_a_while(const pack::Pack& pack, FuzzRandom& r, uint64_t steps) {
         if (step % 20 == 0) held = static_cast<Buttons>(r.below(2) ? (button_right | (r.below(2) ? button_jump : 0)) : r.below(64));
         const play::PlayResult result = play::step_play(play, play::PlayInput{.one = held, .two = held});
         if (step % 8 == 0) draw::draw_frame(play, *frame, draw::no_blend);
-        if (result.quit || (play.menu_open && step % 100 == 99))
+        if (result.quit || (play.menu.open && step % 100 == 99))
             play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
     }
 }

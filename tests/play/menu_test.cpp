@@ -177,7 +177,7 @@ TEST(ChangeMenuOption, FlipsGoBothWaysAndReportTheirOption) {
          play::option_action(OptionKind::status)},
         {I::lives, 1, [](const auto& p) { return p.settings.classic_lives; }, play::option_action(OptionKind::classic_lives)},
         {I::players, 1, [](const auto& p) { return p.players == 2; }, play::menu_action(MenuActionKind::players_changed)},
-        {I::player, 1, [](const auto& p) { return p.controls_player == 1; }, MenuAction{}},
+        {I::player, 1, [](const auto& p) { return p.menu.controls_player == 1; }, MenuAction{}},
     };
     for (const Case& c : cases) {
         auto s = menu_session();
@@ -204,13 +204,13 @@ TEST(ChangeMenuOption, TheExpertRunCyclesThroughTheOfferedWorlds) {
     std::vector<int> choices;
     for (Direction d : {Direction::right, Direction::right, Direction::right, Direction::left, Direction::left}) {
         EXPECT_EQ(play::change_menu_option(s->play, {I::new_game, 0}, state, d), MenuAction{});
-        choices.push_back(s->play.world_choice);
+        choices.push_back(s->play.menu.world_choice);
     }
     EXPECT_EQ(choices, (std::vector<int>{1, 2, 0, 2, 1}));
 
     s->progress.beaten = false;
     play::change_menu_option(s->play, {I::new_game, 0}, play::get_menu_state(s->play), Direction::right);
-    EXPECT_EQ(s->play.world_choice, 1) << "no worlds offered: NEW GAME has nothing to change";
+    EXPECT_EQ(s->play.menu.world_choice, 1) << "no worlds offered: NEW GAME has nothing to change";
 }
 
 TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
@@ -222,7 +222,7 @@ TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
         uint8_t cursor;
         MenuAction action;
     } cases[] = {
-        {"settings from the pause menu", MenuScreen::settings, [](auto& s) { s.play.over_game = true; },
+        {"settings from the pause menu", MenuScreen::settings, [](auto& s) { s.play.menu.over_game = true; },
          MenuScreen::paused, 1, {}},
         {"settings from the title", MenuScreen::settings, [](auto&) {}, MenuScreen::title, 2, {}},
         {"settings from the title with CONTINUE", MenuScreen::settings,
@@ -239,11 +239,11 @@ TEST(GoBackInMenu, LandsOnTheItemThatOpenedTheScreen) {
     for (const Case& c : cases) {
         auto s = menu_session();
         c.set_up(*s);
-        s->play.screen = c.screen;
-        s->play.cursor = 2;
+        s->play.menu.screen = c.screen;
+        s->play.menu.cursor = 2;
         EXPECT_EQ(play::go_back_in_menu(s->play, play::get_menu_state(s->play)), c.action) << c.name;
-        EXPECT_EQ(s->play.screen, c.to) << c.name;
-        EXPECT_EQ(s->play.cursor, c.cursor) << c.name;
+        EXPECT_EQ(s->play.menu.screen, c.to) << c.name;
+        EXPECT_EQ(s->play.menu.cursor, c.cursor) << c.name;
     }
 }
 

@@ -27,15 +27,15 @@ PlayResult run(Session& s, PlayInput input, int count = 1) {
 TEST(PlayStep, EscapeGivesAStartEdgeThatPausesAndOpensThePausedMenu) {
     auto s = two_level_session();
     EXPECT_EQ(run(*s, {.one = button_right}), PlayResult{.game_stepped = true});
-    EXPECT_FALSE(s->play.menu_open);
+    EXPECT_FALSE(s->play.menu.open);
 
     const PlayResult r = run(*s, {.one = button_right, .two = button_jump, .escape = true});
     EXPECT_EQ(r, PlayResult{.game_stepped = true});
     EXPECT_TRUE(s->game->paused);
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, play::MenuScreen::paused);
-    EXPECT_TRUE(s->play.over_game);
-    EXPECT_EQ(s->play.held, button_right | button_jump) << "held without the start bit Escape added";
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, play::MenuScreen::paused);
+    EXPECT_TRUE(s->play.menu.over_game);
+    EXPECT_EQ(s->play.menu.held, button_right | button_jump) << "held without the start bit Escape added";
 
     // Under the PAUSED menu the paused game still ticks.
     const uint32_t frames = s->game->frames_in_area;
@@ -55,7 +55,7 @@ TEST(PlayStep, EscapeDoesNothingDuringATransitionOrWhileStartIsHeld) {
     t->game->transition.kind = game::TransitionKind::enter_level;
     run(*t, {.escape = true});
     EXPECT_FALSE(t->game->paused);
-    EXPECT_FALSE(t->play.menu_open);
+    EXPECT_FALSE(t->play.menu.open);
 }
 
 TEST(PlayStep, TheLevelTimeCountsUnpausedStepsAndACleanFinishSetsTheBest) {
@@ -65,7 +65,7 @@ TEST(PlayStep, TheLevelTimeCountsUnpausedStepsAndACleanFinishSetsTheBest) {
     run(*s, {.one = button_start});
     run(*s, {}, 3);  // paused: the time stands
     EXPECT_EQ(s->play.run.frames, 10u);
-    s->play.menu_open = false;
+    s->play.menu.open = false;
     run(*s, {.one = button_start});  // the step that ends the pause counts
     run(*s, {}, 4);
     EXPECT_EQ(s->play.run.frames, 15u);
@@ -131,10 +131,10 @@ TEST(PlayStep, AHaltedGameIsBeatenAndOpensTheTitle) {
     EXPECT_EQ(r, (PlayResult{.game_stepped = true, .reset_synth = true}));
     EXPECT_TRUE(s->progress.beaten);
     EXPECT_EQ(s->progress.levels[0].best, 2u);
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, play::MenuScreen::title);
-    EXPECT_FALSE(s->play.over_game);
-    EXPECT_EQ(s->play.held, button_jump);
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, play::MenuScreen::title);
+    EXPECT_FALSE(s->play.menu.over_game);
+    EXPECT_EQ(s->play.menu.held, button_jump);
     EXPECT_EQ(run(*s, {}), PlayResult{}) << "the title menu over no game steps nothing";
 }
 

@@ -64,11 +64,11 @@ std::unique_ptr<Session> menu_at(MenuScreen screen, MenuItem item, uint8_t actio
     if (over_game) {
         s = game_session();
         s->game->paused = true;
-        s->play.menu_open = true;
-        s->play.over_game = true;
+        s->play.menu.open = true;
+        s->play.menu.over_game = true;
     }
-    s->play.screen = screen;
-    s->play.cursor = play::find_menu_item(screen, item, action, play::get_menu_state(s->play));
+    s->play.menu.screen = screen;
+    s->play.menu.cursor = play::find_menu_item(screen, item, action, play::get_menu_state(s->play));
     return s;
 }
 
@@ -77,17 +77,17 @@ TEST(PlayStepGame, EscapeIsAStartEdgeThatOpensThePauseMenu) {
     EXPECT_EQ(play::step_play(s->play, press(button_jump)), stepped);
     EXPECT_EQ(play::step_play(s->play, escape()), stepped);
     EXPECT_TRUE(s->game->paused);
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, MenuScreen::paused);
-    EXPECT_TRUE(s->play.over_game);
-    EXPECT_EQ(s->play.cursor, 0);
-    EXPECT_EQ(s->play.held, 0) << "the start bit that Escape added is not held";
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, MenuScreen::paused);
+    EXPECT_TRUE(s->play.menu.over_game);
+    EXPECT_EQ(s->play.menu.cursor, 0);
+    EXPECT_EQ(s->play.menu.held, 0) << "the start bit that Escape added is not held";
 
     // A start press pauses the same way, and the buttons of that update are held.
     auto t = game_session();
     EXPECT_EQ(play::step_play(t->play, press(button_start | button_right)), stepped);
-    EXPECT_TRUE(t->play.menu_open);
-    EXPECT_EQ(t->play.held, button_start | button_right);
+    EXPECT_TRUE(t->play.menu.open);
+    EXPECT_EQ(t->play.menu.held, button_start | button_right);
 }
 
 TEST(PlayStepGame, EscapeDoesNothingDuringATransitionOrWhileStartIsHeld) {
@@ -95,13 +95,13 @@ TEST(PlayStepGame, EscapeDoesNothingDuringATransitionOrWhileStartIsHeld) {
     s->game->transition_frames = 100;
     play::step_play(s->play, escape());
     EXPECT_FALSE(s->game->paused);
-    EXPECT_FALSE(s->play.menu_open);
+    EXPECT_FALSE(s->play.menu.open);
 
     auto t = game_session();
     play::step_play(t->play, press(button_start));
     play::step_play(t->play, press(0));
     play::step_play(t->play, escape());  // the back input resumes
-    ASSERT_FALSE(t->play.menu_open);
+    ASSERT_FALSE(t->play.menu.open);
     ASSERT_FALSE(t->game->paused);
     t->game->players[0].last_buttons = button_start;
     play::step_play(t->play, escape());
@@ -126,18 +126,18 @@ TEST(PlayStepMenu, CursorMovesOnPressesOnly) {
     };
     for (const Case& c : cases) {
         auto s = menu_session();
-        s->play.cursor = c.cursor;
-        s->play.held = c.held;
+        s->play.menu.cursor = c.cursor;
+        s->play.menu.held = c.held;
         EXPECT_EQ(play::step_play(s->play, press(c.now)), nothing) << c.name;
-        EXPECT_EQ(s->play.cursor, c.expected) << c.name;
-        EXPECT_EQ(s->play.held, c.now) << c.name;
+        EXPECT_EQ(s->play.menu.cursor, c.expected) << c.name;
+        EXPECT_EQ(s->play.menu.held, c.now) << c.name;
     }
 }
 
 TEST(PlayStepMenu, PlayerTwosButtonsWorkTheMenuToo) {
     auto s = menu_session();
     play::step_play(s->play, press(0, button_down));
-    EXPECT_EQ(s->play.cursor, 1);
+    EXPECT_EQ(s->play.menu.cursor, 1);
 }
 
 TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
@@ -151,7 +151,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
         {"NEW GAME starts the normal run at the first level",
          [] { return menu_at(MenuScreen::title, MenuItem::new_game); }, press(button_jump), reset,
          [](const Session& s) {
-             EXPECT_FALSE(s.play.menu_open);
+             EXPECT_FALSE(s.play.menu.open);
              EXPECT_EQ(s.game->level, 0);
              EXPECT_FALSE(s.game->expert) << "worlds are listed, but none is offered";
              EXPECT_TRUE(s.progress.levels[0].reached);
@@ -161,7 +161,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
          [] {
              auto s = menu_at(MenuScreen::title, MenuItem::new_game);
              s->progress.beaten = true;
-             s->play.world_choice = 1;
+             s->play.menu.world_choice = 1;
              return s;
          },
          press(button_start), reset,
@@ -176,7 +176,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
              s->progress.levels[0].reached = true;
              s->progress.at = 2;
              s->progress.at_expert = true;
-             s->play.cursor = 1;
+             s->play.menu.cursor = 1;
              return s;
          },
          press(button_jump), reset,
@@ -190,7 +190,7 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
              s->progress.levels[0].reached = true;
              s->progress.at = 2;
              s->progress.at_expert = true;
-             s->play.cursor = 1;
+             s->play.menu.cursor = 1;
              return s;
          },
          press(button_jump), reset,
@@ -206,11 +206,11 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
          result({&PlayResult::quit}), [](const Session&) {}},
         {"SETTINGS", [] { return menu_at(MenuScreen::title, MenuItem::settings); }, press(button_jump), nothing,
          [](const Session& s) {
-             EXPECT_EQ(s.play.screen, MenuScreen::settings);
-             EXPECT_EQ(s.play.cursor, 0);
+             EXPECT_EQ(s.play.menu.screen, MenuScreen::settings);
+             EXPECT_EQ(s.play.menu.cursor, 0);
          }},
         {"CONTROLS", [] { return menu_at(MenuScreen::settings, MenuItem::controls); }, press(button_jump), nothing,
-         [](const Session& s) { EXPECT_EQ(s.play.screen, MenuScreen::controls); }},
+         [](const Session& s) { EXPECT_EQ(s.play.menu.screen, MenuScreen::controls); }},
         {"an option item steps to the right", [] { return menu_at(MenuScreen::settings, MenuItem::volume); },
          press(button_jump), option_result(OptionKind::volume),
          [](const Session& s) { EXPECT_EQ(s.play.saved_settings.volume, 100) << "100 stays 100"; }},
@@ -221,19 +221,19 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
          [](const Session& s) { EXPECT_EQ(s.play.settings.speed, 75); }},
         {"left and right come before back", [] { return menu_at(MenuScreen::settings, MenuItem::lives); },
          press(button_right | button_run), option_result(OptionKind::classic_lives),
-         [](const Session& s) { EXPECT_EQ(s.play.screen, MenuScreen::settings); }},
+         [](const Session& s) { EXPECT_EQ(s.play.menu.screen, MenuScreen::settings); }},
         {"BACK", [] { return menu_at(MenuScreen::settings, MenuItem::back); }, press(button_jump), nothing,
          [](const Session& s) {
-             EXPECT_EQ(s.play.screen, MenuScreen::title);
-             EXPECT_EQ(s.play.cursor, 2);
+             EXPECT_EQ(s.play.menu.screen, MenuScreen::title);
+             EXPECT_EQ(s.play.menu.cursor, 2);
          }},
         {"run is back", [] { return menu_at(MenuScreen::controls, MenuItem::player); }, press(button_run), nothing,
-         [](const Session& s) { EXPECT_EQ(s.play.screen, MenuScreen::settings); }},
+         [](const Session& s) { EXPECT_EQ(s.play.menu.screen, MenuScreen::settings); }},
         {"PLAYER on the controls", [] { return menu_at(MenuScreen::controls, MenuItem::player); }, press(button_jump),
-         nothing, [](const Session& s) { EXPECT_EQ(s.play.controls_player, 1); }},
+         nothing, [](const Session& s) { EXPECT_EQ(s.play.menu.controls_player, 1); }},
         {"DEFAULTS", [] {
              auto s = menu_at(MenuScreen::controls, MenuItem::defaults);
-             s->play.controls_player = 1;
+             s->play.menu.controls_player = 1;
              s->play.bindings[1].actions[0].keys.fill(no_code);
              return s;
          },
@@ -245,14 +245,14 @@ TEST(PlayStepMenu, ActivatingAnItemCarriesOutItsAction) {
         {"a binding row starts the capture", [] { return menu_at(MenuScreen::controls, MenuItem::binding, 5); },
          press(button_jump), nothing,
          [](const Session& s) {
-             EXPECT_TRUE(s.play.capturing);
-             EXPECT_EQ(s.play.capture_action, 5);
+             EXPECT_TRUE(s.play.menu.capturing);
+             EXPECT_EQ(s.play.menu.capture_action, 5);
          }},
         {"RESUME", [] { return menu_at(MenuScreen::paused, MenuItem::resume, 0, true); }, press(button_jump), stepped,
          [](const Session& s) {
-             EXPECT_FALSE(s.play.menu_open);
+             EXPECT_FALSE(s.play.menu.open);
              EXPECT_FALSE(s.game->paused);
-             EXPECT_EQ(s.play.held, 0);
+             EXPECT_EQ(s.play.menu.held, 0);
          }},
         {"Escape on the pause menu resumes", [] { return menu_at(MenuScreen::paused, MenuItem::start_screen, 0, true); },
          escape(), stepped, [](const Session& s) { EXPECT_FALSE(s.game->paused); }},
@@ -290,16 +290,49 @@ TEST(PlayStepMenu, StartScreenKeepsTheContinuePointAndSilencesTheSound) {
     s->game->expert = true;
     s->play.run = play::LevelRun{0, 2, true, true};
     play::step_play(s->play, press(button_start));
-    ASSERT_EQ(s->play.screen, MenuScreen::paused);
-    s->play.cursor = 2;
+    ASSERT_EQ(s->play.menu.screen, MenuScreen::paused);
+    s->play.menu.cursor = 2;
     EXPECT_EQ(play::step_play(s->play, press(button_jump)), reset);
     EXPECT_EQ(s->progress.at, 2);
     EXPECT_TRUE(s->progress.at_expert);
     EXPECT_TRUE(s->play.progress_changed);
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, MenuScreen::title);
-    EXPECT_FALSE(s->play.over_game);
-    EXPECT_EQ(s->play.held, button_jump);
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, MenuScreen::title);
+    EXPECT_FALSE(s->play.menu.over_game);
+    EXPECT_EQ(s->play.menu.held, button_jump);
+}
+
+// A menu opens or closes whole: whatever the screen before left in the menu (a chosen world,
+// the controls' player, an action once picked for capture, the cursor) is gone.
+TEST(PlayStepMenu, OpeningOrClosingTheMenuResetsAllOfIt) {
+    using play::Menu;
+    const auto leftovers = [](Menu& m) {
+        m.cursor = m.open ? m.cursor : 4;
+        m.world_choice = 3;
+        m.controls_player = 1;
+        m.capture_action = 5;
+    };
+    const struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Session>()> make;
+        PlayInput input;
+        Menu menu;
+    } cases[] = {
+        {"the pause menu opens", [] { return game_session(); }, escape(),
+         Menu{.screen = MenuScreen::paused, .over_game = true, .held = 0, .open = true}},
+        {"RESUME closes it", [] { return menu_at(MenuScreen::paused, MenuItem::resume, 0, true); },
+         press(button_jump), Menu{}},
+        {"START SCREEN opens the title", [] { return menu_at(MenuScreen::paused, MenuItem::start_screen, 0, true); },
+         press(button_jump), Menu{.screen = MenuScreen::title, .held = button_jump, .open = true}},
+        {"NEW GAME closes it", [] { return menu_at(MenuScreen::title, MenuItem::new_game); }, press(button_start),
+         Menu{}},
+    };
+    for (const Case& c : cases) {
+        auto s = c.make();
+        leftovers(s->play.menu);
+        play::step_play(s->play, c.input);
+        EXPECT_EQ(s->play.menu, c.menu) << c.name;
+    }
 }
 
 TEST(PlayStepMenu, ACapturedKeyOrPadButtonReplacesThatListOnly) {
@@ -315,40 +348,40 @@ TEST(PlayStepMenu, ACapturedKeyOrPadButtonReplacesThatListOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = menu_at(MenuScreen::controls, MenuItem::binding, 1);
-        s->play.controls_player = c.player;
+        s->play.menu.controls_player = c.player;
         play::step_play(s->play, press(button_jump));
-        ASSERT_TRUE(s->play.capturing);
+        ASSERT_TRUE(s->play.menu.capturing);
 
         // Buttons do not work the menu while it waits.
         EXPECT_EQ(play::step_play(s->play, press(button_down)), nothing);
-        EXPECT_EQ(s->play.cursor, 2);
+        EXPECT_EQ(s->play.menu.cursor, 2);
 
         EXPECT_EQ(play::step_play(s->play, captured(9, c.pad)), option_result(c.kind));
         ActionCodes expected = default_binding_codes[c.player].actions[1];
         (c.pad ? expected.pad : expected.keys) = {9, no_code, no_code, no_code};
         EXPECT_EQ(s->play.bindings[c.player].actions[1], expected);
         EXPECT_EQ(s->play.bindings[1 - c.player], default_binding_codes[1 - c.player]);
-        EXPECT_FALSE(s->play.capturing);
-        EXPECT_EQ(s->play.held, 0xFF);
+        EXPECT_FALSE(s->play.menu.capturing);
+        EXPECT_EQ(s->play.menu.held, 0xFF);
         EXPECT_TRUE(s->play.settings_changed);
         EXPECT_TRUE(c.player == 0 ? s->play.saved_settings.bindings : s->play.saved_settings.bindings_two);
 
         // The jump held through the capture does not start another.
         EXPECT_EQ(play::step_play(s->play, press(button_jump)), nothing);
-        EXPECT_FALSE(s->play.capturing);
+        EXPECT_FALSE(s->play.menu.capturing);
     }
 }
 
 TEST(PlayStepMenu, EscapeCancelsTheCaptureAndNothingElse) {
     auto s = menu_at(MenuScreen::controls, MenuItem::binding, 3);
     play::step_play(s->play, press(button_jump));
-    ASSERT_TRUE(s->play.capturing);
+    ASSERT_TRUE(s->play.menu.capturing);
     PlayInput both = escape();
     both.captured = true;  // a key in the same update does not count
     EXPECT_EQ(play::step_play(s->play, both), nothing);
-    EXPECT_FALSE(s->play.capturing);
-    EXPECT_EQ(s->play.capture_action, 0);
-    EXPECT_EQ(s->play.screen, MenuScreen::controls) << "the Escape was not also a back";
+    EXPECT_FALSE(s->play.menu.capturing);
+    EXPECT_EQ(s->play.menu.capture_action, 0);
+    EXPECT_EQ(s->play.menu.screen, MenuScreen::controls) << "the Escape was not also a back";
     EXPECT_EQ(s->play.bindings, default_binding_codes);
     EXPECT_FALSE(s->play.settings_changed);
 }
@@ -449,10 +482,10 @@ TEST(LevelProgress, AfterTheLastLevelTheGameIsBeatenAndTheTitleOpens) {
     EXPECT_EQ(s->progress.levels[2].best, 500u);
     EXPECT_TRUE(s->progress.beaten);
     EXPECT_TRUE(s->play.progress_changed);
-    EXPECT_TRUE(s->play.menu_open);
-    EXPECT_EQ(s->play.screen, MenuScreen::title);
-    EXPECT_FALSE(s->play.over_game);
-    EXPECT_EQ(s->play.held, button_jump);
+    EXPECT_TRUE(s->play.menu.open);
+    EXPECT_EQ(s->play.menu.screen, MenuScreen::title);
+    EXPECT_FALSE(s->play.menu.over_game);
+    EXPECT_EQ(s->play.menu.held, button_jump);
     EXPECT_EQ(play::menu_label(play::menu_items(MenuScreen::title, play::get_menu_state(s->play)).entries[0],
                                play::get_menu_state(s->play)),
               "EXPERT RUN");
@@ -467,7 +500,7 @@ TEST(PlayStep, FromTheTitleIntoALevelThroughThePauseMenuAndBack) {
 
     EXPECT_EQ(play::step_play(play, press(0)), nothing) << "the title menu idles";
     EXPECT_EQ(play::step_play(play, press(button_jump)), reset) << "NEW GAME";
-    EXPECT_FALSE(play.menu_open);
+    EXPECT_FALSE(play.menu.open);
     EXPECT_TRUE(play.keep_continue);
     EXPECT_EQ(play.run, (play::LevelRun{0, 0, false, true}));
     EXPECT_TRUE(s->progress.levels[0].reached);
@@ -477,27 +510,27 @@ TEST(PlayStep, FromTheTitleIntoALevelThroughThePauseMenuAndBack) {
 
     EXPECT_EQ(play::step_play(play, press(button_start)), stepped) << "start pauses";
     EXPECT_TRUE(game.paused);
-    EXPECT_EQ(play.screen, MenuScreen::paused);
+    EXPECT_EQ(play.menu.screen, MenuScreen::paused);
     EXPECT_EQ(play.run.frames, 30u);
     EXPECT_EQ(play::step_play(play, press(button_start)), stepped) << "start still held: the paused game ticks";
     EXPECT_EQ(play::step_play(play, press(button_down)), stepped);
-    EXPECT_EQ(play.cursor, 1);
+    EXPECT_EQ(play.menu.cursor, 1);
     EXPECT_EQ(play::step_play(play, press(button_jump)), stepped) << "SETTINGS";
-    EXPECT_EQ(play.screen, MenuScreen::settings);
+    EXPECT_EQ(play.menu.screen, MenuScreen::settings);
     EXPECT_EQ(play::step_play(play, press(0)), stepped);
     EXPECT_EQ(play::step_play(play, press(button_right)), option_result(OptionKind::view)) << "VIEW: wide";
     EXPECT_EQ(game.view_width, 426);
     EXPECT_EQ(play.saved_settings.view, View::wide);
     EXPECT_TRUE(play.settings_changed);
     EXPECT_EQ(play::step_play(play, escape()), stepped) << "back to PAUSED";
-    EXPECT_EQ(play.screen, MenuScreen::paused);
-    EXPECT_EQ(play.cursor, 1);
+    EXPECT_EQ(play.menu.screen, MenuScreen::paused);
+    EXPECT_EQ(play.menu.cursor, 1);
     EXPECT_EQ(play::step_play(play, press(button_down)), stepped);
     EXPECT_EQ(play::step_play(play, press(0)), stepped);
     EXPECT_EQ(play::step_play(play, press(button_start)), reset) << "START SCREEN";
-    EXPECT_TRUE(play.menu_open);
-    EXPECT_EQ(play.screen, MenuScreen::title);
-    EXPECT_FALSE(play.over_game);
+    EXPECT_TRUE(play.menu.open);
+    EXPECT_EQ(play.menu.screen, MenuScreen::title);
+    EXPECT_FALSE(play.menu.over_game);
     EXPECT_TRUE(game.paused) << "the game left behind stays as it was";
     EXPECT_EQ(s->progress.at, 0);
     EXPECT_TRUE(play.progress_changed);

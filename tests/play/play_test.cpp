@@ -76,8 +76,8 @@ TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
         EXPECT_EQ(game->player_count, 1);
         EXPECT_FALSE(game->halted);
         EXPECT_EQ(game->score, 0u);
-        EXPECT_TRUE(play.menu_open);
-        EXPECT_EQ(play.screen, MenuScreen::title);
+        EXPECT_TRUE(play.menu.open);
+        EXPECT_EQ(play.menu.screen, MenuScreen::title);
         EXPECT_EQ(play.players, 1);
         EXPECT_EQ(play.max_scale, 1);
         EXPECT_TRUE(play.window_options);
@@ -109,8 +109,8 @@ TEST(StartLevel, StartsTheGameAsThePlaySaysAndBeginsTheRun) {
     play.settings.view_two = View::wide;
     play.settings.wide = 480;
     play.settings.classic_lives = true;
-    play.cursor = 3;
-    play.screen = MenuScreen::settings;
+    play.menu.cursor = 3;
+    play.menu.screen = MenuScreen::settings;
     s->game->score = 500;
     start_level(play, 1, true);
     const Game& g = *s->game;
@@ -123,9 +123,9 @@ TEST(StartLevel, StartsTheGameAsThePlaySaysAndBeginsTheRun) {
     EXPECT_EQ(g.score, 0u);
     EXPECT_TRUE(g.area_loaded);
     EXPECT_TRUE(play.message.empty());
-    EXPECT_FALSE(play.menu_open);
-    EXPECT_EQ(play.screen, MenuScreen::title);
-    EXPECT_EQ(play.cursor, 0);
+    EXPECT_FALSE(play.menu.open);
+    EXPECT_EQ(play.menu.screen, MenuScreen::title);
+    EXPECT_EQ(play.menu.cursor, 0);
     EXPECT_TRUE(play.keep_continue);
     EXPECT_EQ(play.run, (LevelRun{0, 1, true, true}));
     EXPECT_TRUE(s->progress.expert_levels[1].reached);
