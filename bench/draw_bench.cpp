@@ -63,7 +63,7 @@ struct Scene {
         progress.levels.resize(pack.levels.size());
         progress.expert_levels.resize(pack.levels.size());
         play = play::init_play(pack, *game, progress, settings);
-        play::start_level(play, 0, false);
+        play::start_level(play, {.level = 0, .expert = false});
         game->camera.x = 600;
         // 30 figures spread over the view: walkers, shell walkers, coins flying out of
         // blocks, fish and pricklers, with their looks from the pose stage.

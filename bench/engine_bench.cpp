@@ -50,7 +50,7 @@ void BM_EngineStep(benchmark::State& state) {
     progress.levels.resize(pack.levels.size());
     progress.expert_levels.resize(pack.levels.size());
     play::Play play = play::init_play(pack, *game, progress, Settings{});
-    play::start_level(play, 0, false);
+    play::start_level(play, {.level = 0, .expert = false});
 
     uint64_t steps = 0;
     const uint64_t before = allocations.load();

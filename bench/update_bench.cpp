@@ -65,7 +65,7 @@ void time_updates(benchmark::State& state, const pack::Pack& pack, uint16_t leve
     settings.wide = 560;
     play::Play play = play::init_play(pack, *game, progress, settings);
     game->view_width = 560;
-    play::start_level(play, level, false);
+    play::start_level(play, {.level = level, .expert = false});
     prepare(*game);
 
     auto frame = std::make_unique<draw::FrameBuffer>();

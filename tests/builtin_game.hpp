@@ -20,7 +20,7 @@ struct BuiltinGame {
         progress.expert_levels.resize(pack.levels.size());
         play = play::init_play(pack, *game, progress, settings);
         play.players = players;
-        play::start_level(play, 0, false);
+        play::start_level(play, {.level = 0, .expert = false});
         play.menu.open = false;
     }
     void run(uint16_t buttons, int steps) {

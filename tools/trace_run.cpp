@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     play::Play play = play::init_play(*pack, *game, progress, Settings{});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Problem stopped;
-    Status ran = choose_start(play, *options, false, stopped);
+    Status ran = choose_start(play, *options, RunKind::window_less, stopped);
     if (ran) ran = run_script(play, *frame, *options, stopped, print_step, nullptr);
     std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {

@@ -51,7 +51,7 @@ std::unexpected<Error> sdl_failure(Problem& problem) {
     return fail(Error::Sdl);
 }
 
-Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen, Problem& problem) {
+Status start_platform(Platform& platform, const WindowStart& start, Problem& problem) {
     // With an X display and no Wayland one, X11 directly: SDL would try Wayland first, and
     // its client library prints an error of its own when XDG_RUNTIME_DIR is not set. An
     // SDL_VIDEO_DRIVER in the environment still wins over this hint.
@@ -60,12 +60,13 @@ Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bo
     quiet_alsa_errors();
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure(problem);
     const Box display = usable_bounds(SDL_GetPrimaryDisplay()).value_or(Box{});
-    const int factor = start_scale(scale, display.w, display.h, view_width);
+    const uint64_t view_width = start.view_width;
+    const int factor = start_scale(start.scale, display.w, display.h, view_width);
     Status started = [&]() -> Status {
         if (!SDL_CreateWindowAndRenderer("Vorlanth", static_cast<int>(view_width) * factor, view_rows * factor,
                                          SDL_WINDOW_RESIZABLE, &platform.window, &platform.renderer))
             return sdl_failure(problem);
-        if (fullscreen && !SDL_SetWindowFullscreen(platform.window, true)) return sdl_failure(problem);
+        if (start.fullscreen && !SDL_SetWindowFullscreen(platform.window, true)) return sdl_failure(problem);
         if (!SDL_SetRenderVSync(platform.renderer, 1)) return sdl_failure(problem);
         if (Status s = set_view_width(platform, view_width, problem); !s) return s;
         const SDL_AudioSpec spec{SDL_AUDIO_F32LE, 1, 48000};

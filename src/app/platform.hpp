@@ -51,12 +51,19 @@ struct Platform {
 // ends so, unless it says otherwise.
 std::unexpected<Error> sdl_failure(Problem& problem);
 
+// The window as it opens: the view's width in pixels, the scale and full screen.
+struct WindowStart {
+    uint64_t view_width = 256;
+    uint8_t scale = 1;
+    bool fullscreen = false;
+};
+
 // Starts SDL (audio, video, gamepads), opens the window "Vorlanth" at view width x scale by
 // 240 x scale (the scale lowered to what fits the primary display, see start_scale),
 // resizable, full screen when asked, with a vsynced renderer, the view texture and the
 // audio stream on the default playback device. No audio stream gives Sdl without a line.
 // On a failure what was made is released again.
-Status start_platform(Platform& platform, uint64_t view_width, uint8_t scale, bool fullscreen, Problem& problem);
+Status start_platform(Platform& platform, const WindowStart& start, Problem& problem);
 
 // Releases the audio stream, texture, renderer and window, and shuts SDL down.
 void stop_platform(Platform& platform);

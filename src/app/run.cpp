@@ -179,8 +179,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     game->player_count = options->players;
     game->view_width = play::view_width(play->settings, play->players);
 
-    const bool window_run = !is_window_less(*options);
-    if (Status started = choose_start(*play, *options, window_run, problem); !started) return started;
+    const RunKind kind = is_window_less(*options) ? RunKind::window_less : RunKind::window;
+    if (Status started = choose_start(*play, *options, kind, problem); !started) return started;
 
     // Hand over to one tool, or to the window.
     if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
@@ -196,7 +196,7 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    if (!window_run) return run_script(*play, *frame, *options, problem);
+    if (kind == RunKind::window_less) return run_script(*play, *frame, *options, problem);
 
     WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
     return run_window_loop(window);

@@ -35,11 +35,15 @@ void end_deflate(Deflate& d) {
     d.started = false;
 }
 
-// Compresses `in` (the end of the data when `last`), handing each full `out` block, and
-// at the end the rest, to `flush_out`.
+// Whether more data follows the bytes given to the compressor, or they end the data.
+enum class Flush : uint8_t { more_follows, finish };
+
+// Compresses `in` (the end of the data with Flush::finish), handing each full `out` block,
+// and at the end the rest, to `flush_out`.
 template <class FlushOut>
-Status deflate_bytes(Deflate& d, std::span<const unsigned char> in, bool last, std::vector<unsigned char>& out,
+Status deflate_bytes(Deflate& d, std::span<const unsigned char> in, Flush flush, std::vector<unsigned char>& out,
                      FlushOut&& flush_out) {
+    const bool last = flush == Flush::finish;
     d.z.next_in = const_cast<unsigned char*>(in.data());
     d.z.avail_in = static_cast<uInt>(in.size());
     for (;;) {
@@ -93,8 +97,9 @@ struct PngStream {
 
     Status idat(const std::vector<unsigned char>& bytes) { return write_chunk(out, "IDAT", bytes); }
 
-    Status compress(bool last) {
-        Status s = deflate_bytes(deflate, raw, last, compressed, [&](const std::vector<unsigned char>& b) { return idat(b); });
+    Status compress(Flush flush) {
+        Status s =
+            deflate_bytes(deflate, raw, flush, compressed, [&](const std::vector<unsigned char>& b) { return idat(b); });
         raw.clear();
         return s;
     }
@@ -116,7 +121,7 @@ struct PngStream {
         raw.push_back(0);  // no filter: it packs these pictures as small and costs little
         for (uint32_t x = 0; x < width;) {
             if (raw.size() + 4 > raw.capacity()) {
-                if (Status s = compress(false); !s) return s;
+                if (Status s = compress(Flush::more_follows); !s) return s;
             }
             // As many pixels as fit, each stored as one 4-byte word of R, G, B and a byte
             // that the next pixel overwrites (the block keeps one byte to spare).
@@ -136,7 +141,7 @@ struct PngStream {
     }
 
     Status end() {
-        if (Status s = compress(true); !s) return s;
+        if (Status s = compress(Flush::finish); !s) return s;
         return write_chunk(out, "IEND", {});
     }
 };

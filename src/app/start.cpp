@@ -29,27 +29,27 @@ void start_in_area(play::Play& play, uint16_t area) {
 
 }
 
-Status choose_start(play::Play& play, const Options& options, bool window_run, Problem& problem) {
+Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem) {
     const pack::Pack& pack = *play.pack;
     const Progress& progress = *play.progress;
-    if (window_run && !options.continue_game && !options.area_given && !options.expert_given) return {};
+    if (kind == RunKind::window && !options.continue_game && !options.area_given && !options.expert_given) return {};
 
     if (options.expert_given) {
         if (!pack.expert) return stop(problem, no_expert_run_line(), Error::BadPack);
         for (size_t i = 0; i < pack.levels.size(); ++i) {
             if (pack.levels[i].world == options.expert_world) {
-                play::start_level(play, static_cast<uint16_t>(i), true);
+                play::start_level(play, {.level = static_cast<uint16_t>(i), .expert = true});
                 return {};
             }
         }
         return stop(problem, no_level_in_world_line(options.expert_world), Error::BadPack);
     }
     if (options.continue_game) {
-        play::start_level(play, progress.at, progress.at_expert && pack.expert.has_value());
+        play::start_level(play, {.level = progress.at, .expert = progress.at_expert && pack.expert.has_value()});
         return {};
     }
     if (!options.area_given && progress.beaten && pack.expert) {
-        play::start_level(play, 0, true);
+        play::start_level(play, {.level = 0, .expert = true});
         return {};
     }
     start_in_area(play, options.area_given ? options.area : 0);

@@ -6,14 +6,19 @@
 #include "base/error.hpp"
 #include "base/problem.hpp"
 
+#include <cstdint>
+
 namespace vorlanth::play {
 struct Play;
 }
 
 namespace vorlanth {
 
-// Picks the start for a window run (`window_run`) or a window-less one. An --expert world
-// that the pack cannot start stops the run with its message in `problem` (BadPack).
-Status choose_start(play::Play& play, const Options& options, bool window_run, Problem& problem);
+// A run in the window, or one without it (a scripted run or a tool).
+enum class RunKind : uint8_t { window_less, window };
+
+// Picks the start for the run. An --expert world that the pack cannot start stops the run
+// with its message in `problem` (BadPack).
+Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem);
 
 }

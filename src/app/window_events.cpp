@@ -26,7 +26,7 @@ Result<Pump> key_down(Platform& platform, const SDL_KeyboardEvent& key, Problem&
         const bool fullscreen = (SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN) != 0;
         if (!SDL_SetWindowFullscreen(platform.window, !fullscreen)) return sdl_failure(problem);
     } else if (index) {
-        platform.captured = Captured{true, false, *index};
+        platform.captured = Captured{.present = true, .pad = false, .code = *index};
     }
     return Pump::keep_running;
 }
@@ -49,7 +49,7 @@ Result<Pump> handle_event(Platform& platform, const SDL_Event& event, Problem& p
     case SDL_EVENT_KEY_DOWN: return key_down(platform, event.key, problem);
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
         if (event.gbutton.button < pad_button_count) {
-            platform.captured = Captured{true, true, event.gbutton.button};
+            platform.captured = Captured{.present = true, .pad = true, .code = event.gbutton.button};
             set_pad_button(platform.pads, event.gbutton.which, event.gbutton.button, PadButton::held);
             press_pad_button(platform.pads, event.gbutton.which, event.gbutton.button);
         }

@@ -36,8 +36,8 @@ namespace {
 struct Loop {
     WindowRun& run;
     Platform& platform;
-    Pacer pacer;
-    std::unique_ptr<draw::Snapshot> snapshot;
+    Pacer pacer{};
+    std::unique_ptr<draw::Snapshot> snapshot{};
     sound::Synth synth;
     std::array<float, sound::max_render_samples + audio_max_correction> audio{};
     bool progress_unwritten = false;  // a progress write failed: try again at the end
@@ -182,7 +182,10 @@ Result<StepEnd> run_step(Loop& loop, bool first_of_pass) {
 
     if (result.open_dialog) {
         static constexpr SDL_DialogFileFilter filters[] = {{"NES ROM", "nes"}};
-        SDL_ShowOpenFileDialog(store_dialog_choice, &platform.mailbox, platform.window, filters, 1, nullptr, false);
+        const char* const no_default_location = nullptr;
+        const bool allow_many = false;
+        SDL_ShowOpenFileDialog(store_dialog_choice, &platform.mailbox, platform.window, filters, 1, no_default_location,
+                               allow_many);
     }
     if (result.option_changed) {
         if (Status s = apply_option(loop, result.option); !s) return fail(s.error());
@@ -231,7 +234,9 @@ Result<StepEnd> run_pass(Loop& loop) {
         platform.captured = Captured{};
     }
 
-    const draw::Blend blend = run.blend ? draw::Blend{loop.snapshot.get(), get_blend_fraction(loop.pacer.leftover), true}
+    const draw::Blend blend = run.blend ? draw::Blend{.snapshot = loop.snapshot.get(),
+                                                      .fraction = get_blend_fraction(loop.pacer.leftover),
+                                                      .on = true}
                                         : draw::no_blend;
     draw::draw_frame(play, run.frame, blend);
     if (Status s = present_frame(platform, run.frame, run.problem); !s) return fail(s.error());
@@ -249,11 +254,10 @@ Status run_window_loop(WindowRun& run) {
     Platform* platform = &platform_of_the_run;
     // What the run kept before the window opens goes out now, not after the first update.
     show_warnings(run.problem);
-    if (Status s = start_platform(*platform, play::view_width(play.settings, play.players), play.settings.scale,
-                                  play.settings.fullscreen,
-                                  run.problem);
-        !s)
-        return s;
+    const WindowStart window{.view_width = play::view_width(play.settings, play.players),
+                             .scale = play.settings.scale,
+                             .fullscreen = play.settings.fullscreen};
+    if (Status s = start_platform(*platform, window, run.problem); !s) return s;
 
     const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings, run.problem);
     play.bindings = codes;
@@ -263,7 +267,7 @@ Status run_window_loop(WindowRun& run) {
     // player's choice.
     play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
 
-    Loop loop{run, *platform, {}, {}, pack::synth_for_pack(run.pack), {}, false};
+    Loop loop{.run = run, .platform = *platform, .synth = pack::synth_for_pack(run.pack)};
     if (Status s = set_volume(platform->audio, play.settings.volume, run.problem); !s) {
         stop_platform(*platform);
         return s;

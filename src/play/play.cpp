@@ -41,16 +41,16 @@ void begin_level_run(Play& play) {
     play.keep_continue = true;
     std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
     if (game.level < records.size()) records[game.level].reached = true;
-    play.run = LevelRun{0, game.level, game.expert, true};
+    play.run = LevelRun{.frames = 0, .level = game.level, .expert = game.expert, .clean = true};
 }
 
-void start_level(Play& play, uint16_t level, bool expert) {
+void start_level(Play& play, const LevelStart& start) {
     play.message.clear();
     const game::NewGame how{.players = play.players,
-                            .expert = expert,
+                            .expert = start.expert,
                             .classic_lives = play.settings.classic_lives,
                             .view_width = view_width(play.settings, play.players)};
-    game::start_new_game(*play.game, *play.pack, level, how);
+    game::start_new_game(*play.game, *play.pack, start.level, how);
     begin_level_run(play);
 }
 

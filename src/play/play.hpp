@@ -77,9 +77,16 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
 // counts as reached and its timed run begins.
 void begin_level_run(Play& play);
 
+// Where a new game starts: a level (an index into the pack's levels) in the normal or the
+// expert run.
+struct LevelStart {
+    uint16_t level = 0;
+    bool expert = false;
+};
+
 // Resets the Play's Game for a new game at that level, as the Play's players and settings
 // say, enters the level and begins the Play's run. A level index beyond the pack's levels
 // starts at its first level.
-void start_level(Play& play, uint16_t level, bool expert);
+void start_level(Play& play, const LevelStart& start);
 
 }

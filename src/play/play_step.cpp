@@ -35,11 +35,17 @@ void save_continue_point(Play& play) {
     play.progress_changed = true;
 }
 
-// Ends the timed run: its best time when it was clean (an equal time keeps the old best),
-// the level the game is in now reached, a new run begun there, and the continue point.
-void finish_run(Play& play, bool record_best, bool record_continue) {
+// How a timed run ends: its level finished (the game went on to a later level of the same
+// run, or ended after the last), or left another way (an earlier level after a game over,
+// or the other run).
+enum class RunEnd : uint8_t { left, finished };
+
+// Ends the timed run: the level the game is in now reached and a new run begun there; a
+// finished run also keeps its best time when it was clean (an equal time keeps the old
+// best) and the continue point.
+void end_run(Play& play, RunEnd end) {
     const game::Game& game = *play.game;
-    if (record_best && play.run.clean) {
+    if (end == RunEnd::finished && play.run.clean) {
         std::vector<LevelRecord>& records = records_of(*play.progress, play.run.expert);
         if (play.run.level < records.size()) {
             LevelRecord& record = records[play.run.level];
@@ -54,14 +60,14 @@ void finish_run(Play& play, bool record_best, bool record_continue) {
         now[game.level].reached = true;
         play.progress_changed = true;
     }
-    play.run = LevelRun{0, game.level, game.expert, true};
-    if (record_continue && play.keep_continue) save_continue_point(play);
+    play.run = LevelRun{.frames = 0, .level = game.level, .expert = game.expert, .clean = true};
+    if (end == RunEnd::finished && play.keep_continue) save_continue_point(play);
 }
 
 void keep_level_progress(Play& play) {
     const game::Game& game = *play.game;
     if (game.halted) {
-        finish_run(play, true, true);
+        end_run(play, RunEnd::finished);
         if (!play.progress->beaten) {
             play.progress->beaten = true;
             play.progress_changed = true;
@@ -72,9 +78,9 @@ void keep_level_progress(Play& play) {
         if (losing) play.run.clean = false;
         if (!game.in_transition && !game.paused && play.run.frames != UINT32_MAX) ++play.run.frames;
     } else if (game.level > play.run.level && game.expert == play.run.expert) {
-        finish_run(play, true, true);
+        end_run(play, RunEnd::finished);
     } else {
-        finish_run(play, false, false);
+        end_run(play, RunEnd::left);
     }
 }
 
@@ -159,11 +165,13 @@ PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& inpu
     switch (action.kind) {
     case MenuActionKind::none: break;
     case MenuActionKind::start_game:
-        if (action.world) start_level(play, first_level_of_world(pack, *action.world), true);
-        else start_level(play, 0, false);
+        if (action.world)
+            start_level(play, {.level = first_level_of_world(pack, *action.world), .expert = true});
+        else start_level(play, {.level = 0, .expert = false});
         break;
     case MenuActionKind::continue_game:
-        start_level(play, play.progress->at, play.progress->at_expert && pack.expert.has_value());
+        start_level(play,
+                    {.level = play.progress->at, .expert = play.progress->at_expert && pack.expert.has_value()});
         break;
     case MenuActionKind::players_changed: return result_with(&PlayResult::players_changed);
     case MenuActionKind::import_rom: return result_with(&PlayResult::open_dialog);

@@ -41,7 +41,7 @@ struct ScriptedSession {
         s->play.players = players;
         s->game->player_count = players;
         Problem problem;
-        EXPECT_TRUE(choose_start(s->play, Options{}, false, problem)) << problem.text;
+        EXPECT_TRUE(choose_start(s->play, Options{}, RunKind::window_less, problem)) << problem.text;
     }
     Status run(const Options& options) {
         Problem problem;
@@ -176,7 +176,7 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     progress.expert_levels.resize(builtin_pack().levels.size());
     play::Play play = play::init_play(builtin_pack(), *game, progress, Settings{});
     Problem problem;
-    ASSERT_TRUE(choose_start(play, Options{}, false, problem)) << problem.text;
+    ASSERT_TRUE(choose_start(play, Options{}, RunKind::window_less, problem)) << problem.text;
     auto expected = std::make_unique<draw::FrameBuffer>();
     draw::draw_frame(play, *expected, draw::no_blend);
 

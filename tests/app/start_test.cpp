@@ -48,7 +48,7 @@ TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
     auto s = session();
     s->progress.beaten = true;
     Problem problem;
-    ASSERT_TRUE(choose_start(s->play, Options{}, true, problem)) << problem.text;
+    ASSERT_TRUE(choose_start(s->play, Options{}, RunKind::window, problem)) << problem.text;
     EXPECT_TRUE(s->play.menu.open);
     EXPECT_EQ(s->play.menu.screen, play::MenuScreen::title);
     EXPECT_EQ(s->game->rows, 0) << "no area loaded";
@@ -76,36 +76,36 @@ TEST(ChooseStart, StartingPoints) {
     struct Case {
         const char* what;
         Options options;
-        bool window_run;
+        RunKind kind;
         Start at;
         uint16_t continue_at = 0;
         bool continue_expert = false;
         bool with_expert = true;
     };
     const Case cases[] = {
-        {"a window-less run starts in area 0", Options{}, false, {0, 0, false}},
-        {"an area of two levels is the later level's", area(1), false, {2, 1, false}},
-        {"so also in a window run", area(1), true, {2, 1, false}},
-        {"an area of no level keeps level 0", area(3), false, {0, 3, false}},
-        {"--expert starts the world's first level", expert(2), false, {1, 2, true}},
+        {"a window-less run starts in area 0", Options{}, RunKind::window_less, {0, 0, false}},
+        {"an area of two levels is the later level's", area(1), RunKind::window_less, {2, 1, false}},
+        {"so also in a window run", area(1), RunKind::window, {2, 1, false}},
+        {"an area of no level keeps level 0", area(3), RunKind::window_less, {0, 3, false}},
+        {"--expert starts the world's first level", expert(2), RunKind::window_less, {1, 2, true}},
         {"--expert wins over --area", [] {
              Options o = expert(1);
              o.area = 3;
              o.area_given = true;
              return o;
-         }(), false,
+         }(), RunKind::window_less,
          {0, 0, true}},
-        {"--continue", go_on(), true, {2, 1, true}, 2, true},
-        {"--continue without an expert run plays the normal run", go_on(), true, {2, 1, false}, 2,
+        {"--continue", go_on(), RunKind::window, {2, 1, true}, 2, true},
+        {"--continue without an expert run plays the normal run", go_on(), RunKind::window, {2, 1, false}, 2,
          true, false},
-        {"--continue beyond the levels starts the first", go_on(), false, {0, 0, false}, 9},
+        {"--continue beyond the levels starts the first", go_on(), RunKind::window_less, {0, 0, false}, 9},
     };
     for (const Case& c : cases) {
         auto s = session(c.with_expert);
         s->progress.at = c.continue_at;
         s->progress.at_expert = c.continue_expert;
         Problem problem;
-        ASSERT_TRUE(choose_start(s->play, c.options, c.window_run, problem)) << c.what << ": " << problem.text;
+        ASSERT_TRUE(choose_start(s->play, c.options, c.kind, problem)) << c.what << ": " << problem.text;
         expect_started(*s, c.at, c.what);
     }
 }

@@ -329,7 +329,8 @@ struct OnDisplay : ::testing::Test {
         // The X and GL driver libraries keep allocations past SDL_Quit.
         __lsan_disable();
 #endif
-        ASSERT_TRUE(start_platform(*platform, 256, 1, false, problem)) << problem.warnings;
+        const WindowStart classic{.view_width = 256, .scale = 1, .fullscreen = false};
+        ASSERT_TRUE(start_platform(*platform, classic, problem)) << problem.warnings;
     }
     void TearDown() override {
         if (platform->window != nullptr) stop_platform(*platform);

@@ -103,7 +103,7 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         run.progress.expert_levels.resize(builtin_pack().levels.size());
         run.play.emplace(play::init_play(builtin_pack(), *run.game, run.progress, Settings{}));
         Problem problem;
-        ASSERT_TRUE(choose_start(*run.play, *options, false, problem)) << problem.text;
+        ASSERT_TRUE(choose_start(*run.play, *options, RunKind::window_less, problem)) << problem.text;
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
         ASSERT_TRUE(run_script(*run.play, *run.frame, *options, problem).has_value()) << problem.text;

@@ -208,7 +208,7 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
     play.players = static_cast<uint8_t>(1 + r.below(2));
     const bool expert = pack.expert && r.below(3) == 0;
     auto start = [&] {
-        play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), expert);
+        play::start_level(play, {.level = static_cast<uint16_t>(r.below(pack.levels.size())), .expert = expert});
     };
     start();
 

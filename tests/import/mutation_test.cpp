@@ -34,7 +34,7 @@ void play_a_while(const pack::Pack& pack, FuzzRandom& r, uint64_t steps) {
     progress.expert_levels.resize(pack.levels.size());
     play::Play play = play::init_play(pack, *game, progress, Settings{});
     play.players = static_cast<uint8_t>(1 + r.below(2));
-    play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
+    play::start_level(play, {.level = static_cast<uint16_t>(r.below(pack.levels.size())), .expert = false});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Buttons held = 0;
     for (uint64_t step = 0; step < steps; ++step) {
@@ -42,7 +42,7 @@ void play_a_while(const pack::Pack& pack, FuzzRandom& r, uint64_t steps) {
         const play::PlayResult result = play::step_play(play, play::PlayInput{.one = held, .two = held});
         if (step % 8 == 0) draw::draw_frame(play, *frame, draw::no_blend);
         if (result.quit || (play.menu.open && step % 100 == 99))
-            play::start_level(play, static_cast<uint16_t>(r.below(pack.levels.size())), false);
+            play::start_level(play, {.level = static_cast<uint16_t>(r.below(pack.levels.size())), .expert = false});
     }
 }
 

@@ -32,7 +32,7 @@ inline std::unique_ptr<Session> new_session(pack::Pack pack) {
 inline std::unique_ptr<Session> start_session(pack::Pack pack, uint8_t players = 1, bool expert = false) {
     auto s = new_session(std::move(pack));
     s->play.players = players;
-    start_level(s->play, 0, expert);
+    start_level(s->play, {.level = 0, .expert = expert});
     return s;
 }
 

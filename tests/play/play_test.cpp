@@ -112,7 +112,7 @@ TEST(StartLevel, StartsTheGameAsThePlaySaysAndBeginsTheRun) {
     play.menu.cursor = 3;
     play.menu.screen = MenuScreen::settings;
     s->game->score = 500;
-    start_level(play, 1, true);
+    start_level(play, {.level = 1, .expert = true});
     const Game& g = *s->game;
     EXPECT_EQ(g.player_count, 2);
     EXPECT_EQ(g.players[1].presence, Presence::in_play);
@@ -134,7 +134,7 @@ TEST(StartLevel, StartsTheGameAsThePlaySaysAndBeginsTheRun) {
     // One player: the one-player view.
     play.players = 1;
     play.settings.view = View::classic;
-    start_level(play, 0, false);
+    start_level(play, {.level = 0, .expert = false});
     EXPECT_EQ(g.view_width, 256);
     EXPECT_EQ(g.player_count, 1);
     EXPECT_TRUE(s->progress.levels[0].reached);
@@ -142,7 +142,7 @@ TEST(StartLevel, StartsTheGameAsThePlaySaysAndBeginsTheRun) {
 
 TEST(StartLevel, ALevelBeyondThePacksStartsTheRunAtTheFirst) {
     auto s = new_session(two_level_pack());
-    start_level(s->play, 7, false);
+    start_level(s->play, {.level = 7, .expert = false});
     EXPECT_EQ(s->game->level, 0);
     EXPECT_EQ(s->play.run.level, 0);
     EXPECT_TRUE(s->progress.levels[0].reached);
