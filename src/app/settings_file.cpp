@@ -19,7 +19,7 @@ constexpr std::string_view settings_file = "settings.zon";
 std::optional<std::string> range_problem(const Settings& s, std::string_view note) {
     if (s.speed != 50 && s.speed != 75 && s.speed != 100) return bad_speed_line(note);
     if (s.volume > 100 || s.scale < 1 || s.scale > 16) return bad_volume_or_scale_line(note);
-    if (s.wide < 256 || s.wide > 560) return bad_wide_line(note);
+    if (s.wide < narrowest_wide_view || s.wide > widest_wide_view) return bad_wide_line(note);
     return std::nullopt;
 }
 
