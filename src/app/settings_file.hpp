@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing settings.zon, and the command-line overrides laid over the
-// settings. The record itself is the game's (game/settings.hpp).
+// settings. The record itself is the game's (play/settings.hpp).
 #include "app/bindings.hpp"
 #include "play/settings.hpp"
 #include "base/error.hpp"
