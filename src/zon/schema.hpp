@@ -13,12 +13,16 @@
 //     };
 //
 // and one free function, found by argument-dependent lookup, lists its fields once, in
-// declaration order. It lists every member: the build fails when the number of fields it
-// lists is not the number of the record's members (see field_count below), so a member
-// added without its field cannot silently keep its default in every file read. A record
-// that keeps members beside the file's values, or lists an array member as a field per
-// element, says how many with `static constexpr size_t zon_unlisted_members` (members that
-// are no field) or `zon_extra_fields` (fields beyond one per member).
+// declaration order. It lists every member once: the build fails when the number of fields
+// it lists is not the number of the record's members, when it takes one member twice or
+// the members out of their order, or when two fields have one name (see field_count
+// below). So a member added without its field cannot silently keep its default in every
+// file read, and `v.required("long_balls", r.balls)` beside `v.required("balls", r.balls)`
+// does not build. A record that keeps members beside the file's values, or lists an array
+// member as a field per element, says how many with `static constexpr size_t
+// zon_unlisted_members` (members that are no field) or `zon_extra_fields` (fields beyond
+// one per member). (scripts/check-source checks that each field takes the member of its
+// own name.)
 //
 //     template <class V> constexpr void zon_fields(V& v, Tile& r) {
 //         v.field("graphic", r.graphic);          // optional in the file: the member's value is the default
@@ -179,13 +183,53 @@ template <Record T>
 inline constexpr bool lists_every_member =
     listed_field_count<T>() + unlisted_members<T>() == member_count<T>() + extra_fields<T>();
 
+// Follows a record's zon_fields list: whether each field takes a member that lies after the
+// one the field before it took (so no member twice, and the members in declaration order;
+// the elements of an array member in their order), and whether each has a name of its own.
+struct FieldOrder {
+    const void* last = nullptr;
+    std::vector<std::string_view> names;
+    bool in_order = true;
+    bool names_apart = true;
+
+    template <class M>
+    constexpr void field(std::string_view name, M& member, IntWidth = {}) {
+        take(name, &member);
+    }
+    template <class M>
+    constexpr void required(std::string_view name, M& member, IntWidth = {}) {
+        take(name, &member);
+    }
+    constexpr void take(std::string_view name, const void* member) {
+        if (last != nullptr && !(last < member)) in_order = false;
+        last = member;
+        for (std::string_view earlier : names)
+            if (earlier == name) names_apart = false;
+        names.push_back(name);
+    }
+};
+
+// Whether a record's zon_fields takes its members in declaration order, each once, under
+// names of their own.
+template <Record T>
+consteval bool lists_each_member_once() {
+    FieldOrder order;
+    T value{};
+    zon_fields(order, value);
+    return order.in_order && order.names_apart;
+}
+
 // The number of fields of a record type. The readers and the writer take it for every record
-// they meet, so a record whose list misses a member (or has one too many) does not build.
+// they meet, so a record whose list misses a member, has one too many, takes one twice or
+// out of its order, or names two alike does not build.
 template <Record T>
 constexpr size_t field_count() {
     static_assert(lists_every_member<T>,
                   "the record's zon_fields must list each of its members once: a member without its "
                   "field would keep its default in every file read and never be written");
+    static_assert(lists_each_member_once<T>(),
+                  "the record's zon_fields must take its members in declaration order, each once, "
+                  "under names of their own: a member taken twice leaves another unread");
     return listed_field_count<T>();
 }
 

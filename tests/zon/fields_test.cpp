@@ -1,6 +1,7 @@
 // The tie between a record's members and its zon_fields list: the members of records of
 // every value type are counted, and a list with fewer or more fields than the record has
-// members is told apart from a whole one. The readers and the writer refuse to build for such a record, so
+// members, or one that takes a member twice, out of order or names two fields alike, is told
+// apart from a whole one. The readers and the writer refuse to build for such a record, so
 // these are checked while this file compiles.
 #include "zon/schema.hpp"
 
@@ -114,6 +115,39 @@ constexpr void zon_fields(V& v, PerElementAndMore& r) {
     v.field("third", r.slots[2]);
 }
 
+// `long_balls` taken as `balls` a second time: as many fields as members, and one unread.
+struct NamedTwice {
+    uint32_t balls = 0;
+    uint32_t long_balls = 0;
+};
+template <class V>
+constexpr void zon_fields(V& v, NamedTwice& r) {
+    v.required("balls", r.balls);
+    v.required("long_balls", r.balls);
+}
+
+// Each member once, but not in their order.
+struct Swapped {
+    uint8_t a = 0;
+    uint8_t b = 0;
+};
+template <class V>
+constexpr void zon_fields(V& v, Swapped& r) {
+    v.field("b", r.b);
+    v.field("a", r.a);
+}
+
+// Each member once, in order, two of them under one name.
+struct OneName {
+    uint8_t a = 0;
+    uint8_t b = 0;
+};
+template <class V>
+constexpr void zon_fields(V& v, OneName& r) {
+    v.field("a", r.a);
+    v.field("a", r.b);
+}
+
 static_assert(member_count<Every>() == 14);
 static_assert(lists_every_member<Every>);
 static_assert(lists_every_member<Inner>);
@@ -122,6 +156,16 @@ static_assert(!lists_every_member<Twice>);
 static_assert(lists_every_member<Kept>);
 static_assert(lists_every_member<PerElement>);
 static_assert(!lists_every_member<PerElementAndMore>);
+
+static_assert(lists_each_member_once<Every>());
+static_assert(lists_each_member_once<Kept>());
+static_assert(lists_each_member_once<PerElement>());
+static_assert(lists_every_member<NamedTwice>);  // the count alone lets these through
+static_assert(lists_every_member<Swapped>);
+static_assert(lists_every_member<OneName>);
+static_assert(!lists_each_member_once<NamedTwice>());
+static_assert(!lists_each_member_once<Swapped>());
+static_assert(!lists_each_member_once<OneName>());
 
 TEST(RecordFields, TheCountIsTheListsAndTheMembers) {
     EXPECT_EQ(field_count<Every>(), 14u);
