@@ -3,7 +3,7 @@
 // run gives the same states every time. The Game holds two: the play generator, which
 // every object, swarm and boss choice uses, and the bubble generator of the players' air
 // bubbles. Every draw advances its generator exactly once.
-#include "params/params.hpp"
+#include "params/shapes.hpp"
 
 #include <algorithm>
 #include <array>
