@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace vorlanth::zon {
 
@@ -502,16 +504,22 @@ struct Parser {
         return true;
     }
 
-    // A number token at pos; `minus` is the offset of a leading '-' when there is one.
-    NodeIndex number(std::optional<size_t> minus) {
-        if (NodeIndex plain; plain_integer(minus, plain)) return plain;
-        const size_t start = pos;
-        const size_t end = number_end();
-        const std::string_view tok = t.substr(start, end - start);
-        pos = end;
-        const size_t place = minus ? *minus : start;
-
+    // What a well-formed number token holds: its base, its digits without '_' (those of the
+    // whole part, then those of the fraction), how many are the fraction's, and the exponent
+    // after 'e' or 'p' as written (its size capped: no value reads differently beyond it).
+    struct NumberShape {
         int base = 10;
+        std::string mantissa;
+        size_t fraction_digits = 0;
+        bool is_float = false;
+        int64_t exponent = 0;
+    };
+
+    // The shape of the number token `tok` at `start`; none after reporting what is wrong with
+    // it, at the character where it goes wrong or at the token's start.
+    std::optional<NumberShape> number_shape(std::string_view tok, size_t start) {
+        NumberShape shape;
+        int& base = shape.base;
         size_t i = 0;
         if (tok.size() >= 2 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'o' || tok[1] == 'b')) {
             base = tok[1] == 'x' ? 16 : tok[1] == 'o' ? 8 : 2;
@@ -520,8 +528,6 @@ struct Parser {
         const char exp_lower = base == 16 ? 'p' : 'e';
         const char exp_upper = base == 16 ? 'P' : 'E';
 
-        std::string mantissa;  // digits of the integer and fraction parts
-        size_t fraction_digits = 0;
         bool has_point = false;
         bool has_exp = false;
         bool exp_negative = false;
@@ -537,7 +543,7 @@ struct Parser {
                 bool next_ok = i + 1 < tok.size() && is_base_digit(tok[i + 1], in_exp ? 10 : base);
                 if (!(prev != '\0' && prev != '_' && is_base_digit(prev, in_exp ? 10 : base)) || !next_ok) {
                     problem(at, "invalid '_' in number");
-                    return placeholder(place);
+                    return std::nullopt;
                 }
                 prev = c;
                 continue;
@@ -545,11 +551,11 @@ struct Parser {
             if (c == '.') {
                 if (base != 10 && base != 16) {
                     problem(at, "a float is decimal or hexadecimal");
-                    return placeholder(place);
+                    return std::nullopt;
                 }
                 if (has_point || in_exp || prev == '\0') {
                     problem(at, "invalid '.' in number");
-                    return placeholder(place);
+                    return std::nullopt;
                 }
                 has_point = true;
                 prev = '\0';
@@ -558,7 +564,7 @@ struct Parser {
             if (!in_exp && (c == exp_lower || c == exp_upper) && (base == 10 || base == 16)) {
                 if (prev == '\0') {
                     problem(at, "invalid digit in number");
-                    return placeholder(place);
+                    return std::nullopt;
                 }
                 in_exp = true;
                 has_exp = true;
@@ -572,7 +578,7 @@ struct Parser {
             if (in_exp) {
                 if (!is_digit(c)) {
                     problem(at, "invalid digit in number");
-                    return placeholder(place);
+                    return std::nullopt;
                 }
                 if (exp_value < 1000000000) exp_value = exp_value * 10 + (c - '0');
                 ++exp_digits;
@@ -581,97 +587,94 @@ struct Parser {
             }
             if (!is_base_digit(c, base)) {
                 problem(at, "invalid digit in number");
-                return placeholder(place);
+                return std::nullopt;
             }
-            mantissa.push_back(c);
-            if (has_point) ++fraction_digits;
+            shape.mantissa.push_back(c);
+            if (has_point) ++shape.fraction_digits;
             prev = c;
         }
-        if (mantissa.empty()) {
+        if (shape.mantissa.empty()) {
             problem(start, "expected digits in number");
-            return placeholder(place);
+            return std::nullopt;
         }
         if (has_exp && exp_digits == 0) {
             problem(start, "expected digits in exponent");
-            return placeholder(place);
+            return std::nullopt;
         }
-        const bool is_float = has_point || has_exp;
-        if (is_float && base != 10 && base != 16) {
+        shape.is_float = has_point || has_exp;
+        if (shape.is_float && base != 10 && base != 16) {
             problem(start, "a float is decimal or hexadecimal");
-            return placeholder(place);
+            return std::nullopt;
         }
         // A decimal number starts with 0 only when its whole part is that one digit: `0.5`
         // and `0e3` are fine, `0123`, `01.5`, `00.5` and `0_1` are not.
         if (base == 10 && tok.size() > 1 && tok[0] == '0' && tok[1] != '.' && tok[1] != 'e' && tok[1] != 'E') {
             problem(start, "leading zero in number");
-            return placeholder(place);
+            return std::nullopt;
         }
+        shape.exponent = exp_negative ? -exp_value : exp_value;
+        return shape;
+    }
 
-        Node n;
-        n.offset = static_cast<uint32_t>(place);
-        n.negative = minus.has_value();
+    // The node of an integer of that shape; `n` holds its place and sign.
+    NodeIndex integer_number(const NumberShape& shape, Node n) {
+        n.kind = Kind::Int;
+        const uint64_t base = static_cast<uint64_t>(shape.base);
+        uint64_t v = 0;
+        for (char c : shape.mantissa) {
+            uint64_t d = static_cast<uint64_t>(digit_value(c));
+            if (v > (std::numeric_limits<uint64_t>::max() - d) / base) {
+                n.too_big = true;
+                break;
+            }
+            v = v * base + d;
+        }
+        n.magnitude = n.too_big ? 0 : v;
+        if (n.negative && !n.too_big && n.magnitude == 0) {
+            problem(n.offset, "ambiguous negative zero; write 0 or -0.0");
+            return placeholder(n.offset);
+        }
+        return add(n);
+    }
 
-        if (!is_float) {
-            n.kind = Kind::Int;
-            uint64_t v = 0;
-            for (char c : mantissa) {
-                uint64_t d = static_cast<uint64_t>(digit_value(c));
-                if (v > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base)) {
-                    n.too_big = true;
-                    break;
-                }
-                v = v * static_cast<uint64_t>(base) + d;
-            }
-            n.magnitude = n.too_big ? 0 : v;
-            if (n.negative && !n.too_big && n.magnitude == 0) {
-                problem(place, "ambiguous negative zero; write 0 or -0.0");
-                return placeholder(place);
-            }
+    // The node of the decimal float m * 10^e (`m` its digits without leading zeros): whether
+    // it is whole and, when it is and fits 64 bits, its magnitude.
+    NodeIndex decimal_float(std::string_view m, int64_t e, Node n) {
+        while (!m.empty() && m.back() == '0') {  // trailing zeros into the exponent
+            m.remove_suffix(1);
+            ++e;
+        }
+        if (m.empty()) return add(n);  // zero
+        if (e < 0) {
+            n.whole = false;
             return add(n);
         }
-
-        n.kind = Kind::Float;
-        int64_t e = exp_negative ? -exp_value : exp_value;
-        // Drop leading zeros; move trailing zeros into the exponent.
-        size_t lead = 0;
-        while (lead < mantissa.size() && mantissa[lead] == '0') ++lead;
-        std::string_view m = std::string_view(mantissa).substr(lead);
-        if (base == 10) {
-            e -= static_cast<int64_t>(fraction_digits);
-            while (!m.empty() && m.back() == '0') {
-                m.remove_suffix(1);
-                ++e;
-            }
-            if (m.empty()) return add(n);  // zero
-            if (e < 0) {
-                n.whole = false;
-                return add(n);
-            }
-            if (static_cast<int64_t>(m.size()) + e > 20) {
+        if (static_cast<int64_t>(m.size()) + e > 20) {
+            n.too_big = true;
+            return add(n);
+        }
+        uint64_t v = 0;
+        for (char c : m) {
+            uint64_t d = static_cast<uint64_t>(c - '0');
+            if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) {
                 n.too_big = true;
                 return add(n);
             }
-            uint64_t v = 0;
-            for (char c : m) {
-                uint64_t d = static_cast<uint64_t>(c - '0');
-                if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) {
-                    n.too_big = true;
-                    return add(n);
-                }
-                v = v * 10 + d;
-            }
-            for (int64_t k = 0; k < e; ++k) {
-                if (v > std::numeric_limits<uint64_t>::max() / 10) {
-                    n.too_big = true;
-                    return add(n);
-                }
-                v *= 10;
-            }
-            n.magnitude = v;
-            return add(n);
+            v = v * 10 + d;
         }
-        // Hexadecimal: the value is m * 2^e.
-        e -= 4 * static_cast<int64_t>(fraction_digits);
+        for (int64_t k = 0; k < e; ++k) {
+            if (v > std::numeric_limits<uint64_t>::max() / 10) {
+                n.too_big = true;
+                return add(n);
+            }
+            v *= 10;
+        }
+        n.magnitude = v;
+        return add(n);
+    }
+
+    // As decimal_float for the hexadecimal float m * 2^e.
+    NodeIndex hex_float(std::string_view m, int64_t e, Node n) {
         while (!m.empty() && m.back() == '0') {
             m.remove_suffix(1);
             e += 4;
@@ -702,6 +705,31 @@ struct Parser {
         }
         n.magnitude = static_cast<uint64_t>(v << e);
         return add(n);
+    }
+
+    // A number token at pos; `minus` is the offset of a leading '-' when there is one.
+    NodeIndex number(std::optional<size_t> minus) {
+        if (NodeIndex plain; plain_integer(minus, plain)) return plain;
+        const size_t start = pos;
+        const size_t end = number_end();
+        const std::string_view tok = t.substr(start, end - start);
+        pos = end;
+        const size_t place = minus ? *minus : start;
+        std::optional<NumberShape> shape = number_shape(tok, start);
+        if (!shape) return placeholder(place);
+
+        Node n;
+        n.offset = static_cast<uint32_t>(place);
+        n.negative = minus.has_value();
+        if (!shape->is_float) return integer_number(*shape, n);
+        n.kind = Kind::Float;
+        // The digits without leading zeros, as a whole number: the fraction's digits move into
+        // the exponent (a decimal exponent counts digits, a hexadecimal one bits).
+        std::string_view m = shape->mantissa;
+        m.remove_prefix(std::min(m.find_first_not_of('0'), m.size()));
+        const int64_t per_digit = shape->base == 10 ? 1 : 4;
+        const int64_t e = shape->exponent - per_digit * static_cast<int64_t>(shape->fraction_digits);
+        return shape->base == 10 ? decimal_float(m, e, n) : hex_float(m, e, n);
     }
 
     // A value that is not a container, at pos (trivia skipped). Gives nullopt after a
