@@ -71,17 +71,18 @@ void clear_coin_cell(Game& game, const pack::Pack& pack, int64_t column, int64_t
 // A brick that gives several coins: its timer decides whether it keeps giving. Gives
 // whether the block stays as it is (its timer runs, was just added, or the table is full).
 bool hit_coin_timer(Game& game, const pack::Pack& pack, int64_t column, int64_t row) {
-    for (size_t i = 0; i < game.coin_timer_count; ++i) {
-        CoinTimer& timer = game.coin_timers[i];
+    AreaState& state = game.area_state;
+    for (size_t i = 0; i < state.coin_timer_count; ++i) {
+        CoinTimer& timer = state.coin_timers[i];
         if (timer.column != column || timer.row != row) continue;
         if (timer.frames > 0) return true;
-        std::copy(game.coin_timers.begin() + static_cast<ptrdiff_t>(i) + 1,
-                  game.coin_timers.begin() + game.coin_timer_count, game.coin_timers.begin() + static_cast<ptrdiff_t>(i));
-        --game.coin_timer_count;
+        std::copy(state.coin_timers.begin() + static_cast<ptrdiff_t>(i) + 1, state.coin_timers.begin() + state.coin_timer_count,
+                  state.coin_timers.begin() + static_cast<ptrdiff_t>(i));
+        --state.coin_timer_count;
         return false;
     }
-    if (game.coin_timer_count < max_coin_timers)
-        game.coin_timers[game.coin_timer_count++] = CoinTimer{column, row, pack.params.blocks.multi_coin_frames};
+    if (state.coin_timer_count < max_coin_timers)
+        state.coin_timers[state.coin_timer_count++] = CoinTimer{column, row, pack.params.blocks.multi_coin_frames};
     return true;
 }
 
@@ -224,7 +225,9 @@ void move_item(Game& game, const pack::Pack& pack, Object& object, Item& item) {
 }
 
 void count_coin_timers(Game& game, const pack::Pack&) {
-    for (size_t i = 0; i < game.coin_timer_count; ++i) game.coin_timers[i].frames = saturating_decrement(game.coin_timers[i].frames);
+    AreaState& state = game.area_state;
+    for (size_t i = 0; i < state.coin_timer_count; ++i)
+        state.coin_timers[i].frames = saturating_decrement(state.coin_timers[i].frames);
 }
 
 void judge_conditional_cells(Game& game, const pack::Pack& pack) {
@@ -244,18 +247,19 @@ void judge_conditional_cells(Game& game, const pack::Pack& pack) {
 }
 
 void count_bumps(Game& game, const pack::Pack& pack) {
+    AreaState& state = game.area_state;
     size_t i = 0;
-    while (i < game.bump_count) {
-        Bump& bump = game.bumps[i];
+    while (i < state.bump_count) {
+        Bump& bump = state.bumps[i];
         if (bump.countdown > 0) --bump.countdown;
         if (bump.countdown == 1) {
             break_brick(game, pack, bump);
             ++i;
         } else if (bump.countdown == 0) {
             if (in_map(game, bump.column, bump.row)) game.cells[cell_index(game, bump.column, bump.row)] = 0;
-            std::copy(game.bumps.begin() + static_cast<ptrdiff_t>(i) + 1, game.bumps.begin() + game.bump_count,
-                      game.bumps.begin() + static_cast<ptrdiff_t>(i));
-            --game.bump_count;
+            std::copy(state.bumps.begin() + static_cast<ptrdiff_t>(i) + 1, state.bumps.begin() + state.bump_count,
+                      state.bumps.begin() + static_cast<ptrdiff_t>(i));
+            --state.bump_count;
         } else {
             ++i;
         }
@@ -271,8 +275,9 @@ void react_block_from_below(Game& game, const pack::Pack& pack, Player& player, 
     const bool plain_brick = tile.kind == pack::TileKind::brick && tile.gives == pack::Gives::nothing;
 
     // A big player breaks a plain brick: it breaks two steps later and he keeps rising.
-    if (plain_brick && player.power != Power::small && game.bump_count < max_bumps) {
-        game.bumps[game.bump_count++] = Bump{column, row, 2};
+    AreaState& state = game.area_state;
+    if (plain_brick && player.power != Power::small && state.bump_count < max_bumps) {
+        state.bumps[state.bump_count++] = Bump{column, row, 2};
         bump_block_top(game, pack, who, column, row);
         player.vy = fraction_to_fixed(pack.params.player.brick_break_speed);
         player.since_bump = 0;

@@ -24,7 +24,7 @@ void rise_bubbles(Game& game, const params::LookParams& looks, Player& p) {
     size_t i = 0;
     while (i < p.bubble_count && i < max_bubbles) {
         Bubble& b = p.bubbles[i];
-        const size_t pick = draw_index(game.bubble_random, draw::bubble_rise, b.x, looks.bubble_rise.size());
+        const size_t pick = draw_index(game.area_state.bubble_random, draw::bubble_rise, b.x, looks.bubble_rise.size());
         if (!looks.bubble_rise.empty()) b.y -= fraction_to_fixed(looks.bubble_rise[pick]);
         if (whole_pixels(b.y) < looks.bubble_top) {
             for (size_t j = i + 1; j < p.bubble_count && j < max_bubbles; ++j) p.bubbles[j - 1] = p.bubbles[j];
@@ -60,7 +60,7 @@ void update_bubbles(Game& game, const pack::Pack& pack) {
             p.bubble_wait = saturating_decrement(was);
             if (was <= 1 && p.bubble_count < looks.bubble_count) {
                 const int64_t x = add_bubble(pack, p);
-                p.bubble_wait = draw_from_list(game.bubble_random, draw::bubble_wait, x, looks.bubble_waits);
+                p.bubble_wait = draw_from_list(game.area_state.bubble_random, draw::bubble_wait, x, looks.bubble_waits);
             }
         }
         rise_bubbles(game, looks, p);

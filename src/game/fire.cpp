@@ -235,7 +235,7 @@ bool lob_touches(const Game& game, const pack::Pack& pack, const Object& lob, co
 std::optional<size_t> active_drifter_swarm(const Game& game, const pack::Pack& pack) {
     const auto& swarms = current_area(game, pack).swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
-        if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_active.test(i)) return i;
+        if (swarms[i].kind == pack::SwarmKind::drifter && game.swarms.active.test(i)) return i;
     return std::nullopt;
 }
 
@@ -495,8 +495,8 @@ void update_drifter(Game& game, const pack::Pack& pack, Object& object) {
         // sweep does not mark it gone and bring it back.
         drifter.leaving = true;
         if (drifter.enemy.placement && *drifter.enemy.placement < max_placements) {
-            game.placement_fates[*drifter.enemy.placement] = PlacementFate::done;
-            game.placement_rearm.reset(*drifter.enemy.placement);
+            game.area_state.placement_fates[*drifter.enemy.placement] = PlacementFate::done;
+            game.area_state.placement_rearm.reset(*drifter.enemy.placement);
         }
         drifter.enemy.placement.reset();
     }
@@ -506,7 +506,7 @@ void update_drifter(Game& game, const pack::Pack& pack, Object& object) {
     object.x += object.dx;
 
     if (swarm) {
-        SwarmState& state = game.swarm_state[*swarm];
+        SwarmState& state = game.swarms.state[*swarm];
         drifter.aiming = state.countdown < pack.params.looks.drifter_aim_look;
         if (state.countdown == 0) {
             if (whole_pixels(target.y) < drifters.egg_high) {

@@ -22,7 +22,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
 
 namespace vorlanth::pack {
 struct Pack;
@@ -102,6 +101,34 @@ struct SwarmState {
     bool operator==(const SwarmState&) const = default;
 };
 
+// What every area load starts afresh and that lies together in the walk order: the
+// placements' fates, the bricks being broken, the checkpoints and the stretches put in,
+// the bubble generator and the coin-block timers. The rest of what an area load starts
+// afresh lies between fields it keeps, and clear_area_state names it.
+struct AreaState {
+    std::array<PlacementFate, max_placements> placement_fates{};
+    std::bitset<max_placements> placement_rearm;
+    std::array<int64_t, max_placements> placement_shift{};
+    std::array<Bump, max_bumps> bumps{};
+    uint16_t bump_count = 0;
+    std::array<CheckpointState, max_checkpoints> checkpoints{};
+    uint16_t checkpoint_count = 0;
+    uint32_t group_count = 0;      // checkpoints passed in the current group
+    bool group_missed = false;
+    std::array<Stretch, max_stretches> stretches{};
+    uint16_t stretch_count = 0;
+    RandomState bubble_random;     // the players' air bubbles only
+    std::array<CoinTimer, max_coin_timers> coin_timers{};
+    uint16_t coin_timer_count = 0;
+};
+
+// The swarms of the area, one entry per swarm; an area load starts them afresh.
+struct SwarmTable {
+    std::bitset<max_swarms> active;             // it sends now
+    std::array<SwarmState, max_swarms> state{};
+    std::bitset<max_swarms> started;            // started once in this area
+};
+
 struct Game {
     uint16_t area = 0;             // the current area's index in the pack
     uint16_t rows = 0;             // of the level map
@@ -125,20 +152,7 @@ struct Game {
     // of the table while no block bounces.
     uint16_t bounce_count = 0;
     uint32_t next_serial = 0;
-    std::array<PlacementFate, max_placements> placement_fates{};
-    std::bitset<max_placements> placement_rearm;
-    std::array<int64_t, max_placements> placement_shift{};
-    std::array<Bump, max_bumps> bumps{};
-    uint16_t bump_count = 0;
-    std::array<CheckpointState, max_checkpoints> checkpoints{};
-    uint16_t checkpoint_count = 0;
-    uint32_t group_count = 0;      // checkpoints passed in the current group
-    bool group_missed = false;
-    std::array<Stretch, max_stretches> stretches{};
-    uint16_t stretch_count = 0;
-    RandomState bubble_random;     // the players' air bubbles only
-    std::array<CoinTimer, max_coin_timers> coin_timers{};
-    uint16_t coin_timer_count = 0;
+    AreaState area_state;
     EventMask events;              // the event bits of the current step
     sound::Sequencer sequencer;
     sound::SoundQueue sound_queue; // the words of the current step
@@ -159,9 +173,7 @@ struct Game {
     bool time_up = false;          // the clock ran out in this level
     uint32_t transition_frames = 0;  // frames left of the running transition; 0: none
     Transition transition;
-    std::bitset<max_swarms> swarm_active;   // per swarm: it sends now
-    std::array<SwarmState, max_swarms> swarm_state{};
-    std::bitset<max_swarms> swarm_started;  // per swarm: started once in this area
+    SwarmTable swarms;
     GameScreen screen = GameScreen::none;
     bool paused = false;
     bool halted = false;           // the game is over for good; the step does nothing
@@ -192,8 +204,11 @@ inline std::span<const Object> live_objects(const Game& g) { return {g.objects.d
 const pack::Level& current_level(const Game& game, const pack::Pack& pack);
 const pack::Area& current_area(const Game& game, const pack::Pack& pack);
 
-// Puts the Game into its cleared state: everything as a fresh record but the level map and
-// its cell marks, which the next area load fills, and the caller's values.
+// The Game's resets, one per lifetime of what it holds. Each resets all of its own and
+// nothing else, so that a field added to the Game has one reset to join.
+//
+// A new game: everything as a fresh record but the level map and its cell marks, which the
+// next area load fills, and the caller's values. It starts an area and a step afresh too.
 struct ClearedGame {
     uint8_t player_count = 1;
     bool classic_lives = false;
@@ -201,6 +216,14 @@ struct ClearedGame {
     bool expert = false;
 };
 void clear_game(Game& game, const ClearedGame& start);
+
+// An area load: the object table, the area state, the swarms, the area's step and coin
+// counts, the judged cells and the clock unit; the play generator starts from its seed.
+void clear_area_state(Game& game);
+
+// A step: its events and sound words, the flags of a running transition and of an area
+// load, the screen shown and the camera's scroll.
+void clear_step_state(Game& game);
 
 template <class V> void state_fields(V& v, const Bump& r) {
     v.field("column", r.column); v.field("row", r.row); v.field("countdown", r.countdown);
@@ -222,39 +245,55 @@ template <class V> void state_fields(V& v, const Transition& r) {
 template <class V> void state_fields(V& v, const SwarmState& r) {
     v.field("countdown", r.countdown); v.field("step", r.step);
 }
+template <class V> void state_fields(V& v, const SwarmTable& r) {
+    v.field("active", r.active);
+    v.field("state", r.state);
+    v.field("started", r.started);
+}
 
-// The Game's fields in declaration order. Tables with a count are visited as their live
-// entries; the map as its rows x columns cells; the placement fates as the current area's
+// The first `count` entries of a table (all of them when it holds fewer).
+template <class T, size_t N>
+std::span<const T> first_entries(const std::array<T, N>& table, size_t count) {
+    return {table.data(), std::min(count, N)};
+}
+
+// Tables with a count are visited as their live entries; the placement fates as the
+// current area's `placement_count`.
+template <class V> void state_fields(V& v, const AreaState& r, size_t placement_count) {
+    v.field("placement_fates", first_entries(r.placement_fates, placement_count));
+    v.field("placement_rearm", r.placement_rearm);
+    v.field("placement_shift", r.placement_shift);
+    v.field("bumps", first_entries(r.bumps, r.bump_count));
+    v.field("checkpoints", first_entries(r.checkpoints, r.checkpoint_count));
+    v.field("group_count", r.group_count);
+    v.field("group_missed", r.group_missed);
+    v.field("stretches", first_entries(r.stretches, r.stretch_count));
+    v.field("bubble_random", r.bubble_random);
+    v.field("coin_timers", first_entries(r.coin_timers, r.coin_timer_count));
+}
+
+// The Game's fields in declaration order. The map is visited as its rows x columns cells,
+// the objects as the live ones and the placement fates as the current area's
 // `placement_count` (all 512 when not given).
 template <class V>
 void state_fields(V& v, const Game& g, size_t placement_count = max_placements) {
-    const size_t cells = std::min<size_t>(size_t{g.rows} * g.columns, max_cells);
-    const auto live = [](const auto& table, size_t count) {
-        using T = typename std::remove_cvref_t<decltype(table)>::value_type;
-        return std::span<const T>(table.data(), std::min(count, table.size()));
-    };
+    const size_t cells = size_t{g.rows} * g.columns;
     v.field("area", g.area);
     v.field("rows", g.rows);
     v.field("columns", g.columns);
-    v.field("cells", live(g.cells, cells));
-    v.field("cell_marks", live(g.cell_marks, cells));
+    v.field("cells", first_entries(g.cells, cells));
+    v.field("cell_marks", first_entries(g.cell_marks, cells));
     v.field("camera", g.camera);
     v.field("view_width", g.view_width);
     v.field("players", g.players);
     v.field("player_count", g.player_count);
     v.field("out_counter", g.out_counter);
-    v.field("objects", live(g.objects, g.object_count));
+    v.field("objects", first_entries(g.objects, g.object_count));
     v.field("next_serial", g.next_serial);
-    v.field("placement_fates", live(g.placement_fates, placement_count));
-    v.field("placement_rearm", g.placement_rearm);
-    v.field("placement_shift", g.placement_shift);
-    v.field("bumps", live(g.bumps, g.bump_count));
-    v.field("checkpoints", live(g.checkpoints, g.checkpoint_count));
-    v.field("group_count", g.group_count);
-    v.field("group_missed", g.group_missed);
-    v.field("stretches", live(g.stretches, g.stretch_count));
-    v.field("bubble_random", g.bubble_random);
-    v.field("coin_timers", live(g.coin_timers, g.coin_timer_count));
+    // A record like any other, but its walk needs the placement count.
+    v.begin_record("area_state");
+    state_fields(v, g.area_state, placement_count);
+    v.end_record();
     v.field("events", g.events);
     v.field("sequencer", g.sequencer);
     v.field("sound_queue", g.sound_queue);
@@ -275,9 +314,7 @@ void state_fields(V& v, const Game& g, size_t placement_count = max_placements) 
     v.field("time_up", g.time_up);
     v.field("transition_frames", g.transition_frames);
     v.field("transition", g.transition);
-    v.field("swarm_active", g.swarm_active);
-    v.field("swarm_state", g.swarm_state);
-    v.field("swarm_started", g.swarm_started);
+    v.field("swarms", g.swarms);
     v.field("screen", g.screen);
     v.field("paused", g.paused);
     v.field("halted", g.halted);

@@ -120,32 +120,14 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
     std::fill_n(game.cell_marks.begin(), cells, uint16_t{0});
 
     // What belongs to the area left behind.
-    game.frames_in_area = 0;
-    game.bumps.fill(Bump{});
-    game.bump_count = 0;
-    game.area_coins = 0;
-    game.seen.reset();
-    game.clock_tick.reset();
-    game.coin_timers.fill(CoinTimer{});
-    game.coin_timer_count = 0;
-    game.objects.fill(Object{});
-    game.object_count = 0;
-    game.bounce_count = 0;
+    clear_area_state(game);
     game.area_loaded = true;
-    game.random.state = random_seed;
 
     // The camera starts at the entry's scroll position, inside the area.
-    Camera& cam = game.camera;
-    cam.x = clamp_camera_x(x, game.columns);
-    cam.low_x = cam.x;
-    cam.held = camera == CameraHold::held;
-    cam.holds_view = cam.held;
-    cam.scrolled = 0;
-    cam.rest = 0;
-    cam.resting = false;
-    cam.followed = 0;
-    cam.rear = 0;
-    cam.nobody_up = false;
+    const int64_t camera_x = clamp_camera_x(x, game.columns);
+    const bool held = camera == CameraHold::held;
+    game.camera = Camera{.x = camera_x, .held = held, .holds_view = held, .low_x = camera_x};
+    const Camera& cam = game.camera;
 
     // The players arrive.
     const Arrival at = arrival_point(pack, area, x, entry);
@@ -197,34 +179,22 @@ void load_area(Game& game, const pack::Pack& pack, uint16_t area_index, int64_t 
         break;
     }
 
-    // Checkpoints and stretches start afresh.
-    game.stretches.fill(Stretch{});
-    game.stretch_count = 0;
-    game.checkpoints.fill(CheckpointState{});
-    game.checkpoint_count = 0;
-    game.group_count = 0;
-    game.group_missed = false;
+    // The area's checkpoints, those the camera starts past passed.
+    AreaState& state = game.area_state;
     for (const pack::Checkpoint& c : area.checkpoints) {
-        if (game.checkpoint_count == max_checkpoints) break;
-        game.checkpoints[game.checkpoint_count++] = {c.trigger_x, c.y, c.from, c.to, c.to <= cam.x, false};
+        if (state.checkpoint_count == max_checkpoints) break;
+        state.checkpoints[state.checkpoint_count++] = {c.trigger_x, c.y, c.from, c.to, c.to <= cam.x, false};
     }
 
-    // Bubbles, also of a player who is out, and their generator.
+    // Bubbles, also of a player who is out.
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) {
         game.players[i].bubbles.fill(Bubble{});
         game.players[i].bubble_count = 0;
     }
-    game.bubble_random = RandomState{};
 
-    // Placements and swarms. A swarm that begins left of the camera never starts.
-    game.placement_fates.fill(PlacementFate::waiting);
-    game.placement_rearm.reset();
-    game.placement_shift.fill(0);
-    game.swarm_active.reset();
-    game.swarm_state.fill(SwarmState{});
-    game.swarm_started.reset();
+    // A swarm that begins left of the camera never starts.
     for (size_t i = 0; i < area.swarms.size() && i < max_swarms; ++i)
-        if (area.swarms[i].from < cam.x) game.swarm_started.set(i);
+        if (area.swarms[i].from < cam.x) game.swarms.started.set(i);
 
     spawn_bridge(game, pack);
     set_placement_fates_at_load(game, pack);

@@ -139,8 +139,8 @@ void check_midpoint(Game& game, const pack::Pack& pack) {
 
     // The camera's x in the area's own coordinates, undoing the stretches newest first.
     int64_t x = game.camera.x;
-    for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
-        const Stretch& s = game.stretches[i];
+    for (size_t i = std::min<size_t>(game.area_state.stretch_count, max_stretches); i-- > 0;) {
+        const Stretch& s = game.area_state.stretches[i];
         if (x >= s.end + s.length) x -= s.length;
         else if (x >= s.end) x = x - s.end + s.start;
     }

@@ -30,8 +30,8 @@ void settle_placement(Game& game, const Object& object) {
     if (enemy == nullptr || !enemy->placement || *enemy->placement >= max_placements) return;
     const Walker* walker = payload_as<Walker>(object);
     const bool done = enemy->beaten || (walker != nullptr && walker->flat.has_value());
-    game.placement_fates[*enemy->placement] = done ? PlacementFate::done : PlacementFate::gone;
-    game.placement_rearm.reset(*enemy->placement);
+    game.area_state.placement_fates[*enemy->placement] = done ? PlacementFate::done : PlacementFate::gone;
+    game.area_state.placement_rearm.reset(*enemy->placement);
 }
 
 namespace {

@@ -46,8 +46,8 @@ void start_down(Game& game, Player& player, uint16_t link, std::optional<uint16_
 
 std::optional<uint16_t> find_link(const Game& game, const pack::Pack& pack, int64_t x) {
     // Back to the area's own columns, undoing the stretches newest first.
-    for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
-        const Stretch& s = game.stretches[i];
+    for (size_t i = std::min<size_t>(game.area_state.stretch_count, max_stretches); i-- > 0;) {
+        const Stretch& s = game.area_state.stretches[i];
         if (x >= s.end + s.length) x -= s.length;
         else if (x >= s.end) x = x - s.end + s.start;
     }

@@ -34,7 +34,7 @@ Fixed walk_speed(const Game& game, const pack::Pack& pack) {
 bool drifter_swarm_started(const Game& game, const pack::Pack& pack) {
     const auto& swarms = current_area(game, pack).swarms;
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i)
-        if (swarms[i].kind == pack::SwarmKind::drifter && game.swarm_started.test(i)) return true;
+        if (swarms[i].kind == pack::SwarmKind::drifter && game.swarms.started.test(i)) return true;
     return false;
 }
 
@@ -156,7 +156,7 @@ pack::Placement read_placement(const Game& game, const pack::Pack& pack, size_t 
     pack::Placement values = current_area(game, pack).placements[index];
     const bool hard = is_hard_run(game, pack);
     if (values.hard_x && hard) values.x = *values.hard_x;
-    values.x += game.placement_shift[index];
+    values.x += game.area_state.placement_shift[index];
     values.narrow = values.narrow || (hard && values.hard_narrow);
     if (game.expert && pack.expert && pack.expert->armored_walkers && values.kind == PlacementKind::walker) {
         values.kind = PlacementKind::shell_walker;
@@ -177,8 +177,8 @@ void spawn_placement(Game& game, const pack::Pack& pack, const pack::Placement& 
         Object* object = make_placement_object(game, pack, values, values.x);
         if (object == nullptr) return;
         if (EnemyPart* enemy = enemy_part(*object)) enemy->placement = static_cast<uint16_t>(index);
-        game.placement_fates[index] = PlacementFate::live;
-        game.placement_rearm.reset(index);
+        game.area_state.placement_fates[index] = PlacementFate::live;
+        game.area_state.placement_rearm.reset(index);
         return;
     }
 
@@ -186,7 +186,7 @@ void spawn_placement(Game& game, const pack::Pack& pack, const pack::Placement& 
     const int64_t right = last_column(compute_view_window(game, pack));
     for (int64_t i = 0; i < values.count; ++i)
         make_placement_object(game, pack, values, right + i * pack.params.enemies.group_gap);
-    game.placement_fates[index] = PlacementFate::done;
+    game.area_state.placement_fates[index] = PlacementFate::done;
 }
 
 void spawn_placements(Game& game, const pack::Pack& pack) {
@@ -197,15 +197,15 @@ void spawn_placements(Game& game, const pack::Pack& pack) {
 
     const size_t count = placement_count(game, pack);
     for (size_t i = 0; i < count; ++i) {
-        const PlacementFate fate = game.placement_fates[i];
+        const PlacementFate fate = game.area_state.placement_fates[i];
         if (fate != PlacementFate::waiting && fate != PlacementFate::gone) continue;
         const pack::Placement values = read_placement(game, pack, i);
         const bool beyond_right = floor_to_multiple(values.x, 16) > right;
         if (fate == PlacementFate::waiting) {
             if (!beyond_right) spawn_placement(game, pack, values, i);
         } else if (beyond_right || values.x < left) {
-            game.placement_rearm.set(i);
-        } else if (game.placement_rearm.test(i)) {
+            game.area_state.placement_rearm.set(i);
+        } else if (game.area_state.placement_rearm.test(i)) {
             spawn_placement(game, pack, values, i);
         }
     }
@@ -216,7 +216,7 @@ void set_placement_fates_at_load(Game& game, const pack::Pack& pack) {
     const size_t count = placement_count(game, pack);
     for (size_t i = 0; i < count; ++i) {
         const pack::Placement values = read_placement(game, pack, i);
-        PlacementFate& fate = game.placement_fates[i];
+        PlacementFate& fate = game.area_state.placement_fates[i];
         fate = PlacementFate::done;
         switch (values.kind) {
         case PlacementKind::pipe_lurker:
@@ -238,14 +238,14 @@ void shift_placements_for_stretch(Game& game, const pack::Pack& pack, int64_t fr
     const size_t count = placement_count(game, pack);
     for (size_t i = 0; i < count; ++i) {
         const pack::Placement values = read_placement(game, pack, i);
-        if (game.placement_fates[i] == PlacementFate::live && values.kind != PlacementKind::cannon &&
+        if (game.area_state.placement_fates[i] == PlacementFate::live && values.kind != PlacementKind::cannon &&
             values.kind != PlacementKind::end_figure)
-            game.placement_fates[i] = PlacementFate::gone;
+            game.area_state.placement_fates[i] = PlacementFate::gone;
         if (values.x < from) continue;
-        game.placement_shift[i] += length;
+        game.area_state.placement_shift[i] += length;
         if (values.x < to && placement_in_run(game, pack, values)) {
-            game.placement_fates[i] = PlacementFate::waiting;
-            game.placement_rearm.reset(i);
+            game.area_state.placement_fates[i] = PlacementFate::waiting;
+            game.area_state.placement_rearm.reset(i);
         }
     }
 }

@@ -48,13 +48,7 @@ bool start_pressed(const Game& game, uint16_t buttons) {
 void step_game(Game& game, const pack::Pack& pack, uint16_t buttons) {
     if (game.halted) return;
 
-    // Per-step resets.
-    game.events.reset();
-    sound::clear_queue(game.sound_queue);
-    game.in_transition = false;
-    game.area_loaded = false;
-    game.screen = GameScreen::none;
-    game.camera.scrolled = 0;
+    clear_step_state(game);
     const bool has_sound = pack.sound.has_value();
 
     // A running transition instead of everything else; its steps silence the sound, but for

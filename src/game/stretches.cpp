@@ -66,10 +66,11 @@ void widen_map(Game& game, const pack::Area& area, int64_t first, int64_t n) {
 // bouncing blocks (else a block right of the copy would start a fresh coin period while a
 // stale entry held a slot, and a brick or a bounce would act on another cell).
 void move_cell_tables(Game& game, int64_t first, int64_t n) {
-    for (size_t i = 0; i < game.coin_timer_count; ++i)
-        if (game.coin_timers[i].column >= first) game.coin_timers[i].column += n;
-    for (size_t i = 0; i < game.bump_count; ++i)
-        if (game.bumps[i].column >= first) game.bumps[i].column += n;
+    AreaState& state = game.area_state;
+    for (size_t i = 0; i < state.coin_timer_count; ++i)
+        if (state.coin_timers[i].column >= first) state.coin_timers[i].column += n;
+    for (size_t i = 0; i < state.bump_count; ++i)
+        if (state.bumps[i].column >= first) state.bumps[i].column += n;
     for (size_t slot = 0; slot < game.object_count; ++slot)
         if (Bounce* bounce = payload_as<Bounce>(game.objects[slot]); bounce != nullptr && bounce->column >= first)
             bounce->column += n;
@@ -91,8 +92,8 @@ void move_objects(Game& game, int64_t to, int64_t length) {
 }
 
 int64_t area_x(const Game& game, int64_t x) {
-    for (size_t i = std::min<size_t>(game.stretch_count, max_stretches); i-- > 0;) {
-        const Stretch& s = game.stretches[i];
+    for (size_t i = std::min<size_t>(game.area_state.stretch_count, max_stretches); i-- > 0;) {
+        const Stretch& s = game.area_state.stretches[i];
         if (x >= s.end + s.length) x -= s.length;
         else if (x >= s.end) x = x - s.end + s.start;
     }
@@ -100,10 +101,11 @@ int64_t area_x(const Game& game, int64_t x) {
 }
 
 void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
-    VORLANTH_ASSERT(index < game.checkpoint_count);
+    AreaState& state = game.area_state;
+    VORLANTH_ASSERT(index < state.checkpoint_count);
     const pack::Area& area = current_area(game, pack);
-    const int64_t from = game.checkpoints[index].from;
-    const int64_t to = game.checkpoints[index].to;
+    const int64_t from = state.checkpoints[index].from;
+    const int64_t to = state.checkpoints[index].to;
     const int64_t length = to - from;
     const int64_t n = length / 16;
     // The columns are a 16-bit count, so a map of one row holds 65,535 of them at most.
@@ -112,18 +114,18 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
         warn(game.warnings, Warning::stretch_too_long);
         return;
     }
-    if (game.stretch_count >= max_stretches) {
+    if (state.stretch_count >= max_stretches) {
         warn(game.warnings, Warning::stretches_full);
         return;
     }
-    game.stretches[game.stretch_count++] = Stretch{to, length, from};
+    state.stretches[state.stretch_count++] = Stretch{to, length, from};
     widen_map(game, area, to / 16, n);
     move_cell_tables(game, to / 16, n);
-    game.group_count = 0;
-    game.group_missed = false;
+    state.group_count = 0;
+    state.group_missed = false;
 
-    for (size_t i = 0; i < game.checkpoint_count; ++i) {
-        CheckpointState& c = game.checkpoints[i];
+    for (size_t i = 0; i < state.checkpoint_count; ++i) {
+        CheckpointState& c = state.checkpoints[i];
         if (c.trigger_x < from) continue;
         if (c.trigger_x < to) c.passed = false;
         c.trigger_x += length;
@@ -135,11 +137,12 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
 }
 
 void check_stretches(Game& game, const pack::Pack& pack) {
-    if (game.checkpoint_count == 0) return;
+    AreaState& state = game.area_state;
+    if (state.checkpoint_count == 0) return;
     const bool grouped = current_area(game, pack).grouped_checks;
     const uint32_t group = pack.params.flow.repeat_group;
-    for (size_t i = 0; i < game.checkpoint_count; ++i) {
-        CheckpointState& c = game.checkpoints[i];
+    for (size_t i = 0; i < state.checkpoint_count; ++i) {
+        CheckpointState& c = state.checkpoints[i];
         if (c.passed || game.camera.x < c.trigger_x) continue;
         c.passed = true;
         c.hit = checkpoint_hit(game, c);
@@ -147,12 +150,12 @@ void check_stretches(Game& game, const pack::Pack& pack) {
             if (!c.hit) put_in_stretch(game, pack, i);
             continue;
         }
-        ++game.group_count;
-        if (!game.group_missed) game.group_missed = !c.hit;
-        if (game.group_count >= group) {
-            const bool missed = game.group_missed;
-            game.group_count = 0;
-            game.group_missed = false;
+        ++state.group_count;
+        if (!state.group_missed) state.group_missed = !c.hit;
+        if (state.group_count >= group) {
+            const bool missed = state.group_missed;
+            state.group_count = 0;
+            state.group_missed = false;
             if (missed) put_in_stretch(game, pack, i);
         }
     }

@@ -175,20 +175,20 @@ void send_swarms(Game& game, const pack::Pack& pack) {
     const bool hard = is_hard_run(game, pack);
     for (size_t i = 0; i < swarms.size() && i < max_swarms; ++i) {
         const pack::Swarm& swarm = swarms[i];
-        SwarmState& state = game.swarm_state[i];
-        if (!game.swarm_started[i] && swarm.from <= at.edge && (!swarm.hard_only || hard)) {
-            game.swarm_started.set(i);
-            game.swarm_active.set(i);
+        SwarmState& state = game.swarms.state[i];
+        if (!game.swarms.started[i] && swarm.from <= at.edge && (!swarm.hard_only || hard)) {
+            game.swarms.started.set(i);
+            game.swarms.active.set(i);
             state = SwarmState{};
         }
-        if (swarm.to && *swarm.to <= at.edge) game.swarm_active.reset(i);
-        if (!game.swarm_active[i]) continue;
+        if (swarm.to && *swarm.to <= at.edge) game.swarms.active.reset(i);
+        if (!game.swarms.active[i]) continue;
         switch (swarm.kind) {
         case pack::SwarmKind::fish: send_fish(game, pack, state, at.x); break;
         case pack::SwarmKind::leaping_fish: send_leaping_fish(game, pack, state); break;
         case pack::SwarmKind::flying_bullets: send_bullet(game, pack, state, at.x); break;
         case pack::SwarmKind::boss_flames:
-            if (!send_flame(game, pack, state, at.x)) game.swarm_active.reset(i);
+            if (!send_flame(game, pack, state, at.x)) game.swarms.active.reset(i);
             break;
         case pack::SwarmKind::drifter: send_drifter(game, pack, state, at.x); break;
         }
@@ -196,7 +196,7 @@ void send_swarms(Game& game, const pack::Pack& pack) {
 }
 
 void stop_swarms_for_castle(Game& game) {
-    game.swarm_active.reset();
+    game.swarms.active.reset();
     size_t kept = 0;
     for (size_t i = 0; i < game.object_count; ++i) {
         const Object& o = game.objects[i];
@@ -207,8 +207,8 @@ void stop_swarms_for_castle(Game& game) {
             continue;
         }
         if (const EnemyPart* enemy = enemy_part(o); enemy != nullptr && enemy->placement && *enemy->placement < max_placements) {
-            game.placement_fates[*enemy->placement] = PlacementFate::done;
-            game.placement_rearm.reset(*enemy->placement);
+            game.area_state.placement_fates[*enemy->placement] = PlacementFate::done;
+            game.area_state.placement_rearm.reset(*enemy->placement);
         }
     }
     game.object_count = static_cast<uint16_t>(kept);

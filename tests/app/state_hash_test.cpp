@@ -159,8 +159,8 @@ TEST(StateHash, WhatChangesTheHashAndWhatDoesNot) {
          [](Hashed& h) { h.s->game->objects[h.s->game->object_count].age = 9; }, false},
         {"a sound word beyond the queue's count", [](Hashed& h) { h.s->game->sound_queue.words[200] = 7; }, false},
         {"a placement fate beyond the area's placements",
-         [](Hashed& h) { h.s->game->placement_fates[1] = game::PlacementFate::gone; }, false},
-        {"a bump beyond the live count", [](Hashed& h) { h.s->game->bumps[0].countdown = 4; }, false},
+         [](Hashed& h) { h.s->game->area_state.placement_fates[1] = game::PlacementFate::gone; }, false},
+        {"a bump beyond the live count", [](Hashed& h) { h.s->game->area_state.bumps[0].countdown = 4; }, false},
     };
     Hashed base;
     const uint64_t before = base.hash();

@@ -81,13 +81,13 @@ Hit start_hit(pack::Pack pack, uint8_t players = 1, Power power = Power::small) 
 TEST(BlockState, CoinTimersCountDownToZeroAndStay) {
     auto h = start_hit(blocks_pack("....m..........."));
     Game& g = h.g();
-    g.coin_timers[0] = {4, 3, 2};
-    g.coin_timers[1] = {6, 3, 0};
-    g.coin_timer_count = 2;
+    g.area_state.coin_timers[0] = {4, 3, 2};
+    g.area_state.coin_timers[1] = {6, 3, 0};
+    g.area_state.coin_timer_count = 2;
     for (int i = 0; i < 3; ++i) count_coin_timers(g, h.pack());
-    EXPECT_EQ(g.coin_timer_count, 2);
-    EXPECT_EQ(g.coin_timers[0], (CoinTimer{4, 3, 0}));
-    EXPECT_EQ(g.coin_timers[1], (CoinTimer{6, 3, 0}));
+    EXPECT_EQ(g.area_state.coin_timer_count, 2);
+    EXPECT_EQ(g.area_state.coin_timers[0], (CoinTimer{4, 3, 0}));
+    EXPECT_EQ(g.area_state.coin_timers[1], (CoinTimer{6, 3, 0}));
 }
 
 TEST(BlockState, TheBonusBlockRuleKeepsTheFirstConditionalCellInView) {
@@ -137,8 +137,8 @@ TEST(BlockState, ABrokenBrickPaysAndThrowsFourFragments) {
     Game& g = h.g();
     const auto& blocks = h.pack().params.blocks;
     const auto& f = blocks.fragments;
-    g.bumps[0] = {block_column, block_row, 2};
-    g.bump_count = 1;
+    g.area_state.bumps[0] = {block_column, block_row, 2};
+    g.area_state.bump_count = 1;
     const uint32_t score = g.score;
 
     count_bumps(g, h.pack());
@@ -170,7 +170,7 @@ TEST(BlockState, ABrokenBrickPaysAndThrowsFourFragments) {
     g.events.reset();
     count_bumps(g, h.pack());
     EXPECT_EQ(cell(g, block_column, block_row), 0);
-    EXPECT_EQ(g.bump_count, 0);
+    EXPECT_EQ(g.area_state.bump_count, 0);
     EXPECT_TRUE(g.events.none());
     EXPECT_EQ(g.score, score + blocks.brick_points);
 }
@@ -179,8 +179,8 @@ TEST(BlockState, AFullObjectTableDropsFragmentsButTheBrickStillBreaks) {
     auto h = start_hit(blocks_pack("....B..........."));
     Game& g = h.g();
     while (g.object_count < max_objects - 2) spawn_object(g, make_object(0, 0, Firework{}));
-    g.bumps[0] = {block_column, block_row, 2};
-    g.bump_count = 1;
+    g.area_state.bumps[0] = {block_column, block_row, 2};
+    g.area_state.bump_count = 1;
     count_bumps(g, h.pack());
     EXPECT_EQ(testing::take_warnings(g), std::vector<Warning>(2, Warning::objects_full));
     EXPECT_EQ(g.object_count, max_objects);
@@ -197,7 +197,7 @@ TEST(BlockHit, ASmallPlayerBouncesAPlainBrickABigOneBreaksIt) {
         h.hit(0);
         Game& g = h.g();
         EXPECT_EQ(cell(g, block_column, block_row), tile_of('B'));
-        EXPECT_EQ(g.bump_count, 0);
+        EXPECT_EQ(g.area_state.bump_count, 0);
         EXPECT_EQ(g.events, event_mask({Event::bump}));
         ASSERT_EQ(kinds(g), std::vector{ObjectKind::bounce});
         const Object& bounce = g.objects[0];
@@ -214,17 +214,17 @@ TEST(BlockHit, ASmallPlayerBouncesAPlainBrickABigOneBreaksIt) {
         Game& g = h.g();
         EXPECT_TRUE(g.events.none());  // the break makes its sound from the bump entry
         EXPECT_EQ(g.object_count, 0);
-        ASSERT_EQ(g.bump_count, 1);
-        EXPECT_EQ(g.bumps[0], (Bump{block_column, block_row, 2}));
+        ASSERT_EQ(g.area_state.bump_count, 1);
+        EXPECT_EQ(g.area_state.bumps[0], (Bump{block_column, block_row, 2}));
         EXPECT_EQ(h.player().vy, fx(params.player.brick_break_speed));
         EXPECT_EQ(h.player().since_bump, 0u);
     }
     {
         // With the bump table full, a big player only bounces the brick.
         auto h = start_hit(blocks_pack("....B..........."), 1, Power::fire);
-        h.g().bump_count = max_bumps;
+        h.g().area_state.bump_count = max_bumps;
         h.hit(0);
-        EXPECT_EQ(h.g().bump_count, max_bumps);
+        EXPECT_EQ(h.g().area_state.bump_count, max_bumps);
         EXPECT_EQ(kinds(h.g()), std::vector{ObjectKind::bounce});
         EXPECT_EQ(h.g().events, event_mask({Event::bump}));
         EXPECT_EQ(cell(h.g(), block_column, block_row), tile_of('B'));
@@ -243,7 +243,7 @@ TEST(BlockHit, ABrickBreaksOneStepAfterTheHitAndEmptiesTheStepAfter) {
     testing::step(*h.s, 0);
     EXPECT_FALSE(has_event(g.events, Event::brick_break));
     EXPECT_EQ(cell(g, block_column, block_row), 0);
-    EXPECT_EQ(g.bump_count, 0);
+    EXPECT_EQ(g.area_state.bump_count, 0);
 }
 
 TEST(BlockHit, WhatEachBlockGives) {
@@ -276,7 +276,7 @@ TEST(BlockHit, WhatEachBlockGives) {
         EXPECT_EQ(g.events, k.events);
         EXPECT_EQ(g.coins, static_cast<uint32_t>(k.coins));
         EXPECT_EQ(g.area_coins, static_cast<uint32_t>(k.coins));
-        EXPECT_EQ(g.bump_count, 0);
+        EXPECT_EQ(g.area_state.bump_count, 0);
         const Object& first = g.objects[0];
         if (k.item) {
             EXPECT_EQ(payload_as<Item>(first)->item_type, *k.item);
@@ -328,38 +328,38 @@ TEST(BlockHit, AMultiCoinBrickGivesCoinsForItsFramesThenTurnsUsed) {
 
     h.hit(0);
     EXPECT_EQ(cell(g, block_column, block_row), brick);
-    ASSERT_EQ(g.coin_timer_count, 1);
-    EXPECT_EQ(g.coin_timers[0], (CoinTimer{block_column, block_row, frames}));
+    ASSERT_EQ(g.area_state.coin_timer_count, 1);
+    EXPECT_EQ(g.area_state.coin_timers[0], (CoinTimer{block_column, block_row, frames}));
     EXPECT_EQ(g.coins, 1u);
 
     // Steps of the game count the timer down; every hit meanwhile gives a coin.
     for (uint32_t i = 0; i + 1 < frames; ++i) testing::step(*h.s, 0);
-    EXPECT_EQ(g.coin_timers[0].frames, 1u);
+    EXPECT_EQ(g.area_state.coin_timers[0].frames, 1u);
     h.hit(0);
     EXPECT_EQ(cell(g, block_column, block_row), brick);
     EXPECT_EQ(g.coins, 2u);
-    EXPECT_EQ(g.coin_timer_count, 1);
+    EXPECT_EQ(g.area_state.coin_timer_count, 1);
 
     testing::step(*h.s, 0, 5);
-    EXPECT_EQ(g.coin_timers[0].frames, 0u);
+    EXPECT_EQ(g.area_state.coin_timers[0].frames, 0u);
     g.events.reset();
     h.hit(0);
     EXPECT_EQ(cell(g, block_column, block_row), tile_of('U'));
     EXPECT_EQ(g.coins, 3u);
-    EXPECT_EQ(g.coin_timer_count, 0);
+    EXPECT_EQ(g.area_state.coin_timer_count, 0);
     EXPECT_EQ(g.events, event_mask({Event::coin, Event::bump}));
 }
 
 TEST(BlockHit, AMultiCoinBrickWithTheTimerTableFullStaysABrick) {
     auto h = start_hit(blocks_pack("....m..........."));
     Game& g = h.g();
-    for (size_t i = 0; i < max_coin_timers; ++i) g.coin_timers[i] = {100, static_cast<int64_t>(i), 0};
-    g.coin_timer_count = max_coin_timers;
+    for (size_t i = 0; i < max_coin_timers; ++i) g.area_state.coin_timers[i] = {100, static_cast<int64_t>(i), 0};
+    g.area_state.coin_timer_count = max_coin_timers;
     h.hit(0);
     h.hit(0);
     EXPECT_EQ(cell(g, block_column, block_row), tile_of('m'));
     EXPECT_EQ(g.coins, 2u);
-    EXPECT_EQ(g.coin_timer_count, max_coin_timers);
+    EXPECT_EQ(g.area_state.coin_timer_count, max_coin_timers);
 }
 
 TEST(BlockHit, TheCoinThatMakesCoinsForLifeGivesALife) {
@@ -523,7 +523,7 @@ TEST(BlockHit, TwoBigPlayersBreakingNeighbouringBricksInOneStep) {
     const uint32_t score = g.score;
     h.hit(0, block_column);
     h.hit(1, block_column + 1);
-    EXPECT_EQ(g.bump_count, 2);
+    EXPECT_EQ(g.area_state.bump_count, 2);
     stand_aside(h.player(0));
     stand_aside(h.player(1));
 
@@ -536,7 +536,7 @@ TEST(BlockHit, TwoBigPlayersBreakingNeighbouringBricksInOneStep) {
     testing::step(*h.s, 0);
     EXPECT_EQ(cell(g, block_column, block_row), 0);
     EXPECT_EQ(cell(g, block_column + 1, block_row), 0);
-    EXPECT_EQ(g.bump_count, 0);
+    EXPECT_EQ(g.area_state.bump_count, 0);
 }
 
 TEST(BlockHit, TwoPlayersBumpingNeighbouringBlocksInOneStep) {

@@ -601,8 +601,8 @@ std::unique_ptr<testing::Session> drifter_session(uint32_t countdown) {
     pack::Pack pack = testing::enemy_pack();
     pack.areas[0].swarms.push_back(pack::Swarm{pack::SwarmKind::drifter, 5000, std::nullopt, false});
     auto s = enemy_session(std::move(pack));
-    s->game->swarm_active.set(0);
-    s->game->swarm_state[0].countdown = countdown;
+    s->game->swarms.active.set(0);
+    s->game->swarms.state[0].countdown = countdown;
     return s;
 }
 
@@ -613,16 +613,16 @@ TEST(Drifter, WithoutAnActiveSwarmItLeavesForGood) {
     Game& g = *s->game;
     Drifter d;
     d.enemy.placement = 0;
-    g.placement_fates[0] = PlacementFate::live;
+    g.area_state.placement_fates[0] = PlacementFate::live;
     Object& o = put(g, 150, 40, d);
     update(g, s->pack, o);
     EXPECT_TRUE(payload_as<Drifter>(o)->leaving);
     EXPECT_EQ(o.dx, -fx(s->pack.params.drifters.drift_leave));
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::done);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::done);
     // When it is swept, its placement stays done.
     o.gone = true;
     remove_gone_objects(g);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::done);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::done);
 }
 
 TEST(Drifter, ChasesThePlayerAndTurnsPastHim) {
@@ -678,29 +678,29 @@ TEST(Drifter, DropsAnEggOnItsSwarmsCountdownUpToThePricklerCap) {
     EXPECT_EQ(egg->y, from_pixels(40 - drifters.egg_dy));
     EXPECT_EQ(egg->dx, 0);
     EXPECT_EQ(egg->dy, fx(drifters.egg.speed));
-    EXPECT_EQ(g.swarm_state[0].countdown, drifters.egg_frames);
+    EXPECT_EQ(g.swarms.state[0].countdown, drifters.egg_frames);
     EXPECT_TRUE(payload_as<Drifter>(o)->aiming);  // it aimed in this step
     update(g, s->pack, o);
     EXPECT_FALSE(payload_as<Drifter>(o)->aiming);
 
     // With the cap of pricklers out it holds its egg, and tries again every step.
-    g.swarm_state[0].countdown = 0;
+    g.swarms.state[0].countdown = 0;
     for (uint32_t i = 1; i < drifters.prickler_cap; ++i) put(g, 20 * i, 100, Prickler{});
     const size_t objects = g.object_count;
     update(g, s->pack, o);
     EXPECT_EQ(g.object_count, objects);
-    EXPECT_EQ(g.swarm_state[0].countdown, 0u);
+    EXPECT_EQ(g.swarms.state[0].countdown, 0u);
     EXPECT_TRUE(payload_as<Drifter>(o)->aiming);
     first_of(g, ObjectKind::prickler)->gone = true;
     update(g, s->pack, o);
     EXPECT_EQ(g.object_count, objects + 1);
 
     // A player high above: no egg, and the countdown starts again.
-    g.swarm_state[0].countdown = 0;
+    g.swarms.state[0].countdown = 0;
     g.players[0].y = from_pixels(drifters.egg_high - 1);
     update(g, s->pack, o);
     EXPECT_EQ(g.object_count, objects + 1);
-    EXPECT_EQ(g.swarm_state[0].countdown, drifters.egg_frames);
+    EXPECT_EQ(g.swarms.state[0].countdown, drifters.egg_frames);
 }
 
 TEST(Drifter, ItsEggsHatchIntoPricklersInTheStep) {

@@ -309,7 +309,7 @@ CastleRun land_on_axe(pack::Pack pack) {
     Game& g = run.game();
     spawn_object(g, make_object(7 * 16, 11 * 16 - 32, Boss{}));
     spawn_object(g, make_object(300, 176, Walker{}));
-    g.swarm_active.set(0);
+    g.swarms.active.set(0);
     Player& p = run.player();
     p.x = from_pixels(11 * 16);
     p.y = from_pixels(11 * 16 - 32);
@@ -335,7 +335,7 @@ TEST(Castle, TheAxeClearsTheCastleInItsFirstStepAndDropsTheBridgeFromTheRight) {
     EXPECT_EQ(find_object<Walker>(g), nullptr);
     EXPECT_NE(find_object<Boss>(g), nullptr);
     EXPECT_NE(find_object<Bridge>(g), nullptr);
-    EXPECT_FALSE(g.swarm_active.any());
+    EXPECT_FALSE(g.swarms.active.any());
 
     // Every `collapse` steps a call: the first starts the collapse, the second takes the
     // chain, then one piece at a time from the right; the boss drops with the last.

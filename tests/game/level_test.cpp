@@ -105,17 +105,17 @@ TEST(LoadArea, ResetsWhatBelongsToTheAreaLeftBehind) {
     g.next_serial = 5;
     g.frames_in_area = 99;
     g.area_coins = 7;
-    g.bump_count = 1;
-    g.coin_timer_count = 1;
+    g.area_state.bump_count = 1;
+    g.area_state.coin_timer_count = 1;
     g.seen.set(3);
     g.clock_tick = 4;
     next_random(g.random);
-    next_random(g.bubble_random);
+    next_random(g.area_state.bubble_random);
     g.cell_marks[0] = 3;
-    g.placement_fates[0] = PlacementFate::done;
-    g.placement_shift[0] = 16;
-    g.stretch_count = 2;
-    g.group_count = 1;
+    g.area_state.placement_fates[0] = PlacementFate::done;
+    g.area_state.placement_shift[0] = 16;
+    g.area_state.stretch_count = 2;
+    g.area_state.group_count = 1;
 
     load_area(g, s->pack, 0, 0, EntryKind::walk_in, CameraHold::free);
 
@@ -134,17 +134,17 @@ TEST(LoadArea, ResetsWhatBelongsToTheAreaLeftBehind) {
     EXPECT_EQ(g.next_serial, 5u);
     EXPECT_EQ(g.frames_in_area, 0u);
     EXPECT_EQ(g.area_coins, 0u);
-    EXPECT_EQ(g.bump_count, 0);
-    EXPECT_EQ(g.coin_timer_count, 0);
+    EXPECT_EQ(g.area_state.bump_count, 0);
+    EXPECT_EQ(g.area_state.coin_timer_count, 0);
     EXPECT_FALSE(g.seen.any());
     EXPECT_FALSE(g.clock_tick.has_value());
     EXPECT_EQ(g.random.state, random_seed);
-    EXPECT_EQ(g.bubble_random.state, random_seed);
+    EXPECT_EQ(g.area_state.bubble_random.state, random_seed);
     EXPECT_EQ(g.cell_marks[0], 0);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::waiting);
-    EXPECT_EQ(g.placement_shift[0], 0);
-    EXPECT_EQ(g.stretch_count, 0);
-    EXPECT_EQ(g.group_count, 0u);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::waiting);
+    EXPECT_EQ(g.area_state.placement_shift[0], 0);
+    EXPECT_EQ(g.area_state.stretch_count, 0);
+    EXPECT_EQ(g.area_state.group_count, 0u);
     EXPECT_TRUE(g.area_loaded);
     EXPECT_EQ(g.rows, 14);
     EXPECT_EQ(g.columns, 40);
@@ -159,22 +159,22 @@ TEST(LoadArea, CheckpointsAndSwarmsAgainstTheStartCamera) {
     auto s = start_session(std::move(p));
     load_area(*s->game, s->pack, 0, 100, EntryKind::walk_in, CameraHold::free);
     const Game& g = *s->game;
-    ASSERT_EQ(g.checkpoint_count, 3);
-    EXPECT_TRUE(g.checkpoints[0].passed);
-    EXPECT_TRUE(g.checkpoints[1].passed);
+    ASSERT_EQ(g.area_state.checkpoint_count, 3);
+    EXPECT_TRUE(g.area_state.checkpoints[0].passed);
+    EXPECT_TRUE(g.area_state.checkpoints[1].passed);
     // Its trigger is left of the camera but its stretch ends right of it: judged later.
-    EXPECT_FALSE(g.checkpoints[2].passed);
-    EXPECT_EQ(g.checkpoints[2].trigger_x, 50);
-    EXPECT_TRUE(g.swarm_started.test(0));
-    EXPECT_FALSE(g.swarm_started.test(1));
+    EXPECT_FALSE(g.area_state.checkpoints[2].passed);
+    EXPECT_EQ(g.area_state.checkpoints[2].trigger_x, 50);
+    EXPECT_TRUE(g.swarms.started.test(0));
+    EXPECT_FALSE(g.swarms.started.test(1));
 }
 
 TEST(LoadArea, AtMostThirtyTwoCheckpoints) {
     pack::Pack p = wide_pack();
     for (int i = 0; i < 40; ++i) p.areas[0].checkpoints.push_back({i, 0, i, i});
     auto s = start_session(std::move(p));
-    EXPECT_EQ(s->game->checkpoint_count, 32);
-    EXPECT_EQ(s->game->checkpoints[31].trigger_x, 31);
+    EXPECT_EQ(s->game->area_state.checkpoint_count, 32);
+    EXPECT_EQ(s->game->area_state.checkpoints[31].trigger_x, 31);
 }
 
 TEST(LoadArea, OneBridgeForTheFirstRun) {

@@ -477,8 +477,8 @@ TEST(Midpoint, CountsInTheLastAreaInItsOwnCoordinates) {
         Game& g = *s->game;
         g.area = c.last_area ? last : first;
         g.camera.x = c.camera_x;
-        std::copy(c.stretches.begin(), c.stretches.end(), g.stretches.begin());
-        g.stretch_count = static_cast<uint16_t>(c.stretches.size());
+        std::copy(c.stretches.begin(), c.stretches.end(), g.area_state.stretches.begin());
+        g.area_state.stretch_count = static_cast<uint16_t>(c.stretches.size());
         check_midpoint(g, s->pack);
         EXPECT_EQ(g.midpoint_reached, c.reached);
     }

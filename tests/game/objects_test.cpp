@@ -72,8 +72,8 @@ TEST(ObjectTable, SweepKeepsTheSurvivorsInOrderAndSettlesPlacements) {
     spawn_object(*game, swarm_fish);
     spawn_object(*game, make_object(0, 0, Cannon{}));        // serial 6
     for (uint16_t p = 1; p <= 4; ++p) {
-        game->placement_fates[p] = PlacementFate::live;
-        game->placement_rearm.set(p);
+        game->area_state.placement_fates[p] = PlacementFate::live;
+        game->area_state.placement_rearm.set(p);
     }
 
     remove_gone_objects(*game);
@@ -82,14 +82,14 @@ TEST(ObjectTable, SweepKeepsTheSurvivorsInOrderAndSettlesPlacements) {
     EXPECT_EQ(game->objects[0].serial, 1u);
     EXPECT_EQ(game->objects[1].serial, 4u);
     EXPECT_EQ(game->objects[2].serial, 6u);
-    EXPECT_EQ(game->placement_fates[1], PlacementFate::done);  // a flat walker does not come back
-    EXPECT_EQ(game->placement_fates[2], PlacementFate::gone);  // unbeaten: may come again
-    EXPECT_EQ(game->placement_fates[3], PlacementFate::done);  // beaten
-    EXPECT_EQ(game->placement_fates[4], PlacementFate::live);  // still there
-    EXPECT_FALSE(game->placement_rearm.test(1));
-    EXPECT_FALSE(game->placement_rearm.test(2));
-    EXPECT_FALSE(game->placement_rearm.test(3));
-    EXPECT_TRUE(game->placement_rearm.test(4));
+    EXPECT_EQ(game->area_state.placement_fates[1], PlacementFate::done);  // a flat walker does not come back
+    EXPECT_EQ(game->area_state.placement_fates[2], PlacementFate::gone);  // unbeaten: may come again
+    EXPECT_EQ(game->area_state.placement_fates[3], PlacementFate::done);  // beaten
+    EXPECT_EQ(game->area_state.placement_fates[4], PlacementFate::live);  // still there
+    EXPECT_FALSE(game->area_state.placement_rearm.test(1));
+    EXPECT_FALSE(game->area_state.placement_rearm.test(2));
+    EXPECT_FALSE(game->area_state.placement_rearm.test(3));
+    EXPECT_TRUE(game->area_state.placement_rearm.test(4));
 }
 
 TEST(ObjectTable, TheBounceCountFollowsTheTableInAndOut) {

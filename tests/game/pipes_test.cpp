@@ -177,8 +177,8 @@ TEST(Pipes, FindLinkTakesTheLastLinkAtOrLeftOfThePlaceMappedBackThroughStretches
     EXPECT_EQ(find_link(g, s->pack, 1000), 3);
 
     // A stretch that put the columns 64..191 in again at 400 (128 pixels long).
-    g.stretches[0] = Stretch{400, 128, 64};
-    g.stretch_count = 1;
+    g.area_state.stretches[0] = Stretch{400, 128, 64};
+    g.area_state.stretch_count = 1;
     struct Case {
         int64_t x;
         std::optional<uint16_t> link;

@@ -56,7 +56,7 @@ TEST(ReadPlacement, HardValuesOnlyWithTheExpertRunOrAHardLevel) {
     for (RunKind run : {RunKind::normal, RunKind::expert, RunKind::hard_level}) {
         auto s = run_with({lift, walker}, run, true);
         const bool hard = run != RunKind::normal;
-        s->game->placement_shift[0] = 32;
+        s->game->area_state.placement_shift[0] = 32;
         const pack::Placement l = read_placement(*s->game, s->pack, 0);
         EXPECT_EQ(l.x, (hard ? 340 : 300) + 32);
         EXPECT_EQ(l.narrow, hard);
@@ -194,7 +194,8 @@ TEST(PlacementFates, AtTheAreaLoad) {
         auto s = run_with(list, c.run);
         const Game& g = *s->game;
         ASSERT_EQ(g.camera.x, 0);
-        const std::vector<PlacementFate> fates(g.placement_fates.begin(), g.placement_fates.begin() + list.size());
+        const auto& all_fates = g.area_state.placement_fates;
+        const std::vector<PlacementFate> fates(all_fates.begin(), all_fates.begin() + list.size());
         EXPECT_EQ(fates, c.fates) << static_cast<int>(c.run);
         EXPECT_EQ(count_of(g, ObjectKind::flag), 1u);
         EXPECT_EQ(count_of(g, ObjectKind::castle_flag), 1u);
@@ -208,7 +209,7 @@ TEST(PlacementFates, APipeLurkerLeftOfTheViewStaysAway) {
     g.camera.x = 133;  // the view's left edge is x + 32 of the first lurker
     set_placement_fates_at_load(g, s->pack);
     using F = PlacementFate;
-    const std::vector<F> fates(g.placement_fates.begin(), g.placement_fates.begin() + 4);
+    const std::vector<F> fates(g.area_state.placement_fates.begin(), g.area_state.placement_fates.begin() + 4);
     EXPECT_EQ(fates, (std::vector<F>{F::done, F::waiting, F::waiting, F::done}));
 }
 
@@ -234,7 +235,7 @@ TEST(SpawnWindow, APlacementComesToLifeWhenTheWindowReachesIt) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(kind_of(*w), ObjectKind::walker);
     EXPECT_EQ(w->age, 0u);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::live);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::live);
     EXPECT_EQ(g.object_count, 2u);
     spawn_placements(g, s->pack);  // live: nothing more
     EXPECT_EQ(g.object_count, 2u);
@@ -251,19 +252,19 @@ TEST(SpawnWindow, AnEnemyThatLeftComesBackOnlyAfterItsPointLeftTheWindow) {
     // It walks out of the view unbeaten and is swept: its placement is gone.
     g.objects[0].gone = true;
     remove_gone_objects(g);
-    ASSERT_EQ(g.placement_fates[0], PlacementFate::gone);
+    ASSERT_EQ(g.area_state.placement_fates[0], PlacementFate::gone);
     spawn_placements(g, s->pack);
     EXPECT_EQ(g.object_count, 0u);  // the point is still inside the window
 
     g.camera.x = 377;  // left limit 321: the point is left of the window
     spawn_placements(g, s->pack);
     EXPECT_EQ(g.object_count, 0u);
-    EXPECT_TRUE(g.placement_rearm.test(0));
+    EXPECT_TRUE(g.area_state.placement_rearm.test(0));
     g.camera.x = 376;  // left limit 320: inside again
     spawn_placements(g, s->pack);
     ASSERT_NE(placed(g, 0), nullptr);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::live);
-    EXPECT_FALSE(g.placement_rearm.test(0));
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::live);
+    EXPECT_FALSE(g.area_state.placement_rearm.test(0));
 
     // Right of the window re-arms it too.
     g.objects[0].gone = true;
@@ -291,7 +292,7 @@ TEST(SpawnWindow, AFlattenedWalkerNeverComesBack) {
         spawn_placements(g, s->pack);
     }
     EXPECT_EQ(g.object_count, 0u);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::done);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::done);
 }
 
 TEST(SpawnWindow, AGroupComesInARowAtTheViewsEdgeOnce) {
@@ -308,7 +309,7 @@ TEST(SpawnWindow, AGroupComesInARowAtTheViewsEdgeOnce) {
         EXPECT_EQ(g.objects[i].x, from_pixels(275 + static_cast<int64_t>(i) * gap));
         EXPECT_FALSE(enemy_part(g.objects[i])->placement.has_value());
     }
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::done);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::done);
     g.camera.x = 500;
     spawn_placements(g, s->pack);
     g.camera.x = 20;
@@ -324,11 +325,11 @@ TEST(SpawnWindow, AFullTableLeavesThePlacementWaiting) {
     ::testing::internal::CaptureStderr();
     spawn_placements(g, s->pack);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::waiting);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::waiting);
     g.objects[0].gone = true;
     remove_gone_objects(g);
     spawn_placements(g, s->pack);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::live);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::live);
     EXPECT_NE(placed(g, 0), nullptr);
 }
 
@@ -339,10 +340,10 @@ TEST(SpawnWindow, ADrifterWaitsWhileADrifterSwarmHasStarted) {
     auto s = start_session(std::move(pack));
     Game& g = *s->game;
     g.object_count = 0;
-    g.swarm_started.set(0);
+    g.swarms.started.set(0);
     spawn_placements(g, s->pack);
-    EXPECT_EQ(g.placement_fates[0], PlacementFate::waiting);
-    g.swarm_started.reset(0);
+    EXPECT_EQ(g.area_state.placement_fates[0], PlacementFate::waiting);
+    g.swarms.started.reset(0);
     spawn_placements(g, s->pack);
     ASSERT_NE(placed(g, 0), nullptr);
     EXPECT_TRUE(payload_as<Drifter>(*placed(g, 0))->turned);
@@ -371,19 +372,20 @@ TEST(StretchPlacements, ShiftAndReArmThoseInTheCopy) {
     for (RunKind run : {RunKind::normal, RunKind::expert}) {
         auto s = run_with(list, run);
         Game& g = *s->game;
-        g.placement_fates[0] = PlacementFate::live;
-        g.placement_fates[1] = PlacementFate::done;
-        g.placement_fates[2] = PlacementFate::live;
-        g.placement_fates[3] = PlacementFate::done;
-        g.placement_fates[4] = PlacementFate::live;
-        g.placement_rearm.set(1);
+        g.area_state.placement_fates[0] = PlacementFate::live;
+        g.area_state.placement_fates[1] = PlacementFate::done;
+        g.area_state.placement_fates[2] = PlacementFate::live;
+        g.area_state.placement_fates[3] = PlacementFate::done;
+        g.area_state.placement_fates[4] = PlacementFate::live;
+        g.area_state.placement_rearm.set(1);
         shift_placements_for_stretch(g, s->pack, 480, 640);
         using F = PlacementFate;
-        const std::vector<F> fates(g.placement_fates.begin(), g.placement_fates.begin() + 5);
+        const std::vector<F> fates(g.area_state.placement_fates.begin(), g.area_state.placement_fates.begin() + 5);
         EXPECT_EQ(fates, (std::vector<F>{F::gone, F::waiting, F::waiting, run == RunKind::expert ? F::waiting : F::done,
                                          F::gone}));
-        EXPECT_FALSE(g.placement_rearm.test(1));
-        const std::vector<int64_t> shifts(g.placement_shift.begin(), g.placement_shift.begin() + 5);
+        EXPECT_FALSE(g.area_state.placement_rearm.test(1));
+        const auto& all_shifts = g.area_state.placement_shift;
+        const std::vector<int64_t> shifts(all_shifts.begin(), all_shifts.begin() + 5);
         EXPECT_EQ(shifts, (std::vector<int64_t>{0, 160, 160, 160, 160}));
         EXPECT_EQ(read_placement(g, s->pack, 4).x, 860);
     }

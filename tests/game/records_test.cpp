@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,40 +12,53 @@
 namespace vorlanth::game {
 namespace {
 
-// The names of a record's own fields, in the order a walk visits them.
+// The names of a record's own fields, in the order a walk visits them; the fields of the
+// records named in `groups` are listed too, after the group's own name.
 struct TopNames : StateVisitor<TopNames> {
+    std::vector<std::string> groups;
     std::vector<std::string> names;
-    int depth = 0;
+    std::vector<std::string> path;
     template <class T>
     void leaf(std::string_view name, T) { note(name); }
     void note(std::string_view name) {
-        if (depth == 1 && !name.empty()) names.emplace_back(name);
+        if (name.empty()) return;
+        if (path.size() == 1) names.emplace_back(name);
+        if (path.size() == 2 && std::ranges::find(groups, path[1]) != groups.end())
+            names.push_back(path[1] + "." + std::string(name));
     }
-    void begin_record(std::string_view name) { note(name); ++depth; }
-    void end_record() { --depth; }
-    void begin_list(std::string_view name, size_t) { note(name); ++depth; }
-    void end_list() { --depth; }
-    void begin_optional(std::string_view name, bool) { note(name); ++depth; }
-    void end_optional() { --depth; }
-    void begin_union(std::string_view name, size_t) { note(name); ++depth; }
-    void end_union() { --depth; }
+    void open(std::string_view name) {
+        note(name);
+        path.emplace_back(name);
+    }
+    void begin_record(std::string_view name) { open(name); }
+    void end_record() { path.pop_back(); }
+    void begin_list(std::string_view name, size_t) { open(name); }
+    void end_list() { path.pop_back(); }
+    void begin_optional(std::string_view name, bool) { open(name); }
+    void end_optional() { path.pop_back(); }
+    void begin_union(std::string_view name, size_t) { open(name); }
+    void end_union() { path.pop_back(); }
 };
 
 TEST(GameRecord, WalkVisitsTheFiftyFieldsInDeclarationOrder) {
     auto game = std::make_unique<Game>();
     TopNames walk;
+    walk.groups = {"area_state", "swarms"};
     walk.field("", *game);
     const std::vector<std::string> expected{
         "area", "rows", "columns", "cells", "cell_marks", "camera", "view_width", "players",
-        "player_count", "out_counter", "objects", "next_serial", "placement_fates", "placement_rearm",
-        "placement_shift", "bumps", "checkpoints", "group_count", "group_missed", "stretches",
-        "bubble_random", "coin_timers", "events", "sequencer", "sound_queue", "random", "frames_in_area",
+        "player_count", "out_counter", "objects", "next_serial",
+        "area_state", "area_state.placement_fates", "area_state.placement_rearm", "area_state.placement_shift",
+        "area_state.bumps", "area_state.checkpoints", "area_state.group_count", "area_state.group_missed",
+        "area_state.stretches", "area_state.bubble_random", "area_state.coin_timers",
+        "events", "sequencer", "sound_queue", "random", "frames_in_area",
         "score", "coins", "lives", "level", "expert", "clock", "clock_tick", "midpoint_reached",
         "classic_lives", "bonus_block", "area_coins", "seen", "time_up", "transition_frames",
-        "transition", "swarm_active", "swarm_state", "swarm_started", "screen", "paused", "halted",
+        "transition", "swarms", "swarms.active", "swarms.state", "swarms.started", "screen", "paused", "halted",
         "in_transition", "area_loaded"};
-    // 50 rows of the record; objects, bumps, checkpoints, stretches and coin timers carry
-    // their counts as live tables.
+    // 50 rows of the record, two groups of them reset together; objects, bumps,
+    // checkpoints, stretches and coin timers carry their counts as live tables. A group adds
+    // nothing to the state hash, so the hash sees the 50 rows in this order.
     EXPECT_EQ(walk.names, expected);
 }
 
@@ -97,16 +111,16 @@ TEST(GameRecord, ClearedStateIsAFreshRecordWithTheCallersValues) {
     game->objects[4].gone = true;
     game->object_count = 5;
     game->next_serial = 40;
-    game->placement_fates[3] = PlacementFate::done;
-    game->placement_rearm.set(7);
-    game->placement_shift[9] = 32;
-    game->bump_count = 1;
-    game->checkpoint_count = 2;
-    game->group_count = 1;
-    game->group_missed = true;
-    game->stretch_count = 1;
-    next_random(game->bubble_random);
-    game->coin_timer_count = 1;
+    game->area_state.placement_fates[3] = PlacementFate::done;
+    game->area_state.placement_rearm.set(7);
+    game->area_state.placement_shift[9] = 32;
+    game->area_state.bump_count = 1;
+    game->area_state.checkpoint_count = 2;
+    game->area_state.group_count = 1;
+    game->area_state.group_missed = true;
+    game->area_state.stretch_count = 1;
+    next_random(game->area_state.bubble_random);
+    game->area_state.coin_timer_count = 1;
     game->events.set(4);
     game->sequencer.playing = true;
     sound::push_command(game->sound_queue, 77);
@@ -125,9 +139,9 @@ TEST(GameRecord, ClearedStateIsAFreshRecordWithTheCallersValues) {
     game->time_up = true;
     game->transition_frames = 6;
     game->transition = {TransitionKind::link, 1};
-    game->swarm_active.set(1);
-    game->swarm_state[2].countdown = 5;
-    game->swarm_started.set(3);
+    game->swarms.active.set(1);
+    game->swarms.state[2].countdown = 5;
+    game->swarms.started.set(3);
     game->screen = GameScreen::lives;
     game->paused = true;
     game->halted = true;
@@ -154,7 +168,7 @@ TEST(GameRecord, ClearedStateIsAFreshRecordWithTheCallersValues) {
     EXPECT_EQ(game->transition_frames, 0u);
     EXPECT_EQ(game->transition.kind, TransitionKind::enter_level);
     EXPECT_EQ(game->random.state, random_seed);
-    EXPECT_EQ(game->bubble_random.state, random_seed);
+    EXPECT_EQ(game->area_state.bubble_random.state, random_seed);
     EXPECT_EQ(game->screen, GameScreen::none);
     EXPECT_FALSE(game->clock.has_value());
     EXPECT_EQ(game->rows, 0);

@@ -53,9 +53,9 @@ std::vector<Warning> judge_at(Game& game, const pack::Pack& pack, int64_t x) {
 
 TEST(Stretches, AreaXUndoesTheStretchesNewestFirst) {
     Game game;
-    game.stretches[0] = {64, 32, 32};    // x 32-64 again after x 64
-    game.stretches[1] = {160, 48, 112};  // then x 112-160 again after x 160
-    game.stretch_count = 2;
+    game.area_state.stretches[0] = {64, 32, 32};    // x 32-64 again after x 64
+    game.area_state.stretches[1] = {160, 48, 112};  // then x 112-160 again after x 160
+    game.area_state.stretch_count = 2;
     const struct { int64_t x, want; } cases[] = {
         {0, 0}, {63, 63}, {64, 32}, {95, 63}, {96, 64}, {159, 127}, {160, 80}, {207, 127}, {208, 128}, {400, 320},
     };
@@ -75,10 +75,10 @@ TEST(Stretches, APlayerStandingAtTheHeightPreventsTheStretch) {
         stand(g.players[0], c.y, c.on_ground);
         if (c.dying) g.players[0].mode = DyingMode{};
         judge_at(g, s->pack, 47);
-        EXPECT_EQ(g.stretch_count, 0) << "judged before the trigger";
+        EXPECT_EQ(g.area_state.stretch_count, 0) << "judged before the trigger";
         judge_at(g, s->pack, 48);
-        EXPECT_EQ(g.stretch_count, c.stretched ? 1 : 0) << "y " << c.y;
-        EXPECT_EQ(g.checkpoints[0].hit, !c.stretched);
+        EXPECT_EQ(g.area_state.stretch_count, c.stretched ? 1 : 0) << "y " << c.y;
+        EXPECT_EQ(g.area_state.checkpoints[0].hit, !c.stretched);
     }
 }
 
@@ -98,22 +98,22 @@ TEST(Stretches, AMissedCheckpointWidensTheMapAndComesAgainUntilHit) {
     EXPECT_EQ(row_text(g, 2), "##########");
     EXPECT_EQ(g.cell_marks[cell_index(g, 7, 1)], 7);
     EXPECT_EQ(g.cell_marks[cell_index(g, 5, 1)], 0);
-    ASSERT_EQ(g.stretch_count, 1);
-    EXPECT_EQ(g.stretches[0], (Stretch{64, 32, 32}));
+    ASSERT_EQ(g.area_state.stretch_count, 1);
+    EXPECT_EQ(g.area_state.stretches[0], (Stretch{64, 32, 32}));
     // The checkpoint moved into the copy and is judged there again.
-    EXPECT_EQ(g.checkpoints[0], (CheckpointState{80, 16, 64, 96, false, false}));
+    EXPECT_EQ(g.area_state.checkpoints[0], (CheckpointState{80, 16, 64, 96, false, false}));
 
     judge_at(g, s->pack, 80);  // missed again: the section comes a third time
     ASSERT_EQ(g.columns, 12);
     EXPECT_EQ(row_text(g, 1), "##BUBUBU##HP");
-    EXPECT_EQ(g.stretches[1], (Stretch{96, 32, 64}));
+    EXPECT_EQ(g.area_state.stretches[1], (Stretch{96, 32, 64}));
     EXPECT_EQ(area_x(g, 96), 32);
 
     stand(g.players[0], 16, true);
     judge_at(g, s->pack, 112);
     EXPECT_EQ(g.columns, 12);
-    EXPECT_TRUE(g.checkpoints[0].passed);
-    EXPECT_TRUE(g.checkpoints[0].hit);
+    EXPECT_TRUE(g.area_state.checkpoints[0].passed);
+    EXPECT_TRUE(g.area_state.checkpoints[0].hit);
 }
 
 // What is kept by map cell moves with its cell: the judged marks of conditional cells, the
@@ -136,10 +136,10 @@ TEST(Stretches, CellStateRightOfTheSectionMovesWithItsCells) {
     judge_conditional_cells(g, s->pack);
     ASSERT_FALSE(g.bonus_block);
     ASSERT_EQ(row_text(g, 1), "..c..c.m");
-    g.coin_timers[0] = CoinTimer{7, 1, 5};
-    g.coin_timer_count = 1;
-    g.bumps[0] = Bump{6, 1, 2};
-    g.bump_count = 1;
+    g.area_state.coin_timers[0] = CoinTimer{7, 1, 5};
+    g.area_state.coin_timer_count = 1;
+    g.area_state.bumps[0] = Bump{6, 1, 2};
+    g.area_state.bump_count = 1;
     spawn_object(g, make_object(96, 16, Bounce{6, 1, false, 0}));
 
     stand(g.players[0], 32, true);
@@ -148,8 +148,8 @@ TEST(Stretches, CellStateRightOfTheSectionMovesWithItsCells) {
     EXPECT_TRUE(g.seen.test(cell_index(g, 7, 1))) << "the bonus block moved with its mark";
     EXPECT_FALSE(g.seen.test(cell_index(g, 5, 1)));
     EXPECT_FALSE(g.seen.test(cell_index(g, 4, 1))) << "the copy is judged afresh";
-    EXPECT_EQ(g.coin_timers[0], (CoinTimer{9, 1, 5}));
-    EXPECT_EQ(g.bumps[0], (Bump{8, 1, 2}));
+    EXPECT_EQ(g.area_state.coin_timers[0], (CoinTimer{9, 1, 5}));
+    EXPECT_EQ(g.area_state.bumps[0], (Bump{8, 1, 2}));
     ASSERT_EQ(g.object_count, 1);
     EXPECT_EQ(*payload_as<Bounce>(g.objects[0]), (Bounce{8, 1, false, 0}));
     EXPECT_EQ(whole_pixels(g.objects[0].x), 128);
@@ -173,18 +173,18 @@ TEST(Stretches, AGroupPutsInItsLastStretchWhenAnyCheckpointWasMissed) {
         Game& g = *s->game;
         stand(g.players[0], 0, c.first_hit);
         judge_at(g, s->pack, 48);
-        EXPECT_EQ(g.group_count, 1u);
-        EXPECT_EQ(g.stretch_count, 0);
+        EXPECT_EQ(g.area_state.group_count, 1u);
+        EXPECT_EQ(g.area_state.stretch_count, 0);
         stand(g.players[0], 0, c.second_hit);
         judge_at(g, s->pack, 96);
-        EXPECT_EQ(g.group_count, 0u);
-        EXPECT_FALSE(g.group_missed);
+        EXPECT_EQ(g.area_state.group_count, 0u);
+        EXPECT_FALSE(g.area_state.group_missed);
         if (c.first_hit && c.second_hit) {
-            EXPECT_EQ(g.stretch_count, 0);
+            EXPECT_EQ(g.area_state.stretch_count, 0);
             continue;
         }
-        ASSERT_EQ(g.stretch_count, 1) << c.first_hit << c.second_hit;
-        EXPECT_EQ(g.stretches[0], (Stretch{112, 48, 64}));
+        ASSERT_EQ(g.area_state.stretch_count, 1) << c.first_hit << c.second_hit;
+        EXPECT_EQ(g.area_state.stretches[0], (Stretch{112, 48, 64}));
         EXPECT_EQ(g.columns, 19);
     }
 }
@@ -204,12 +204,12 @@ TEST(Stretches, WhatCannotBePutInWarnsOnceAndStaysOut) {
         pack.areas[0].checkpoints.push_back({c.from, 999, c.from, c.to});
         auto s = testing::start_session(std::move(pack));
         Game& g = *s->game;
-        g.stretch_count = c.stretches;
+        g.area_state.stretch_count = c.stretches;
         EXPECT_EQ(judge_at(g, s->pack, c.from), std::vector<Warning>{c.warning}) << c.name;
         EXPECT_EQ(judge_at(g, s->pack, c.from + 16), std::vector<Warning>{}) << c.name << ": warned again";
         EXPECT_EQ(g.columns, c.columns) << c.name;
-        EXPECT_EQ(g.stretch_count, c.stretches) << c.name;
-        EXPECT_TRUE(g.checkpoints[0].passed) << c.name;
+        EXPECT_EQ(g.area_state.stretch_count, c.stretches) << c.name;
+        EXPECT_TRUE(g.area_state.checkpoints[0].passed) << c.name;
     }
 }
 
@@ -231,13 +231,13 @@ TEST(Stretches, EnemiesLeaveAndWhatIsRightOfTheSectionMovesAlong) {
     pack.areas[0].checkpoints.push_back({48, 999, 32, 64});
     auto s = testing::start_session(std::move(pack));
     Game& g = *s->game;
-    g.placement_fates[0] = PlacementFate::waiting;
-    g.placement_fates[1] = PlacementFate::live;
-    g.placement_fates[2] = PlacementFate::live;
-    g.placement_fates[3] = PlacementFate::done;
-    g.placement_fates[4] = PlacementFate::gone;
-    g.placement_rearm.set(4);
-    g.placement_fates[5] = PlacementFate::live;
+    g.area_state.placement_fates[0] = PlacementFate::waiting;
+    g.area_state.placement_fates[1] = PlacementFate::live;
+    g.area_state.placement_fates[2] = PlacementFate::live;
+    g.area_state.placement_fates[3] = PlacementFate::done;
+    g.area_state.placement_fates[4] = PlacementFate::gone;
+    g.area_state.placement_rearm.set(4);
+    g.area_state.placement_fates[5] = PlacementFate::live;
     g.object_count = 0;
     Walker live;
     live.enemy.placement = 1;
@@ -253,7 +253,7 @@ TEST(Stretches, EnemiesLeaveAndWhatIsRightOfTheSectionMovesAlong) {
     g.objects[4].prev_x = from_pixels(60);
 
     judge_at(g, s->pack, 48);
-    ASSERT_EQ(g.stretch_count, 1);
+    ASSERT_EQ(g.area_state.stretch_count, 1);
     ASSERT_EQ(g.object_count, 3);
     EXPECT_EQ(kind_of(g.objects[0]), ObjectKind::cannon);
     EXPECT_EQ(whole_pixels(g.objects[0].x), 132);
@@ -266,9 +266,9 @@ TEST(Stretches, EnemiesLeaveAndWhatIsRightOfTheSectionMovesAlong) {
         {PlacementFate::done, false, 0},     {PlacementFate::waiting, false, 32}, {PlacementFate::done, false, 0},
     };
     for (size_t i = 0; i < std::size(want); ++i) {
-        EXPECT_EQ(g.placement_fates[i], want[i].fate) << "placement " << i;
-        EXPECT_EQ(g.placement_rearm.test(i), want[i].rearm) << "placement " << i;
-        EXPECT_EQ(g.placement_shift[i], want[i].shift) << "placement " << i;
+        EXPECT_EQ(g.area_state.placement_fates[i], want[i].fate) << "placement " << i;
+        EXPECT_EQ(g.area_state.placement_rearm.test(i), want[i].rearm) << "placement " << i;
+        EXPECT_EQ(g.area_state.placement_shift[i], want[i].shift) << "placement " << i;
     }
 }
 
@@ -279,7 +279,7 @@ TEST(Stretches, TheMidpointCountsInTheAreasOwnCoordinates) {
     Game& g = *s->game;
     stand(g.players[0], 0, false);
     judge_at(g, s->pack, 48);
-    ASSERT_EQ(g.stretch_count, 1);
+    ASSERT_EQ(g.area_state.stretch_count, 1);
     g.camera.x = 131;  // x 99 of the area
     check_midpoint(g, s->pack);
     EXPECT_FALSE(g.midpoint_reached);
@@ -301,24 +301,24 @@ TEST(Stretches, TheBuiltInKeepRepeatsItsSectionUntilTheUpperRoadIsTaken) {
     Game& g = *s->game;
     const pack::Area& area = s->pack.areas[g.area];
     ASSERT_TRUE(area.grouped_checks);
-    ASSERT_EQ(g.checkpoint_count, 2);
+    ASSERT_EQ(g.area_state.checkpoint_count, 2);
     const uint16_t columns = g.columns;
-    const int64_t upper = g.checkpoints[0].y;
+    const int64_t upper = g.area_state.checkpoints[0].y;
 
     const struct { bool upper; uint16_t stretches; } passes[] = {{false, 1}, {false, 2}, {true, 2}};
     for (const auto& pass : passes) {
-        const int64_t first = g.checkpoints[0].trigger_x;
-        const int64_t last = std::max(g.checkpoints[0].trigger_x, g.checkpoints[1].trigger_x);
+        const int64_t first = g.area_state.checkpoints[0].trigger_x;
+        const int64_t last = std::max(g.area_state.checkpoints[0].trigger_x, g.area_state.checkpoints[1].trigger_x);
         for (int64_t x = first; x <= last; x += 16) {
             stand(g.players[0], pass.upper ? upper : upper + 16, true);
             judge_at(g, s->pack, x);
         }
-        ASSERT_EQ(g.stretch_count, pass.stretches);
+        ASSERT_EQ(g.area_state.stretch_count, pass.stretches);
     }
     int64_t put_in = 0;
-    for (uint16_t i = 0; i < g.stretch_count; ++i) {
+    for (uint16_t i = 0; i < g.area_state.stretch_count; ++i) {
         // Each copy holds the section as the area file gives it.
-        const Stretch stretch = g.stretches[i];
+        const Stretch stretch = g.area_state.stretches[i];
         put_in += stretch.length / 16;
         for (int64_t row = 0; row < g.rows; ++row)
             for (int64_t c = 0; c < stretch.length / 16; ++c)

@@ -74,7 +74,7 @@ TEST(Bubbles, TheFirstComesAtOnceTheNextAfterTheFirstWaitThenAtDrawnWaits) {
             << "gap " << i;
     EXPECT_EQ(p.bubbles[0].x, whole_pixels(g.players[0].x) + params().looks.bubble_at.right_x);
     EXPECT_EQ(g.random, RandomState{}) << "bubbles draw from their own generator";
-    EXPECT_NE(g.bubble_random, RandomState{});
+    EXPECT_NE(g.area_state.bubble_random, RandomState{});
 }
 
 TEST(Bubbles, NoneOnDryLand) {
@@ -83,7 +83,7 @@ TEST(Bubbles, NoneOnDryLand) {
     auto s = start_session(std::move(pack));
     step(*s, 0, 30);
     EXPECT_EQ(s->game->players[0].bubble_count, 0u);
-    EXPECT_EQ(s->game->bubble_random, RandomState{});
+    EXPECT_EQ(s->game->area_state.bubble_random, RandomState{});
 }
 
 TEST(Bubbles, OneComesAtOnceWhenHeComesBack) {
@@ -201,18 +201,18 @@ TEST(Swarms, StartWhenTheViewReachesThemAndStopAtTheirEnd) {
     auto s = swarm_session({swarm(pack::SwarmKind::fish, from, from + 64)});
     Game& g = *s->game;
     send_swarms(g, s->pack);
-    EXPECT_FALSE(g.swarm_started[0]) << "the view is not there yet";
+    EXPECT_FALSE(g.swarms.started[0]) << "the view is not there yet";
     g.camera.x = 16;
     send_swarms(g, s->pack);
-    EXPECT_TRUE(g.swarm_started[0]);
-    EXPECT_TRUE(g.swarm_active[0]);
+    EXPECT_TRUE(g.swarms.started[0]);
+    EXPECT_TRUE(g.swarms.active[0]);
     EXPECT_EQ(objects_of<Fish>(g).size(), 1u) << "it sends in the step it starts";
     g.camera.x = 16 + 64;
     send_swarms(g, s->pack);
-    EXPECT_FALSE(g.swarm_active[0]);
+    EXPECT_FALSE(g.swarms.active[0]);
     g.camera.x = 16;
     send_swarms(g, s->pack);
-    EXPECT_FALSE(g.swarm_active[0]) << "never restarted";
+    EXPECT_FALSE(g.swarms.active[0]) << "never restarted";
     EXPECT_EQ(objects_of<Fish>(g).size(), 1u);
 }
 
@@ -222,12 +222,12 @@ TEST(Swarms, WhoNeverStart) {
     load_area(*left->game, left->pack, 0, 600, EntryKind::start, CameraHold::free);
     ASSERT_GT(left->game->camera.x, 100);
     send_swarms(*left->game, left->pack);
-    EXPECT_FALSE(left->game->swarm_active[0]);
+    EXPECT_FALSE(left->game->swarms.active[0]);
 
     for (const bool expert : {false, true}) {
         auto s = swarm_session({swarm(pack::SwarmKind::fish, 100, std::nullopt, true)}, expert);
         send_swarms(*s->game, s->pack);
-        EXPECT_EQ(s->game->swarm_active[0], expert);
+        EXPECT_EQ(s->game->swarms.active[0], expert);
     }
 }
 
@@ -257,7 +257,7 @@ TEST(Swarms, AFishSwarmDrawsSlownessAndHeight) {
         EXPECT_TRUE(f.bob_up);
         EXPECT_EQ(f.bob_centre, height);
         EXPECT_FALSE(f.enemy.placement);
-        EXPECT_EQ(g.swarm_state[0].countdown, water.fish_swarm_frames - 1);
+        EXPECT_EQ(g.swarms.state[0].countdown, water.fish_swarm_frames - 1);
     }
 }
 
@@ -274,7 +274,7 @@ TEST(Swarms, AFishSwarmAtItsCapWaitsAWholeRoundBeforeItTriesAgain) {
     spawn_object(g, bobbing);  // placed fish do not count
     send_swarms(g, s->pack);
     EXPECT_EQ(g.random, RandomState{}) << "nothing drawn";
-    EXPECT_EQ(g.swarm_state[0].countdown, water.fish_swarm_frames - 1);
+    EXPECT_EQ(g.swarms.state[0].countdown, water.fish_swarm_frames - 1);
     g.object_count = static_cast<uint16_t>(water.fish_swarm_cap - 1);  // one swimming fish fewer
     for (uint32_t i = 1; i < water.fish_swarm_frames; ++i) send_swarms(g, s->pack);
     EXPECT_EQ(objects_of<Fish>(g).size(), water.fish_swarm_cap - 1) << "not before the round is over";
@@ -293,7 +293,7 @@ TEST(Swarms, AFullTableLeavesTheFishOutButTheCountdownMovesOn) {
     EXPECT_EQ(g.object_count, max_objects);
     EXPECT_EQ(g.next_serial, serial + 1) << "the serial number is used all the same";
     EXPECT_EQ(g.random, advanced(2));
-    EXPECT_EQ(g.swarm_state[0].countdown, params().water.fish_swarm_frames - 1);
+    EXPECT_EQ(g.swarms.state[0].countdown, params().water.fish_swarm_frames - 1);
 }
 
 TEST(Swarms, ALeapingFishSwarmDrawsItsWaitEvenWhenCapped) {
@@ -308,7 +308,7 @@ TEST(Swarms, ALeapingFishSwarmDrawsItsWaitEvenWhenCapped) {
         send_swarms(g, s->pack);
         RandomState mirror;
         const uint32_t wait = leap.leap_waits[next_random(mirror) % leap.leap_waits.size()];
-        EXPECT_EQ(g.swarm_state[0].countdown, wait);
+        EXPECT_EQ(g.swarms.state[0].countdown, wait);
         EXPECT_EQ(objects_of<LeapingFish>(g).size(), expert ? leap.leap_cap + 1 : leap.leap_cap)
             << "the hard cap is higher";
         if (!expert) {
@@ -316,7 +316,7 @@ TEST(Swarms, ALeapingFishSwarmDrawsItsWaitEvenWhenCapped) {
         }
         // The countdown runs down to 1 before the next try.
         for (uint32_t i = 1; i < wait; ++i) send_swarms(g, s->pack);
-        EXPECT_EQ(g.swarm_state[0].countdown, 1u);
+        EXPECT_EQ(g.swarms.state[0].countdown, 1u);
     }
 }
 
@@ -365,11 +365,11 @@ TEST(Swarms, ABulletSwarmWaitsForItsLastBulletAndTheGap) {
     EXPECT_EQ(sent[0]->dx, fixed(bullets.fly_bullet_speed));
     EXPECT_TRUE(payload_as<Bullet>(*sent[0])->swarm);
     EXPECT_TRUE(has_event(g.events, Event::bullet_in));
-    EXPECT_EQ(g.swarm_state[0].countdown, bullets.fly_bullet_frames);
+    EXPECT_EQ(g.swarms.state[0].countdown, bullets.fly_bullet_frames);
 
     for (uint32_t i = 0; i < bullets.fly_bullet_frames + 5; ++i) send_swarms(g, s->pack);
     EXPECT_EQ(objects_of<Bullet>(g).size(), 1u) << "the first is still there";
-    EXPECT_EQ(g.swarm_state[0].countdown, 0u);
+    EXPECT_EQ(g.swarms.state[0].countdown, 0u);
     // A cannon's bullet does not hold it back.
     g.objects[0].payload = Bullet{};
     send_swarms(g, s->pack);
@@ -392,8 +392,8 @@ TEST(Swarms, AFlameSwarmSendsByItsPatternUntilABossComes) {
         EXPECT_EQ(flames[0]->dx, -fixed(expert ? castle.hard_flame_speed : castle.flame_speed));
         EXPECT_TRUE(has_event(g.events, Event::flame));
         const uint32_t gap = castle.flame_pattern[0] + swarms.flame_swarm_gap - (expert ? swarms.hard_swarm_less : 0);
-        EXPECT_EQ(g.swarm_state[0].countdown, gap - 1);
-        EXPECT_EQ(g.swarm_state[0].step, 1u);
+        EXPECT_EQ(g.swarms.state[0].countdown, gap - 1);
+        EXPECT_EQ(g.swarms.state[0].step, 1u);
         for (uint32_t i = 1; i < gap; ++i) send_swarms(g, s->pack);
         EXPECT_EQ(objects_of<BossFlame>(g).size(), 1u);
         send_swarms(g, s->pack);
@@ -406,7 +406,7 @@ TEST(Swarms, AFlameSwarmSendsByItsPatternUntilABossComes) {
     boss.payload = Boss{};
     spawn_object(g, boss);
     send_swarms(g, s->pack);
-    EXPECT_FALSE(g.swarm_active[0]);
+    EXPECT_FALSE(g.swarms.active[0]);
     g.object_count = 0;
     send_swarms(g, s->pack);
     EXPECT_TRUE(objects_of<BossFlame>(g).empty()) << "stopped for good";
@@ -431,9 +431,9 @@ TEST(Swarms, ADrifterComesBackAfterItsEggTimes) {
     EXPECT_EQ(sent[1]->y, from_pixels(drifters.drifter_y));
     EXPECT_TRUE(payload_as<Drifter>(*sent[1])->turned);
     // While it lives the countdown runs as its egg timer, and no other comes.
-    const uint32_t countdown = g.swarm_state[0].countdown;
+    const uint32_t countdown = g.swarms.state[0].countdown;
     send_swarms(g, s->pack);
-    EXPECT_EQ(g.swarm_state[0].countdown, countdown - 1);
+    EXPECT_EQ(g.swarms.state[0].countdown, countdown - 1);
     EXPECT_EQ(objects_of<Drifter>(g).size(), 2u);
 }
 
@@ -453,7 +453,7 @@ TEST(Swarms, TheCastleStopsThemAndClearsAllButBossesAndBridges) {
     walker.enemy.placement = 3;
     Object placed;
     placed.payload = walker;
-    g.placement_fates[3] = PlacementFate::live;
+    g.area_state.placement_fates[3] = PlacementFate::live;
     spawn_object(g, placed);
     Object boss;
     boss.payload = Boss{};
@@ -462,11 +462,11 @@ TEST(Swarms, TheCastleStopsThemAndClearsAllButBossesAndBridges) {
     bridge.payload = Bridge{};
     spawn_object(g, bridge);
     stop_swarms_for_castle(g);
-    EXPECT_TRUE(g.swarm_active.none());
+    EXPECT_TRUE(g.swarms.active.none());
     ASSERT_EQ(g.object_count, 2u);
     EXPECT_EQ(kind_of(g.objects[0]), ObjectKind::boss);
     EXPECT_EQ(kind_of(g.objects[1]), ObjectKind::bridge);
-    EXPECT_EQ(g.placement_fates[3], PlacementFate::done);
+    EXPECT_EQ(g.area_state.placement_fates[3], PlacementFate::done);
     send_swarms(g, s->pack);
     EXPECT_EQ(g.object_count, 2u) << "nothing restarts them";
 }
