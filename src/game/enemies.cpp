@@ -53,20 +53,14 @@ bool turns_at_enemies(const Object& object) {
     return false;
 }
 
-// Whether an enemy takes part in the collision pass.
+// Whether an enemy takes part in the collision pass: one of the kinds that can, but never a
+// flat walker or a cannon's bullet.
 bool meets_enemies(const Game& game, const ViewWindow& view, const Object& object) {
     const EnemyPart* enemy = enemy_part(object);
-    if (enemy == nullptr || enemy->beaten || object.gone || object.age == 0) return false;
-    switch (kind_of(object)) {
-    case ObjectKind::boss: case ObjectKind::boss_flame: case ObjectKind::pipe_lurker: return false;
-    case ObjectKind::walker:
-        if (payload_as<Walker>(object)->flat) return false;
-        break;
-    case ObjectKind::bullet:
-        if (!payload_as<Bullet>(object)->swarm) return false;
-        break;
-    default: break;
-    }
+    if (enemy == nullptr || !rules_of(kind_of(object)).meets_enemies || enemy->beaten || object.gone || object.age == 0)
+        return false;
+    if (const Walker* walker = payload_as<Walker>(object); walker != nullptr && walker->flat) return false;
+    if (const Bullet* bullet = payload_as<Bullet>(object); bullet != nullptr && !bullet->swarm) return false;
     const int64_t x = whole_pixels(object.prev_x);
     if (x < view.x || x + 16 > last_column(view)) return false;
     return !is_object_frozen(game, object);
@@ -102,24 +96,7 @@ const Box& player_box(const params::PlayerParams& params, const Player& player) 
     return player.crouching ? params.player_boxes.crouching : params.player_boxes.big;
 }
 
-const Box& object_box(const params::BoxParams& boxes, ObjectKind kind) {
-    switch (kind) {
-    case ObjectKind::fireball: return boxes.fireball;
-    case ObjectKind::walker: return boxes.walker;
-    case ObjectKind::shell_walker: return boxes.shell_walker;
-    case ObjectKind::pipe_lurker: return boxes.pipe_lurker;
-    case ObjectKind::boss: return boxes.boss_half;
-    case ObjectKind::boss_flame: return boxes.flame;
-    case ObjectKind::lobber: return boxes.lobber;
-    case ObjectKind::bullet: return boxes.bullet;
-    case ObjectKind::lava_jumper: return boxes.lava_jumper;
-    case ObjectKind::leaping_fish: return boxes.leaping_fish;
-    case ObjectKind::drifter: return boxes.drifter;
-    case ObjectKind::prickler: return boxes.prickler;
-    case ObjectKind::fish: case ObjectKind::pulsing_swimmer: return boxes.fish;
-    default: return boxes.item;
-    }
-}
+const Box& object_box(const params::BoxParams& boxes, ObjectKind kind) { return boxes.*rules_of(kind).box; }
 
 bool test_player_touch(Game& game, const pack::Pack& pack, Player& player, Object& enemy) {
     EnemyPart* part = enemy_part(enemy);

@@ -37,20 +37,10 @@ bool wholly_in_view(const ViewWindow& view, int64_t x) { return x >= view.x && x
 
 // The points a fireball pays for the kinds it beats; none for the kinds it only bursts on.
 std::optional<uint32_t> fireball_points(const pack::Pack& pack, const Object& enemy) {
-    const params::DefeatPoints& points = pack.params.enemies.defeat_points;
-    switch (kind_of(enemy)) {
-    case ObjectKind::walker: return points.walker;
-    case ObjectKind::shell_walker:
-        if (payload_as<ShellWalker>(enemy)->armored) return std::nullopt;
-        return points.shell_walker;
-    case ObjectKind::pipe_lurker: return points.pipe_lurker;
-    case ObjectKind::lobber: return points.lobber;
-    case ObjectKind::leaping_fish: return points.leaping_fish;
-    case ObjectKind::drifter: return points.drifter;
-    case ObjectKind::prickler: return points.prickler;
-    case ObjectKind::fish: case ObjectKind::pulsing_swimmer: return points.fish;
-    default: return std::nullopt;
-    }
+    const auto points = rules_of(kind_of(enemy)).fireball_points;
+    if (points == nullptr) return std::nullopt;
+    if (const ShellWalker* shell = payload_as<ShellWalker>(enemy); shell != nullptr && shell->armored) return std::nullopt;
+    return pack.params.enemies.defeat_points.*points;
 }
 
 // Whether a fireball can hit this object: an enemy other than the boss, not beaten, not a

@@ -2,15 +2,20 @@
 // The objects of a level: everything that is neither a player nor a map cell. An Object
 // is a common part (serial, position, motion, age, gone), the payload of its kind and its
 // look. The payload is a tagged union over the 32 kinds, in ObjectKind order; the 13
-// enemy kinds' payloads begin with the EnemyPart.
+// enemy kinds' payloads begin with the EnemyPart. What the engine's rules ask of a kind
+// (an enemy? does it wait? its touch box ...) is its row in one table, object_kinds.
 #include "game/fixed.hpp"
 #include "game/look.hpp"
 #include "pack/placement.hpp"
+#include "params/enemies.hpp"
+#include "params/objects.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace vorlanth::game {
@@ -23,33 +28,106 @@ enum class ObjectKind : uint8_t {
 };
 inline constexpr size_t object_kind_count = 32;
 
-// The kinds that carry an EnemyPart, come from placements, touch players and are meant
-// wherever the engine acts on every enemy.
-constexpr bool is_enemy_kind(ObjectKind k) {
-    switch (k) {
-    case ObjectKind::walker: case ObjectKind::shell_walker: case ObjectKind::pipe_lurker:
-    case ObjectKind::boss: case ObjectKind::boss_flame: case ObjectKind::lobber: case ObjectKind::bullet:
-    case ObjectKind::lava_jumper: case ObjectKind::leaping_fish: case ObjectKind::drifter:
-    case ObjectKind::prickler: case ObjectKind::fish: case ObjectKind::pulsing_swimmer:
-        return true;
-    default:
-        return false;
-    }
-}
+// How a kind behaves while a player grows, is hurt or dies and the world waits for him.
+enum class WorldWait : uint8_t {
+    moves_on,           // it goes on as ever
+    stands_still,       // it stands still until he is done
+    once_out_of_block,  // an item: it goes on rising out of its block, then stands still
+};
 
-// The kinds that do nothing in the first update pass that meets them.
-constexpr bool is_first_step_kind(ObjectKind k) {
-    switch (k) {
-    case ObjectKind::bounce: case ObjectKind::block_coin: case ObjectKind::walker:
-    case ObjectKind::shell_walker: case ObjectKind::boss_flame: case ObjectKind::lobber:
-    case ObjectKind::bullet: case ObjectKind::lava_jumper: case ObjectKind::leaping_fish:
-    case ObjectKind::drifter: case ObjectKind::prickler: case ObjectKind::fish:
-    case ObjectKind::pulsing_swimmer: case ObjectKind::flag:
-        return true;
-    default:
-        return false;
-    }
-}
+// What the engine's rules ask of an object's kind, whatever the object's own state. Each
+// kind has its row in object_kinds, so a new kind is a row there and its update.
+struct KindRules {
+    ObjectKind kind = ObjectKind::bounce;
+    // Carries an EnemyPart, can come from a placement, touches players, and is meant
+    // wherever the engine acts on every enemy.
+    bool enemy = false;
+    // Does nothing in the first update pass that meets it.
+    bool first_step = false;
+    WorldWait world_wait = WorldWait::moves_on;
+    // Leaves when a stretch is put in: every enemy, and some that are not.
+    bool leaves_at_stretch = false;
+    // Can take part in the collision pass between enemies (a flat walker and a cannon's
+    // bullet do not).
+    bool meets_enemies = false;
+    // Its picture is chosen by its age and its pose's own step.
+    bool step_timed = false;
+    // Its touch box.
+    Box params::BoxParams::* box = &params::BoxParams::item;
+    // What a fireball that beats it pays; null: a fireball only bursts on it (and on an
+    // armored shell walker).
+    uint32_t params::DefeatPoints::* fireball_points = nullptr;
+};
+
+inline constexpr std::array<KindRules, object_kind_count> object_kinds = [] {
+    using enum ObjectKind;
+    using B = params::BoxParams;
+    using D = params::DefeatPoints;
+    constexpr WorldWait still = WorldWait::stands_still;
+    return std::array<KindRules, object_kind_count>{{
+        {.kind = bounce, .first_step = true},
+        {.kind = block_coin, .first_step = true, .step_timed = true},
+        {.kind = fragment, .step_timed = true},
+        {.kind = popup},
+        {.kind = coin_popup},
+        {.kind = item, .world_wait = WorldWait::once_out_of_block},
+        {.kind = fireball, .step_timed = true, .box = &B::fireball},
+        {.kind = walker, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::walker, .fireball_points = &D::walker},
+        {.kind = shell_walker, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::shell_walker, .fireball_points = &D::shell_walker},
+        {.kind = pipe_lurker, .enemy = true, .world_wait = still, .leaves_at_stretch = true,
+         .box = &B::pipe_lurker, .fireball_points = &D::pipe_lurker},
+        {.kind = lift, .world_wait = still, .leaves_at_stretch = true},
+        {.kind = spring, .world_wait = still, .leaves_at_stretch = true},
+        {.kind = spin_bar, .world_wait = still, .leaves_at_stretch = true, .step_timed = true},
+        {.kind = boss, .enemy = true, .world_wait = still, .leaves_at_stretch = true, .box = &B::boss_half},
+        {.kind = boss_flame, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .step_timed = true, .box = &B::flame},
+        {.kind = bridge, .world_wait = still},
+        {.kind = end_figure, .world_wait = still},
+        {.kind = lob, .world_wait = still},
+        {.kind = lobber, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::lobber, .fireball_points = &D::lobber},
+        {.kind = cannon, .world_wait = still},
+        {.kind = bullet, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::bullet},
+        {.kind = lava_jumper, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::lava_jumper},
+        {.kind = leaping_fish, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::leaping_fish, .fireball_points = &D::leaping_fish},
+        {.kind = drifter, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::drifter, .fireball_points = &D::drifter},
+        {.kind = prickler, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::prickler, .fireball_points = &D::prickler},
+        {.kind = fish, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::fish, .fireball_points = &D::fish},
+        {.kind = pulsing_swimmer, .enemy = true, .first_step = true, .world_wait = still, .leaves_at_stretch = true,
+         .meets_enemies = true, .box = &B::fish, .fireball_points = &D::fish},
+        {.kind = flag, .first_step = true, .world_wait = still},
+        {.kind = castle_flag, .world_wait = still},
+        {.kind = pole_points, .world_wait = still},
+        {.kind = firework, .world_wait = still, .step_timed = true},
+        {.kind = climbing_vine},
+    }};
+}();
+
+static_assert([] {
+    for (size_t k = 0; k < object_kind_count; ++k)
+        if (object_kinds[k].kind != static_cast<ObjectKind>(k)) return false;
+    return true;
+}(), "object_kinds holds one row per kind, in ObjectKind order");
+static_assert(std::ranges::all_of(object_kinds, [](const KindRules& r) { return !r.enemy || r.leaves_at_stretch; }),
+              "every enemy leaves at a stretch");
+static_assert(std::ranges::all_of(object_kinds, [](const KindRules& r) {
+                  return (r.world_wait == WorldWait::once_out_of_block) == (r.kind == ObjectKind::item);
+              }),
+              "only an item comes out of a block");
+
+// The row of a kind, and the two rules most asked for.
+constexpr const KindRules& rules_of(ObjectKind k) { return object_kinds[static_cast<size_t>(k)]; }
+constexpr bool is_enemy_kind(ObjectKind k) { return rules_of(k).enemy; }
+constexpr bool is_first_step_kind(ObjectKind k) { return rules_of(k).first_step; }
 
 // Where an enemy stood (whole pixels) in the last collision pass between enemies in which
 // it took part.
@@ -326,6 +404,10 @@ using ObjectPayload =
                  Cannon, Bullet, LavaJumper, LeapingFish, Drifter, Prickler, Fish, PulsingSwimmer,
                  Flag, CastleFlag, PolePoints, Firework, ClimbingVine>;
 static_assert(std::variant_size_v<ObjectPayload> == object_kind_count);
+// The enemy kinds are the ones whose payload carries an EnemyPart.
+static_assert([]<size_t... K>(std::index_sequence<K...>) {
+    return ((object_kinds[K].enemy == requires(std::variant_alternative_t<K, ObjectPayload> p) { p.enemy; }) && ...);
+}(std::make_index_sequence<object_kind_count>{}), "an enemy kind's payload carries an EnemyPart, no other's does");
 
 struct Object {
     uint32_t serial = 0;       // unique within a run; matches an object between two steps

@@ -86,9 +86,12 @@ bool is_object_frozen(const Game& game, const Object& object) {
         if (p.presence == Presence::in_play && is_grow_hurt_or_dying(p)) waits = true;
     }
     if (!waits) return false;
-    const ObjectKind kind = kind_of(object);
-    if (kind == ObjectKind::item) return payload_as<Item>(object)->out_steps.has_value();
-    return kind >= ObjectKind::walker && kind <= ObjectKind::firework;
+    switch (rules_of(kind_of(object)).world_wait) {
+    case WorldWait::moves_on: return false;
+    case WorldWait::stands_still: return true;
+    case WorldWait::once_out_of_block: return payload_as<Item>(object)->out_steps.has_value();
+    }
+    return false;
 }
 
 }

@@ -483,16 +483,6 @@ bool choose_object_pose(ObjectLook& look, const Object& o, const ObjectPoseConte
     return true;
 }
 
-bool is_step_timed(ObjectKind k) {
-    switch (k) {
-    case ObjectKind::block_coin: case ObjectKind::fragment: case ObjectKind::fireball:
-    case ObjectKind::spin_bar: case ObjectKind::boss_flame: case ObjectKind::firework:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The picture of the kinds whose pictures follow the pose's own step.
 void time_pictures(ObjectLook& look, const Object& o, const pack::Pack& pack, uint16_t look_set) {
     if (!pack.looks) return;
@@ -537,7 +527,7 @@ void update_object_pose(Object& o, const ObjectPoseContext& c) {
         o.look = ObjectLook{};
         return;
     }
-    if (is_step_timed(kind_of(o))) time_pictures(look, o, c.pack, c.area.look_set);
+    if (rules_of(kind_of(o)).step_timed) time_pictures(look, o, c.pack, c.area.look_set);
     set_mirror_and_behind(*look.record, o, c.pack);
     o.look = look;
 }

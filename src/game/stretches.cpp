@@ -21,12 +21,6 @@ bool checkpoint_hit(const Game& game, const CheckpointState& checkpoint) {
     return false;
 }
 
-// Lifts, springs and spin bars go with the enemies when a stretch is put in.
-bool leaves_at_stretch(const Object& object) {
-    const ObjectKind kind = kind_of(object);
-    return is_enemy_kind(kind) || kind == ObjectKind::lift || kind == ObjectKind::spring || kind == ObjectKind::spin_bar;
-}
-
 // Widens the map from `columns` to `columns` + n in place: row by row from the bottom and
 // each row right to left, every new cell is written after the old cells it could overwrite
 // have been read. Columns from `first` to `first` + n - 1 are the copy, filled from the
@@ -79,7 +73,7 @@ void move_cell_tables(Game& game, int64_t first, int64_t n) {
 void move_objects(Game& game, int64_t to, int64_t length) {
     for (size_t slot = game.object_count; slot-- > 0;) {
         Object& object = game.objects[slot];
-        if (leaves_at_stretch(object)) {
+        if (rules_of(kind_of(object)).leaves_at_stretch) {
             settle_placement(game, object);
             remove_object(game, slot);
         } else if (whole_pixels(object.x) >= to) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlanth::game {
@@ -214,5 +216,84 @@ TEST(ObjectRecord, KindSetsAndEnemyPart) {
     EXPECT_FALSE(is_first_step_kind(ObjectKind::pipe_lurker));
 }
 
+
+// A row of the kinds' table in words: the rules it sets, its touch box and the defeat
+// points a fireball pays for it.
+std::string describe(const KindRules& row) {
+    using B = params::BoxParams;
+    using D = params::DefeatPoints;
+    const std::pair<std::string_view, Box B::*> boxes[] = {
+        {"item", &B::item}, {"fireball", &B::fireball}, {"walker", &B::walker},
+        {"shell_walker", &B::shell_walker}, {"pipe_lurker", &B::pipe_lurker}, {"lift_small", &B::lift_small},
+        {"lift_narrow", &B::lift_narrow}, {"lift_wide", &B::lift_wide}, {"boss_half", &B::boss_half},
+        {"flame", &B::flame}, {"lob", &B::lob}, {"lobber", &B::lobber}, {"bullet", &B::bullet},
+        {"drifter", &B::drifter}, {"prickler", &B::prickler}, {"lava_jumper", &B::lava_jumper},
+        {"leaping_fish", &B::leaping_fish}, {"fish", &B::fish}};
+    const std::pair<std::string_view, uint32_t D::*> points[] = {
+        {"walker", &D::walker}, {"shell_walker", &D::shell_walker}, {"pipe_lurker", &D::pipe_lurker},
+        {"fish", &D::fish}, {"lobber", &D::lobber}, {"bullet", &D::bullet}, {"drifter", &D::drifter},
+        {"prickler", &D::prickler}, {"lava_jumper", &D::lava_jumper}, {"leaping_fish", &D::leaping_fish}};
+    std::vector<std::string> words;
+    if (row.enemy) words.emplace_back("enemy");
+    if (row.first_step) words.emplace_back("first_step");
+    if (row.world_wait == WorldWait::stands_still) words.emplace_back("waits");
+    if (row.world_wait == WorldWait::once_out_of_block) words.emplace_back("waits_once_out");
+    if (row.leaves_at_stretch) words.emplace_back("stretch");
+    if (row.meets_enemies) words.emplace_back("meets");
+    if (row.step_timed) words.emplace_back("timed");
+    for (const auto& [name, box] : boxes)
+        if (row.box == box) words.push_back("box=" + std::string(name));
+    for (const auto& [name, paid] : points)
+        if (row.fireball_points == paid) words.push_back("points=" + std::string(name));
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+TEST(ObjectRecord, EachKindsRowGivesTheRulesOfThatKind) {
+    // waits: stands still while a player grows, is hurt or dies (waits_once_out: once it is
+    // out of its block); stretch: leaves when a stretch is put in; meets: can take part in
+    // the collision pass between enemies; timed: its pictures follow its pose's own step.
+    const std::pair<ObjectKind, std::string_view> expected[] = {
+        {ObjectKind::bounce, "first_step box=item"},
+        {ObjectKind::block_coin, "first_step timed box=item"},
+        {ObjectKind::fragment, "timed box=item"},
+        {ObjectKind::popup, "box=item"},
+        {ObjectKind::coin_popup, "box=item"},
+        {ObjectKind::item, "waits_once_out box=item"},
+        {ObjectKind::fireball, "timed box=fireball"},
+        {ObjectKind::walker, "enemy first_step waits stretch meets box=walker points=walker"},
+        {ObjectKind::shell_walker, "enemy first_step waits stretch meets box=shell_walker points=shell_walker"},
+        {ObjectKind::pipe_lurker, "enemy waits stretch box=pipe_lurker points=pipe_lurker"},
+        {ObjectKind::lift, "waits stretch box=item"},
+        {ObjectKind::spring, "waits stretch box=item"},
+        {ObjectKind::spin_bar, "waits stretch timed box=item"},
+        {ObjectKind::boss, "enemy waits stretch box=boss_half"},
+        {ObjectKind::boss_flame, "enemy first_step waits stretch timed box=flame"},
+        {ObjectKind::bridge, "waits box=item"},
+        {ObjectKind::end_figure, "waits box=item"},
+        {ObjectKind::lob, "waits box=item"},
+        {ObjectKind::lobber, "enemy first_step waits stretch meets box=lobber points=lobber"},
+        {ObjectKind::cannon, "waits box=item"},
+        {ObjectKind::bullet, "enemy first_step waits stretch meets box=bullet"},
+        {ObjectKind::lava_jumper, "enemy first_step waits stretch meets box=lava_jumper"},
+        {ObjectKind::leaping_fish, "enemy first_step waits stretch meets box=leaping_fish points=leaping_fish"},
+        {ObjectKind::drifter, "enemy first_step waits stretch meets box=drifter points=drifter"},
+        {ObjectKind::prickler, "enemy first_step waits stretch meets box=prickler points=prickler"},
+        {ObjectKind::fish, "enemy first_step waits stretch meets box=fish points=fish"},
+        {ObjectKind::pulsing_swimmer, "enemy first_step waits stretch meets box=fish points=fish"},
+        {ObjectKind::flag, "first_step waits box=item"},
+        {ObjectKind::castle_flag, "waits box=item"},
+        {ObjectKind::pole_points, "waits box=item"},
+        {ObjectKind::firework, "waits timed box=item"},
+        {ObjectKind::climbing_vine, "box=item"},
+    };
+    static_assert(std::size(expected) == object_kind_count);
+    for (size_t k = 0; k < object_kind_count; ++k) {
+        const auto& [kind, rules] = expected[k];
+        ASSERT_EQ(kind, static_cast<ObjectKind>(k));
+        EXPECT_EQ(describe(rules_of(kind)), rules) << "kind " << k;
+    }
+}
 }
 }
