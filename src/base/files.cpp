@@ -404,7 +404,10 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
         if (!replacing && errno != ENOENT) return fail_errno();
         if (replacing) {
             if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
-            // A file the user made read-only is not replaced behind their back.
+            // A file the user made read-only is not replaced behind their back: neither
+            // when the process may not write it nor when no one may (root passes every
+            // access test, so the mode itself decides).
+            if ((old.st_mode & 0222) == 0) return fail(Error::AccessDenied);
             if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
         }
 

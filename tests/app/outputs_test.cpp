@@ -58,16 +58,19 @@ TEST(Outputs, AFileThatCannotBeFinishedKeepsTheOldOne) {
         const char* what;
         testing::RunEnvironment env;
         const char* error;
+        bool read_only_file = false;  // the old file of mode 0444, for root as for anyone
     };
     const Condition conditions[] = {
         {"a file size limit", {.vars = {}, .cwd = {}, .file_size_limit = 64}, "FileTooBig"},
         {"a read-only folder", {.vars = {}, .cwd = {}, .file_size_limit = {}, .obey_permissions = true}, "AccessDenied"},
+        {"a read-only file", {}, "AccessDenied", true},
     };
     for (const Tool& tool : tools) {
         for (const Condition& c : conditions) {
             TempFolder t;
             t.write("out/old.file", "the old contents");
             if (c.env.obey_permissions) ::chmod((t.path / "out").c_str(), 0555);
+            if (c.read_only_file) ::chmod((t.path / "out/old.file").c_str(), 0444);
             // Relative names keep the message within the size limit of its own file.
             const std::string out = "out/old.file";
             testing::RunEnvironment env = c.env;

@@ -524,6 +524,17 @@ TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_NE(err.find("vorlanth: cannot write progress.zon: "), std::string::npos) << err;
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"progress.zon", "saves", "settings.zon"}));
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), "old");
+
+    // A file made read-only is not replaced, whoever runs the game (root passes every
+    // access test).
+    TempFolder r;
+    Saves own = open_saves(r.path.string(), std::nullopt, kept);
+    ASSERT_TRUE(write_user_file(own, "settings.zon", "old", kept));
+    ::chmod((r.path / "settings.zon").c_str(), 0444);
+    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(own, "settings.zon", "new", problem)); });
+    EXPECT_EQ(err, "vorlanth: cannot write settings.zon: AccessDenied\n");
+    EXPECT_EQ(testing::read_whole(r.path / "settings.zon"), "old");
+    EXPECT_EQ(names_in(r.path), std::vector<std::string>{"settings.zon"});
 }
 
 TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
