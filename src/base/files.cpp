@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,35 @@ std::unexpected<Error> fail_errno() { return fail(error_from_errno(errno)); }
 void close_handle(int& handle) {
     if (handle >= 0) ::close(handle);
     handle = -1;
+}
+
+// remove_tree_signal_safe at a depth of `depth` folders below the first.
+void remove_tree_to_depth(int at, const char* name, int depth) {
+    const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    alignas(8) char entries[2048];
+    // Entries removed while the folder is read may make the reading skip some: read it
+    // again until a pass removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(folder, 0, SEEK_SET);
+        for (ssize_t got; (got = ::getdents64(folder, entries, sizeof entries)) > 0;) {
+            for (ssize_t at_byte = 0; at_byte < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at_byte);
+                at_byte += entry->d_reclen;
+                const char* entry_name = entry->d_name;
+                if (std::strcmp(entry_name, ".") == 0 || std::strcmp(entry_name, "..") == 0) continue;
+                if (::unlinkat(folder, entry_name, 0) == 0) {
+                    removed = true;
+                } else if (errno == EISDIR && depth < 16) {
+                    remove_tree_to_depth(folder, entry_name, depth + 1);
+                    removed = true;
+                }
+            }
+        }
+    }
+    ::close(folder);
+    ::unlinkat(at, name, AT_REMOVEDIR);
 }
 
 }
@@ -148,12 +179,23 @@ Result<Dir> open_dir(const Dir& at, std::string_view path) {
     return Dir(h);
 }
 
-Result<File> open_file(const Dir& at, std::string_view path) {
+Result<Dir> open_dir_entry(const Dir& at, std::string_view name) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (h < 0) return fail_errno();
+    return Dir(h);
+}
+
+namespace {
+
+// open_file with the open's own flags added (O_NOFOLLOW, say).
+Result<File> open_regular_file(const Dir& at, std::string_view path, int flags) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
     // Opening without blocking: opening a named pipe for reading would otherwise wait for
     // a writer for ever. Only regular files (after links) are kept.
-    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (h < 0) return fail_errno();
     File file(h);
     struct stat st {};
@@ -161,9 +203,26 @@ Result<File> open_file(const Dir& at, std::string_view path) {
     // A folder opens for reading on POSIX but is no file.
     if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
-    const int flags = ::fcntl(h, F_GETFL);
-    if (flags < 0 || ::fcntl(h, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_errno();
+    const int now = ::fcntl(h, F_GETFL);
+    if (now < 0 || ::fcntl(h, F_SETFL, now & ~O_NONBLOCK) != 0) return fail_errno();
     return file;
+}
+
+}
+
+Result<File> open_file(const Dir& at, std::string_view path) { return open_regular_file(at, path, 0); }
+
+Result<File> open_file_entry(const Dir& at, std::string_view name) { return open_regular_file(at, name, O_NOFOLLOW); }
+
+Result<File> open_for_writing(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    int h = ::openat(at.handle, p->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (h < 0) {
+        const Error e = error_from_errno(errno);
+        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+    }
+    return File(h);
 }
 
 Result<File> create_file(const Dir& at, std::string_view path) {
@@ -227,6 +286,14 @@ Status sync_file(const File& file) {
     return {};
 }
 
+Status sync_dir(const Dir& dir) {
+    if (::fsync(dir.handle) != 0) {
+        Error e = error_from_errno(errno);
+        return fail(e == Error::Unexpected ? Error::InputOutput : e);
+    }
+    return {};
+}
+
 template <class Bytes>
 Result<Bytes> read_to_end(const File& file, size_t limit) {
     try {
@@ -250,6 +317,15 @@ template Result<ReadBytes> read_file(const Dir&, std::string_view, size_t);
 
 namespace {
 
+FileTime file_time(const struct timespec& t) { return FileTime{static_cast<long long>(t.tv_sec), t.tv_nsec}; }
+
+struct timespec timespec_of(const FileTime& t) {
+    struct timespec out {};
+    out.tv_sec = static_cast<time_t>(t.seconds);
+    out.tv_nsec = t.nanoseconds;
+    return out;
+}
+
 Stamp stamp_from(const struct stat& st) {
     return Stamp{.exists = true,
                  .regular = S_ISREG(st.st_mode),
@@ -258,6 +334,26 @@ Stamp stamp_from(const struct stat& st) {
                  .inode = static_cast<unsigned long long>(st.st_ino),
                  .size = static_cast<long long>(st.st_size),
                  .written_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+Entry entry_from(const struct stat& st) {
+    EntryKind kind = EntryKind::other;
+    if (S_ISREG(st.st_mode)) kind = EntryKind::file;
+    else if (S_ISDIR(st.st_mode)) kind = EntryKind::folder;
+    else if (S_ISLNK(st.st_mode)) kind = EntryKind::link;
+    return Entry{.kind = kind,
+                 .mode = static_cast<unsigned>(st.st_mode & 07777),
+                 .id = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)},
+                 .size = static_cast<long long>(st.st_size),
+                 .read = file_time(st.st_atim),
+                 .written = file_time(st.st_mtim)};
+}
+
+// Gives the open file or folder `h` the mode and times of `like`.
+Status take_mode_and_times(int h, const Entry& like) {
+    const struct timespec times[2] = {timespec_of(like.read), timespec_of(like.written)};
+    if (::fchmod(h, like.mode) != 0 || ::futimens(h, times) != 0) return fail_errno();
+    return {};
 }
 
 // The name of a temporary for the destination `name`: "." + name + "." + 16 hexadecimal
@@ -305,6 +401,14 @@ Result<Stamp> stamp_of(const File& file) {
     struct stat st {};
     if (::fstat(file.handle, &st) != 0) return fail_errno();
     return stamp_from(st);
+}
+
+Result<Entry> entry_of(const Dir& at, std::string_view name) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
+    return entry_from(st);
 }
 
 Result<std::string> final_path(const Dir& at, std::string_view path) {
@@ -474,7 +578,7 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::span<con
     if (!done) return done;
     if (written != nullptr) *written = stamp_from(st);
     // Make the rename itself durable; the new contents are already in place.
-    ::fsync(t->folder.handle);
+    (void)sync_dir(t->folder);
     return {};
 }
 
@@ -492,6 +596,31 @@ Status rename_file(const Dir& at, std::string_view old_path, std::string_view ne
     return {};
 }
 
+Status move_without_replacing(const Dir& from, std::string_view name, const Dir& to, std::string_view new_name) {
+    auto old_name = terminated(name);
+    if (!old_name) return fail(old_name.error());
+    auto new_p = terminated(new_name);
+    if (!new_p) return fail(new_p.error());
+    if (::renameat2(from.handle, old_name->c_str(), to.handle, new_p->c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+    // A file system that cannot refuse to replace: look first.
+    struct stat st {};
+    if (::fstatat(to.handle, new_p->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(Error::PathAlreadyExists);
+    if (errno != ENOENT) return fail_errno();
+    if (::renameat(from.handle, old_name->c_str(), to.handle, new_p->c_str()) != 0) return fail_errno();
+    return {};
+}
+
+Result<bool> swap_names(const Dir& at, std::string_view a, std::string_view b) {
+    auto pa = terminated(a);
+    if (!pa) return fail(pa.error());
+    auto pb = terminated(b);
+    if (!pb) return fail(pb.error());
+    if (::renameat2(at.handle, pa->c_str(), at.handle, pb->c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return false;
+    return fail_errno();
+}
+
 Status delete_file(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
@@ -503,6 +632,13 @@ Status delete_dir(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
     if (::unlinkat(at.handle, p->c_str(), AT_REMOVEDIR) != 0) return fail_errno();
+    return {};
+}
+
+Status make_dir(const Dir& at, std::string_view name, unsigned mode) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    if (::mkdirat(at.handle, p->c_str(), static_cast<mode_t>(mode)) != 0) return fail_errno();
     return {};
 }
 
@@ -570,6 +706,110 @@ Result<std::vector<DirEntry>> list_dir(const Dir& dir) {
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
+}
+
+Result<std::string> read_link(const Dir& at, std::string_view name) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(at.handle, p->c_str(), text, sizeof text);
+    if (n < 0) return fail_errno();
+    if (static_cast<size_t>(n) >= sizeof text) return fail(Error::NameTooLong);
+    try {
+        return std::string(text, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Result<std::string> resolved_path(std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    char* real = ::realpath(p->c_str(), nullptr);
+    if (real == nullptr) return fail_errno();
+    struct Freed {
+        char* text;
+        ~Freed() { std::free(text); }
+    } freed{real};
+    try {
+        return std::string(real);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+namespace {
+
+// Whether a link is impossible between two places, where a copy must do: another file
+// system, one without links, a file the process may not link, too many links.
+bool cannot_link(int errno_value) {
+    return errno_value == EXDEV || errno_value == EPERM || errno_value == EMLINK || errno_value == ENOTSUP ||
+           errno_value == ENOSYS;
+}
+
+// A copy of the file or link `name` of `from` in `to` (see link_or_copy).
+Status copy_entry(const Dir& from, const Dir& to, const std::string& name, const Entry& entry) {
+    if (entry.kind == EntryKind::link) {
+        Result<std::string> target = read_link(from, name);
+        if (!target) return fail(target.error());
+        if (::symlinkat(target->c_str(), to.handle, name.c_str()) != 0) return fail_errno();
+        return {};
+    }
+    if (entry.kind != EntryKind::file) return fail(Error::NotRegularFile);
+    Result<File> in = open_file_entry(from, name);
+    if (!in) return fail(in.error());
+    const int out_h = ::openat(to.handle, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out_h < 0) return fail_errno();
+    File out(out_h);
+    std::vector<unsigned char> block(64 * 1024);
+    for (;;) {
+        Result<size_t> got = read_some(*in, block);
+        if (!got) return fail(got.error());
+        if (*got == 0) break;
+        if (Status s = write_all(out, std::span(block).first(*got)); !s) return s;
+    }
+    if (Status s = take_mode_and_times(out.handle, entry); !s) return s;
+    return close_written(out);
+}
+
+}
+
+Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const Entry& entry) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    if (entry.kind == EntryKind::folder) return fail(Error::NotRegularFile);
+    try {
+        if (::linkat(from.handle, p->c_str(), to.handle, p->c_str(), 0) == 0) return {};
+        if (!cannot_link(errno)) return fail_errno();
+        return copy_entry(from, to, *p, entry);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Status set_mode(const Dir& dir, unsigned mode) {
+    if (::fchmod(dir.handle, static_cast<mode_t>(mode)) != 0) return fail_errno();
+    return {};
+}
+
+Status set_mode_and_times(const Dir& dir, const Entry& like) { return take_mode_and_times(dir.handle, like); }
+
+Status check_writable(const Dir& dir) {
+    if (::faccessat(dir.handle, ".", W_OK | X_OK, AT_EACCESS) != 0) return fail_errno();
+    return {};
+}
+
+Status lock_dir(const Dir& dir) {
+    while (::flock(dir.handle, LOCK_EX) != 0) {
+        if (errno != EINTR) return fail_errno();
+    }
+    return {};
+}
+
+void remove_tree_signal_safe(int at, const char* name) { remove_tree_to_depth(at, name, 0); }
+
+bool rename_signal_safe(int at, const char* old_name, const char* new_name) {
+    return ::renameat(at, old_name, at, new_name) == 0;
 }
 
 std::string join_path(std::string_view a, std::string_view b) {

@@ -64,17 +64,46 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+// What a folder entry is, a symbolic link not followed.
+enum class EntryKind : unsigned char { file, folder, link, other };
+
+// A moment of a file's life: seconds since 1970 and the nanoseconds after them.
+struct FileTime {
+    long long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileTime&) const = default;
+};
+
+// A folder entry as it stands (a link is not followed): its kind, its permission bits
+// (07777), which file it is, its size and its times.
+struct Entry {
+    EntryKind kind = EntryKind::other;
+    unsigned mode = 0;
+    FileId id;
+    long long size = 0;
+    FileTime read;     // last read
+    FileTime written;  // last written
+};
+
 // The process's current folder.
 Dir cwd();
 
 Result<Dir> open_dir(const Dir& at, std::string_view path);
+// Opens the folder entry `name` of `at`; a link there is not followed, not even to a
+// folder (NotDir).
+Result<Dir> open_dir_entry(const Dir& at, std::string_view name);
 void close_dir(Dir& dir);
 
 // Opens an existing regular file for reading, without blocking: a folder is IsDir, and a
 // named pipe, socket or device is NotRegularFile.
 Result<File> open_file(const Dir& at, std::string_view path);
+// open_file for the entry `name` of `at`: a link there is not followed (SymLinkLoop).
+Result<File> open_file_entry(const Dir& at, std::string_view name);
 // Creates a file for writing, replacing the contents of an existing one.
 Result<File> create_file(const Dir& at, std::string_view path);
+// Opens an existing file for writing as it is, neither made nor cut short: for a named
+// pipe or a device, which cannot be replaced.
+Result<File> open_for_writing(const Dir& at, std::string_view path);
 void close_file(File& file);
 // Closes a file that was written to. Closing can report a late write error, which is
 // the result (WriteFailed when the system's error has no name here); the handle is gone
@@ -88,7 +117,9 @@ Result<FileId> file_id(const File& file);
 // Reads up to out.size() bytes; 0 at the end of the file.
 Result<size_t> read_some(const File& file, std::span<unsigned char> out);
 Status write_all(const File& file, std::span<const unsigned char> bytes);
+// Flushes a file's contents, or a folder's entries, to the disk.
 Status sync_file(const File& file);
+Status sync_dir(const Dir& dir);
 
 // An allocator that leaves the bytes of a growing vector as they are, so that bytes a
 // read is about to write are not zero-filled first.
@@ -148,6 +179,10 @@ Result<Stamp> stamp_of(const Dir& at, std::string_view path);
 // The stamp of an open file.
 Result<Stamp> stamp_of(const File& file);
 
+// The entry `name` of `at` as it stands, a link not followed; FileNotFound when there is
+// none.
+Result<Entry> entry_of(const Dir& at, std::string_view name);
+
 // The path of the file that `path` stands for: a link is followed (a relative target is
 // taken from the link's own folder) until a name that is no link, which need not exist.
 // SymLinkLoop after 40 links.
@@ -203,12 +238,54 @@ std::string temporary_name();
 
 // Renames a file, replacing one of the new name.
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
+// Renames the entry `name` of `from` to `new_name` in `to`, never over an entry that is
+// there: PathAlreadyExists then. Where the file system cannot refuse to replace, it looks
+// first.
+Status move_without_replacing(const Dir& from, std::string_view name, const Dir& to, std::string_view new_name);
+// Swaps the names of two entries of `at` in one step: false, with nothing changed, where
+// the file system cannot.
+Result<bool> swap_names(const Dir& at, std::string_view a, std::string_view b);
 Status delete_file(const Dir& at, std::string_view path);
 // Removes an empty folder.
 Status delete_dir(const Dir& at, std::string_view path);
+// Makes the folder `name` in `at` with the permission bits `mode` (less the umask);
+// PathAlreadyExists when the name is taken.
+Status make_dir(const Dir& at, std::string_view name, unsigned mode);
 // Makes every missing folder of the path; existing folders are accepted, a file in the
 // way is NotDir.
 Status make_path(const Dir& at, std::string_view path);
+
+// The text of the symbolic link `name` of `at`.
+Result<std::string> read_link(const Dir& at, std::string_view name);
+// The path that `path` leads to, absolute, with every link on it followed.
+Result<std::string> resolved_path(std::string_view path);
+
+// Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
+// same file, by a hard link; a copy where the file system cannot link it (another file
+// system, one without links, too many links, a file the process may not link). A copy of
+// a file has the entry's mode and times; a copy of a link is a link of the same text. A folder, or a named pipe that cannot be linked, is
+// NotRegularFile; PathAlreadyExists when `to` has an entry of that name.
+Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const Entry& entry);
+
+// Gives an open folder the permission bits `mode`, and the times too with set_mode_and_times.
+Status set_mode(const Dir& dir, unsigned mode);
+Status set_mode_and_times(const Dir& dir, const Entry& like);
+
+// Whether the process may add and remove entries of an open folder: AccessDenied or
+// ReadOnlyFileSystem when it may not.
+Status check_writable(const Dir& dir);
+
+// Waits for the exclusive lock of an open folder, held until the handle is closed.
+// Interrupted waits are taken up again; a file system without locks gives its error.
+Status lock_dir(const Dir& dir);
+
+// For a signal handler: only calls that one may make, no allocation, no error values.
+// Removes the folder `name` of the open folder `at` with everything in it, going no deeper
+// than 16 folders (what lies deeper stays, in a folder that stays).
+void remove_tree_signal_safe(int at, const char* name);
+// Renames an entry within the open folder `at`, replacing an entry of the new name;
+// false when it fails.
+bool rename_signal_safe(int at, const char* old_name, const char* new_name);
 
 // The entries of an open folder without "." and "..", in the order the system gives.
 // OutOfMemory when the list cannot grow; the listing's own handle is closed either way.

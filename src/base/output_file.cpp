@@ -1,21 +1,12 @@
 #include "base/output_file.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorlanth::fs {
 
 namespace {
 
 constexpr size_t block_size = 64 * 1024;
-
-Error write_error(int errno_value) {
-    const Error e = error_from_errno(errno_value);
-    return e == Error::Unexpected ? Error::WriteFailed : e;
-}
 
 Status flush_buffer(OutputFile& out) {
     Status written = write_all(out.temporary.file, out.buffer);
@@ -26,19 +17,16 @@ Status flush_buffer(OutputFile& out) {
 // The output's file: the destination itself when it cannot be replaced (a pipe, a
 // device), else a new temporary beside it. Throws bad_alloc when memory runs out.
 Result<OutputFile> open_output(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        if (!S_ISREG(st.st_mode)) {
-            const int h = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (h < 0) return fail(write_error(errno));
-            OutputFile out;
-            out.temporary.file = File(h);
-            out.straight = true;
-            return out;
-        }
-    } else if (errno != ENOENT) {
-        return fail(error_from_errno(errno));
+    Result<Stamp> there = stamp_of(cwd(), path);
+    if (!there) return fail(there.error());
+    if (there->folder) return fail(Error::IsDir);
+    if (there->exists && !there->regular) {
+        Result<File> straight = open_for_writing(cwd(), path);
+        if (!straight) return fail(straight.error());
+        OutputFile out;
+        out.temporary.file = std::move(*straight);
+        out.straight = true;
+        return out;
     }
     Result<Temporary> temporary = create_temporary(cwd(), path);
     if (!temporary) return fail(temporary.error());

@@ -7,29 +7,18 @@
 #include "pack/members.hpp"
 #include "pack/pack_zon.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorlanth::import {
 
 namespace {
-
-std::unexpected<Error> fail_errno() { return fail(error_from_errno(errno)); }
 
 // ".import-" and 16 hexadecimal digits of a 64-bit FNV-1a hash of the pack's name.
 std::string folder_name_of(std::string_view name, uint64_t hash) {
@@ -58,43 +47,14 @@ struct Unfinished {
 };
 Unfinished unfinished;
 
-// Removes the folder `name` in `at` with everything in it, with only the calls a signal
-// handler may make. It goes no deeper than 16 folders: what is left then holds nothing of
-// the user's only, and the next import of the pack settles it.
-void remove_tree_now(int at, const char* name, int depth) {
-    const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
-    alignas(8) char entries[2048];
-    // Entries removed while the folder is read may make the reading skip some: read it again
-    // until a pass removes nothing.
-    for (bool removed = true; removed;) {
-        removed = false;
-        ::lseek(folder, 0, SEEK_SET);
-        for (ssize_t got; (got = ::getdents64(folder, entries, sizeof entries)) > 0;) {
-            for (ssize_t at_byte = 0; at_byte < got;) {
-                const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at_byte);
-                at_byte += entry->d_reclen;
-                const char* entry_name = entry->d_name;
-                if (std::strcmp(entry_name, ".") == 0 || std::strcmp(entry_name, "..") == 0) continue;
-                if (::unlinkat(folder, entry_name, 0) == 0) {
-                    removed = true;
-                } else if (errno == EISDIR && depth < 16) {
-                    remove_tree_now(folder, entry_name, depth + 1);
-                    removed = true;
-                }
-            }
-        }
-    }
-    ::close(folder);
-    ::unlinkat(at, name, AT_REMOVEDIR);
-}
-
+// The removal goes no deeper than 16 folders: what it leaves holds nothing of the user's
+// only, and the next import of the pack settles it.
 void clean_up_unfinished() {
     const int saved_errno = errno;
-    if (unfinished.working_listed.exchange(false)) remove_tree_now(unfinished.packs, unfinished.working, 0);
+    if (unfinished.working_listed.exchange(false)) fs::remove_tree_signal_safe(unfinished.packs, unfinished.working);
     if (unfinished.aside_listed.exchange(false) &&
-        ::renameat(unfinished.packs, unfinished.aside, unfinished.packs, unfinished.target) != 0)
-        remove_tree_now(unfinished.packs, unfinished.aside, 0);
+        !fs::rename_signal_safe(unfinished.packs, unfinished.aside, unfinished.target))
+        fs::remove_tree_signal_safe(unfinished.packs, unfinished.aside);
     errno = saved_errno;
 }
 
@@ -123,7 +83,7 @@ struct WorkingFolder {
         fs::unlist_unfinished(slot);
         unfinished.working_listed.store(false);
         unfinished.aside_listed.store(false);
-        if (made && !swapped) remove_tree_now(packs.handle, name.c_str(), 0);
+        if (made && !swapped) fs::remove_tree_signal_safe(packs.handle, name.c_str());
     }
 };
 
@@ -131,34 +91,13 @@ bool is_member(const MemberFiles& files, std::string_view name) {
     return std::ranges::any_of(files, [&](const MemberFile& f) { return f.name == name; });
 }
 
-// The entry itself: a link is not followed.
-int stat_entry(const fs::Dir& at, const std::string& name, struct stat& st) {
-    return ::fstatat(at.handle, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-}
-
-// A folder entry, not followed when it is a link.
-Result<fs::Dir> open_folder(const fs::Dir& at, const std::string& name) {
-    const int h = ::openat(at.handle, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (h < 0) return fail_errno();
-    return fs::Dir(h);
-}
-
-Status remove_entry(const fs::Dir& at, const std::string& name, bool folder) {
-    if (::unlinkat(at.handle, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return fail_errno();
-    return {};
-}
-
-// Renames an entry, never over one that is there already.
-Status move_without_replacing(const fs::Dir& from, const std::string& name, const fs::Dir& to,
-                              const std::string& new_name) {
-    if (::renameat2(from.handle, name.c_str(), to.handle, new_name.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
-    // A file system that cannot refuse to replace: look first.
-    struct stat st {};
-    if (stat_entry(to, new_name, st) == 0) return fail(Error::PathAlreadyExists);
-    if (errno != ENOENT) return fail_errno();
-    if (::renameat(from.handle, name.c_str(), to.handle, new_name.c_str()) != 0) return fail_errno();
-    return {};
+// Whether an entry is missing: nothing of that name (true), something (false), or an
+// error.
+Result<bool> missing(const fs::Dir& at, const std::string& name) {
+    Result<fs::Entry> entry = fs::entry_of(at, name);
+    if (entry) return false;
+    if (entry.error() == Error::FileNotFound) return true;
+    return fail(entry.error());
 }
 
 // Writes the members into the open folder in list order, each whole.
@@ -174,130 +113,60 @@ Status write_members(const fs::Dir& folder, const MemberFiles& files) {
     return {};
 }
 
-// The old folder, and every folder the user added to it, must be writable: it is removed
-// once the new pack has taken its name.
-Status check_writable(const fs::Dir& folder) {
-    if (::faccessat(folder.handle, ".", W_OK | X_OK, AT_EACCESS) != 0) return fail_errno();
-    return {};
-}
-
-// An old pack folder may be replaced when it can be written and each of its entries that a
-// member would replace is a file; a folder there is the user's, and stops the import.
+// An old pack folder may be replaced when it can be written (it is removed once the new
+// pack has taken its name) and each of its entries that a member would replace is a
+// file; a folder there is the user's, and stops the import.
 Status check_old_pack(const fs::Dir& old, const MemberFiles& files) {
-    if (Status s = check_writable(old); !s) return s;
+    if (Status s = fs::check_writable(old); !s) return s;
     for (const MemberFile& f : files) {
-        struct stat st {};
-        if (stat_entry(old, f.name, st) != 0) {
-            if (errno == ENOENT) continue;
-            return fail_errno();
+        Result<fs::Entry> entry = fs::entry_of(old, f.name);
+        if (!entry) {
+            if (entry.error() == Error::FileNotFound) continue;
+            return fail(entry.error());
         }
-        if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+        if (entry->kind == fs::EntryKind::folder) return fail(Error::IsDir);
+        if (entry->kind != fs::EntryKind::file) return fail(Error::NotRegularFile);
     }
     return {};
-}
-
-Result<std::string> link_text(const fs::Dir& at, const std::string& name) {
-    std::array<char, PATH_MAX> text;
-    const ssize_t n = ::readlinkat(at.handle, name.c_str(), text.data(), text.size());
-    if (n < 0) return fail_errno();
-    if (static_cast<size_t>(n) >= text.size()) return fail(Error::NameTooLong);
-    return std::string(text.data(), static_cast<size_t>(n));
-}
-
-Result<fs::File> open_entry(const fs::Dir& at, const std::string& name) {
-    const int h = ::openat(at.handle, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (h < 0) return fail_errno();
-    return fs::File(h);
-}
-
-// A copy of the file or link `name` in `to`, the file with the mode and times of the one
-// in `from`. Other kinds of entry (a named pipe, say) are NotRegularFile.
-Status copy_entry(const fs::Dir& from, const fs::Dir& to, const std::string& name, const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) {
-        Result<std::string> target = link_text(from, name);
-        if (!target) return fail(target.error());
-        if (::symlinkat(target->c_str(), to.handle, name.c_str()) != 0) return fail_errno();
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
-    Result<fs::File> in = open_entry(from, name);
-    if (!in) return fail(in.error());
-    const int h = ::openat(to.handle, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (h < 0) return fail_errno();
-    fs::File out(h);
-    std::vector<unsigned char> block(64 * 1024);
-    for (;;) {
-        Result<size_t> got = fs::read_some(*in, block);
-        if (!got) return fail(got.error());
-        if (*got == 0) break;
-        if (Status s = fs::write_all(out, std::span(block).first(*got)); !s) return s;
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out.handle, st.st_mode & 07777) != 0 || ::futimens(out.handle, times) != 0) return fail_errno();
-    return fs::close_written(out);
-}
-
-// Whether a link is impossible between these two places, where a copy must do: another
-// file system, one without links, a file the process may not link, too many links.
-bool cannot_link(int errno_value) {
-    return errno_value == EXDEV || errno_value == EPERM || errno_value == EMLINK || errno_value == ENOTSUP ||
-           errno_value == ENOSYS;
 }
 
 // Gives `to` a link (or a copy) of every entry of `from`, but the members at the top;
-// folders are made anew and filled the same way, with the mode and times of the old.
+// folders are made anew and filled the same way, with the mode and times of the old. Every
+// folder of the user's must be writable: it is removed once the new pack has taken its
+// name.
 Status bring_over(const fs::Dir& from, const fs::Dir& to, bool top, const MemberFiles& files) {
-    if (Status s = check_writable(from); !s) return s;
+    if (Status s = fs::check_writable(from); !s) return s;
     Result<std::vector<fs::DirEntry>> entries = fs::list_dir(from);
     if (!entries) return fail(entries.error());
     for (const fs::DirEntry& e : *entries) {
         if (top && is_member(files, e.name)) continue;
-        struct stat st {};
-        if (stat_entry(from, e.name, st) != 0) return fail_errno();
-        if (S_ISDIR(st.st_mode)) {
-            if (::mkdirat(to.handle, e.name.c_str(), 0700) != 0) return fail_errno();
-            Result<fs::Dir> sub_from = open_folder(from, e.name);
-            if (!sub_from) return fail(sub_from.error());
-            Result<fs::Dir> sub_to = open_folder(to, e.name);
-            if (!sub_to) return fail(sub_to.error());
-            if (Status s = bring_over(*sub_from, *sub_to, false, files); !s) return s;
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            if (::fchmod(sub_to->handle, st.st_mode & 07777) != 0 || ::futimens(sub_to->handle, times) != 0)
-                return fail_errno();
+        Result<fs::Entry> entry = fs::entry_of(from, e.name);
+        if (!entry) return fail(entry.error());
+        if (entry->kind != fs::EntryKind::folder) {
+            if (Status s = fs::link_or_copy(from, to, e.name, *entry); !s) return s;
             continue;
         }
-        if (::linkat(from.handle, e.name.c_str(), to.handle, e.name.c_str(), 0) == 0) continue;
-        if (!cannot_link(errno)) return fail_errno();
-        if (Status s = copy_entry(from, to, e.name, st); !s) return s;
+        if (Status s = fs::make_dir(to, e.name, 0700); !s) return s;
+        Result<fs::Dir> sub_from = fs::open_dir_entry(from, e.name);
+        if (!sub_from) return fail(sub_from.error());
+        Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
+        if (!sub_to) return fail(sub_to.error());
+        if (Status s = bring_over(*sub_from, *sub_to, false, files); !s) return s;
+        if (Status s = fs::set_mode_and_times(*sub_to, *entry); !s) return s;
     }
     return {};
 }
 
-// Whether two entries of the same name hold the same: two files of the same bytes, or two
-// links of the same text.
-Result<bool> same_contents(const fs::Dir& a, const fs::Dir& b, const std::string& name, const struct stat& sa,
-                           const struct stat& sb) {
-    if (S_ISLNK(sa.st_mode) && S_ISLNK(sb.st_mode)) {
-        Result<std::string> ta = link_text(a, name);
-        Result<std::string> tb = link_text(b, name);
-        if (!ta) return fail(ta.error());
-        if (!tb) return fail(tb.error());
-        return *ta == *tb;
-    }
-    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
-    Result<fs::File> fa = open_entry(a, name);
-    if (!fa) return fail(fa.error());
-    Result<fs::File> fb = open_entry(b, name);
-    if (!fb) return fail(fb.error());
+// Whether two files hold the same bytes.
+Result<bool> same_bytes(const fs::File& a, const fs::File& b) {
     std::vector<unsigned char> ba(64 * 1024), bb(64 * 1024);
     for (;;) {
-        Result<size_t> na = fs::read_some(*fa, ba);
+        Result<size_t> na = fs::read_some(a, ba);
         if (!na) return fail(na.error());
         if (*na == 0) return true;
         size_t nb = 0;
         while (nb < *na) {
-            Result<size_t> got = fs::read_some(*fb, std::span(bb).subspan(nb, *na - nb));
+            Result<size_t> got = fs::read_some(b, std::span(bb).subspan(nb, *na - nb));
             if (!got) return fail(got.error());
             if (*got == 0) return false;
             nb += *got;
@@ -306,12 +175,31 @@ Result<bool> same_contents(const fs::Dir& a, const fs::Dir& b, const std::string
     }
 }
 
+// Whether two entries of the same name hold the same: two files of the same bytes, or two
+// links of the same text.
+Result<bool> same_contents(const fs::Dir& a, const fs::Dir& b, const std::string& name, const fs::Entry& ea,
+                           const fs::Entry& eb) {
+    if (ea.kind == fs::EntryKind::link && eb.kind == fs::EntryKind::link) {
+        Result<std::string> ta = fs::read_link(a, name);
+        Result<std::string> tb = fs::read_link(b, name);
+        if (!ta) return fail(ta.error());
+        if (!tb) return fail(tb.error());
+        return *ta == *tb;
+    }
+    if (ea.kind != fs::EntryKind::file || eb.kind != fs::EntryKind::file || ea.size != eb.size) return false;
+    Result<fs::File> fa = fs::open_file_entry(a, name);
+    if (!fa) return fail(fa.error());
+    Result<fs::File> fb = fs::open_file_entry(b, name);
+    if (!fb) return fail(fb.error());
+    return same_bytes(*fa, *fb);
+}
+
 // An entry of a leftover that differs from the pack's of that name goes into the pack
 // beside it, as "<name>.kept" (or ".kept.2", ...).
 Status keep_beside(const fs::Dir& from, const std::string& name, const fs::Dir& to) {
     for (int n = 1; n <= 100; ++n) {
         const std::string kept = name + ".kept" + (n > 1 ? "." + std::to_string(n) : std::string());
-        Status moved = move_without_replacing(from, name, to, kept);
+        Status moved = fs::move_without_replacing(from, name, to, kept);
         if (moved || moved.error() != Error::PathAlreadyExists) return moved;
     }
     return fail(Error::PathAlreadyExists);
@@ -323,35 +211,35 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, bool top, const Me
     Result<std::vector<fs::DirEntry>> entries = fs::list_dir(from);
     if (!entries) return fail(entries.error());
     for (const fs::DirEntry& e : *entries) {
-        struct stat a {};
-        if (stat_entry(from, e.name, a) != 0) return fail_errno();
-        const bool folder = S_ISDIR(a.st_mode);
+        Result<fs::Entry> a = fs::entry_of(from, e.name);
+        if (!a) return fail(a.error());
+        const bool folder = a->kind == fs::EntryKind::folder;
         if (top && !folder && is_member(files, e.name)) {
-            if (Status s = remove_entry(from, e.name, false); !s) return s;
+            if (Status s = fs::delete_file(from, e.name); !s) return s;
             continue;
         }
-        struct stat b {};
-        if (stat_entry(to, e.name, b) != 0) {
-            if (errno != ENOENT) return fail_errno();
-            if (Status s = move_without_replacing(from, e.name, to, e.name); !s) return s;
+        Result<fs::Entry> b = fs::entry_of(to, e.name);
+        if (!b) {
+            if (b.error() != Error::FileNotFound) return fail(b.error());
+            if (Status s = fs::move_without_replacing(from, e.name, to, e.name); !s) return s;
             continue;
         }
-        if (folder && S_ISDIR(b.st_mode)) {
-            Result<fs::Dir> sub_from = open_folder(from, e.name);
+        if (folder && b->kind == fs::EntryKind::folder) {
+            Result<fs::Dir> sub_from = fs::open_dir_entry(from, e.name);
             if (!sub_from) return fail(sub_from.error());
-            Result<fs::Dir> sub_to = open_folder(to, e.name);
+            Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
             if (!sub_to) return fail(sub_to.error());
             if (Status s = settle_entries(*sub_from, *sub_to, false, files); !s) return s;
-            if (Status s = remove_entry(from, e.name, true); !s) return s;
+            if (Status s = fs::delete_dir(from, e.name); !s) return s;
             continue;
         }
-        bool duplicate = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        bool duplicate = a->id == b->id;
         if (!duplicate && !folder) {
-            Result<bool> same = same_contents(from, to, e.name, a, b);
+            Result<bool> same = same_contents(from, to, e.name, *a, *b);
             if (!same) return fail(same.error());
             duplicate = *same;
         }
-        if (Status s = duplicate ? remove_entry(from, e.name, false) : keep_beside(from, e.name, to); !s) return s;
+        if (Status s = duplicate ? fs::delete_file(from, e.name) : keep_beside(from, e.name, to); !s) return s;
     }
     return {};
 }
@@ -360,26 +248,26 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, bool top, const Me
 // Without a pack folder of that name, the leftover's members go and the rest (if anything
 // is left) becomes the pack folder.
 Status settle(const fs::Dir& packs, const std::string& leftover, const std::string& target, const MemberFiles& files) {
-    Result<fs::Dir> from = open_folder(packs, leftover);
+    Result<fs::Dir> from = fs::open_dir_entry(packs, leftover);
     if (!from) return from.error() == Error::FileNotFound ? Status{} : fail(from.error());
-    Result<fs::Dir> to = open_folder(packs, target);
+    Result<fs::Dir> to = fs::open_dir_entry(packs, target);
     if (!to) {
         if (to.error() != Error::FileNotFound) return fail(to.error());
         for (const MemberFile& f : files) {
-            if (::unlinkat(from->handle, f.name.c_str(), 0) != 0 && errno != ENOENT) return fail_errno();
+            if (Status s = fs::delete_file(*from, f.name); !s && s.error() != Error::FileNotFound) return s;
         }
         Result<std::vector<fs::DirEntry>> rest = fs::list_dir(*from);
         if (!rest) return fail(rest.error());
-        if (!rest->empty()) return move_without_replacing(packs, leftover, packs, target);
+        if (!rest->empty()) return fs::move_without_replacing(packs, leftover, packs, target);
     } else if (Status s = settle_entries(*from, *to, true, files); !s) {
         return s;
     }
-    return remove_entry(packs, leftover, true);
+    return fs::delete_dir(packs, leftover);
 }
 
 // Whether a folder holds a pack.zon that names the pack `name`.
 bool names_pack(const fs::Dir& packs, const std::string& folder, const std::string& name) {
-    Result<fs::Dir> dir = open_folder(packs, folder);
+    Result<fs::Dir> dir = fs::open_dir_entry(packs, folder);
     if (!dir) return false;
     Problem ignored;
     Result<pack::PackRecord> record = pack::read_pack_record(pack::source_of_folder(*dir, ignored));
@@ -391,9 +279,10 @@ bool names_pack(const fs::Dir& packs, const std::string& folder, const std::stri
 // against the pack folder.
 Status settle_leftovers(const fs::Dir& packs, const std::string& working, const std::string& aside,
                         const std::string& target, const MemberFiles& files) {
-    struct stat st {};
-    if (stat_entry(packs, aside, st) == 0 && stat_entry(packs, target, st) != 0 && errno == ENOENT) {
-        if (Status s = move_without_replacing(packs, aside, packs, target); !s) return s;
+    Result<bool> no_aside = missing(packs, aside);
+    Result<bool> no_target = missing(packs, target);
+    if (no_aside && !*no_aside && no_target && *no_target) {
+        if (Status s = fs::move_without_replacing(packs, aside, packs, target); !s) return s;
     }
     if (Status s = settle(packs, aside, target, files); !s) return s;
     if (Status s = settle(packs, working, target, files); !s) return s;
@@ -413,13 +302,14 @@ Status settle_leftovers(const fs::Dir& packs, const std::string& working, const 
 // a failure). Gives the name under which the old folder now is.
 Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, const std::string& aside,
                                     const std::string& target) {
-    if (::renameat2(packs.handle, work.name.c_str(), packs.handle, target.c_str(), RENAME_EXCHANGE) == 0) {
+    Result<bool> swapped = fs::swap_names(packs, work.name, target);
+    if (!swapped) return fail(swapped.error());
+    if (*swapped) {
         work.swapped = true;
         return work.name;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
     unfinished.aside_listed.store(true);
-    if (Status s = move_without_replacing(packs, target, packs, aside); !s) return fail(s.error());
+    if (Status s = fs::move_without_replacing(packs, target, packs, aside); !s) return fail(s.error());
     if (Status s = fs::rename_file(packs, work.name, target); !s) {
         if (Status back = fs::rename_file(packs, aside, target); back) unfinished.aside_listed.store(false);
         return fail(s.error());
@@ -435,37 +325,36 @@ Status write_pack_folder_in(const std::string& packs_path, const std::string& ta
     if (!packs) return fail(packs.error());
     // Imports into one packs folder take turns, so that no import takes another's working
     // folder for a leftover. Where the file system has no locks, they go on without.
-    while (::flock(packs->handle, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    (void)fs::lock_dir(*packs);
     const std::string working = working_folder_name(target);
     const std::string aside = aside_folder_name(target);
     if (Status s = settle_leftovers(*packs, working, aside, target, files); !s) return s;
 
-    struct stat old_st {};
-    const bool old_exists = stat_entry(*packs, target, old_st) == 0;
-    if (!old_exists && errno != ENOENT) return fail_errno();
-    if (old_exists && !S_ISDIR(old_st.st_mode)) return fail(Error::NotDir);
+    std::optional<fs::Entry> old_entry;
+    if (Result<fs::Entry> entry = fs::entry_of(*packs, target)) old_entry = *entry;
+    else if (entry.error() != Error::FileNotFound) return fail(entry.error());
+    if (old_entry && old_entry->kind != fs::EntryKind::folder) return fail(Error::NotDir);
     fs::Dir old;
-    if (old_exists) {
-        Result<fs::Dir> opened = open_folder(*packs, target);
+    if (old_entry) {
+        Result<fs::Dir> opened = fs::open_dir_entry(*packs, target);
         if (!opened) return fail(opened.error());
         old = std::move(*opened);
         if (Status s = check_old_pack(old, files); !s) return s;
     }
 
     WorkingFolder work(*packs, working, aside, target);
-    if (::mkdirat(packs->handle, work.name.c_str(), 0777) != 0) return fail_errno();
+    if (Status s = fs::make_dir(*packs, work.name, 0777); !s) return s;
     work.made = true;
-    Result<fs::Dir> made = open_folder(*packs, work.name);
+    Result<fs::Dir> made = fs::open_dir_entry(*packs, work.name);
     if (!made) return fail(made.error());
     if (Status s = write_members(*made, files); !s) return s;
-    if (!old_exists) {
+    if (!old_entry) {
         if (Status s = fs::rename_file(*packs, work.name, target); !s) return s;
         work.swapped = true;
         return {};
     }
     if (Status s = bring_over(old, *made, true, files); !s) return s;
-    if (::fchmod(made->handle, old_st.st_mode & 07777) != 0) return fail_errno();
+    if (Status s = fs::set_mode(*made, old_entry->mode); !s) return s;
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
     if (!old_now) return fail(old_now.error());
     // The new pack is in place with every file of the user's; the old folder goes.
@@ -486,13 +375,11 @@ Status write_pack_folder(std::string_view packs_path, std::string_view name, con
         std::string folder(packs_path), target(name);
         // A pack folder that is a link: the folder it leads to is replaced, the link stays.
         const std::string path = fs::join_path(folder, target);
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-            if (!real) return fail_errno();
-            const std::string_view resolved = real.get();
-            folder = fs::parent_path(resolved);
-            target = fs::base_name(resolved);
+        if (Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path); entry && entry->kind == fs::EntryKind::link) {
+            Result<std::string> real = fs::resolved_path(path);
+            if (!real) return fail(real.error());
+            folder = fs::parent_path(*real);
+            target = fs::base_name(*real);
             if (target.empty()) return fail(Error::NotDir);
         }
         return write_pack_folder_in(folder, target, files, warning);

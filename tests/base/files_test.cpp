@@ -264,6 +264,44 @@ TEST(Files, FileIdsTellFilesApart) {
     EXPECT_EQ(file_id(cwd(), (t.path / "missing").string()), fail(Error::FileNotFound));
 }
 
+// The entries of a folder as they stand (a link is not followed), moved without replacing
+// anything, swapped, and removed as a tree by the signal handler's removal.
+TEST(Files, EntriesMovesAndSwaps) {
+    TempFolder t;
+    put(t.path / "a", "one");
+    put(t.path / "b", "two");
+    stdfs::create_directories(t.path / "tree/deep/deeper");
+    put(t.path / "tree/deep/deeper/f", "x");
+    stdfs::create_symlink("a", t.path / "link");
+    stdfs::create_directory_symlink("tree", t.path / "folder-link");
+    auto dir = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(dir);
+    struct Case {
+        const char* name;
+        EntryKind kind;
+    };
+    for (const Case& c : {Case{"a", EntryKind::file}, Case{"tree", EntryKind::folder}, Case{"link", EntryKind::link}}) {
+        Result<Entry> entry = entry_of(*dir, c.name);
+        ASSERT_TRUE(entry) << c.name;
+        EXPECT_EQ(entry->kind, c.kind) << c.name;
+    }
+    EXPECT_EQ(entry_of(*dir, "missing").error(), Error::FileNotFound);
+    EXPECT_EQ(read_link(*dir, "link"), "a");
+    EXPECT_TRUE(open_dir_entry(*dir, "tree"));
+    EXPECT_EQ(open_dir_entry(*dir, "folder-link").error(), Error::NotDir);
+    EXPECT_EQ(open_file_entry(*dir, "link").error(), Error::SymLinkLoop);
+
+    EXPECT_EQ(move_without_replacing(*dir, "a", *dir, "b").error(), Error::PathAlreadyExists);
+    ASSERT_TRUE(swap_names(*dir, "a", "b"));
+    EXPECT_EQ(get(t.path / "a"), "two");
+    EXPECT_EQ(get(t.path / "b"), "one");
+    ASSERT_TRUE(move_without_replacing(*dir, "a", *dir, "c"));
+    EXPECT_EQ(get(t.path / "c"), "two");
+
+    remove_tree_signal_safe(dir->handle, "tree");
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"b", "c", "folder-link", "link"}));
+}
+
 TEST(Files, PathHelpers) {
     EXPECT_EQ(join_path("data", "saves"), "data/saves");
     EXPECT_EQ(join_path("data/", "saves"), "data/saves");

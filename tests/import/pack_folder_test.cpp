@@ -182,6 +182,33 @@ TEST(ImportPackFolder, AFolderThatCannotBeWrittenKeepsTheOldPackAndNamesTheCause
     }
 }
 
+// An old folder that cannot be removed once the new pack has taken its name (a folder with
+// the sticky bit, where only a file's owner may remove it, holding another user's file):
+// the import is done, with every file of the user's, and says which folder is left and
+// why; the next import removes it.
+TEST(ImportPackFolder, AnOldFolderThatCannotBeRemovedIsNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
+    TempFolder t;
+    write_old_pack(t, "data/packs/game");
+    const stdfs::path pack = t.path / "data/packs/game";
+    t.write("data/packs/game/theirs.txt", "another user's");
+    ASSERT_EQ(::chown((pack / "theirs.txt").c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod((pack / "theirs.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::chown(pack.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(pack.c_str(), 01777), 0);
+    obeying_permissions([&] { std::ofstream(t.path / "result") << import_game(t); });
+    const std::string left = (t.path / "data/packs").string() + "/" + working_folder_name("game");
+    EXPECT_EQ(read_whole(t.path / "result"), "okvorlanth: cannot remove the old pack " + left + ": AccessDenied\n");
+    std::map<std::string, std::string> expected = with_user_files(members());
+    expected["theirs.txt"] = "another user's";
+    EXPECT_EQ(tree(pack), expected);
+    EXPECT_TRUE(stdfs::exists(left));
+
+    ASSERT_EQ(import_game(t), "ok");
+    EXPECT_EQ(tree(pack), expected);
+    EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
+}
+
 // A pack.zon that names the pack `name`, as an import writes it.
 std::string pack_zon_of(std::string_view name) {
     Result<MemberFiles> files = convert_rom(image().rom.bytes, name);
