@@ -286,6 +286,8 @@ Status sync_file(const File& file) {
     return {};
 }
 
+void start_sync(const File& file) { (void)::sync_file_range(file.handle, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 Status sync_dir(const Dir& dir) {
     if (::fsync(dir.handle) != 0) {
         Error e = error_from_errno(errno);
@@ -769,6 +771,7 @@ Status copy_entry(const Dir& from, const Dir& to, const std::string& name, const
         if (Status s = write_all(out, std::span(block).first(*got)); !s) return s;
     }
     if (Status s = take_mode_and_times(out.handle, entry); !s) return s;
+    if (Status s = sync_file(out); !s) return s;
     return close_written(out);
 }
 

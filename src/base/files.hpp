@@ -119,6 +119,9 @@ Result<size_t> read_some(const File& file, std::span<unsigned char> out);
 Status write_all(const File& file, std::span<const unsigned char> bytes);
 // Flushes a file's contents, or a folder's entries, to the disk.
 Status sync_file(const File& file);
+// Starts writing a file's contents to the disk without waiting for it, so that the flushes
+// of several files that follow overlap. Only a hint: sync_file says whether they are there.
+void start_sync(const File& file);
 Status sync_dir(const Dir& dir);
 
 // An allocator that leaves the bytes of a growing vector as they are, so that bytes a
@@ -263,7 +266,8 @@ Result<std::string> resolved_path(std::string_view path);
 // Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
 // same file, by a hard link; a copy where the file system cannot link it (another file
 // system, one without links, too many links, a file the process may not link). A copy of
-// a file has the entry's mode and times; a copy of a link is a link of the same text. A folder, or a named pipe that cannot be linked, is
+// a file has the entry's mode and times and is flushed to the disk; a copy of a link is a
+// link of the same text. A folder, or a named pipe that cannot be linked, is
 // NotRegularFile; PathAlreadyExists when `to` has an entry of that name.
 Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const Entry& entry);
 

@@ -100,15 +100,28 @@ Result<bool> missing(const fs::Dir& at, const std::string& name) {
     return fail(entry.error());
 }
 
-// Writes the members into the open folder in list order, each whole.
+// Writes the members into the open folder in list order, each whole, and flushes them to
+// the disk. The flushes of a group of files are started together and then waited for, so
+// that they overlap: one after another they take several times as long.
 Status write_members(const fs::Dir& folder, const MemberFiles& files) {
-    for (const MemberFile& file : files) {
-        Result<fs::File> out = fs::create_file(folder, file.name);
-        if (!out) return fail(out.error());
-        const Status written = fs::write_all(*out, file.bytes);
-        const Status closed = fs::close_written(*out);
-        if (!written) return written;
-        if (!closed) return closed;
+    constexpr size_t group = 64;
+    std::vector<fs::File> written;
+    written.reserve(group);
+    for (size_t first = 0; first < files.size(); first += group) {
+        written.clear();
+        for (size_t i = first; i < std::min(files.size(), first + group); ++i) {
+            Result<fs::File> out = fs::create_file(folder, files[i].name);
+            if (!out) return fail(out.error());
+            if (Status s = fs::write_all(*out, files[i].bytes); !s) return s;
+            fs::start_sync(*out);
+            written.push_back(std::move(*out));
+        }
+        for (fs::File& file : written) {
+            const Status synced = fs::sync_file(file);
+            const Status closed = fs::close_written(file);
+            if (!synced) return synced;
+            if (!closed) return closed;
+        }
     }
     return {};
 }
@@ -131,9 +144,9 @@ Status check_old_pack(const fs::Dir& old, const MemberFiles& files) {
 }
 
 // Gives `to` a link (or a copy) of every entry of `from`, but the members at the top;
-// folders are made anew and filled the same way, with the mode and times of the old. Every
-// folder of the user's must be writable: it is removed once the new pack has taken its
-// name.
+// folders are made anew and filled the same way, with the mode and times of the old, and
+// flushed to the disk. Every folder of the user's must be writable: it is removed once the
+// new pack has taken its name.
 Status bring_over(const fs::Dir& from, const fs::Dir& to, bool top, const MemberFiles& files) {
     if (Status s = fs::check_writable(from); !s) return s;
     Result<std::vector<fs::DirEntry>> entries = fs::list_dir(from);
@@ -153,6 +166,7 @@ Status bring_over(const fs::Dir& from, const fs::Dir& to, bool top, const Member
         if (!sub_to) return fail(sub_to.error());
         if (Status s = bring_over(*sub_from, *sub_to, false, files); !s) return s;
         if (Status s = fs::set_mode_and_times(*sub_to, *entry); !s) return s;
+        if (Status s = fs::sync_dir(*sub_to); !s) return s;
     }
     return {};
 }
@@ -348,15 +362,22 @@ Status write_pack_folder_in(const std::string& packs_path, const std::string& ta
     Result<fs::Dir> made = fs::open_dir_entry(*packs, work.name);
     if (!made) return fail(made.error());
     if (Status s = write_members(*made, files); !s) return s;
+    // The new pack (with every file of the user's) reaches the disk before it takes the
+    // pack's name, and the new name before the old folder goes. A failed flush of the
+    // names after the step stops nothing: the pack is in place.
     if (!old_entry) {
+        if (Status s = fs::sync_dir(*made); !s) return s;
         if (Status s = fs::rename_file(*packs, work.name, target); !s) return s;
         work.swapped = true;
+        (void)fs::sync_dir(*packs);
         return {};
     }
     if (Status s = bring_over(old, *made, true, files); !s) return s;
     if (Status s = fs::set_mode(*made, old_entry->mode); !s) return s;
+    if (Status s = fs::sync_dir(*made); !s) return s;
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
     if (!old_now) return fail(old_now.error());
+    (void)fs::sync_dir(*packs);
     // The new pack is in place with every file of the user's; the old folder goes.
     if (Status s = settle(*packs, *old_now, target, files); !s)
         warning = "vorlanth: cannot remove the old pack " + printable_text(fs::join_path(packs_path, *old_now)) +

@@ -26,14 +26,16 @@ namespace vorlanth::import {
 
 // Writes the members as the pack folder `name` in `packs_path` (made when missing). A
 // pack folder that is a symbolic link stays one: the folder it leads to is replaced.
+// Each member and the working folder are flushed to the disk before the working folder
+// takes the pack's name, and the packs folder after it.
 // Errors, each the system's error of the step that failed, with the old pack left as it
 // was: what making or opening the folders gives; NotDir when `name` is no folder; IsDir or
 // NotRegularFile when a member's name is taken by something other than a file; AccessDenied
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
-// written (it could not be removed afterwards); and what writing, linking, copying or
-// renaming gives. When the old folder cannot be removed after the new one took its name
-// (the new pack is then in place with every file of the user's), `warning` receives a line
-// that says so and the next import tries again.
+// written (it could not be removed afterwards); and what writing, flushing, linking,
+// copying or renaming gives. When the old folder cannot be removed after the new one took
+// its name (the new pack is then in place with every file of the user's), `warning`
+// receives a line that says so and the next import tries again.
 Status write_pack_folder(std::string_view packs_path, std::string_view name, const MemberFiles& files,
                          std::string& warning);
 
