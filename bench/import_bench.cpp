@@ -28,7 +28,7 @@ void BM_ImportWholeImage(benchmark::State& state) {
     const std::string data = (folder / "data").string();
     const std::string image = (folder / "game.nes").string();
     for (auto _ : state) {
-        Result<std::string> path = import::import_rom_with_identity(data, image, identity);
+        Result<import::Imported> path = import::import_rom_with_identity(data, image, identity);
         if (!path) {
             state.SkipWithError(std::string(error_name(path.error())).c_str());
             break;

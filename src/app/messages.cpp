@@ -107,6 +107,9 @@ std::string import_failure_line(std::string_view rom_path, std::string_view reas
 std::string env_parse_line(Error e) { return line({"vorlanth: failed to parse environment variables: ", error_name(e)}); }
 
 std::string imported_into_line(std::string_view path) { return line({"vorlanth: imported into ", printable_text(path)}); }
+std::string cannot_remove_old_pack_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot remove the old pack ", printable_text(path), ": ", error_name(e)});
+}
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
 std::string another_copy_line(std::string_view folder) {
     return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; nothing is saved"});

@@ -49,6 +49,9 @@ std::string wav_too_long_line();
 std::string import_failure_line(std::string_view rom_path, std::string_view reason);
 std::string env_parse_line(Error e);
 std::string imported_into_line(std::string_view path);
+// "vorlanth: cannot remove the old pack <path>: <ErrorName>": an import whose new pack is
+// in place, with the old folder still beside it.
+std::string cannot_remove_old_pack_line(std::string_view path, Error e);
 std::string nothing_saved_line();
 // "vorlanth: another copy of the game uses <folder>; nothing is saved"
 std::string another_copy_line(std::string_view folder);

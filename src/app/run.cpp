@@ -44,14 +44,14 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     PackChoice choice;
     if (options.import_path) {
         Problem refused;
-        Result<std::string> imported = import::import_rom(*data_folder, *options.import_path, &refused);
+        Result<import::Imported> imported = import::import_rom(*data_folder, *options.import_path, &refused);
         if (!imported)
             return stop(problem,
                         import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
                         imported.error());
-        warn(problem, refused.warnings);
-        warn(problem, imported_into_line(*imported));
-        choice.folder_path = std::move(*imported);
+        if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
+        warn(problem, imported_into_line(imported->folder));
+        choice.folder_path = std::move(imported->folder);
     } else if (options.pack_folder) {
         choice.folder_path = std::string(*options.pack_folder);
     } else {

@@ -301,17 +301,18 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     };
     if (!data_folder) return fail(Error::NoData);
     Problem refused_by_importer;
-    Result<std::string> folder_path = import_rom(*data_folder, rom_path, &refused_by_importer);
-    if (!folder_path) {
-        if (folder_path.error() == Error::BrokenPack) return broken(refused_by_importer);
+    Result<import::Imported> imported = import_rom(*data_folder, rom_path, &refused_by_importer);
+    if (!imported) {
+        if (imported.error() == Error::BrokenPack) return broken(refused_by_importer);
         // The screen shows the reason; standard error also has its cause.
-        if (folder_path.error() == Error::CannotWrite && refused_by_importer.set)
+        if (imported.error() == Error::CannotWrite && refused_by_importer.set)
             warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::CannotWrite,
                                                                                       refused_by_importer)));
-        return fail(folder_path.error());
+        return fail(imported.error());
     }
-    warn(problem, refused_by_importer.warnings);
-    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), *folder_path);
+    if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
+    const std::string& folder_path = imported->folder;
+    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), folder_path);
     if (!folder) return fail(Error::CannotWrite);
 
     Problem refused;
@@ -323,8 +324,8 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
 
     // The same data folder with the new pack's progress: its lock and what the run knows
     // of settings.zon (which is not read again) carry over.
-    Result<Saves> next = saves.in_use ? saves_for_pack(saves, *folder_path)
-                                      : open_saves(*data_folder, *folder_path, problem);
+    Result<Saves> next = saves.in_use ? saves_for_pack(saves, folder_path)
+                                      : open_saves(*data_folder, folder_path, problem);
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
     Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size(), problem)

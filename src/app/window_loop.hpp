@@ -6,6 +6,7 @@
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/target.hpp"
+#include "import/import.hpp"
 #include "play/play.hpp"
 #include "play/settings.hpp"
 
@@ -43,8 +44,8 @@ Status run_window_loop(WindowRun& run);
 // The importer as import_and_open_pack calls it: the data folder and the ROM path give
 // the new pack folder's path, or an error (for BrokenPack with the loader's problem record
 // in `*problem`).
-using ImportRom = Result<std::string> (*)(std::string_view data_folder, std::string_view rom_path,
-                                          Problem* problem);
+using ImportRom = Result<import::Imported> (*)(std::string_view data_folder, std::string_view rom_path,
+                                               Problem* problem);
 
 // Imports a ROM image and loads the new pack with its saves and progress. All or
 // nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced.

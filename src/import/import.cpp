@@ -13,7 +13,7 @@
 
 namespace vorlanth::import {
 
-Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem) {
+Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem) {
     return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem);
 }
 
@@ -61,8 +61,8 @@ Result<std::string> pack_name_of_path(std::string_view rom_path) {
 
 Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport; }
 
-Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity, Problem* problem) {
+Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                          const RomIdentity& identity, Problem* problem) {
     Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
@@ -91,17 +91,16 @@ Result<std::string> import_rom_with_identity(std::string_view data_folder, std::
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
-    std::string warning;
-    if (Status s = write_pack_folder(packs, *name, *files, warning); !s) {
-        if (s.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, *name, *files);
+    if (!written) {
+        if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
         if (problem) {
-            problem->text = std::string(error_name(s.error()));
+            problem->text = std::string(error_name(written.error()));
             problem->set = true;
         }
         return fail(Error::CannotWrite);
     }
-    if (problem) warn(*problem, warning);
-    return path;
+    return Imported{std::move(path), std::move(*written)};
 }
 
 bool is_imported_member_name(std::string_view name) {

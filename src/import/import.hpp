@@ -4,9 +4,11 @@
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/identity.hpp"
+#include "import/pack_folder.hpp"
 #include "import/rom.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,13 @@ namespace vorlanth::import {
 // a file of exactly its limit, hence the one byte more.)
 inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 
+// A finished import: the pack folder's path, and the old folder of that pack when it
+// could not be removed (the shell says so; the new pack is in place all the same).
+struct Imported {
+    std::string folder;
+    std::optional<OldPackLeft> old_pack_left;
+};
+
 // Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
 // that folder's path. All or nothing: the pack loader reads the converted members from
 // memory first, and a pack it refuses is not written (BrokenPack, with the loader's
@@ -24,15 +33,13 @@ inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 // name is replaced whole, and every file the user added to it stays in the pack folder.
 // Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
 // old pack stays as it was; `*problem` holds the name of the system's error that stopped
-// the writing, e.g. "NoSpaceLeft"), OutOfMemory. A warning of a successful import (an old
-// folder that could not be removed) is kept in `*problem`'s warnings.
-Result<std::string> import_rom(std::string_view data_folder, std::string_view rom_path,
-                               Problem* problem = nullptr);
+// the writing, e.g. "NoSpaceLeft"), OutOfMemory.
+Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr);
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
-Result<std::string> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                             const RomIdentity& identity, Problem* problem = nullptr);
+Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                          const RomIdentity& identity, Problem* problem = nullptr);
 
 // The folder an import writes its pack into before the pack takes its name is named with
 // this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:

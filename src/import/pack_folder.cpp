@@ -332,9 +332,9 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     return aside;
 }
 
-Status write_pack_folder_in(const std::string& packs_path, const std::string& target, const MemberFiles& files,
-                            std::string& warning) {
-    if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return s;
+Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs_path, const std::string& target,
+                                                        const MemberFiles& files) {
+    if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return fail(s.error());
     Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
     if (!packs) return fail(packs.error());
     // Imports into one packs folder take turns, so that no import takes another's working
@@ -342,7 +342,7 @@ Status write_pack_folder_in(const std::string& packs_path, const std::string& ta
     (void)fs::lock_dir(*packs);
     const std::string working = working_folder_name(target);
     const std::string aside = aside_folder_name(target);
-    if (Status s = settle_leftovers(*packs, working, aside, target, files); !s) return s;
+    if (Status s = settle_leftovers(*packs, working, aside, target, files); !s) return fail(s.error());
 
     std::optional<fs::Entry> old_entry;
     if (Result<fs::Entry> entry = fs::entry_of(*packs, target)) old_entry = *entry;
@@ -353,36 +353,35 @@ Status write_pack_folder_in(const std::string& packs_path, const std::string& ta
         Result<fs::Dir> opened = fs::open_dir_entry(*packs, target);
         if (!opened) return fail(opened.error());
         old = std::move(*opened);
-        if (Status s = check_old_pack(old, files); !s) return s;
+        if (Status s = check_old_pack(old, files); !s) return fail(s.error());
     }
 
     WorkingFolder work(*packs, working, aside, target);
-    if (Status s = fs::make_dir(*packs, work.name, 0777); !s) return s;
+    if (Status s = fs::make_dir(*packs, work.name, 0777); !s) return fail(s.error());
     work.made = true;
     Result<fs::Dir> made = fs::open_dir_entry(*packs, work.name);
     if (!made) return fail(made.error());
-    if (Status s = write_members(*made, files); !s) return s;
+    if (Status s = write_members(*made, files); !s) return fail(s.error());
     // The new pack (with every file of the user's) reaches the disk before it takes the
     // pack's name, and the new name before the old folder goes. A failed flush of the
     // names after the step stops nothing: the pack is in place.
     if (!old_entry) {
-        if (Status s = fs::sync_dir(*made); !s) return s;
-        if (Status s = fs::rename_file(*packs, work.name, target); !s) return s;
+        if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
+        if (Status s = fs::rename_file(*packs, work.name, target); !s) return fail(s.error());
         work.swapped = true;
         (void)fs::sync_dir(*packs);
-        return {};
+        return std::nullopt;
     }
-    if (Status s = bring_over(old, *made, true, files); !s) return s;
-    if (Status s = fs::set_mode(*made, old_entry->mode); !s) return s;
-    if (Status s = fs::sync_dir(*made); !s) return s;
+    if (Status s = bring_over(old, *made, true, files); !s) return fail(s.error());
+    if (Status s = fs::set_mode(*made, old_entry->mode); !s) return fail(s.error());
+    if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
     if (!old_now) return fail(old_now.error());
     (void)fs::sync_dir(*packs);
     // The new pack is in place with every file of the user's; the old folder goes.
     if (Status s = settle(*packs, *old_now, target, files); !s)
-        warning = "vorlanth: cannot remove the old pack " + printable_text(fs::join_path(packs_path, *old_now)) +
-                  ": " + std::string(error_name(s.error())) + "\n";
-    return {};
+        return OldPackLeft{fs::join_path(packs_path, *old_now), s.error()};
+    return std::nullopt;
 }
 
 }
@@ -390,8 +389,8 @@ Status write_pack_folder_in(const std::string& packs_path, const std::string& ta
 std::string working_folder_name(std::string_view name) { return folder_name_of(name, 0xcbf29ce484222325ull); }
 std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
 
-Status write_pack_folder(std::string_view packs_path, std::string_view name, const MemberFiles& files,
-                         std::string& warning) {
+Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
+                                                     const MemberFiles& files) {
     try {
         std::string folder(packs_path), target(name);
         // A pack folder that is a link: the folder it leads to is replaced, the link stays.
@@ -403,7 +402,7 @@ Status write_pack_folder(std::string_view packs_path, std::string_view name, con
             target = fs::base_name(*real);
             if (target.empty()) return fail(Error::NotDir);
         }
-        return write_pack_folder_in(folder, target, files, warning);
+        return write_pack_folder_in(folder, target, files);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }

@@ -19,10 +19,18 @@
 #include "base/error.hpp"
 #include "import/output.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorlanth::import {
+
+// An old pack folder that could not be removed after the new one took its name: the new
+// pack is in place with every file of the user's, and the next import tries again.
+struct OldPackLeft {
+    std::string path;  // the packs folder's path joined with the old folder's name
+    Error cause = Error::Unexpected;
+};
 
 // Writes the members as the pack folder `name` in `packs_path` (made when missing). A
 // pack folder that is a symbolic link stays one: the folder it leads to is replaced.
@@ -33,11 +41,10 @@ namespace vorlanth::import {
 // NotRegularFile when a member's name is taken by something other than a file; AccessDenied
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
 // written (it could not be removed afterwards); and what writing, flushing, linking,
-// copying or renaming gives. When the old folder cannot be removed after the new one took
-// its name (the new pack is then in place with every file of the user's), `warning`
-// receives a line that says so and the next import tries again.
-Status write_pack_folder(std::string_view packs_path, std::string_view name, const MemberFiles& files,
-                         std::string& warning);
+// copying or renaming gives. The result is the old folder that could not be removed, if
+// any.
+Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
+                                                     const MemberFiles& files);
 
 // The working folder of an import of the pack `name`, and the one its old folder is moved
 // to where the system cannot swap two names in one step.

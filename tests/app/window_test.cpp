@@ -187,24 +187,32 @@ TEST(Window, AGrownWindowStandsCentredInTheUsableBounds) {
 using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
-Result<std::string> import_copy_of_builtin(std::string_view data, std::string_view, Problem*) {
+Result<import::Imported> import_copy_of_builtin(std::string_view data, std::string_view, Problem*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
     std::filesystem::create_directories(folder);
     for (const builtin::Member& m : builtin::members())
         std::ofstream(folder / std::string(m.name), std::ios::binary)
             .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
-    return folder.string();
+    return import::Imported{folder.string(), std::nullopt};
 }
-Result<std::string> import_broken(std::string_view data, std::string_view, Problem*) {
+// As import_copy_of_builtin, with the old folder of the pack left beside it.
+Result<import::Imported> import_leaving_the_old_folder(std::string_view data, std::string_view rom, Problem* problem) {
+    Result<import::Imported> imported = import_copy_of_builtin(data, rom, problem);
+    imported->old_pack_left = import::OldPackLeft{"packs/.import-0123456789abcdef", Error::AccessDenied};
+    return imported;
+}
+Result<import::Imported> import_broken(std::string_view data, std::string_view, Problem*) {
     const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "pack.zon") << ".{ .name = ";
-    return folder.string();
+    return import::Imported{folder.string(), std::nullopt};
 }
-Result<std::string> import_missing(std::string_view data, std::string_view, Problem*) {
-    return (std::filesystem::path(data) / "packs" / "gone").string();
+Result<import::Imported> import_missing(std::string_view data, std::string_view, Problem*) {
+    return import::Imported{(std::filesystem::path(data) / "packs" / "gone").string(), std::nullopt};
 }
-Result<std::string> import_refused(std::string_view, std::string_view, Problem*) { return fail(Error::NotSupported); }
+Result<import::Imported> import_refused(std::string_view, std::string_view, Problem*) {
+    return fail(Error::NotSupported);
+}
 
 // A pack that does not load leaves its failure line for standard error, since the screen
 // has no room for the loader's reason.
@@ -260,6 +268,13 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     EXPECT_EQ(progress.at, 2);
     EXPECT_TRUE(progress.beaten);
     EXPECT_EQ(progress.levels.size(), pack.levels.size());
+
+    // An old folder that could not be removed: the new pack plays, and standard error says
+    // which folder is left.
+    Problem left;
+    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_leaving_the_old_folder,
+                                     left));
+    EXPECT_EQ(left.warnings, "vorlanth: cannot remove the old pack packs/.import-0123456789abcdef: AccessDenied\n");
 }
 
 // A new pack from the window keeps the data folder's lock on a second handle of the open

@@ -122,11 +122,13 @@ TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
     testing::save_rom(rom, t.path / "game.nes");
     const std::string data = (t.path / "data").string();
 
-    Result<std::string> path = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
-    ASSERT_TRUE(path) << error_name(path.error());
-    EXPECT_EQ(*path, data + "/packs/game");
+    Result<Imported> imported = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
+    ASSERT_TRUE(imported) << error_name(imported.error());
+    EXPECT_EQ(imported->old_pack_left, std::nullopt);
+    const std::string path = imported->folder;
+    EXPECT_EQ(path, data + "/packs/game");
     {
-        auto loaded = load_folder(*path);
+        auto loaded = load_folder(path);
         ASSERT_TRUE(std::holds_alternative<pack::Pack>(loaded)) << std::get<std::string>(loaded);
         // The pack is named after the file, with the four levels of the image's two worlds.
         EXPECT_EQ(std::get<pack::Pack>(loaded).name, "game");
@@ -139,22 +141,22 @@ TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
     std::set<std::string> names;
     for (const MemberFile& f : *files) {
         names.insert(f.name);
-        EXPECT_EQ(read_whole(stdfs::path(*path) / f.name), std::string(f.bytes.begin(), f.bytes.end())) << f.name;
+        EXPECT_EQ(read_whole(stdfs::path(path) / f.name), std::string(f.bytes.begin(), f.bytes.end())) << f.name;
     }
-    EXPECT_EQ(listing(*path), names);
+    EXPECT_EQ(listing(path), names);
 
     // Again, with a file of the user's in the folder and a member changed: the same
     // members come back and the user's file stays.
     t.write("data/packs/game/notes.txt", "mine");
     t.write("data/packs/game/pack.zon", "changed");
-    Result<std::string> again = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
+    Result<Imported> again = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
     ASSERT_TRUE(again) << error_name(again.error());
-    EXPECT_EQ(*again, *path);
+    EXPECT_EQ(again->folder, path);
     names.insert("notes.txt");
-    EXPECT_EQ(listing(*path), names);
+    EXPECT_EQ(listing(path), names);
     EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
     EXPECT_EQ(read_whole(t.path / "data/packs/game/notes.txt"), "mine");
-    EXPECT_EQ(load_folder_problem(*path), "");
+    EXPECT_EQ(load_folder_problem(path), "");
 }
 
 TEST(ImportEntry, Failures) {
@@ -216,7 +218,7 @@ TEST(ImportEntry, Failures) {
         c.setup(t);
         const std::set<std::string> before = stdfs::exists(t.path / "data") ? listing(t.path / "data") : std::set<std::string>{};
         Problem problem;
-        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "roms" / c.file).string(),
+        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "roms" / c.file).string(),
                                                             c.own_identity.value_or(identity), &problem);
         ASSERT_FALSE(path) << c.what;
         EXPECT_EQ(path.error(), c.error) << c.what << ": " << error_name(path.error());
@@ -238,7 +240,7 @@ TEST(ImportEntry, Failures) {
     testing::save_rom(image, t.path / "game.nes");
     stdfs::create_directories(t.path / "data/packs/game/looks.zon/mine");
     Problem problem;
-    Result<std::string> path =
+    Result<Imported> path =
         import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity, &problem);
     EXPECT_EQ(path, fail(Error::CannotWrite));
     EXPECT_EQ(import_failure_reason(Error::CannotWrite, problem), "cannot write the pack: IsDir");
@@ -266,7 +268,7 @@ TEST(ImportEntry, APackTheLoaderRefusesIsNotWritten) {
         testing::overwrite(rom, c.offset, c.value);
         testing::save_rom(rom, t.path / "game.nes");
         Problem problem;
-        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
                                                             testing::identity_of(rom), &problem);
         ASSERT_FALSE(path) << c.offset;
         EXPECT_EQ(path.error(), Error::BrokenPack) << c.offset;
@@ -292,7 +294,7 @@ TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
         small.rlim_cur = 1000;
         EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         Problem problem;
-        Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
                                                             testing::identity_of(image), &problem);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
@@ -327,12 +329,12 @@ TEST(ImportEntry, TheImportedPackPlays) {
     TempFolder t;
     const TestRom rom = testing::build_rom({"image"});
     testing::save_rom(rom, t.path / "game.nes");
-    Result<std::string> path =
+    Result<Imported> path =
         import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), testing::identity_of(rom));
     ASSERT_TRUE(path) << error_name(path.error());
     const auto run = [&](const char* hashes) {
         return vorlanth::testing::run_vorlanth(
-            {"--pack", *path, "--script", "r60 jr10 r80 n50 l40 j6 n54", "--hashes", hashes}, {{}, t.path.string()});
+            {"--pack", path->folder, "--script", "r60 jr10 r80 n50 l40 j6 n54", "--hashes", hashes}, {{}, t.path.string()});
     };
     const vorlanth::testing::ProcessResult first = run("first.txt");
     ASSERT_EQ(first.status, 0) << first.err;

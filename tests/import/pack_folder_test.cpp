@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,14 +41,17 @@ const Image& image() {
     return made;
 }
 
-// Imports the image as game.nes into t's data folder: "ok", or the failure's reason.
+// Imports the image as game.nes into t's data folder: "ok", or the failure's reason. An old
+// folder left beside the new pack follows "ok" as "; left <path>: <cause>".
 std::string import_game(const TempFolder& t) {
     testing::save_rom(image().rom, t.path / "game.nes");
     Problem problem;
-    Result<std::string> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
-                                                        image().identity, &problem);
-    if (!path) return import_failure_reason(path.error(), problem);
-    return "ok" + problem.warnings;
+    Result<Imported> imported = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+                                                         image().identity, &problem);
+    if (!imported) return import_failure_reason(imported.error(), problem);
+    const std::optional<OldPackLeft>& left = imported->old_pack_left;
+    if (!left) return "ok";
+    return "ok; left " + left->path + ": " + std::string(error_name(left->cause));
 }
 
 std::string read_whole(const stdfs::path& p) {
@@ -198,7 +202,7 @@ TEST(ImportPackFolder, AnOldFolderThatCannotBeRemovedIsNamed) {
     ASSERT_EQ(::chmod(pack.c_str(), 01777), 0);
     obeying_permissions([&] { std::ofstream(t.path / "result") << import_game(t); });
     const std::string left = (t.path / "data/packs").string() + "/" + working_folder_name("game");
-    EXPECT_EQ(read_whole(t.path / "result"), "okvorlanth: cannot remove the old pack " + left + ": AccessDenied\n");
+    EXPECT_EQ(read_whole(t.path / "result"), "ok; left " + left + ": AccessDenied");
     std::map<std::string, std::string> expected = with_user_files(members());
     expected["theirs.txt"] = "another user's";
     EXPECT_EQ(tree(pack), expected);
