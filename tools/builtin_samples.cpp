@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
     std::string source = "// Made by tools/builtin_samples.cpp from src/builtin; do not edit.\n"
                          "#include \"builtin/members.hpp\"\n\nnamespace vorlanth::builtin {\nnamespace {\n";
     std::string table;
-    std::map<std::vector<uint8_t>, size_t> array_of_bytes;  // members with the same bytes share one array
+    // Members with the same bytes share one array. (Kept as text: GCC 12 at -O3 takes the
+    // byte comparison of two vectors for a read past any object's size.)
+    std::map<std::string, size_t> array_of_bytes;
     for (std::string name; std::getline(list, name);) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
         std::ifstream in(folder + "/" + name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto [at, is_new] = array_of_bytes.try_emplace(bytes, array_of_bytes.size());
+        auto [at, is_new] = array_of_bytes.try_emplace(std::string(bytes.begin(), bytes.end()), array_of_bytes.size());
         if (is_new) {
             const pack::PackFile file{name, bytes};
             Problem problem;

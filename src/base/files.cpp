@@ -448,8 +448,14 @@ Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
     try {
         for (unsigned n = 0; n < 1000; ++n) {
-            std::string kept = *file + std::string(suffix);
-            if (n > 0) kept += "." + std::to_string(n);
+            // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an
+            // overlapping copy.
+            std::string kept = *file;
+            kept += suffix;
+            if (n > 0) {
+                kept += '.';
+                kept += std::to_string(n);
+            }
             if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
             if (errno == EEXIST) continue;
             if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();

@@ -212,7 +212,12 @@ Result<bool> same_contents(const fs::Dir& a, const fs::Dir& b, const std::string
 // beside it, as "<name>.kept" (or ".kept.2", ...).
 Status keep_beside(const fs::Dir& from, const std::string& name, const fs::Dir& to) {
     for (int n = 1; n <= 100; ++n) {
-        const std::string kept = name + ".kept" + (n > 1 ? "." + std::to_string(n) : std::string());
+        // Built by appends, as fs::keep_aside's names are (a GCC 12 warning at -O3).
+        std::string kept = name + ".kept";
+        if (n > 1) {
+            kept += '.';
+            kept += std::to_string(n);
+        }
         Status moved = fs::move_without_replacing(from, name, to, kept);
         if (moved || moved.error() != Error::PathAlreadyExists) return moved;
     }
