@@ -38,25 +38,29 @@ void end_deflate(Deflate& d) {
 // Whether more data follows the bytes given to the compressor, or they end the data.
 enum class Flush : uint8_t { more_follows, finish };
 
-// Compresses `in` (the end of the data with Flush::finish), handing each full `out` block,
-// and at the end the rest, to `flush_out`.
+// Compressed bytes waiting for their chunk. The buffer keeps its full size; `filled` says how
+// much of it holds data, so the compressor writes straight into it.
+struct Block {
+    std::vector<unsigned char> bytes;
+    size_t filled = 0;
+};
+
+// Compresses `in` (the end of the data with Flush::finish), handing each full block, and at
+// the end the rest, to `flush_out`.
 template <class FlushOut>
-Status deflate_bytes(Deflate& d, std::span<const unsigned char> in, Flush flush, std::vector<unsigned char>& out,
-                     FlushOut&& flush_out) {
+Status deflate_bytes(Deflate& d, std::span<const unsigned char> in, Flush flush, Block& out, FlushOut&& flush_out) {
     const bool last = flush == Flush::finish;
     d.z.next_in = const_cast<unsigned char*>(in.data());
     d.z.avail_in = static_cast<uInt>(in.size());
     for (;;) {
-        const size_t used = out.size();
-        out.resize(out.capacity());
-        d.z.next_out = out.data() + used;
-        d.z.avail_out = static_cast<uInt>(out.size() - used);
+        d.z.next_out = out.bytes.data() + out.filled;
+        d.z.avail_out = static_cast<uInt>(out.bytes.size() - out.filled);
         const int result = deflate(&d.z, last ? Z_FINISH : Z_NO_FLUSH);
-        out.resize(out.size() - d.z.avail_out);
+        out.filled = out.bytes.size() - d.z.avail_out;
         if (result == Z_STREAM_ERROR) return fail(Error::OutOfMemory);
-        if (out.size() == out.capacity() || (last && result == Z_STREAM_END && !out.empty())) {
-            if (Status s = flush_out(out); !s) return s;
-            out.clear();
+        if (out.filled == out.bytes.size() || (last && result == Z_STREAM_END && out.filled != 0)) {
+            if (Status s = flush_out(std::span<const unsigned char>(out.bytes.data(), out.filled)); !s) return s;
+            out.filled = 0;
         }
         if (last ? result == Z_STREAM_END : d.z.avail_in == 0 && d.z.avail_out != 0) return {};
     }
@@ -91,15 +95,15 @@ struct PngStream {
     fs::OutputFile& out;
     Deflate deflate;
     std::vector<unsigned char> raw;         // row bytes waiting for the compressor
-    std::vector<unsigned char> compressed;  // compressed bytes waiting for their chunk
+    Block compressed;
 
     ~PngStream() { end_deflate(deflate); }
 
-    Status idat(const std::vector<unsigned char>& bytes) { return write_chunk(out, "IDAT", bytes); }
+    Status idat(std::span<const unsigned char> bytes) { return write_chunk(out, "IDAT", bytes); }
 
     Status compress(Flush flush) {
         Status s =
-            deflate_bytes(deflate, raw, flush, compressed, [&](const std::vector<unsigned char>& b) { return idat(b); });
+            deflate_bytes(deflate, raw, flush, compressed, [&](std::span<const unsigned char> b) { return idat(b); });
         raw.clear();
         return s;
     }
@@ -149,7 +153,7 @@ struct PngStream {
 Status write_png(fs::OutputFile& out, const RowSource& source, uint32_t width, uint32_t height, uint32_t band) {
     PngStream png{.out = out, .deflate = {}, .raw = {}, .compressed = {}};
     png.raw.reserve(block_size);
-    png.compressed.reserve(block_size);
+    png.compressed.bytes.resize(block_size);
     if (!start_deflate(png.deflate)) return fail(Error::OutOfMemory);
     if (Status s = png.begin(width, height); !s) return s;
     for (uint32_t first = 0; first < height; first += std::min(band, height - first)) {
