@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <sys/file.h>
 
 namespace vorlanth {
 
@@ -70,18 +68,6 @@ void settle_lock(Saves& saves, std::string_view folder, int err, Problem& proble
     }
 }
 
-namespace {
-
-// Locks the open data folder without waiting; the errno of the failure, or 0.
-int lock_folder(const fs::Dir& folder) {
-    for (;;) {
-        if (::flock(folder.handle, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno != EINTR) return errno;
-    }
-}
-
-}
-
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
     Saves saves;
     if (auto made = fs::make_path(fs::cwd(), data_folder); !made) {
@@ -96,7 +82,7 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
     saves.folder = std::move(*folder);
     saves.progress_path = progress_path_for(pack_folder);
     saves.in_use = true;
-    settle_lock(saves, data_folder, lock_folder(saves.folder), problem);
+    settle_lock(saves, data_folder, fs::try_lock_dir(saves.folder), problem);
     return saves;
 }
 
@@ -114,9 +100,9 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
         Saves next;
         if (saves.folder.is_open()) {
             // A second handle of the same open folder shares its lock: the lock stays this run's.
-            const int h = ::fcntl(saves.folder.handle, F_DUPFD_CLOEXEC, 0);
-            if (h < 0) return fail(error_from_errno(errno));
-            next.folder = fs::Dir(h);
+            auto copy = fs::duplicate_dir(saves.folder);
+            if (!copy) return fail(copy.error());
+            next.folder = std::move(*copy);
         }
         next.progress_path = progress_path_for(pack_folder);
         next.in_use = saves.in_use;

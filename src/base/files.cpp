@@ -815,6 +815,19 @@ Status lock_dir(const Dir& dir) {
     return {};
 }
 
+int try_lock_dir(const Dir& dir) {
+    for (;;) {
+        if (::flock(dir.handle, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+Result<Dir> duplicate_dir(const Dir& dir) {
+    const int h = ::fcntl(dir.handle, F_DUPFD_CLOEXEC, 0);
+    if (h < 0) return fail_errno();
+    return Dir(h);
+}
+
 void remove_tree_signal_safe(int at, const char* name) { remove_tree_to_depth(at, name, 0); }
 
 bool rename_signal_safe(int at, const char* old_name, const char* new_name) {

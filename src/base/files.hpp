@@ -282,6 +282,12 @@ Status check_writable(const Dir& dir);
 // Waits for the exclusive lock of an open folder, held until the handle is closed.
 // Interrupted waits are taken up again; a file system without locks gives its error.
 Status lock_dir(const Dir& dir);
+// Takes the exclusive lock of an open folder if no one else holds it, without waiting:
+// 0, or the errno of the failure (EWOULDBLOCK when another handle holds it), which the
+// caller's policy tells apart from a file system without locks.
+int try_lock_dir(const Dir& dir);
+// A second handle of an open folder; it shares the folder's lock.
+Result<Dir> duplicate_dir(const Dir& dir);
 
 // For a signal handler: only calls that one may make, no allocation, no error values.
 // Removes the folder `name` of the open folder `at` with everything in it, going no deeper

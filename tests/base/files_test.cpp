@@ -3,6 +3,7 @@
 #include "temp_folder.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +210,25 @@ TEST(Files, MakePathRenameDeleteAndList) {
     for (auto& e : *listing) got.emplace_back(e.name, e.is_dir);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"0", false}, {"b", true}, {"link", true}, {"saves", true}}));
+}
+
+// A folder's lock belongs to the open folder and every duplicate of its handle: a second
+// opening of the same folder is refused until the last of them closes.
+TEST(Files, AFolderLockIsHeldByItsHandleAndItsDuplicates) {
+    TempFolder t;
+    auto first = open_dir(cwd(), t.path.string());
+    auto second = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(try_lock_dir(*first), 0);
+    EXPECT_EQ(try_lock_dir(*second), EWOULDBLOCK);
+    auto copy = duplicate_dir(*first);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(try_lock_dir(*copy), 0);  // the same lock, taken again
+    *first = Dir{};
+    EXPECT_EQ(try_lock_dir(*second), EWOULDBLOCK);
+    *copy = Dir{};
+    EXPECT_EQ(try_lock_dir(*second), 0);
+    EXPECT_FALSE(duplicate_dir(Dir{}));  // a closed handle has nothing to share
 }
 
 TEST(Files, CreateFileWritesAndTruncates) {
