@@ -1,5 +1,6 @@
 #include "pack/load.hpp"
 
+#include "base/out_of_memory.hpp"
 #include "pack/area_grid.hpp"
 #include "pack/area_read.hpp"
 #include "pack/image.hpp"
@@ -11,7 +12,6 @@
 #include "sound/check.hpp"
 #include "sound/read_bank.hpp"
 
-#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -168,11 +168,7 @@ Result<Pack> load_steps(const PackSource& source) {
 }
 
 Result<Pack> load_pack(const PackSource& source) {
-    try {
-        return load_steps(source);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return catching_out_of_memory([&] { return load_steps(source); });
 }
 
 }

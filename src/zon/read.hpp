@@ -14,6 +14,7 @@
 // It reads inner values with zon::read_value(r, node, member). The union helpers below do
 // the common part of a union chosen by name (`.name` or `.{ .name = value }`).
 #include "base/error.hpp"
+#include "base/out_of_memory.hpp"
 #include "zon/diagnostic.hpp"
 #include "zon/fields.hpp"
 #include "zon/schema.hpp"
@@ -22,7 +23,6 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -189,16 +189,11 @@ Status read_value(Reader& r, NodeIndex n, T& out) {
     return read_any(r, n, out, IntWidth{}, false);
 }
 
-// The typed read of one value of a tree: ParseZon with the diagnostic filled, or
-// OutOfMemory.
+// The typed read of one value of a tree: ParseZon with the diagnostic filled.
 template <class T>
 Status read_value(const Document& doc, NodeIndex n, T& out, Diagnostic& diag) {
-    try {
-        Reader r{doc, diag};
-        return read_any(r, n, out, IntWidth{}, false);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    Reader r{doc, diag};
+    return read_any(r, n, out, IntWidth{}, false);
 }
 
 // The root of a whole member or user file must be a record literal or .{}; otherwise
@@ -206,29 +201,26 @@ Status read_value(const Document& doc, NodeIndex n, T& out, Diagnostic& diag) {
 Status check_root(const Document& doc, Diagnostic& diag);
 
 // Parses a whole member and reads its root as T: ParseZon with the first problem (the first
-// syntax problem, or the first problem of the typed read), or OutOfMemory.
+// syntax problem, or the first problem of the typed read).
 template <class T>
 Result<T> read_text(std::string_view text, Diagnostic& diag) {
-    try {
-        // Most members read straight from the text; the tree gives the same value, and
-        // the problem of one that does not read.
-        if (T plain{}; read_plain_text(text, plain)) return plain;
-        Result<Document> doc = parse(text, diag);
-        if (!doc) return fail(doc.error());
-        if (Status s = check_root(*doc, diag); !s) return fail(s.error());
-        T value{};
-        if (Status s = read_value(*doc, doc->root, value, diag); !s) return fail(s.error());
-        return value;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    // Most members read straight from the text; the tree gives the same value, and the
+    // problem of one that does not read.
+    if (T plain{}; read_plain_text(text, plain)) return plain;
+    Result<Document> doc = parse(text, diag);
+    if (!doc) return fail(doc.error());
+    if (Status s = check_root(*doc, diag); !s) return fail(s.error());
+    T value{};
+    if (Status s = read_value(*doc, doc->root, value, diag); !s) return fail(s.error());
+    return value;
 }
 
 // As read_text, for a user file: ParseZon with every syntax problem of the text, or else
-// with the one problem of the typed read.
+// with the one problem of the typed read. A read of its own: memory that runs out gives
+// OutOfMemory, which the shell reports as a file it cannot read, and the run goes on.
 template <class T>
 Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems) {
-    try {
+    return catching_out_of_memory([&]() -> Result<T> {
         problems.clear();
         Result<Document> doc = parse_all(text, problems);
         if (!doc) return fail(doc.error());
@@ -241,9 +233,7 @@ Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems
             return fail(s.error());
         }
         return value;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    });
 }
 
 }

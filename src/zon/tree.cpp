@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -1049,21 +1048,17 @@ struct Parser {
 };
 
 Result<Document> run_parser(std::string_view text, ProblemsKept kept, std::vector<Diagnostic>& problems) {
-    try {
-        Parser p;
-        p.t = text;
-        p.kept = kept;
-        p.run();
-        if (p.problem_count > 0) {
-            std::stable_sort(p.problems.begin(), p.problems.end(),
-                             [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
-            problems = std::move(p.problems);
-            return fail(Error::ParseZon);
-        }
-        return std::move(p.doc);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    Parser p;
+    p.t = text;
+    p.kept = kept;
+    p.run();
+    if (p.problem_count > 0) {
+        std::stable_sort(p.problems.begin(), p.problems.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
+        problems = std::move(p.problems);
+        return fail(Error::ParseZon);
     }
+    return std::move(p.doc);
 }
 
 }

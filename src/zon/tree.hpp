@@ -236,10 +236,10 @@ inline Entries::iterator& Entries::iterator::operator++() {
 }
 
 // The tree of a text, or ParseZon with the first syntax problem (the one placed first in
-// the text), or OutOfMemory.
+// the text).
 Result<Document> parse(std::string_view text, Diagnostic& first);
 
-// The tree of a text, or ParseZon with every syntax problem in text order, or OutOfMemory.
+// The tree of a text, or ParseZon with every syntax problem in text order.
 Result<Document> parse_all(std::string_view text, std::vector<Diagnostic>& problems);
 
 }

@@ -25,10 +25,10 @@
 //
 // and for `.silence` zon::write_literal(w, "silence").
 #include "base/error.hpp"
+#include "base/out_of_memory.hpp"
 #include "zon/schema.hpp"
 
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -208,14 +208,11 @@ std::string write_text(const T& value, const WriteOptions& options = {}) {
     return std::move(w.out);
 }
 
-// As write_text, with OutOfMemory when the text cannot be made.
+// As write_text, a write of its own (a user's file): OutOfMemory when
+// the text cannot be made.
 template <class T>
 Result<std::string> try_write_text(const T& value, const WriteOptions& options = {}) {
-    try {
-        return write_text(value, options);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return catching_out_of_memory([&]() -> Result<std::string> { return write_text(value, options); });
 }
 
 }

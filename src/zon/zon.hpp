@@ -10,6 +10,10 @@
 //
 // Places are byte offsets into the text; zon::place_of turns one into a line and a column,
 // both counted in bytes from 1.
+//
+// Memory that runs out throws std::bad_alloc up to the operation that reads or writes (a
+// pack load, say: base/out_of_memory.hpp); read_text_all and try_write_text, the reads and
+// writes of a user's file, give OutOfMemory instead.
 #include "base/error.hpp"
 #include "zon/diagnostic.hpp"
 #include "zon/schema.hpp"
@@ -23,12 +27,12 @@
 //       the tree, or ParseZon with every syntax problem in text order (user files)
 //   template <class T> Result<T> read_text(std::string_view text, Diagnostic& diag);
 //       parse, then the typed read of the root as T; a root that is not a record gives
-//       "expected struct" at the root value; ParseZon with diag filled, or OutOfMemory
+//       "expected struct" at the root value; ParseZon with diag filled
 //   template <class T> Status read_value(const Document& doc, NodeIndex node, T& out, Diagnostic& diag);
 //       the typed read of one value of a tree
 //   template <class T> Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems);
 //       as read_text for a user file: every syntax problem of the text, or else the one
-//       problem of the typed read
+//       problem of the typed read; OutOfMemory when memory runs out
 //   template <class T> std::string write_text(const T& value, const WriteOptions& options = {});
 //       the ZON text of a value, ending with one line feed; WriteOptions::omit_defaults
 //       leaves out fields that hold their default (try_write_text: OutOfMemory instead of
