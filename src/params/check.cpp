@@ -4,18 +4,13 @@
 #include <charconv>
 #include <initializer_list>
 #include <cstring>
-#include <new>
 
 namespace vorlanth::params {
 
 Status refuse(Problem& problem, std::initializer_list<std::string_view> pieces) {
-    try {
-        std::string text;
-        for (std::string_view piece : pieces) text += piece;
-        report(problem, std::move(text));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    report(problem, std::move(text));
     return fail(Error::BadParams);
 }
 

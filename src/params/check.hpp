@@ -11,7 +11,9 @@
 //     player.jump_bands[2].held_gravity: 7/3 cannot be held exactly
 //
 // The pack loader does not call this directly: it calls check_params_member
-// (pack/params_rules.hpp), which runs this check and then the structural rules.
+// (pack/params_rules.hpp), which runs this check and then the structural rules. Without
+// memory for a message, std::bad_alloc goes up to the load, which gives OutOfMemory and
+// keeps no problem (base/out_of_memory.hpp).
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "base/shapes.hpp"
@@ -29,7 +31,7 @@
 namespace vorlanth::params {
 
 // Keeps the message made of the pieces, one after another, in `problem` (an earlier
-// problem stays) and gives BadParams; OutOfMemory when there is no memory to make it.
+// problem stays) and gives BadParams.
 Status refuse(Problem& problem, std::initializer_list<std::string_view> pieces);
 
 // The dotted path of the value being visited: ".player.jump_bands[2].held_gravity".
@@ -55,7 +57,7 @@ inline constexpr int64_t fraction_n_max = (int64_t{1} << 47) - 1;
 inline constexpr uint64_t fixed_bound = uint64_t{1} << 36;  // 16.16 value of 1,048,576 units
 
 // The three value checks. Each passes, or keeps the problem "<path>: <value> <what>" and
-// returns BadParams, or returns OutOfMemory when the message cannot be made.
+// returns BadParams.
 Status check_count(uint32_t value, const ParamsPath& path, Problem& problem);
 Status check_distance(int64_t value, const ParamsPath& path, Problem& problem);
 Status check_fraction(int64_t n, int64_t d, const ParamsPath& path, Problem& problem);
@@ -126,7 +128,6 @@ struct Walk {
 // Holds every value of the record to its limits, the 22 sections in declaration order.
 // Success: every value passed, the path is back at its length on entry, nothing was kept.
 // BadParams: the first failing value's message is the problem (no line end).
-// OutOfMemory: there was no memory to make the message.
 Status check_params(const Params& params, ParamsPath& path, Problem& problem);
 
 // Walks every field of the record (any record with zon_fields) as check_params does.

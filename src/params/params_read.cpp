@@ -1,7 +1,5 @@
 #include "params/params_read.hpp"
 
-#include <new>
-
 namespace vorlanth::params {
 
 namespace {
@@ -17,21 +15,10 @@ bool is_list_form(const zon::Reader& r, zon::NodeIndex n) {
     return k == zon::Kind::List || k == zon::Kind::Empty;
 }
 
-// The generic read, with memory exhaustion turned into OutOfMemory so that no exception
-// leaves this library.
-template <class T>
-Status read_guarded(zon::Reader& r, zon::NodeIndex n, T& out) {
-    try {
-        return zon::read_value(r, n, out);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
-}
-
 template <class T>
 Status read_record_or_wrong_type(zon::Reader& r, zon::NodeIndex n, T& out) {
     if (!is_record_form(r, n)) return fail(Error::WrongType);
-    return read_guarded(r, n, out);
+    return zon::read_value(r, n, out);
 }
 
 }
@@ -57,53 +44,53 @@ Status parse_goal_params(zon::Reader& state, zon::NodeIndex node, GoalParams& ou
 }
 
 Status parse_object_params(zon::Reader& state, zon::NodeIndex node, ObjectParams& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_jump_band(zon::Reader& state, zon::NodeIndex node, JumpBand& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_despawn(zon::Reader& state, zon::NodeIndex node, Despawn& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_box(zon::Reader& state, zon::NodeIndex node, Box& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_point_field(zon::Reader& state, zon::NodeIndex node, Point& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_chance(zon::Reader& state, zon::NodeIndex node, Chance& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_fall(zon::Reader& state, zon::NodeIndex node, Fall& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_arc(zon::Reader& state, zon::NodeIndex node, Arc& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_fraction(zon::Reader& state, zon::NodeIndex node, Fraction& out) {
     if (!is_list_form(state, node)) return fail(Error::WrongType);
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_fraction_list(zon::Reader& state, zon::NodeIndex node, std::vector<Fraction>& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_point_list(zon::Reader& state, zon::NodeIndex node, std::vector<Point>& out) {
     if (!is_list_form(state, node)) return fail(Error::WrongType);
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 Status parse_enemy_kind_list(zon::Reader& state, zon::NodeIndex node, std::vector<EnemyKind>& out) {
-    return read_guarded(state, node, out);
+    return zon::read_value(state, node, out);
 }
 
 }

@@ -10,8 +10,8 @@
 // that reading for one section or one shape of the file.
 //
 // Each takes the parse state (a zon::Reader over the parsed tree and the diagnostic), the
-// node of the value and the place to fill, and gives success, ParseZon (one diagnostic
-// put into the reader's diagnostic) or OutOfMemory. Some give WrongType, without a
+// node of the value and the place to fill, and gives success or ParseZon (one diagnostic
+// put into the reader's diagnostic). Some give WrongType, without a
 // diagnostic, when the value is not of their form: the caller reports it, as each entry
 // says ("expected struct" for a record, "expected tuple" for a Fraction, "expected array"
 // for a list).
@@ -26,7 +26,7 @@ namespace vorlanth::params {
 
 // The whole text of a params.zon member: parsed, then read as Params. ParseZon with the
 // first problem (a syntax problem, "expected struct" at a root that is no record, or the
-// first problem of the read), or OutOfMemory.
+// first problem of the read).
 Result<Params> read_params(std::string_view text, zon::Diagnostic& diag);
 
 // The top-level value into `out`. WrongType when it is neither a record literal nor .{}

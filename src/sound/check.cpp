@@ -1,6 +1,5 @@
 #include "sound/check.hpp"
 
-#include <new>
 #include <unordered_set>
 
 namespace vorlanth::sound {
@@ -172,16 +171,12 @@ Check check_bank(const SoundBank& bank, std::string& message) {
 // load's problem when it refuses.
 template <class Run>
 Status run_check(std::string_view file, Problem& problem, Run run) {
-    try {
-        std::string message;
-        if (run(message) == Check::passed) return {};
-        std::string text(file);
-        text += ": ";
-        text += message;
-        return report(problem, std::move(text));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::string message;
+    if (run(message) == Check::passed) return {};
+    std::string text(file);
+    text += ": ";
+    text += message;
+    return report(problem, std::move(text));
 }
 
 }
@@ -198,16 +193,12 @@ Status check_sound_track(const SoundBank& bank, const Track& track, std::string_
 Status check_area_track(Problem& problem, const SoundBank& bank, std::string_view area_file,
                         std::optional<uint16_t> track) {
     if (!track || *track < bank.tracks.areas.size()) return {};
-    try {
-        std::string text(area_file);
-        text += ": track ";
-        text += std::to_string(*track);
-        text += ", the sound has ";
-        text += std::to_string(bank.tracks.areas.size());
-        return report(problem, std::move(text));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::string text(area_file);
+    text += ": track ";
+    text += std::to_string(*track);
+    text += ", the sound has ";
+    text += std::to_string(bank.tracks.areas.size());
+    return report(problem, std::move(text));
 }
 
 }

@@ -16,8 +16,9 @@
 namespace vorlanth::sound {
 
 // Holds the bank to every rule, tracks last (death to invincible, then the area tracks).
-// BadPack with the first broken rule's problem "<file>: <message>" in `problem`;
-// OutOfMemory when the message cannot be made.
+// BadPack with the first broken rule's problem "<file>: <message>" in `problem`. Without
+// memory for the message std::bad_alloc goes up to the load (or the import), which keeps
+// no problem.
 Status check_sound_bank(const SoundBank& bank, std::string_view file, Problem& problem);
 
 // The rules of one track, the same way.
