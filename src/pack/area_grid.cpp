@@ -3,7 +3,6 @@
 #include "pack/area_text.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -35,8 +34,10 @@ int hex_value(char c) {
     return -1;
 }
 
-Result<AreaGrid> decode_grid(std::string_view file, const Area& area, std::span<const Tile> tiles,
-                             std::span<const uint8_t> max_colours, Problem& problem) {
+}
+
+Result<AreaGrid> decode_area_grid(std::string_view file, const Area& area, std::span<const Tile> tiles,
+                                  std::span<const uint8_t> max_colours, Problem& problem) {
     const auto& rows = area.rows;
     if (rows.empty()) return report(problem, join_text(file, ": no rows"));
     const uint64_t length = rows[0].size();
@@ -86,17 +87,6 @@ Result<AreaGrid> decode_grid(std::string_view file, const Area& area, std::span<
         }
     }
     return grid;
-}
-
-}
-
-Result<AreaGrid> decode_area_grid(std::string_view file, const Area& area, std::span<const Tile> tiles,
-                                  std::span<const uint8_t> max_colours, Problem& problem) {
-    try {
-        return decode_grid(file, area, tiles, max_colours, problem);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);  // the grid or the problem text
-    }
 }
 
 }

@@ -33,7 +33,7 @@ std::vector<uint8_t> find_tile_max_colours(const Sheet& sheet, std::span<const T
 
 // Decodes the area's `rows` into its grid. `max_colours` holds the largest colour of each
 // tile (find_tile_max_colours). The first problem is stored as "<file>: <problem>" and
-// gives BadPack; OutOfMemory when the grid cannot be allocated.
+// gives BadPack.
 Result<AreaGrid> decode_area_grid(std::string_view file, const Area& area, std::span<const Tile> tiles,
                                   std::span<const uint8_t> max_colours, Problem& problem);
 

@@ -4,7 +4,6 @@
 #include "pack/area_rules.hpp"
 #include "zon/zon.hpp"
 
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -15,14 +14,10 @@ Status parse_area(const zon::Document& doc, zon::NodeIndex root, Area& out, zon:
 }
 
 Result<Area> read_area(std::string_view file, std::string_view text, Problem& problem) {
-    try {
-        zon::Diagnostic diag;
-        Result<Area> area = zon::read_text<Area>(text, diag);
-        if (!area && area.error() == Error::ParseZon) return report(problem, zon::member_problem(file, text, diag));
-        return area;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    zon::Diagnostic diag;
+    Result<Area> area = zon::read_text<Area>(text, diag);
+    if (!area && area.error() == Error::ParseZon) return report(problem, zon::member_problem(file, text, diag));
+    return area;
 }
 
 Result<Area> load_area(std::string_view file, std::string_view text, std::span<const Tile> tiles,

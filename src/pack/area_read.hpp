@@ -15,7 +15,7 @@
 namespace vorlanth::pack {
 
 // The typed reading of an area file's root value. WrongType when the root is neither a
-// record literal nor .{}; ParseZon with the diagnostic filled; OutOfMemory.
+// record literal nor .{}; ParseZon with the diagnostic filled.
 Status parse_area(const zon::Document& doc, zon::NodeIndex root, Area& out, zon::Diagnostic& diag);
 
 // Reads an area file from its text. A ZON problem (a root that is no record gives

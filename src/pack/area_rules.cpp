@@ -2,7 +2,6 @@
 
 #include "pack/area_text.hpp"
 
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -68,8 +67,10 @@ Status check_checkpoints(std::string_view file, const Area& area, int64_t w,
     return {};
 }
 
-Status check_rules(std::string_view file, const Area& area, uint16_t row_count, uint16_t column_count,
-                   uint32_t repeat_group, Problem& problem) {
+}
+
+Status check_area_rules(std::string_view file, const Area& area, uint16_t row_count, uint16_t column_count,
+                        uint32_t repeat_group, Problem& problem) {
     const int64_t w = int64_t{column_count} * 16;
     const int64_t h = int64_t{row_count} * 16;
 
@@ -145,17 +146,6 @@ Status check_rules(std::string_view file, const Area& area, uint16_t row_count, 
             return report(problem, join_text(file, ": camera hold ", hold, " is left of the area"));
     }
     return {};
-}
-
-}
-
-Status check_area_rules(std::string_view file, const Area& area, uint16_t row_count,
-                        uint16_t column_count, uint32_t repeat_group, Problem& problem) {
-    try {
-        return check_rules(file, area, row_count, column_count, repeat_group, problem);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);  // no room for the problem text
-    }
 }
 
 }

@@ -4,7 +4,6 @@
 #include "base/utf8.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -73,9 +72,7 @@ std::optional<uint32_t> find_missing_font_char(const Texts& texts) {
     return std::nullopt;
 }
 
-namespace {
-
-Status check_font_chars(std::string_view file, const Texts& texts, const Sheet& font_sheet, Problem& problem) {
+Status check_font(std::string_view file, const Texts& texts, const Sheet& font_sheet, Problem& problem) {
     const auto chars = decode_utf8(texts.font.chars);
     if (!chars) return report(problem, join_text(file, ": the font's characters are not UTF-8"));
     const uint64_t characters = chars->size();
@@ -85,16 +82,6 @@ Status check_font_chars(std::string_view file, const Texts& texts, const Sheet& 
     if (auto missing = find_missing_font_char(texts))
         return report(problem, join_text(file, ": the font has no '", encode_utf8(*missing), "'"));
     return {};
-}
-
-}
-
-Status check_font(std::string_view file, const Texts& texts, const Sheet& font_sheet, Problem& problem) {
-    try {
-        return check_font_chars(file, texts, font_sheet, problem);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
 }
 
 }

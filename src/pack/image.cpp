@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace vorlanth::pack {
@@ -142,14 +141,8 @@ PngFailure decode_png_sheet(std::span<const uint8_t> bytes, Sheet& out, std::str
         error_text = "Not enough image data";
         return PngFailure::broken;
     }
-    std::vector<uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    try {
-        pixels.resize(width * height);
-        rows.resize(height);
-    } catch (const std::bad_alloc&) {
-        return PngFailure::out_of_memory;
-    }
+    std::vector<uint8_t> pixels(width * height);
+    std::vector<png_bytep> rows(height);
     for (size_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * width;
     if (!read_png_rows(&r, rows.data())) return failed();
 

@@ -2,7 +2,9 @@
 // Loading a whole pack, member by member in a fixed order, each record held to its own
 // rules and to the members read before it. The first problem stops the load: its text is
 // stored in the source's problem slot and the load gives BadPack. A load that runs out of
-// memory gives OutOfMemory and stores nothing.
+// memory gives OutOfMemory and stores nothing: every step below lets std::bad_alloc pass
+// up to load_pack, the one place that catches it (base/out_of_memory.hpp), and a problem
+// is stored only once its text is whole.
 #include "base/error.hpp"
 #include "pack/members.hpp"
 #include "pack/pack.hpp"

@@ -35,14 +35,10 @@ std::string decimal(int64_t n) {
 
 namespace {
 
-// Stores a text made by `make` as the load's problem; OutOfMemory if it cannot be made.
+// Stores a text made by `make` as the load's problem.
 template <class Make>
 std::unexpected<Error> store_problem(const PackSource& source, Make make) {
-    try {
-        return report(*source.problem, make());
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return report(*source.problem, make());
 }
 
 std::string joined(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {},
@@ -73,6 +69,8 @@ Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view 
     MemberBytes m;
     m.is_owned = true;
     Error failure = Error::Unexpected;
+    // No memory for a member's bytes is a cause it cannot be read, named in the problem
+    // line like the file system's causes, rather than a failure of the whole load.
     try {
         Result<fs::File> file = fs::open_file(*source.folder, name);
         if (file && source.read_files) {

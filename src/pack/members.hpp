@@ -67,7 +67,8 @@ inline constexpr uint64_t member_size_limit = 64u * 1024 * 1024;
 
 // A member's bytes by its name: the first entry of the table with that name, or the file
 // of that name in the pack folder (smaller than member_size_limit). A failure stores
-// "<name>: cannot read it (<ErrorName>)" and gives BadPack.
+// "<name>: cannot read it (<ErrorName>)" and gives BadPack; so does a folder's member
+// that finds no memory for its bytes ("cannot read it (OutOfMemory)").
 Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view name);
 
 // The plain-file-name rule for member names that pack files give: no empty name, no
@@ -76,7 +77,7 @@ bool is_plain_file_name(std::string_view name);
 Status check_plain_file_name(const PackSource& source, std::string_view name);
 
 // The reporters. Each stores its text in the source's problem slot (the first problem of a
-// load wins) and gives BadPack; OutOfMemory when the text cannot be made.
+// load wins) and gives BadPack.
 std::unexpected<Error> report_file_problem(const PackSource& source, std::string_view file, std::string_view message);
 std::unexpected<Error> report_sdl_error(const PackSource& source, std::string_view name, const char* error_text);
 // "<file>: <line>:<col>: error: <message>" and a line feed, for the first diagnostic of a

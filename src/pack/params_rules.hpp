@@ -18,14 +18,13 @@
 namespace vorlanth::pack {
 
 // Holds the record to the structural rules, in their fixed order. BadParams: the first
-// broken rule's message is the problem. OutOfMemory: there was no memory to make it.
-// The record must have passed params::check_params.
+// broken rule's message is the problem. The record must have passed params::check_params.
 Status check_params_rules(const params::Params& p, Problem& problem);
 
 // The load's step: params::check_params, then check_params_rules. A failure stores the
-// problem "<params_file>: <message>" in the source's problem slot and gives BadPack;
-// OutOfMemory passes through with no problem stored. `params_file` is the member name that
-// pack.zon's `params` gives ("params.zon" for the built-in pack).
+// problem "<params_file>: <message>" in the source's problem slot and gives BadPack.
+// `params_file` is the member name that pack.zon's `params` gives ("params.zon" for the
+// built-in pack).
 Status check_params_member(const PackSource& source, const params::Params& p, std::string_view params_file);
 
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <optional>
 
 namespace vorlanth::pack {
@@ -57,12 +56,7 @@ std::vector<uint8_t> with_true_chunk_sizes(std::span<const uint8_t> bytes) {
 
 Result<LoadedWav*> load_wav(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
                             LoadedWav& wav) {
-    std::vector<uint8_t> cut;
-    try {
-        cut = with_true_chunk_sizes(bytes);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    const std::vector<uint8_t> cut = with_true_chunk_sizes(bytes);
     if (!cut.empty()) bytes = cut;
     SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());
     if (!io) return report_sdl_error(source, name, SDL_GetError());
@@ -96,13 +90,9 @@ Result<Sample> convert(const PackSource& source, std::string_view name, const Lo
     Sample sample;
     const size_t count = static_cast<size_t>(converted.length) / sizeof(float);
     const float* values = reinterpret_cast<const float*>(converted.data);
-    try {
-        auto owned = std::make_shared<std::vector<float>>(values, values + count);
-        sample.values = *owned;
-        sample.owned = std::move(owned);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    auto owned = std::make_shared<std::vector<float>>(values, values + count);
+    sample.values = *owned;
+    sample.owned = std::move(owned);
     return sample;
 }
 
@@ -138,14 +128,9 @@ Result<std::vector<Sample>> load_samples(const PackSource& source, const std::ve
         size_t hash;
         uint64_t length;
     };
-    std::vector<Sample> samples;
+    std::vector<Sample> samples(names.size());
     std::vector<Converted> converted;
     uint64_t total = 0;
-    try {
-        samples.resize(names.size());
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
     // Counts a sample taken without converting it into the pack's total, held to its bound.
     auto count_length = [&](size_t i, uint64_t length) -> Status {
         if (length > max_pack_sample_values - total)
@@ -156,11 +141,7 @@ Result<std::vector<Sample>> load_samples(const PackSource& source, const std::ve
     };
     auto take_copy = [&](size_t i, const Converted& from) -> Status {
         if (Status s = count_length(i, from.length); !s) return s;
-        try {
-            samples[i] = samples[from.entry];
-        } catch (const std::bad_alloc&) {
-            return fail(Error::OutOfMemory);
-        }
+        samples[i] = samples[from.entry];
         return {};
     };
     for (size_t i = 0; i < names.size(); ++i) {

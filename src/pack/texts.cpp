@@ -4,7 +4,6 @@
 #include "pack/font.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -12,11 +11,9 @@ uint8_t texts_palette(const Texts& texts) {
     return std::max({texts.status.palette, texts.status.sign_palette, texts.message_palette});
 }
 
-namespace {
-
-Status check_against_pack(std::string_view file, const Texts& texts, const Sheet& font_sheet,
-                          std::span<const Level> levels, std::span<const std::string> area_files,
-                          std::span<const Area> areas, Problem& problem) {
+Status check_texts(std::string_view file, const Texts& texts, const Sheet& font_sheet,
+                   std::span<const Level> levels, std::span<const std::string> area_files,
+                   std::span<const Area> areas, Problem& problem) {
     if (auto s = check_font(file, texts, font_sheet, problem); !s) return s;
 
     // Every end-message line names a message of the texts.
@@ -39,18 +36,6 @@ Status check_against_pack(std::string_view file, const Texts& texts, const Sheet
         }
     }
     return {};
-}
-
-}
-
-Status check_texts(std::string_view file, const Texts& texts, const Sheet& font_sheet,
-                   std::span<const Level> levels, std::span<const std::string> area_files,
-                   std::span<const Area> areas, Problem& problem) {
-    try {
-        return check_against_pack(file, texts, font_sheet, levels, area_files, areas, problem);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
 }
 
 }

@@ -201,7 +201,7 @@ struct PackTexts {
 // The texts step of a load: the member named by `record.texts` (plain name, read), its font
 // sheet (plain name, loaded), then check_texts against the levels of `record` and `areas`
 // (the areas read before, in the order of `record.areas`). Without `record.texts` nothing
-// is read or checked. BadPack with the problem in the source's slot, or OutOfMemory.
+// is read or checked. BadPack with the problem in the source's slot.
 Result<PackTexts> load_texts(const PackSource& source, const PackRecord& record, std::span<const Area> areas);
 
 }

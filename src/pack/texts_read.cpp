@@ -2,19 +2,14 @@
 
 #include "zon/zon.hpp"
 
-#include <new>
 
 namespace vorlanth::pack {
 
 Result<Texts> read_texts(std::string_view file, std::string_view text, Problem& problem) {
-    try {
-        zon::Diagnostic diag;
-        Result<Texts> texts = zon::read_text<Texts>(text, diag);
-        if (!texts && texts.error() == Error::ParseZon) return report(problem, zon::member_problem(file, text, diag));
-        return texts;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    zon::Diagnostic diag;
+    Result<Texts> texts = zon::read_text<Texts>(text, diag);
+    if (!texts && texts.error() == Error::ParseZon) return report(problem, zon::member_problem(file, text, diag));
+    return texts;
 }
 
 }
