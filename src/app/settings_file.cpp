@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "app/options.hpp"
 #include "app/saves.hpp"
+#include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 #include "zon/zon.hpp"
 
@@ -80,19 +81,15 @@ Settings merge_overrides(const Settings& stored, const Options& options) {
 }
 
 Result<std::string> settings_text(const Settings& settings) {
-    try {
+    // A text that finds no memory is a file not written (a warning) or not noted.
+    return catching_out_of_memory([&]() -> Result<std::string> {
         Settings full = settings;
         for (size_t player = 0; player < 2; player++) {
             std::optional<Bindings>& set = player == 0 ? full.bindings : full.bindings_two;
-            if (set) continue;
-            Result<Bindings> defaults = make_bindings_from_codes(default_binding_codes[player]);
-            if (!defaults) return fail(defaults.error());
-            set = std::move(*defaults);
+            if (!set) set = make_bindings_from_codes(default_binding_codes[player]);
         }
-        return zon::try_write_text(full);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+        return zon::write_text(full);
+    });
 }
 
 bool write_settings(Saves& saves, const Settings& settings, Problem& problem) {

@@ -44,7 +44,7 @@ Settings read_settings(Saves& saves, Problem& problem);
 Settings merge_overrides(const Settings& stored, const Options& options);
 
 // The text of settings.zon; a binding set that is null is written as that player's
-// defaults.
+// defaults. OutOfMemory when it cannot be made.
 Result<std::string> settings_text(const Settings& settings);
 
 // Writes settings.zon; a failure is reported (a warning in `problem`), the old file stays

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,24 +192,20 @@ inline constexpr std::array<BindingCodes, 2> default_binding_codes{{
 
 // The bindings by name of a player's indices, each list up to its first empty entry,
 // spelled as in the tables.
-inline Result<Bindings> make_bindings_from_codes(const BindingCodes& codes) {
-    try {
-        Bindings b;
-        auto actions = actions_of(b);
-        for (size_t a = 0; a < action_count; a++) {
-            for (uint8_t k : codes.actions[a].keys) {
-                if (k == no_code || k >= key_count) break;
-                actions[a]->keys.emplace_back(key_table[k].name);
-            }
-            for (uint8_t p : codes.actions[a].pad) {
-                if (p == no_code || p >= pad_button_count) break;
-                actions[a]->pad.emplace_back(pad_button_table[p]);
-            }
+inline Bindings make_bindings_from_codes(const BindingCodes& codes) {
+    Bindings b;
+    auto actions = actions_of(b);
+    for (size_t a = 0; a < action_count; a++) {
+        for (uint8_t k : codes.actions[a].keys) {
+            if (k == no_code || k >= key_count) break;
+            actions[a]->keys.emplace_back(key_table[k].name);
         }
-        return b;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        for (uint8_t p : codes.actions[a].pad) {
+            if (p == no_code || p >= pad_button_count) break;
+            actions[a]->pad.emplace_back(pad_button_table[p]);
+        }
     }
+    return b;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "play/menu.hpp"
 
 #include "base/error.hpp"
+#include "base/out_of_memory.hpp"
 #include "base/warning.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
@@ -238,7 +239,9 @@ void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings) {
         // Both players' sets are stored, whichever changed; the settings writer keeps
         // names, while the running game goes on with the codes in the Play.
         for (size_t player = 0; player < 2; ++player) {
-            Result<Bindings> named = make_bindings(play.bindings[player]);
+            // Keys that cannot be named for want of memory are a warning, not a failure.
+            Result<Bindings> named =
+                catching_out_of_memory([&]() -> Result<Bindings> { return make_bindings(play.bindings[player]); });
             if (!named) {
                 if (play.game != nullptr) warn(play.game->warnings, Warning::keys_not_kept, named.error());
                 // What was stored before the failure still has to reach settings.zon.

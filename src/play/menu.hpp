@@ -149,13 +149,14 @@ MenuAction change_menu_option(Play& play, const MenuEntry& entry, const MenuStat
 MenuAction go_back_in_menu(Play& play, const MenuState& state);
 
 // Turns a player's binding codes into names for settings.zon.
-using MakeBindings = Result<Bindings> (*)(const BindingCodes&);
+using MakeBindings = Bindings (*)(const BindingCodes&);
 
 // Copies one changed option from the working settings into the saved settings (and, for
 // the view and the lives, into the Game) and marks the settings changed. For the
-// bindings, both players' codes are named and stored, player one's first; a failure is
-// kept as a warning for the shell and stores nothing more, and the settings count as changed
-// when player one's were stored. The codes in the Play stay in force either way.
+// bindings, both players' codes are named and stored, player one's first; names that
+// find no memory are kept as a warning for the shell and store nothing more, and the
+// settings count as changed when player one's were stored. The codes in the Play stay in
+// force either way.
 void apply_option(Play& play, OptionKind kind, MakeBindings make_bindings = make_bindings_from_codes);
 
 }

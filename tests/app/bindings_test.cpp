@@ -55,18 +55,18 @@ TEST(KeyTable, LookupFoldsOnlyTheLettersAToZ) {
 }
 
 TEST(Bindings, DefaultsByName) {
-    Bindings one = make_bindings_from_codes(default_binding_codes[0]).value();
+    Bindings one = make_bindings_from_codes(default_binding_codes[0]);
     EXPECT_EQ(one.left, (Binding{{"Left", "A"}, {"dpleft"}}));
     EXPECT_EQ(one.run, (Binding{{"Z", "Left Shift", "Right Shift"}, {"x"}}));
     EXPECT_EQ(one.start, (Binding{{"Return"}, {"start"}}));
-    Bindings two = make_bindings_from_codes(default_binding_codes[1]).value();
+    Bindings two = make_bindings_from_codes(default_binding_codes[1]);
     EXPECT_EQ(two.jump, (Binding{{"Right Alt", "Keypad 0"}, {"a"}}));
     EXPECT_EQ(two.run, (Binding{{"U", "Keypad ."}, {"x"}}));
     EXPECT_EQ(two.start, (Binding{{"P", "Keypad Enter"}, {"start"}}));
     // A list ends at its first empty entry.
     BindingCodes codes;
     codes.actions[0].keys = {0, no_code, 1, 2};
-    EXPECT_EQ(make_bindings_from_codes(codes).value().left.keys, std::vector<std::string>{"A"});
+    EXPECT_EQ(make_bindings_from_codes(codes).left.keys, std::vector<std::string>{"A"});
 }
 
 TEST(Bindings, ResolvedFromTheStoredNames) {

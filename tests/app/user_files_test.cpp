@@ -590,7 +590,7 @@ TEST(Settings, WrittenTextReadsBackTheSame) {
     EXPECT_NE(text.find(".keys = .{ \"left shift\", \"Keypad \\\"x\\\\\" }"), std::string::npos) << text;
     // Player two's null set was written as his defaults.
     Settings expected = s;
-    expected.bindings_two = make_bindings_from_codes(default_binding_codes[1]).value();
+    expected.bindings_two = make_bindings_from_codes(default_binding_codes[1]);
     std::string err = warnings_of([&](Problem& problem) { EXPECT_EQ(settings_from_text(text, problem), expected); });
     EXPECT_EQ(err, "");
 }

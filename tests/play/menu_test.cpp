@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace vorlanth::testing {
@@ -323,17 +324,18 @@ TEST(ApplyOption, TheViewAndTheLivesReachTheRunningGame) {
     EXPECT_TRUE(game.classic_lives);
 }
 
-Result<Bindings> fails_for_player_two(const BindingCodes& codes) {
-    if (codes == default_binding_codes[1]) return fail(Error::OutOfMemory);
+// Naming that runs out of memory, for player two or for both.
+Bindings fails_for_player_two(const BindingCodes& codes) {
+    if (codes == default_binding_codes[1]) throw std::bad_alloc();
     return make_bindings_from_codes(codes);
 }
-Result<Bindings> always_fails(const BindingCodes&) { return fail(Error::OutOfMemory); }
+Bindings always_fails(const BindingCodes&) { throw std::bad_alloc(); }
 
 TEST(ApplyOption, BindingsStoreBothPlayersAndKeepWhatWasStoredWhenOneFails) {
     BindingCodes changed = default_binding_codes[0];
     changed.actions[4].keys = {find_key("Q").value(), no_code, no_code, no_code};
-    const Bindings changed_names = make_bindings_from_codes(changed).value();
-    const Bindings two_names = make_bindings_from_codes(default_binding_codes[1]).value();
+    const Bindings changed_names = make_bindings_from_codes(changed);
+    const Bindings two_names = make_bindings_from_codes(default_binding_codes[1]);
 
     const struct Case {
         const char* name;
