@@ -5,13 +5,11 @@
 #include "draw/target.hpp"
 
 #include <memory>
-#include <new>
 
 namespace vorlanth {
 
 Status run_color_swatch(std::string_view path, const import::ColourSettings& settings, Problem& problem) {
-    std::unique_ptr<draw::FrameBuffer> frame(new (std::nothrow) draw::FrameBuffer{});
-    if (!frame) return fail(Error::OutOfMemory);
+    const auto frame = std::make_unique<draw::FrameBuffer>();
     const draw::DrawTarget target = draw::full_target(*frame);
     for (int i = 0; i < 64; ++i) {
         const uint32_t colour = import::compute_console_colour(static_cast<uint8_t>(i), settings);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 namespace vorlanth {
 
@@ -115,12 +114,8 @@ Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap&
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
     MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width, .memo = {}};
     const uint32_t band = band_rows(width, 16);
-    try {
-        bands.band.resize(static_cast<size_t>(width) * band);
-        bands.memo = std::make_unique<draw::DrawMemo>();
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    bands.band.resize(static_cast<size_t>(width) * band);
+    bands.memo = std::make_unique<draw::DrawMemo>();
     return saved_or_stop(save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
                          path, problem);
 }
@@ -128,14 +123,8 @@ Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap&
 Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path, Problem& problem) {
     if (!pack.looks) return stop(problem, no_looks_line(), Error::BadPack);
     const pack::Area& area = pack.areas[area_index];
-    std::vector<const pack::Picture*> pictures;
-    GalleryLayout layout;
-    try {
-        pictures = list_gallery_pictures(*pack.looks, area.look_set);
-        layout = lay_out_gallery(pictures);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    const std::vector<const pack::Picture*> pictures = list_gallery_pictures(*pack.looks, area.look_set);
+    const GalleryLayout layout = lay_out_gallery(pictures);
     if (layout.height == 0) return stop(problem, no_looks_line(), Error::BadPack);
     // Taller than a PNG picture may be: nothing is written.
     if (layout.height > max_png_side) return stop(problem, cannot_write_line(path, Error::FileTooBig), Error::FileTooBig);
@@ -143,22 +132,18 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
                        .first_shown = 0, .band = {}};
     const uint32_t height = static_cast<uint32_t>(layout.height);
     const uint32_t band = band_rows(gallery_width, 256);
-    try {
-        // From the last picture back; a picture is the last of its shelf when the next one
-        // lies lower. Once a band starts below a picture's reach, neither it nor the rest
-        // of its shelf shows again.
-        bands.reach.resize(pictures.size());
-        uint64_t reach = 0;
-        for (size_t i = pictures.size(); i-- > 0;) {
-            const uint64_t bottom = static_cast<uint64_t>(layout.places[i].y) + pictures[i]->h;
-            const bool last_of_shelf = i + 1 == pictures.size() || layout.places[i + 1].y != layout.places[i].y;
-            reach = last_of_shelf ? bottom : std::max(reach, bottom);
-            bands.reach[i] = reach;
-        }
-        bands.band.resize(size_t{gallery_width} * band);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    // From the last picture back; a picture is the last of its shelf when the next one lies
+    // lower. Once a band starts below a picture's reach, neither it nor the rest of its
+    // shelf shows again.
+    bands.reach.resize(pictures.size());
+    uint64_t reach = 0;
+    for (size_t i = pictures.size(); i-- > 0;) {
+        const uint64_t bottom = static_cast<uint64_t>(layout.places[i].y) + pictures[i]->h;
+        const bool last_of_shelf = i + 1 == pictures.size() || layout.places[i + 1].y != layout.places[i].y;
+        reach = last_of_shelf ? bottom : std::max(reach, bottom);
+        bands.reach[i] = reach;
     }
+    bands.band.resize(size_t{gallery_width} * band);
     return saved_or_stop(
         save_png(RowSource{.rows = draw_gallery_band, .context = &bands}, gallery_width, height, band, path), path,
         problem);

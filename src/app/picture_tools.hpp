@@ -34,8 +34,8 @@ GalleryLayout lay_out_gallery(std::span<const pack::Picture* const> pictures);
 std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks, uint16_t look_set);
 
 // --map: every cell of `map` drawn in area `area`'s colours on its backdrop, 16 pixels a
-// cell, saved as a PNG to `path` a band of rows at a time. OutOfMemory; a file that cannot
-// be written stops the run with "vorlanth: cannot write <path>: <ErrorName>" in `problem`.
+// cell, saved as a PNG to `path` a band of rows at a time. A file that cannot be written
+// stops the run with "vorlanth: cannot write <path>: <ErrorName>" in `problem`.
 Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, std::string_view path,
                Problem& problem);
 

@@ -2,28 +2,24 @@
 
 #include "app/messages.hpp"
 #include "app/saves.hpp"
+#include "base/out_of_memory.hpp"
 #include "zon/zon.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth {
 
-Result<Progress> fit_progress(const Progress& progress, size_t level_count) {
-    try {
-        Progress fitted;
-        fitted.levels.resize(level_count);
-        fitted.expert_levels.resize(level_count);
-        std::copy_n(progress.levels.begin(), std::min(level_count, progress.levels.size()), fitted.levels.begin());
-        std::copy_n(progress.expert_levels.begin(), std::min(level_count, progress.expert_levels.size()),
-                    fitted.expert_levels.begin());
-        fitted.at = progress.at < level_count ? progress.at : 0;
-        fitted.at_expert = progress.at_expert;
-        fitted.beaten = progress.beaten;
-        return fitted;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+Progress fit_progress(const Progress& progress, size_t level_count) {
+    Progress fitted;
+    fitted.levels.resize(level_count);
+    fitted.expert_levels.resize(level_count);
+    std::copy_n(progress.levels.begin(), std::min(level_count, progress.levels.size()), fitted.levels.begin());
+    std::copy_n(progress.expert_levels.begin(), std::min(level_count, progress.expert_levels.size()),
+                fitted.expert_levels.begin());
+    fitted.at = progress.at < level_count ? progress.at : 0;
+    fitted.at_expert = progress.at_expert;
+    fitted.beaten = progress.beaten;
+    return fitted;
 }
 
 ProgressBeyond beyond_levels(const Progress& progress, size_t level_count) {
@@ -38,16 +34,23 @@ ProgressBeyond beyond_levels(const Progress& progress, size_t level_count) {
     return beyond;
 }
 
-Result<Progress> progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point) {
-    try {
-        Progress whole = progress;
-        whole.levels.insert(whole.levels.end(), beyond.levels.begin(), beyond.levels.end());
-        whole.expert_levels.insert(whole.expert_levels.end(), beyond.expert_levels.begin(), beyond.expert_levels.end());
-        if (beyond.at && continue_point == ContinuePoint::as_read) whole.at = *beyond.at;
-        return whole;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point) {
+    Progress whole = progress;
+    whole.levels.insert(whole.levels.end(), beyond.levels.begin(), beyond.levels.end());
+    whole.expert_levels.insert(whole.expert_levels.end(), beyond.expert_levels.begin(), beyond.expert_levels.end());
+    if (beyond.at && continue_point == ContinuePoint::as_read) whole.at = *beyond.at;
+    return whole;
+}
+
+namespace {
+
+// The text the progress file receives (progress_to_write). A text that finds no memory is
+// a file not written (a warning) or not noted, and the run goes on: OutOfMemory.
+Result<std::string> progress_file_text(const Progress& progress, const ProgressBeyond& beyond,
+                                       ContinuePoint continue_point) {
+    return catching_out_of_memory([&] { return progress_text(progress_to_write(progress, beyond, continue_point)); });
+}
+
 }
 
 Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
@@ -60,13 +63,7 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
         if (left_out) *left_out = true;
         return fit_progress(Progress{}, level_count);
     }
-    if (beyond) {
-        try {
-            *beyond = beyond_levels(*read, level_count);
-        } catch (const std::bad_alloc&) {
-            return fail(Error::OutOfMemory);
-        }
-    }
+    if (beyond) *beyond = beyond_levels(*read, level_count);
     return fit_progress(*read, level_count);
 }
 
@@ -89,8 +86,7 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
         }
     }
     if (!progress) return progress;
-    Result<Progress> whole = progress_to_write(*progress, saves.beyond, ContinuePoint::as_read);
-    note_read_text(saves, path, whole ? progress_text(*whole) : fail(whole.error()));
+    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read));
     return progress;
 }
 
@@ -98,8 +94,7 @@ Result<std::string> progress_text(const Progress& progress) { return zon::try_wr
 
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
     if (!saves.in_use || !saves.progress_path) return true;
-    Result<Progress> whole = progress_to_write(progress, saves.beyond, continue_point);
-    Result<std::string> text = whole ? progress_text(*whole) : fail(whole.error());
+    Result<std::string> text = progress_file_text(progress, saves.beyond, continue_point);
     if (!text) {
         warn(problem, cannot_write_line(*saves.progress_path, text.error()));
         return false;

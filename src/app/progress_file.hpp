@@ -24,7 +24,7 @@ enum class ContinuePoint : uint8_t { as_read, recorded };
 
 // The progress with both lists made exactly `level_count` long: entries are kept up to
 // that count, missing ones are fresh; `at` becomes 0 when it is not below the count.
-Result<Progress> fit_progress(const Progress& progress, size_t level_count);
+Progress fit_progress(const Progress& progress, size_t level_count);
 
 // What a progress record holds past `level_count` levels: the records past it in each
 // list, and `at` when it is no level of that many.
@@ -33,7 +33,7 @@ ProgressBeyond beyond_levels(const Progress& progress, size_t level_count);
 // The record a progress file receives: the fitted progress with the records the file held
 // past the pack after its own, and the continue point the file held past the pack unless
 // this run recorded one.
-Result<Progress> progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point);
+Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point);
 
 // The progress from the text of a progress file at `path`, fitted; what it held past the
 // pack goes to `*beyond` when given. A text with problems is reported (a warning in
@@ -49,7 +49,7 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
 // the pack is kept in `saves.beyond` for the writes. Fails only with OutOfMemory.
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
 
-// The text of a progress file.
+// The text of a progress file; OutOfMemory when it cannot be made.
 Result<std::string> progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path), with what the file

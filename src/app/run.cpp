@@ -11,6 +11,7 @@
 #include "app/settings_file.hpp"
 #include "app/sound_tools.hpp"
 #include "app/window_loop.hpp"
+#include "base/out_of_memory.hpp"
 #include "builtin/members.hpp"
 #include "draw/target.hpp"
 #include "draw/view.hpp"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace vorlanth {
@@ -103,7 +103,10 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
     return first->name;
 }
 
-Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
+namespace {
+
+// The run: its start-up, then one tool or the window game.
+Status run(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
     std::optional<Options> options = parse_options(args);
     if (!options) return fail(Error::BadOptions);
 
@@ -163,14 +166,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
     // The Game and the Play, allocated once for the run. The Play's stored settings are
     // those read, without the overrides: they are what settings.zon receives.
-    std::unique_ptr<game::Game> game;
-    std::unique_ptr<play::Play> play;
-    try {
-        game = std::make_unique<game::Game>();
-        play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    const auto game = std::make_unique<game::Game>();
+    const auto play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings));
     play->saved_settings = stored_settings;
     // Why nothing is saved (another copy of the game holds the data folder) shows on the
     // title screen too, for a player who never sees standard error.
@@ -190,16 +187,20 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
     // The frame buffer, for the runs that draw frames: the tools above have no use for its
     // half a megabyte.
-    std::unique_ptr<draw::FrameBuffer> frame;
-    try {
-        frame = std::make_unique<draw::FrameBuffer>();
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    const auto frame = std::make_unique<draw::FrameBuffer>();
     if (kind == RunKind::window_less) return run_script(*play, *frame, *options, problem);
 
     WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
     return run_window_loop(window);
+}
+
+}
+
+Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
+    // The one catch of the run, its start-up and every tool: memory that runs out anywhere
+    // below ends the run with OutOfMemory. The window game catches it on its own first, to
+    // write the user's files and close the window.
+    return catching_out_of_memory([&] { return run(args, env, problem); });
 }
 
 }

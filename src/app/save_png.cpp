@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -188,14 +187,10 @@ Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t heigh
 
 Status save_png(const RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
     if (width == 0 || height == 0 || band == 0 || width > max_png_side || height > max_png_side) return fail(Error::Sdl);
-    try {
-        Result<fs::OutputFile> out = fs::create_output(path);
-        if (!out) return fail(out.error());
-        if (Status s = write_png(*out, source, width, height, band); !s) return s;
-        return fs::finish_output(*out);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    Result<fs::OutputFile> out = fs::create_output(path);
+    if (!out) return fail(out.error());
+    if (Status s = write_png(*out, source, width, height, band); !s) return s;
+    return fs::finish_output(*out);
 }
 
 }

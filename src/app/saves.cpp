@@ -20,6 +20,8 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
     // A drive root such as "C:" is no pack's name either.
     if (start == 0 && component.size() == 2 && component[1] == ':') return std::nullopt;
     if (component.empty() || component.find("..") != std::string_view::npos) return std::nullopt;
+    // Without memory for the path, as without a name to make one, the pack's progress is
+    // not kept and the run goes on.
     try {
         return "saves/packs/" + std::string(component) + ".zon";
     } catch (const std::bad_alloc&) {
@@ -96,24 +98,20 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
 }
 
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder) {
-    try {
-        Saves next;
-        if (saves.folder.is_open()) {
-            // A second handle of the same open folder shares its lock: the lock stays this run's.
-            auto copy = fs::duplicate_dir(saves.folder);
-            if (!copy) return fail(copy.error());
-            next.folder = std::move(*copy);
-        }
-        next.progress_path = progress_path_for(pack_folder);
-        next.in_use = saves.in_use;
-        next.writes = saves.writes;
-        next.notice = saves.notice;
-        for (const UserFile& f : saves.files)
-            if (f.path != saves.progress_path) next.files.push_back(f);
-        return next;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    Saves next;
+    if (saves.folder.is_open()) {
+        // A second handle of the same open folder shares its lock: the lock stays this run's.
+        auto copy = fs::duplicate_dir(saves.folder);
+        if (!copy) return fail(copy.error());
+        next.folder = std::move(*copy);
     }
+    next.progress_path = progress_path_for(pack_folder);
+    next.in_use = saves.in_use;
+    next.writes = saves.writes;
+    next.notice = saves.notice;
+    for (const UserFile& f : saves.files)
+        if (f.path != saves.progress_path) next.files.push_back(f);
+    return next;
 }
 
 KeptAside set_aside(Saves& saves, std::string_view name) {
@@ -131,6 +129,7 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
 
 void note_read_text(Saves& saves, std::string_view path, Result<std::string> text) {
     if (!saves.in_use || !text) return;
+    // Without memory nothing is noted: the file is then written at the end as if new.
     try {
         UserFile& f = user_file(saves, path);
         if (!f.leave_alone) f.text = std::move(*text);
@@ -140,6 +139,7 @@ void note_read_text(Saves& saves, std::string_view path, Result<std::string> tex
 
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem) {
     if (!saves.in_use) return std::nullopt;
+    // A file that finds no memory is one that cannot be read: a warning, and the run goes on.
     try {
         UserFile& f = user_file(saves, name);
         f = UserFile{.path = std::string(name), .stamp = {}, .text = std::nullopt};
@@ -187,6 +187,7 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
 
 bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
     if (!saves.in_use || !saves.writes) return true;
+    // A write that finds no memory is one that failed: a warning, and the run goes on.
     try {
         UserFile& f = user_file(saves, path);
         if (f.leave_alone) return true;

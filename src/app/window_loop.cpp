@@ -8,6 +8,7 @@
 #include "app/settings_file.hpp"
 #include "app/messages.hpp"
 #include "base/message.hpp"
+#include "base/out_of_memory.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
 #include "play/menu.hpp"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <new>
 
 namespace vorlanth {
 
@@ -101,12 +101,19 @@ void open_imported(Loop& loop, std::string_view path) {
     WindowRun& run = loop.run;
     record_continue_point(loop);
     save_changes(loop);
-    Status opened = import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress,
-                                         import::import_rom, run.problem);
+    // Opening it is an operation of its own: memory that runs out in it is a failure like
+    // any other, whose reason shows while the old pack plays on.
+    Status opened = catching_out_of_memory([&] {
+        return import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom,
+                                    run.problem);
+    });
     if (!opened) {
         run.play.message = import::describe_import_error(opened.error());
         return;
     }
+    // The old Play's continue point is saved, and its level is none of the new pack's:
+    // should memory run out before the new Play stands, the run's end records nothing of it.
+    run.play.keep_continue = false;
     run.play = rebuild_play(run.play, run.pack, run.progress);
     run.play.message = run.saves.notice;
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
@@ -243,11 +250,26 @@ Result<StepEnd> run_pass(Loop& loop) {
     return StepEnd::go_on;
 }
 
+// The game from its first update until the player quits (success) or an error ends it.
+Status play_until_quit(Loop& loop) {
+    WindowRun& run = loop.run;
+    loop.pacer = Pacer{SDL_GetTicksNS(), 0, rate_for_speed(run.play.settings.speed)};
+    loop.snapshot = std::make_unique<draw::Snapshot>(draw::snapshot_game(game_of(loop), run.pack));
+    // A little silence first, so the sound does not run dry before the queue has filled.
+    loop.audio.fill(0.0f);
+    if (!SDL_PutAudioStreamData(loop.platform.audio, loop.audio.data(), static_cast<int>(audio_queue_low * sizeof(float))))
+        return sdl_failure(run.problem);
+    for (;;) {
+        Result<StepEnd> pass = run_pass(loop);
+        if (!pass) return fail(pass.error());
+        if (*pass == StepEnd::quit) return {};
+    }
+}
+
 }
 
 Status run_window_loop(WindowRun& run) {
     play::Play& play = run.play;
-    game::Game& game = *play.game;
     // The open-file dialog reports on a thread of SDL's own, possibly after the loop has
     // ended: its mailbox lives as long as the process. A run has one window loop.
     static Platform platform_of_the_run;
@@ -272,22 +294,9 @@ Status run_window_loop(WindowRun& run) {
         stop_platform(*platform);
         return s;
     }
-    loop.pacer = Pacer{SDL_GetTicksNS(), 0, rate_for_speed(play.settings.speed)};
-    try {
-        loop.snapshot = std::make_unique<draw::Snapshot>(draw::snapshot_game(game, run.pack));
-    } catch (const std::bad_alloc&) {
-        return shut_down(loop, fail(Error::OutOfMemory));
-    }
-    // A little silence first, so the sound does not run dry before the queue has filled.
-    loop.audio.fill(0.0f);
-    if (!SDL_PutAudioStreamData(platform->audio, loop.audio.data(), static_cast<int>(audio_queue_low * sizeof(float))))
-        return shut_down(loop, sdl_failure(run.problem));
-
-    for (;;) {
-        Result<StepEnd> pass = run_pass(loop);
-        if (!pass) return shut_down(loop, fail(pass.error()));
-        if (*pass == StepEnd::quit) return shut_down(loop, {});
-    }
+    // The window game's own catch: memory that runs out in it ends it as any failure does,
+    // with the user's files written and SDL stopped.
+    return shut_down(loop, catching_out_of_memory([&] { return play_until_quit(loop); }));
 }
 
 Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
@@ -338,8 +347,10 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
 }
 
 play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress) {
+    // Copied before the Game is reset, so that running out of memory changes nothing.
+    Settings saved_settings = old.saved_settings;
     play::Play play = play::init_play(pack, *old.game, progress, old.settings);
-    play.saved_settings = old.saved_settings;
+    play.saved_settings = std::move(saved_settings);
     play.bindings = old.bindings;
     play.max_scale = old.max_scale;
     play.window_options = old.window_options;

@@ -48,7 +48,8 @@ using ImportRom = Result<import::Imported> (*)(std::string_view data_folder, std
                                                Problem* problem);
 
 // Imports a ROM image and loads the new pack with its saves and progress. All or
-// nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced.
+// nothing: only when every step succeeded are `pack`, `saves` and `progress` replaced
+// (memory that runs out throws std::bad_alloc before that).
 // Errors: NoData without a data folder, the importer's errors, CannotWrite when the new
 // folder cannot be opened, BrokenPack when it does not load, OutOfMemory. A BrokenPack
 // import, whose reason the screen has no room for, leaves its failure line as a warning

@@ -375,7 +375,7 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
         EXPECT_EQ(saves.notice, c.notice) << c.err;
         EXPECT_EQ(saves.writes, c.writes) << c.err;
         write_settings(saves, Settings{}, problem);
-        EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2).value(), ContinuePoint::recorded, problem));
+        EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2), ContinuePoint::recorded, problem));
         EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes) << c.err;
         EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes) << c.err;
         EXPECT_EQ(problem.warnings, line) << c.err << ": no further line";
@@ -730,7 +730,7 @@ TEST(Progress, FittedToThePacksLevelCount) {
     six.beaten = true;
     for (uint32_t i = 0; i < 6; i++) six.levels.push_back({true, 100 + i});
     six.expert_levels = {{true, 7}, {true, 8}};
-    Progress fitted = fit_progress(six, 4).value();
+    Progress fitted = fit_progress(six, 4);
     ASSERT_EQ(fitted.levels.size(), 4u);
     EXPECT_EQ(fitted.levels[3], (LevelRecord{true, 103}));
     ASSERT_EQ(fitted.expert_levels.size(), 4u);
@@ -740,8 +740,8 @@ TEST(Progress, FittedToThePacksLevelCount) {
     EXPECT_TRUE(fitted.at_expert);
     EXPECT_TRUE(fitted.beaten);
     six.at = 3;
-    EXPECT_EQ(fit_progress(six, 4).value().at, 3);
-    EXPECT_EQ(fit_progress(six, 3).value().at, 0);
+    EXPECT_EQ(fit_progress(six, 4).at, 3);
+    EXPECT_EQ(fit_progress(six, 3).at, 0);
 }
 
 TEST(Progress, ReadFromTextThenFitted) {
@@ -749,14 +749,14 @@ TEST(Progress, ReadFromTextThenFitted) {
         Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4, problem).value();
         EXPECT_EQ(p, four_level_sample());
         p = progress_from_text("saves/builtin.zon", ".{}\n", 2, problem).value();
-        EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
+        EXPECT_EQ(p, fit_progress(Progress{}, 2));
         p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2, problem).value();
         EXPECT_EQ(p.levels[0], (LevelRecord{false, 9}));
     });
     EXPECT_EQ(err, "");
     err = warnings_of([](Problem& problem) {
         Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2, problem).value();
-        EXPECT_EQ(p, fit_progress(Progress{}, 2).value());
+        EXPECT_EQ(p, fit_progress(Progress{}, 2));
     });
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), "vorlanth: saves/builtin.zon is left out:\n");
     EXPECT_NE(err.find("saves/builtin.zon:1:14: error: "), std::string::npos) << err;
@@ -768,7 +768,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     TempFolder t;
     Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
     Progress p = load_progress(saves, 4, kept).value();
-    EXPECT_EQ(p, fit_progress(Progress{}, 4).value());
+    EXPECT_EQ(p, fit_progress(Progress{}, 4));
     // The next write (a level reached) writes what changed.
     p.expert_levels[0].reached = true;
     Settings stored;

@@ -151,9 +151,7 @@ TEST(MutatedUserFiles, ProgressLoadsFittedOrGetsOneReport) {
         EXPECT_TRUE(loaded->at == 0 || loaded->at < levels) << what;
         if (!report.empty()) {
             EXPECT_EQ(bad_report(report, path, text, {}), "") << report << what;
-            Result<Progress> fresh = fit_progress(Progress{}, levels);
-            ASSERT_TRUE(fresh);
-            EXPECT_EQ(*loaded, *fresh) << what;
+            EXPECT_EQ(*loaded, fit_progress(Progress{}, levels)) << what;
             continue;
         }
         Result<std::string> written = progress_text(*loaded);
