@@ -9,7 +9,9 @@
 
 namespace vorlanth {
 
-std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder) {
+namespace {
+
+std::optional<std::string> path_for(std::optional<std::string_view> pack_folder) {
     if (!pack_folder) return std::string("saves/builtin.zon");
     std::string_view path = *pack_folder;
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
@@ -20,10 +22,16 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
     // A drive root such as "C:" is no pack's name either.
     if (start == 0 && component.size() == 2 && component[1] == ':') return std::nullopt;
     if (component.empty() || component.find("..") != std::string_view::npos) return std::nullopt;
+    return "saves/packs/" + std::string(component) + ".zon";
+}
+
+}
+
+std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder) {
     // Without memory for the path, as without a name to make one, the pack's progress is
     // not kept and the run goes on.
     try {
-        return "saves/packs/" + std::string(component) + ".zon";
+        return path_for(pack_folder);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -72,11 +80,19 @@ void settle_lock(Saves& saves, std::string_view folder, int err, Problem& proble
 
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
     Saves saves;
-    if (auto made = fs::make_path(fs::cwd(), data_folder); !made) {
+    // A data folder that cannot be made or opened, for want of memory as for any cause, is
+    // a warning: the run goes on without the user's files.
+    Status made = fail(Error::OutOfMemory);
+    Result<fs::Dir> folder = fail(Error::OutOfMemory);
+    try {
+        made = fs::make_path(fs::cwd(), data_folder);
+        if (made) folder = fs::open_dir(fs::cwd(), data_folder);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!made) {
         warn(problem, cannot_make_line(data_folder, made.error()));
         return saves;
     }
-    auto folder = fs::open_dir(fs::cwd(), data_folder);
     if (!folder) {
         warn(problem, cannot_open_line(data_folder, folder.error()));
         return saves;
@@ -118,7 +134,13 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
     UserFile& f = user_file(saves, name);
     f.leave_alone = true;
     if (!saves.writes) return {};
-    Result<std::string> kept = fs::keep_aside(saves.folder, name, ".bad");
+    // A file that cannot be kept aside, for want of memory as for any cause, is a warning
+    // (the readers call this outside their own catch).
+    Result<std::string> kept = fail(Error::OutOfMemory);
+    try {
+        kept = fs::keep_aside(saves.folder, name, ".bad");
+    } catch (const std::bad_alloc&) {
+    }
     if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
     // The name is free now: the first write makes the file anew.
     f.leave_alone = false;

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -25,11 +24,7 @@ namespace {
 Result<std::string> terminated(std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     if (path.empty()) return fail(Error::FileNotFound);
-    try {
-        return std::string(path);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return std::string(path);
 }
 
 std::unexpected<Error> fail_errno() { return fail(error_from_errno(errno)); }
@@ -298,11 +293,7 @@ Status sync_dir(const Dir& dir) {
 
 template <class Bytes>
 Result<Bytes> read_to_end(const File& file, size_t limit) {
-    try {
-        return read_to_end_growing<Bytes>(file, limit);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return read_to_end_growing<Bytes>(file, limit);
 }
 
 template <class Bytes>
@@ -416,27 +407,23 @@ Result<Entry> entry_of(const Dir& at, std::string_view name) {
 Result<std::string> final_path(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
-    try {
-        std::string current = std::move(*p);
-        for (int hop = 0; hop <= 40; ++hop) {
-            struct stat st {};
-            if (::fstatat(at.handle, current.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) return current;
-                return fail_errno();
-            }
-            if (!S_ISLNK(st.st_mode)) return current;
-            std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + PATH_MAX, '\0');
-            const ssize_t n = ::readlinkat(at.handle, current.c_str(), target.data(), target.size());
-            if (n < 0) return fail_errno();
-            target.resize(static_cast<size_t>(n));
-            if (target.empty()) return fail(Error::FileNotFound);
-            if (target.front() == '/') current = std::move(target);
-            else current = join_path(parent_path(current), target);
+    std::string current = std::move(*p);
+    for (int hop = 0; hop <= 40; ++hop) {
+        struct stat st {};
+        if (::fstatat(at.handle, current.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return current;
+            return fail_errno();
         }
-        return fail(Error::SymLinkLoop);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        if (!S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(at.handle, current.c_str(), target.data(), target.size());
+        if (n < 0) return fail_errno();
+        target.resize(static_cast<size_t>(n));
+        if (target.empty()) return fail(Error::FileNotFound);
+        if (target.front() == '/') current = std::move(target);
+        else current = join_path(parent_path(current), target);
     }
+    return fail(Error::SymLinkLoop);
 }
 
 Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix) {
@@ -446,36 +433,32 @@ Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string
     if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
     if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
-    try {
-        for (unsigned n = 0; n < 1000; ++n) {
-            // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an
-            // overlapping copy.
-            std::string kept = *file;
-            kept += suffix;
-            if (n > 0) {
-                kept += '.';
-                kept += std::to_string(n);
-            }
-            if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
-            if (errno == EEXIST) continue;
-            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
-            // A file system that cannot rename without replacing: a second name that
-            // cannot replace anything, then the first name goes.
-            if (::linkat(at.handle, file->c_str(), at.handle, kept.c_str(), 0) != 0) {
-                if (errno == EEXIST) continue;
-                return fail_errno();
-            }
-            if (::unlinkat(at.handle, file->c_str(), 0) != 0) {
-                const Error e = error_from_errno(errno);
-                ::unlinkat(at.handle, kept.c_str(), 0);
-                return fail(e);
-            }
-            return kept;
+    for (unsigned n = 0; n < 1000; ++n) {
+        // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an
+        // overlapping copy.
+        std::string kept = *file;
+        kept += suffix;
+        if (n > 0) {
+            kept += '.';
+            kept += std::to_string(n);
         }
-        return fail(Error::PathAlreadyExists);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+        // A file system that cannot rename without replacing: a second name that
+        // cannot replace anything, then the first name goes.
+        if (::linkat(at.handle, file->c_str(), at.handle, kept.c_str(), 0) != 0) {
+            if (errno == EEXIST) continue;
+            return fail_errno();
+        }
+        if (::unlinkat(at.handle, file->c_str(), 0) != 0) {
+            const Error e = error_from_errno(errno);
+            ::unlinkat(at.handle, kept.c_str(), 0);
+            return fail(e);
+        }
+        return kept;
     }
+    return fail(Error::PathAlreadyExists);
 }
 
 Temporary::Temporary(Temporary&& other) noexcept
@@ -507,51 +490,47 @@ Temporary::~Temporary() { remove_temporary(*this); }
 Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
     Result<std::string> target = final_path(at, path);
     if (!target) return fail(target.error());
-    try {
-        const std::string_view folder_path = parent_path(*target);
-        const std::string_view name = base_name(*target);
-        if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
-        struct stat old {};
-        const bool replacing = ::fstatat(at.handle, target->c_str(), &old, 0) == 0;
-        if (!replacing && errno != ENOENT) return fail_errno();
-        if (replacing) {
-            if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
-            // A file the user made read-only is not replaced behind their back: neither
-            // when the process may not write it nor when no one may (root passes every
-            // access test, so the mode itself decides).
-            if ((old.st_mode & 0222) == 0) return fail(Error::AccessDenied);
-            if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
-        }
-
-        Temporary t;
-        auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
-        if (!folder) return fail(folder.error());
-        t.folder = std::move(*folder);
-        t.destination = std::string(name);
-        for (int attempt = 0;; ++attempt) {
-            std::string temporary = temporary_for(name);
-            // Listed before it exists, so that no moment is left in which an ending
-            // signal would leave it behind.
-            t.slot = list_unfinished(t.folder.handle, temporary);
-            const int h = ::openat(t.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (h >= 0) {
-                t.file = File(h);
-                t.name = std::move(temporary);
-                break;
-            }
-            const int err = errno;
-            unlist_unfinished(t.slot);
-            if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
-            const Error e = error_from_errno(err);
-            return fail(e == Error::Unexpected ? Error::WriteFailed : e);
-        }
-        if (replacing) {
-            if (Status s = take_over(t.file.handle, old); !s) return fail(s.error());
-        }
-        return t;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    const std::string_view folder_path = parent_path(*target);
+    const std::string_view name = base_name(*target);
+    if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+    struct stat old {};
+    const bool replacing = ::fstatat(at.handle, target->c_str(), &old, 0) == 0;
+    if (!replacing && errno != ENOENT) return fail_errno();
+    if (replacing) {
+        if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
+        // A file the user made read-only is not replaced behind their back: neither
+        // when the process may not write it nor when no one may (root passes every
+        // access test, so the mode itself decides).
+        if ((old.st_mode & 0222) == 0) return fail(Error::AccessDenied);
+        if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
     }
+
+    Temporary t;
+    auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
+    if (!folder) return fail(folder.error());
+    t.folder = std::move(*folder);
+    t.destination = std::string(name);
+    for (int attempt = 0;; ++attempt) {
+        std::string temporary = temporary_for(name);
+        // Listed before it exists, so that no moment is left in which an ending
+        // signal would leave it behind.
+        t.slot = list_unfinished(t.folder.handle, temporary);
+        const int h = ::openat(t.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (h >= 0) {
+            t.file = File(h);
+            t.name = std::move(temporary);
+            break;
+        }
+        const int err = errno;
+        unlist_unfinished(t.slot);
+        if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
+        const Error e = error_from_errno(err);
+        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+    }
+    if (replacing) {
+        if (Status s = take_over(t.file.handle, old); !s) return fail(s.error());
+    }
+    return t;
 }
 
 Status finish_temporary(Temporary& t) {
@@ -658,12 +637,7 @@ Status make_path(const Dir& at, std::string_view path) {
         size_t next = path.find('/', end);
         if (next == std::string_view::npos) next = path.size();
         std::string_view component = path.substr(end, next - end);
-        std::string prefix;
-        try {
-            prefix.assign(path.substr(0, next));
-        } catch (const std::bad_alloc&) {
-            return fail(Error::OutOfMemory);
-        }
+        const std::string prefix(path.substr(0, next));
         end = next + 1;
         if (component.empty() || component == ".") continue;  // "a//b", "./a", a leading "/"
         if (::mkdirat(at.handle, prefix.c_str(), 0777) == 0) continue;
@@ -692,28 +666,24 @@ Result<std::vector<DirEntry>> list_dir(const Dir& dir) {
         DIR* stream;
         ~Closer() { ::closedir(stream); }
     } closer{stream};
-    try {
-        std::vector<DirEntry> entries;
-        for (;;) {
-            errno = 0;
-            struct dirent* ent = ::readdir(stream);
-            if (ent == nullptr) {
-                if (errno != 0) return fail(error_from_errno(errno));
-                break;
-            }
-            std::string_view name = ent->d_name;
-            if (name == "." || name == "..") continue;
-            bool is_dir = ent->d_type == DT_DIR;
-            if (ent->d_type == DT_UNKNOWN || ent->d_type == DT_LNK) {
-                struct stat st {};
-                is_dir = ::fstatat(::dirfd(stream), ent->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-            }
-            entries.push_back(DirEntry{std::string(name), is_dir});
+    std::vector<DirEntry> entries;
+    for (;;) {
+        errno = 0;
+        struct dirent* ent = ::readdir(stream);
+        if (ent == nullptr) {
+            if (errno != 0) return fail(error_from_errno(errno));
+            break;
         }
-        return entries;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        std::string_view name = ent->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_dir = ent->d_type == DT_DIR;
+        if (ent->d_type == DT_UNKNOWN || ent->d_type == DT_LNK) {
+            struct stat st {};
+            is_dir = ::fstatat(::dirfd(stream), ent->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back(DirEntry{std::string(name), is_dir});
     }
+    return entries;
 }
 
 Result<std::string> read_link(const Dir& at, std::string_view name) {
@@ -723,11 +693,7 @@ Result<std::string> read_link(const Dir& at, std::string_view name) {
     const ssize_t n = ::readlinkat(at.handle, p->c_str(), text, sizeof text);
     if (n < 0) return fail_errno();
     if (static_cast<size_t>(n) >= sizeof text) return fail(Error::NameTooLong);
-    try {
-        return std::string(text, static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return std::string(text, static_cast<size_t>(n));
 }
 
 Result<std::string> resolved_path(std::string_view path) {
@@ -739,11 +705,7 @@ Result<std::string> resolved_path(std::string_view path) {
         char* text;
         ~Freed() { std::free(text); }
     } freed{real};
-    try {
-        return std::string(real);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return std::string(real);
 }
 
 namespace {
@@ -787,13 +749,9 @@ Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const
     auto p = terminated(name);
     if (!p) return fail(p.error());
     if (entry.kind == EntryKind::folder) return fail(Error::NotRegularFile);
-    try {
-        if (::linkat(from.handle, p->c_str(), to.handle, p->c_str(), 0) == 0) return {};
-        if (!cannot_link(errno)) return fail_errno();
-        return copy_entry(from, to, *p, entry);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    if (::linkat(from.handle, p->c_str(), to.handle, p->c_str(), 0) == 0) return {};
+    if (!cannot_link(errno)) return fail_errno();
+    return copy_entry(from, to, *p, entry);
 }
 
 Status set_mode(const Dir& dir, unsigned mode) {

@@ -5,7 +5,9 @@
 // rename, delete and list relative to it), so that a layer for another system can sit
 // beside this POSIX one. Paths are bytes; components are joined with "/". A relative
 // path is taken relative to the folder given with it; an absolute one ignores it.
-// Every failure is an error value made from the system's error code.
+// Every failure is an error value made from the system's error code. Memory that runs out
+// throws std::bad_alloc up to the operation that called (base/out_of_memory.hpp); what a
+// call opened is closed, and a temporary it made removed, as the throw passes.
 #include "base/error.hpp"
 
 #include <cstddef>
@@ -148,7 +150,7 @@ using ReadBytes = std::vector<unsigned char, UnfilledAllocator<unsigned char>>;
 // StreamTooLong as soon as `limit` bytes have been read: a file of exactly `limit` bytes
 // is refused, one byte shorter is read whole. The buffer is allocated once, one byte
 // longer than the size the file reports (at most `limit`); it grows only when the file
-// turns out longer than that. OutOfMemory when the buffer cannot be had.
+// turns out longer than that.
 template <class Bytes = std::vector<unsigned char>>
 Result<Bytes> read_to_end(const File& file, size_t limit);
 
@@ -298,7 +300,7 @@ void remove_tree_signal_safe(int at, const char* name);
 bool rename_signal_safe(int at, const char* old_name, const char* new_name);
 
 // The entries of an open folder without "." and "..", in the order the system gives.
-// OutOfMemory when the list cannot grow; the listing's own handle is closed either way.
+// The listing's own handle is closed on every way out, a throw included.
 Result<std::vector<DirEntry>> list_dir(const Dir& dir);
 
 // "a" + "/" + "b"; no separator is doubled when `a` already ends in one, and an empty

@@ -15,7 +15,7 @@ Status flush_buffer(OutputFile& out) {
 }
 
 // The output's file: the destination itself when it cannot be replaced (a pipe, a
-// device), else a new temporary beside it. Throws bad_alloc when memory runs out.
+// device), else a new temporary beside it. Throws std::bad_alloc when memory runs out.
 Result<OutputFile> open_output(const std::string& path) {
     Result<Stamp> there = stamp_of(cwd(), path);
     if (!there) return fail(there.error());
@@ -40,6 +40,8 @@ Result<OutputFile> open_output(const std::string& path) {
 Result<OutputFile> create_output(std::string_view path_view) {
     if (path_view.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     if (path_view.empty()) return fail(Error::FileNotFound);
+    // Its own catch: a tool's output that finds no memory is named, like any output it
+    // could not write ("cannot write <file>: OutOfMemory"), by the tool that asked for it.
     try {
         Result<OutputFile> out = open_output(std::string(path_view));
         // Every output's buffer is made here, so that no write needs memory.

@@ -4,6 +4,7 @@
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
 #include "app/run.hpp"
+#include "app/saves.hpp"
 #include "base/failing_new.hpp"
 #include "temp_folder.hpp"
 
@@ -77,6 +78,44 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
             ASSERT_EQ(names_in(out, true), std::vector<std::string>{}) << c.name << ", allocation " << fail_at;
         }
         stdfs::remove_all(out);
+    }
+}
+
+// The user's files with each allocation failing in turn, from the opening of the data
+// folder through the reading of settings.zon to its writing: the run goes on (a file not written is a warning
+// that names OutOfMemory, a progress path not made leaves the progress unkept), and
+// settings.zon holds its old text or the new one, with no temporary beside it.
+TEST(RunMemory, UserFilesThatFindNoMemoryAreWarnings) {
+    testing::TempFolder t;
+    // A path too long for a string's own buffer, so that each file call allocates.
+    const std::string data = (t.path / "a data folder with a long name").string();
+    const std::optional<std::string> data_folder = data;
+    for (long fail_at = 1;; ++fail_at) {
+        stdfs::remove_all(data);
+        t.write("a data folder with a long name/settings.zon", "old");
+        Problem problem;
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        bool written = false;
+        {
+            Saves saves = open_user_files(data_folder, std::nullopt, problem);
+            (void)read_zon_file(saves, "settings.zon", problem);
+            written = write_user_file(saves, "settings.zon", "new", problem);
+        }
+        const bool cut_short = failing_new.count >= fail_at;
+        failing_new.armed = false;
+        EXPECT_FALSE(problem.set) << "allocation " << fail_at;
+        EXPECT_EQ(names_in(data, true), std::vector<std::string>{}) << "allocation " << fail_at;
+        const std::string text = testing::read_whole(stdfs::path(data) / "settings.zon");
+        if (!cut_short) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(text, "new");
+            EXPECT_EQ(problem.warnings, "");
+            return;
+        }
+        EXPECT_TRUE(text == "old" || text == "new") << "allocation " << fail_at;
+        if (!written || !problem.warnings.empty()) {
+            EXPECT_NE(problem.warnings.find("OutOfMemory"), std::string::npos) << "allocation " << fail_at;
+        }
     }
 }
 

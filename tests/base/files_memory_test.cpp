@@ -1,5 +1,5 @@
-// The file layer when memory runs out part way: the failure comes back as OutOfMemory and
-// nothing the call opened stays open.
+// The file layer when memory runs out part way: the throw passes up to the operation's
+// catch, which gives OutOfMemory, and nothing the call opened stays open.
 #include "base/failing_new.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
@@ -28,14 +28,15 @@ int open_handles() {
 }
 
 // Runs the call with its first, second, ... allocation failing until one run needs no
-// more allocations than it was allowed. Every failed run must give OutOfMemory and leave
-// the handles as they were; the last run must succeed.
+// more allocations than it was allowed, each under catching_out_of_memory as the operation
+// that calls it runs. Every failed run must give OutOfMemory and leave the handles as they
+// were; the last run must succeed.
 template <class Call>
 void fail_each_allocation(const Call& call) {
     const int handles = open_handles();
     for (long fail_at = 1;; ++fail_at) {
         failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
-        const auto result = call();
+        const auto result = catching_out_of_memory(call);
         const bool failed_here = failing_new.count >= fail_at;
         failing_new.armed = false;
         EXPECT_EQ(open_handles(), handles) << "allocation " << fail_at;
