@@ -5,7 +5,6 @@
 #include "import/tiles.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth::import {
 
@@ -68,69 +67,65 @@ Result<pack::Area> make_area_record(RomBytes rom, const ImportedArea& area, uint
     const uint8_t type = area.area_ref.type;
     const uint8_t start_backdrop = area.grid.start_backdrop_code;
     pack::Area out;
-    try {
-        // The base palette record of the area type sets all 32 entries.
-        ConsolePalette palette{};
-        static constexpr size_t base_records[4] = {3252, 3288, 3324, 3360};
-        Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, any_backdrop);
-        if (!written) return fail(written.error());
-        if (*written != palette.size()) return fail(Error::CannotImport);
-        const uint8_t backdrop = r.byte_at(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));
-        if ((start_backdrop & 4) != 0)
-            if (Status s = apply_palette_record(r, palette, r.byte_at(1499 + (start_backdrop & 3)), backdrop); !s)
-                return fail(s.error());
-        if (area.header.object_style == 1)
-            if (Status s = apply_palette_record(r, palette, r.byte_at(1627), backdrop); !s) return fail(s.error());
+    // The base palette record of the area type sets all 32 entries.
+    ConsolePalette palette{};
+    static constexpr size_t base_records[4] = {3252, 3288, 3324, 3360};
+    Result<size_t> written = read_palette_writes(rom, base_records[type & 3], palette, any_backdrop);
+    if (!written) return fail(written.error());
+    if (*written != palette.size()) return fail(Error::CannotImport);
+    const uint8_t backdrop = r.byte_at(1503 + (start_backdrop != 0 ? start_backdrop & 7 : type));
+    if ((start_backdrop & 4) != 0)
+        if (Status s = apply_palette_record(r, palette, r.byte_at(1499 + (start_backdrop & 3)), backdrop); !s)
+            return fail(s.error());
+    if (area.header.object_style == 1)
+        if (Status s = apply_palette_record(r, palette, r.byte_at(1627), backdrop); !s) return fail(s.error());
 
-        // Background palettes: three from the records, the fourth fixed by the area type.
-        std::array<uint8_t, 16> background{};
-        std::copy_n(palette.begin(), 12, background.begin());
-        for (size_t k = 0; k < 4; ++k) background[12 + k] = r.byte_at(2529 + 4 * size_t{type} + k);
-        // Figure palettes: the first fixed, the second replaced in areas with an axe.
-        std::array<uint8_t, 16> figures{};
-        std::copy_n(palette.begin() + 16, 16, figures.begin());
-        for (size_t k = 0; k < 4; ++k) figures[k] = r.byte_at(1511 + k);
-        const bool has_axe = std::any_of(area.objects.begin(), area.objects.end(),
-                                         [](const AreaObject& o) { return o.row == 13 && o.special() == 2; });
-        if (has_axe)
-            for (size_t k = 0; k < 4; ++k) figures[4 + k] = r.byte_at(3423 + k);
-        for (size_t p = 0; p < 4; ++p) {
-            out.palettes.push_back(colours_of(std::span(background).subspan(4 * p, 4)));
-            out.figure_palettes.push_back(colours_of(std::span(figures).subspan(4 * p, 4)));
-        }
-        out.glow_palettes = out.figure_palettes;
-        out.backdrop = compute_console_colour(backdrop, importer_colours);
-        out.water = type == 0;
-
-        Result<bool> coin = coin_left_has_pixels(rom, r.byte_at(type == 0 ? 2663 : 2656));
-        if (!coin) return fail(coin.error());
-        if (*coin) out.coin_left = type == 0 ? second_coin_picture : first_coin_picture;
-
-        // The start height is entry start_code of the table at 4396.
-        out.start = Point{r.byte_at(4390), int64_t{r.byte_at(4396 + size_t{area.header.start_code})} - 32};
-        out.camera_holds = area.camera_holds;
-        for (size_t row = 0; row < grid_rows; ++row) out.rows.push_back(hex_row(area.grid, row));
-        out.lead_in = area.header.start_code > 5;
-        out.placements = area.placements;
-        out.swarms = area.swarms;
-        out.currents = area.currents;
-        out.warp_zone = area.warp_zone;
-        out.checkpoints = area.checkpoints;
-        out.grouped_checks = area.grouped_checks;
-        out.look_set = look_set;
-        out.track = static_cast<uint16_t>(area.header.start_code > 5 ? 5 : area.header.alt_style ? 4 : type);
-
-        pack::Glow glow;
-        glow.palette = r.byte_at(2522) / 4;
-        glow.colour = 1;
-        for (size_t k = 0; k < 6; ++k)
-            glow.colours.push_back(compute_console_colour(r.byte_at(2515 + k), importer_colours));
-        // The glow step is the byte's value plus 1.
-        glow.step = static_cast<uint16_t>(r.byte_at(2548) + 1);
-        out.glow = std::move(glow);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    // Background palettes: three from the records, the fourth fixed by the area type.
+    std::array<uint8_t, 16> background{};
+    std::copy_n(palette.begin(), 12, background.begin());
+    for (size_t k = 0; k < 4; ++k) background[12 + k] = r.byte_at(2529 + 4 * size_t{type} + k);
+    // Figure palettes: the first fixed, the second replaced in areas with an axe.
+    std::array<uint8_t, 16> figures{};
+    std::copy_n(palette.begin() + 16, 16, figures.begin());
+    for (size_t k = 0; k < 4; ++k) figures[k] = r.byte_at(1511 + k);
+    const bool has_axe = std::any_of(area.objects.begin(), area.objects.end(),
+                                     [](const AreaObject& o) { return o.row == 13 && o.special() == 2; });
+    if (has_axe)
+        for (size_t k = 0; k < 4; ++k) figures[4 + k] = r.byte_at(3423 + k);
+    for (size_t p = 0; p < 4; ++p) {
+        out.palettes.push_back(colours_of(std::span(background).subspan(4 * p, 4)));
+        out.figure_palettes.push_back(colours_of(std::span(figures).subspan(4 * p, 4)));
     }
+    out.glow_palettes = out.figure_palettes;
+    out.backdrop = compute_console_colour(backdrop, importer_colours);
+    out.water = type == 0;
+
+    Result<bool> coin = coin_left_has_pixels(rom, r.byte_at(type == 0 ? 2663 : 2656));
+    if (!coin) return fail(coin.error());
+    if (*coin) out.coin_left = type == 0 ? second_coin_picture : first_coin_picture;
+
+    // The start height is entry start_code of the table at 4396.
+    out.start = Point{r.byte_at(4390), int64_t{r.byte_at(4396 + size_t{area.header.start_code})} - 32};
+    out.camera_holds = area.camera_holds;
+    for (size_t row = 0; row < grid_rows; ++row) out.rows.push_back(hex_row(area.grid, row));
+    out.lead_in = area.header.start_code > 5;
+    out.placements = area.placements;
+    out.swarms = area.swarms;
+    out.currents = area.currents;
+    out.warp_zone = area.warp_zone;
+    out.checkpoints = area.checkpoints;
+    out.grouped_checks = area.grouped_checks;
+    out.look_set = look_set;
+    out.track = static_cast<uint16_t>(area.header.start_code > 5 ? 5 : area.header.alt_style ? 4 : type);
+
+    pack::Glow glow;
+    glow.palette = r.byte_at(2522) / 4;
+    glow.colour = 1;
+    for (size_t k = 0; k < 6; ++k)
+        glow.colours.push_back(compute_console_colour(r.byte_at(2515 + k), importer_colours));
+    // The glow step is the byte's value plus 1.
+    glow.step = static_cast<uint16_t>(r.byte_at(2548) + 1);
+    out.glow = std::move(glow);
     if (Status s = r.finish(); !s) return fail(s.error());
     return out;
 }

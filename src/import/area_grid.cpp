@@ -1,7 +1,6 @@
 #include "import/area_grid.hpp"
 
 #include <algorithm>
-#include <new>
 
 namespace vorlanth::import {
 
@@ -321,28 +320,24 @@ Result<DecodedArea> decode_area(RomBytes rom, size_t offset) {
     area.header = decode_header(*b0, *b1);
     RomReader r{rom};
     size_t page = 0;
-    try {
-        for (size_t at = offset + 2;; at += 2) {
-            Result<uint8_t> f = read_rom_byte(rom, at);
-            if (!f) return fail(f.error());
-            if (*f == object_list_end) break;
-            Result<uint8_t> s = read_rom_byte(rom, at + 1);
-            if (!s) return fail(s.error());
-            const uint8_t row = *f & 15;
-            if ((*s & 0x80) != 0) {
-                ++page;
-                if (row == 13 && (*s & 0x40) == 0) continue;
-            } else if (row == 13 && *s < 0x40) {
-                page = *s & 0x1F;
-                continue;
-            }
-            if (page >= page_limit) return fail(Error::CannotImport);
-            AreaObject o{static_cast<uint16_t>(page * 16 + (*f >> 4)), 0, row, *s};
-            o.length = object_length(r, area.header, o);
-            area.objects.push_back(o);
+    for (size_t at = offset + 2;; at += 2) {
+        Result<uint8_t> f = read_rom_byte(rom, at);
+        if (!f) return fail(f.error());
+        if (*f == object_list_end) break;
+        Result<uint8_t> s = read_rom_byte(rom, at + 1);
+        if (!s) return fail(s.error());
+        const uint8_t row = *f & 15;
+        if ((*s & 0x80) != 0) {
+            ++page;
+            if (row == 13 && (*s & 0x40) == 0) continue;
+        } else if (row == 13 && *s < 0x40) {
+            page = *s & 0x1F;
+            continue;
         }
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        if (page >= page_limit) return fail(Error::CannotImport);
+        AreaObject o{static_cast<uint16_t>(page * 16 + (*f >> 4)), 0, row, *s};
+        o.length = object_length(r, area.header, o);
+        area.objects.push_back(o);
     }
     if (Status s = r.finish(); !s) return fail(s.error());
     return area;
@@ -374,12 +369,8 @@ Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::sp
     TileGrid grid;
     grid.column_count = static_cast<uint16_t>(end / 16 * 16 + 32);
     std::vector<bool> taken;
-    try {
-        grid.cells.assign(grid_rows * grid.column_count, 0);
-        taken.assign(objects.size(), false);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    grid.cells.assign(grid_rows * grid.column_count, 0);
+    taken.assign(objects.size(), false);
     GridBuilder b{RomReader{rom}, grid.cells, grid.column_count, *guards, type, world, header};
     uint8_t fill = header.fill_code;
     uint8_t backdrop = header.backdrop_code;

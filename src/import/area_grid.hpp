@@ -78,8 +78,7 @@ struct TileGrid {
 };
 
 // Draws the area. `type` is the area type (0 to 3), `world` the world index. CannotImport
-// when the guard test fails or the image's tables are used outside their bounds;
-// OutOfMemory when the grid cannot be allocated.
+// when the guard test fails or the image's tables are used outside their bounds.
 Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::span<const AreaObject> objects,
                                  uint8_t type, uint8_t world);
 

@@ -1,7 +1,6 @@
 #include "import/areas.hpp"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace vorlanth::import {
@@ -317,47 +316,43 @@ Result<std::vector<EnemyEntry>> decode_enemy_list(RomBytes rom, size_t offset) {
     std::vector<EnemyEntry> entries;
     size_t page = 0;
     bool page_set = false;
-    try {
-        for (size_t at = offset;;) {
-            Result<uint8_t> f = read_rom_byte(rom, at);
-            if (!f) return fail(f.error());
-            if (*f == enemy_list_end) break;
-            Result<uint8_t> g = read_rom_byte(rom, at + 1);
-            if (!g) return fail(g.error());
-            const uint8_t row = *f & 15;
-            if ((*g & 0x80) != 0 && !page_set) ++page;
-            if (row == 15) {
-                if (!page_set && (*g & 0x80) == 0) {
-                    page = *g & 0x3F;
-                    page_set = true;
-                } else {
-                    page_set = false;
-                }
-                at += 2;
-                continue;
-            }
-            page_set = false;
-            if (page >= page_limit) return fail(Error::CannotImport);
-            EnemyEntry e;
-            e.column = static_cast<uint16_t>(page * 16 + (*f >> 4));
-            if (row == 14) {
-                Result<uint8_t> t = read_rom_byte(rom, at + 2);
-                if (!t) return fail(t.error());
-                e.is_link = true;
-                e.target = AreaRef::of_byte(*g);
-                e.world = *t >> 5;
-                e.page = *t & 31;
-                at += 3;
+    for (size_t at = offset;;) {
+        Result<uint8_t> f = read_rom_byte(rom, at);
+        if (!f) return fail(f.error());
+        if (*f == enemy_list_end) break;
+        Result<uint8_t> g = read_rom_byte(rom, at + 1);
+        if (!g) return fail(g.error());
+        const uint8_t row = *f & 15;
+        if ((*g & 0x80) != 0 && !page_set) ++page;
+        if (row == 15) {
+            if (!page_set && (*g & 0x80) == 0) {
+                page = *g & 0x3F;
+                page_set = true;
             } else {
-                e.row = row;
-                e.enemy = *g & 0x3F;
-                e.hard = (*g & 0x40) != 0;
-                at += 2;
+                page_set = false;
             }
-            entries.push_back(e);
+            at += 2;
+            continue;
         }
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+        page_set = false;
+        if (page >= page_limit) return fail(Error::CannotImport);
+        EnemyEntry e;
+        e.column = static_cast<uint16_t>(page * 16 + (*f >> 4));
+        if (row == 14) {
+            Result<uint8_t> t = read_rom_byte(rom, at + 2);
+            if (!t) return fail(t.error());
+            e.is_link = true;
+            e.target = AreaRef::of_byte(*g);
+            e.world = *t >> 5;
+            e.page = *t & 31;
+            at += 3;
+        } else {
+            e.row = row;
+            e.enemy = *g & 0x3F;
+            e.hard = (*g & 0x40) != 0;
+            at += 2;
+        }
+        entries.push_back(e);
     }
     return entries;
 }
@@ -398,35 +393,31 @@ Result<ImportedArea> import_area(RomBytes rom, AreaRef ref, uint8_t world, bool 
     if (!enemies) return fail(enemies.error());
 
     std::vector<SwarmMark> marks;
-    try {
-        if (Status st = add_checkpoints(r, area, s); !st) return fail(st.error());
-        add_camera_holds(area, *enemies, s);
-        area.grouped_checks = !area.checkpoints.empty() && world == r.byte_at(16652);
-        add_warp_zone(r, area, s);
-        if (Status st = add_enemy_placements(r, area, *enemies, marks); !st) return fail(st.error());
-        add_object_placements(r, area, marks);
-        std::stable_sort(area.placements.begin(), area.placements.end(),
-                         [](const Placement& a, const Placement& b) { return a.x < b.x; });
-        std::stable_sort(marks.begin(), marks.end(),
-                         [](const SwarmMark& a, const SwarmMark& b) { return a.from < b.from; });
-        add_swarms(area, marks);
-        if (ref.type == 0)
-            for (const AreaObject& o : area.objects)
-                if (o.row == 12 && o.kind() == 0) {
-                    const int64_t x = 16 * int64_t{o.column} - r.byte_at(7011);
-                    area.currents.push_back(pack::Current{x, x + 16 * int64_t{o.length} + 32});
-                }
-        add_links(area, *enemies);
-        add_change_frames(r, area);
+    if (Status st = add_checkpoints(r, area, s); !st) return fail(st.error());
+    add_camera_holds(area, *enemies, s);
+    area.grouped_checks = !area.checkpoints.empty() && world == r.byte_at(16652);
+    add_warp_zone(r, area, s);
+    if (Status st = add_enemy_placements(r, area, *enemies, marks); !st) return fail(st.error());
+    add_object_placements(r, area, marks);
+    std::stable_sort(area.placements.begin(), area.placements.end(),
+                     [](const Placement& a, const Placement& b) { return a.x < b.x; });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const SwarmMark& a, const SwarmMark& b) { return a.from < b.from; });
+    add_swarms(area, marks);
+    if (ref.type == 0)
         for (const AreaObject& o : area.objects)
-            if (is_special(o, 0)) {
-                area.has_exit = true;
-                area.exit_x = 16 * int64_t{o.column} - 16;
+            if (o.row == 12 && o.kind() == 0) {
+                const int64_t x = 16 * int64_t{o.column} - r.byte_at(7011);
+                area.currents.push_back(pack::Current{x, x + 16 * int64_t{o.length} + 32});
             }
-        if (area.has_exit) area.exit_change_frames = change_frames_at(r, area, area.exit_x);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    add_links(area, *enemies);
+    add_change_frames(r, area);
+    for (const AreaObject& o : area.objects)
+        if (is_special(o, 0)) {
+            area.has_exit = true;
+            area.exit_x = 16 * int64_t{o.column} - 16;
+        }
+    if (area.has_exit) area.exit_change_frames = change_frames_at(r, area, area.exit_x);
     if (Status st = r.finish(); !st) return fail(st.error());
     return area;
 }
@@ -447,14 +438,10 @@ Result<uint16_t> convert_area(ConversionContext& context, AreaRef ref, uint8_t w
     const uint16_t look_set = area_look_set(context.rom, *area);
     Result<std::string> text = write_area_zon(context.rom, *area, look_set);
     if (!text) return fail(text.error());
-    try {
-        std::string name = "area-" + std::to_string(index) + ".zon";
-        context.area_names.push_back(name);
-        context.areas.push_back(std::move(*area));
-        if (Status added = add_member(context.files, name, *text); !added) return fail(added.error());
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::string name = "area-" + std::to_string(index) + ".zon";
+    context.area_names.push_back(name);
+    context.areas.push_back(std::move(*area));
+    if (Status added = add_member(context.files, name, *text); !added) return fail(added.error());
     return static_cast<uint16_t>(index);
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 #include <utility>
 
 namespace vorlanth::import {
@@ -153,55 +152,51 @@ Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> 
     const bool not_first_level = world != 0 || number != 1;
     Level level;
     std::vector<uint16_t> work;
-    try {
-        level.world = static_cast<uint16_t>(world + 1);
-        level.level = number;
-        level.areas.assign(areas.begin(), areas.end());
-        if (Status s = follow_links(context, areas, world, not_first_level, work, level.links); !s)
-            return fail(s.error());
-        level.continue_point = number == 1;
+    level.world = static_cast<uint16_t>(world + 1);
+    level.level = number;
+    level.areas.assign(areas.begin(), areas.end());
+    if (Status s = follow_links(context, areas, world, not_first_level, work, level.links); !s)
+        return fail(s.error());
+    level.continue_point = number == 1;
 
-        const uint8_t hard_world = r.byte_at(4171);
-        level.hard = world > hard_world || (world == hard_world && number - 1 >= r.byte_at(4180));
+    const uint8_t hard_world = r.byte_at(4171);
+    level.hard = world > hard_world || (world == hard_world && number - 1 >= r.byte_at(4180));
 
-        const uint8_t midpoints = r.byte_at(4557 + 2 * size_t{world} + (number - 1) / 2);
-        const uint8_t v = number % 2 == 1 ? midpoints >> 4 : midpoints & 15;
-        if (v != 0) level.midpoint = 256 * int64_t{v};
+    const uint8_t midpoints = r.byte_at(4557 + 2 * size_t{world} + (number - 1) / 2);
+    const uint8_t v = number % 2 == 1 ? midpoints >> 4 : midpoints & 15;
+    if (v != 0) level.midpoint = 256 * int64_t{v};
 
-        for (uint16_t a : areas)
-            if (const uint8_t c = context.areas[a].header.clock_code; c != 0)
-                level.clock = static_cast<uint16_t>(100 * r.byte_at(4413 + size_t{c}));
+    for (uint16_t a : areas)
+        if (const uint8_t c = context.areas[a].header.clock_code; c != 0)
+            level.clock = static_cast<uint16_t>(100 * r.byte_at(4413 + size_t{c}));
 
-        if (number == r.byte_at(13076)) level.life_coins = r.byte_at(13010 + size_t{world});
+    if (number == r.byte_at(13076)) level.life_coins = r.byte_at(13010 + size_t{world});
 
-        // The level's areas and its link targets: the work list.
-        const auto any_area = [&](auto&& has) {
-            return std::any_of(work.begin(), work.end(), [&](uint16_t a) { return has(context.areas[a]); });
-        };
-        const bool boss = any_area([](const ImportedArea& a) {
-            return std::any_of(a.placements.begin(), a.placements.end(),
-                               [](const pack::Placement& p) { return p.kind == pack::PlacementKind::boss; });
-        });
-        if (boss) {
-            level.quiet_boss = world != r.byte_at(20829) && world >= r.byte_at(20833);
-            level.boss_lobs = world >= r.byte_at(20779);
-            level.defeat_figure = defeat_figure_of(r.byte_at(22342 + size_t{world}));
-        }
-        const bool fish = any_area([](const ImportedArea& a) {
-            return std::any_of(a.swarms.begin(), a.swarms.end(),
-                               [](const pack::Swarm& s) { return s.kind == pack::SwarmKind::fish; });
-        });
-        if (fish) {
-            const int64_t b = r.byte_at(18112);
-            level.slow_share = Fraction{world == r.byte_at(18120) ? b : 256 - b, 256};
-        }
-
-        const ImportedArea& closing = context.areas[areas.back()];
-        if (closing.area_ref.type == castle_type && !closing.camera_holds.empty())
-            if (Status s = add_end_scene(r, closing, world, level); !s) return fail(s.error());
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    // The level's areas and its link targets: the work list.
+    const auto any_area = [&](auto&& has) {
+        return std::any_of(work.begin(), work.end(), [&](uint16_t a) { return has(context.areas[a]); });
+    };
+    const bool boss = any_area([](const ImportedArea& a) {
+        return std::any_of(a.placements.begin(), a.placements.end(),
+                           [](const pack::Placement& p) { return p.kind == pack::PlacementKind::boss; });
+    });
+    if (boss) {
+        level.quiet_boss = world != r.byte_at(20829) && world >= r.byte_at(20833);
+        level.boss_lobs = world >= r.byte_at(20779);
+        level.defeat_figure = defeat_figure_of(r.byte_at(22342 + size_t{world}));
     }
+    const bool fish = any_area([](const ImportedArea& a) {
+        return std::any_of(a.swarms.begin(), a.swarms.end(),
+                           [](const pack::Swarm& s) { return s.kind == pack::SwarmKind::fish; });
+    });
+    if (fish) {
+        const int64_t b = r.byte_at(18112);
+        level.slow_share = Fraction{world == r.byte_at(18120) ? b : 256 - b, 256};
+    }
+
+    const ImportedArea& closing = context.areas[areas.back()];
+    if (closing.area_ref.type == castle_type && !closing.camera_holds.empty())
+        if (Status s = add_end_scene(r, closing, world, level); !s) return fail(s.error());
     if (Status s = r.finish(); !s) return fail(s.error());
     return level;
 }
@@ -209,30 +204,26 @@ Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> 
 Result<std::vector<Level>> build_levels(ConversionContext& context) {
     RomReader r{context.rom};
     std::vector<Level> levels;
-    try {
-        for (size_t w = 0; w < world_count; ++w) {
-            const size_t first = r.byte_at(world_first_entries + w);
-            const size_t end = w + 1 < world_count ? r.byte_at(world_first_entries + w + 1) : level_entry_count;
-            const uint8_t world = static_cast<uint8_t>(w);
-            uint16_t number = 1;
-            std::vector<uint16_t> areas;
-            for (size_t i = first; i < end; ++i) {
-                if (i >= level_entry_count) return fail(Error::CannotImport);
-                const AreaRef ref = AreaRef::of_byte(r.byte_at(level_entries + i));
-                // Every entry is converted anew, even when an area with its key exists.
-                Result<uint16_t> index = convert_area(context, ref, world, w != 0 || number != 1);
-                if (!index) return fail(index.error());
-                areas.push_back(*index);
-                if (context.areas[*index].header.start_code > 5) continue;
-                Result<Level> level = build_level(context, areas, world, number);
-                if (!level) return fail(level.error());
-                levels.push_back(std::move(*level));
-                ++number;
-                areas.clear();
-            }
+    for (size_t w = 0; w < world_count; ++w) {
+        const size_t first = r.byte_at(world_first_entries + w);
+        const size_t end = w + 1 < world_count ? r.byte_at(world_first_entries + w + 1) : level_entry_count;
+        const uint8_t world = static_cast<uint8_t>(w);
+        uint16_t number = 1;
+        std::vector<uint16_t> areas;
+        for (size_t i = first; i < end; ++i) {
+            if (i >= level_entry_count) return fail(Error::CannotImport);
+            const AreaRef ref = AreaRef::of_byte(r.byte_at(level_entries + i));
+            // Every entry is converted anew, even when an area with its key exists.
+            Result<uint16_t> index = convert_area(context, ref, world, w != 0 || number != 1);
+            if (!index) return fail(index.error());
+            areas.push_back(*index);
+            if (context.areas[*index].header.start_code > 5) continue;
+            Result<Level> level = build_level(context, areas, world, number);
+            if (!level) return fail(level.error());
+            levels.push_back(std::move(*level));
+            ++number;
+            areas.clear();
         }
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
     }
     if (Status s = r.finish(); !s) return fail(s.error());
     return levels;
@@ -271,22 +262,18 @@ Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name) {
 
     RomReader r{rom};
     pack::PackRecord record;
-    try {
-        record.format = 1;
-        record.name = std::string(pack_name);
-        record.sheet = "tiles.png";
-        record.tiles = std::move(*tiles);
-        record.params = "params.zon";
-        record.areas = std::move(context.area_names);
-        record.levels = std::move(*levels);
-        record.looks = "looks.zon";
-        record.texts = "texts.zon";
-        record.sound = "sound.zon";
-        record.rope_picture = rope_picture;
-        record.expert = pack::Expert{.armored_walkers = r.byte_at(16910) == 6 && r.byte_at(16919) == 2};
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    record.format = 1;
+    record.name = std::string(pack_name);
+    record.sheet = "tiles.png";
+    record.tiles = std::move(*tiles);
+    record.params = "params.zon";
+    record.areas = std::move(context.area_names);
+    record.levels = std::move(*levels);
+    record.looks = "looks.zon";
+    record.texts = "texts.zon";
+    record.sound = "sound.zon";
+    record.rope_picture = rope_picture;
+    record.expert = pack::Expert{.armored_walkers = r.byte_at(16910) == 6 && r.byte_at(16919) == 2};
     if (Status s = r.finish(); !s) return fail(s.error());
     if (Status s = append_pack_zon(record, files); !s) return fail(s.error());
     return std::move(files);

@@ -48,7 +48,8 @@ Result<std::vector<pack::Level>> build_levels(ConversionContext& context);
 
 // The whole pack: "params.zon", "tiles.png", the area files, "looks.zon", "figures.png",
 // "texts.zon", "font.png", "sound.zon" and "pack.zon", in this order. CannotImport when a
-// test of the image fails, OutOfMemory, or another step's error unchanged.
+// test of the image fails, or another step's error unchanged. Memory that runs out in any
+// step throws std::bad_alloc up to the import (import_rom), which gives OutOfMemory.
 Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name);
 
 }

@@ -3,7 +3,6 @@
 #include "import/music.hpp"
 
 #include <array>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -218,7 +217,9 @@ void flame(Builder& b) {
     b.close(Register::control, b.byte_at(30318));
 }
 
-Result<std::vector<sound::Effect>> decode_effects(RomBytes rom) {
+}
+
+Result<std::vector<sound::Effect>> decode_sound_effects(RomBytes rom) {
     using Rule = void (*)(Builder&);
     static constexpr std::array<Rule, 19> rules{
         [](Builder& b) { jump(b, "jump_small", 0, 29662); },
@@ -251,8 +252,6 @@ Result<std::vector<sound::Effect>> decode_effects(RomBytes rom) {
     return effects;
 }
 
-}
-
 Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes) {
     if (frame >= effect.frames.size()) return fail(Error::CannotImport);
     sound::EffectFrame& f = effect.frames[frame];
@@ -270,14 +269,6 @@ Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uin
     std::array<RegisterWrite, 4> writes{RegisterWrite{Register::control, control}, RegisterWrite{Register::sweep, sweep},
                                         RegisterWrite{Register::low, t->low}, RegisterWrite{Register::high, t->high}};
     return append_effect_commands(effect, frame, std::span(writes).first(t->rest() ? 2 : 4));
-}
-
-Result<std::vector<sound::Effect>> decode_sound_effects(RomBytes rom) {
-    try {
-        return decode_effects(rom);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
 }
 
 }

@@ -25,7 +25,7 @@ Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uin
 
 // The 19 effects in bank order. CannotImport for a length of 0 or beyond what the effect's
 // tables hold, a note value above 100, a frame of more than eight writes, or a read
-// outside the image; OutOfMemory.
+// outside the image.
 Result<std::vector<sound::Effect>> decode_sound_effects(RomBytes rom);
 
 }

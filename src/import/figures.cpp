@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <new>
 
 namespace vorlanth::import {
 
@@ -16,7 +15,9 @@ uint8_t sprite_pixel(RomReader& rom, uint8_t tile, int c, int r) {
     return static_cast<uint8_t>(((rom.byte_at(at) >> bit) & 1) + 2 * ((rom.byte_at(at + 8) >> bit) & 1));
 }
 
-Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> sprites, const PictureParams& params) {
+}
+
+Result<uint16_t> place_picture(FigureSheet& sheet, std::span<const SpriteTile> sprites, const PictureParams& params) {
     if (sprites.empty() || sheet.pictures.size() > std::numeric_limits<uint16_t>::max())
         return fail(Error::CannotImport);
 
@@ -78,6 +79,8 @@ Result<uint16_t> place_group(FigureSheet& sheet, std::span<const SpriteTile> spr
     return static_cast<uint16_t>(sheet.pictures.size() - 1);
 }
 
+namespace {
+
 Result<uint8_t> object_layout_byte(FigureSheet& sheet, size_t table, size_t kind) {
     if (kind >= object_kind_count) return fail(Error::CannotImport);
     const uint8_t value = sheet.rom.byte_at(table + kind);
@@ -102,14 +105,6 @@ FigureSheet new_figure_sheet(RomBytes rom) { return FigureSheet{.rom = RomReader
 
 uint32_t figure_sheet_height(const FigureSheet& sheet) {
     return static_cast<uint32_t>(sheet.pixels.size() / figure_sheet_width);
-}
-
-Result<uint16_t> place_picture(FigureSheet& sheet, std::span<const SpriteTile> sprites, const PictureParams& params) {
-    try {
-        return place_group(sheet, sprites, params);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
 }
 
 Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureRequest& request) {
@@ -141,20 +136,12 @@ Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureReq
     PictureParams params{.palette = 0, .behind = (request.attributes & 0x20) != 0};
     Result<uint16_t> picture = place_picture(sheet, std::span(sprites.data(), count), params);
     if (!picture) return picture;
-    try {
-        sheet.placed.push_back(PlacedRequest{request, *picture});
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    sheet.placed.push_back(PlacedRequest{request, *picture});
     return picture;
 }
 
 Result<pack::Pose> make_pose(std::span<const uint16_t> pictures, uint16_t step) {
-    try {
-        return pack::Pose{.pictures = std::vector<uint16_t>(pictures.begin(), pictures.end()), .step = step};
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return pack::Pose{.pictures = std::vector<uint16_t>(pictures.begin(), pictures.end()), .step = step};
 }
 
 Result<pack::Pose> place_single_picture_pose(FigureSheet& sheet, std::span<const SpriteTile> sprites,

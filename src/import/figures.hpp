@@ -7,8 +7,8 @@
 //
 // Every read of the image goes through the sheet's reader; a read outside the image, a
 // table index outside its table, an empty group, a picture wider than the sheet or more
-// pictures than a 16-bit number can name is CannotImport. A failed allocation is
-// OutOfMemory. The sheet keeps what was placed before a failure.
+// pictures than a 16-bit number can name is CannotImport, and the sheet keeps what was
+// placed before it.
 #include "base/error.hpp"
 #include "import/rom.hpp"
 #include "pack/looks.hpp"

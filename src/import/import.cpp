@@ -1,6 +1,7 @@
 #include "import/import.hpp"
 
 #include "base/files.hpp"
+#include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 #include "import/convert.hpp"
 #include "import/pack_folder.hpp"
@@ -8,7 +9,6 @@
 #include "pack/load.hpp"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 namespace vorlanth::import {
@@ -52,17 +52,15 @@ Result<std::string> pack_name_of_path(std::string_view rom_path) {
     if (name.empty() || dots_only || name.find_first_of("/\\") != std::string_view::npos ||
         (name.size() >= 2 && name.find("..") != std::string_view::npos) || holds_control_characters(name))
         return fail(Error::BadName);
-    try {
-        return std::string(name);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return std::string(name);
 }
 
 Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport; }
 
-Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                          const RomIdentity& identity, Problem* problem) {
+namespace {
+
+Result<Imported> import_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                      const RomIdentity& identity, Problem* problem) {
     Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
@@ -84,13 +82,8 @@ Result<Imported> import_rom_with_identity(std::string_view data_folder, std::str
         }
     }
 
-    std::string packs, path;
-    try {
-        packs = fs::join_path(data_folder, "packs");
-        path = fs::join_path(packs, *name);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    const std::string packs = fs::join_path(data_folder, "packs");
+    std::string path = fs::join_path(packs, *name);
     Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, *name, *files);
     if (!written) {
         if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
@@ -101,6 +94,16 @@ Result<Imported> import_rom_with_identity(std::string_view data_folder, std::str
         return fail(Error::CannotWrite);
     }
     return Imported{std::move(path), std::move(*written)};
+}
+
+}
+
+Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+                                          const RomIdentity& identity, Problem* problem) {
+    // The import's one catch: memory that runs out anywhere in it, from the reading of the
+    // image to the writing of the pack folder (whose working folder then removes itself),
+    // gives OutOfMemory.
+    return catching_out_of_memory([&] { return import_with_identity(data_folder, rom_path, identity, problem); });
 }
 
 bool is_imported_member_name(std::string_view name) {

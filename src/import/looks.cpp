@@ -6,7 +6,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <new>
 #include <utility>
 
 namespace vorlanth::import {
@@ -435,7 +434,9 @@ void build_popups_and_sets(LooksBuilder& b, pack::Looks& looks) {
     }
 }
 
-Result<FigureLooks> build(RomBytes rom) {
+}
+
+Result<FigureLooks> build_figure_looks(RomBytes rom) {
     LooksBuilder b{.sheet = new_figure_sheet(rom)};
     FigureLooks out;
     pack::Looks& looks = out.looks;
@@ -464,8 +465,6 @@ Result<FigureLooks> build(RomBytes rom) {
     return out;
 }
 
-}
-
 Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
                                                     uint8_t exempt_tile, const pack::Pose& defeated) {
     const bool big = which == PlayerForm::big;
@@ -487,38 +486,34 @@ Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerFo
     };
 
     pack::PlayerFormPoses form;
-    try {
-        form.walk = run(pose_entry(4), count);
-        std::vector<uint16_t> swim, swim_kick;
-        for (size_t i = 0; i < count; ++i) {
-            const size_t n = pose_entry(1) / 8 + i;
-            b.require(n < player_layout_count);
-            if (!b.ok()) break;
-            const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
-            swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
-            const uint8_t row3_left = b.byte_at(player_layout_table + 8 * n + 6);
-            if (row3_left != kick_tile && row3_left != exempt_tile) {
-                PlayerPictureRequest kicking = plain;
-                kicking.kick_tile = kick_tile;
-                swim_kick.push_back(b.take(get_or_place_picture(b.sheet, kicking)));
-            } else {
-                swim_kick.push_back(swim.back());
-            }
+    form.walk = run(pose_entry(4), count);
+    std::vector<uint16_t> swim, swim_kick;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t n = pose_entry(1) / 8 + i;
+        b.require(n < player_layout_count);
+        if (!b.ok()) break;
+        const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
+        swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
+        const uint8_t row3_left = b.byte_at(player_layout_table + 8 * n + 6);
+        if (row3_left != kick_tile && row3_left != exempt_tile) {
+            PlayerPictureRequest kicking = plain;
+            kicking.kick_tile = kick_tile;
+            swim_kick.push_back(b.take(get_or_place_picture(b.sheet, kicking)));
+        } else {
+            swim_kick.push_back(swim.back());
         }
-        form.swim = b.pose(swim);
-        form.swim_kick = b.pose(swim_kick);
-        form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(2), 3)))});
-        form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(3))))});
-        form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(0))))});
-        form.climb = run(pose_entry(5), climb_count);
-        if (big) {
-            form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(6), 3)))});
-            form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(7))))});
-        }
-        form.defeated = defeated;
-    } catch (const std::bad_alloc&) {
-        b.fail_with(Error::OutOfMemory);
     }
+    form.swim = b.pose(swim);
+    form.swim_kick = b.pose(swim_kick);
+    form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(2), 3)))});
+    form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(3))))});
+    form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(0))))});
+    form.climb = run(pose_entry(5), climb_count);
+    if (big) {
+        form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(6), 3)))});
+        form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(7))))});
+    }
+    form.defeated = defeated;
     sheet = std::move(b.sheet);
     if (!b.ok()) return fail(b.error);
     return form;
@@ -533,21 +528,9 @@ Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t 
     return std::optional<uint32_t>{uint32_t{*b & 15u} * power_of_ten(static_cast<uint8_t>(6 - position))};
 }
 
-Result<FigureLooks> build_figure_looks(RomBytes rom) {
-    try {
-        return build(rom);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
-}
-
 Status write_looks_zon(zon::Writer& w, const pack::Looks& looks) {
-    try {
-        zon::write_value(w, looks);
-        return {};
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    zon::write_value(w, looks);
+    return {};
 }
 
 Result<std::string> write_looks_text(const pack::Looks& looks) {

@@ -28,8 +28,8 @@ struct FigureLooks {
 };
 
 // Draws every figure of the image. CannotImport when a consistency test of the image's
-// tables fails or a table value lies outside its bounds; OutOfMemory; CannotImport when
-// the PNG cannot be made.
+// tables fails or a table value lies outside its bounds, or when the PNG cannot be made;
+// OutOfMemory when libpng finds no memory.
 Result<FigureLooks> build_figure_looks(RomBytes rom);
 
 // The poses of one player form from its pose table (big_player_poses or
@@ -47,7 +47,7 @@ Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t 
 
 // Appends the text of a Looks record from its ".{" to its "}" with no line feed after it,
 // every field that holds its default (nested groups whose poses are all absent too) left
-// out. OutOfMemory when the text cannot grow.
+// out.
 Status write_looks_zon(zon::Writer& w, const pack::Looks& looks);
 
 // The whole looks.zon: write_looks_zon and one line feed.

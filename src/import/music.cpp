@@ -1,7 +1,6 @@
 #include "import/music.hpp"
 
 #include <array>
-#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -278,7 +277,9 @@ sound::Part decode_part(Decoder& d, size_t h) {
     return part;
 }
 
-Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
+}
+
+Result<sound::Track> decode_music_track(RomBytes rom, MusicSelector selector) {
     if (selector.bit > 7) return fail(Error::CannotImport);
     Decoder d{RomReader{rom}, selector, static_cast<uint8_t>(1u << selector.bit),
               selector.area || selector.bit == 6};
@@ -311,8 +312,6 @@ Result<sound::Track> decode_track(RomBytes rom, MusicSelector selector) {
     return track;
 }
 
-}
-
 Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n) {
     if (n > highest_note) return fail(Error::CannotImport);
     RomReader r{rom};
@@ -323,14 +322,6 @@ Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n) {
     return t;
 }
 
-Result<sound::Track> decode_music_track(RomBytes rom, MusicSelector selector) {
-    try {
-        return decode_track(rom, selector);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
-}
-
 Result<std::vector<sound::Envelope>> read_music_envelopes(RomBytes rom) {
     struct Run {
         std::string_view name;
@@ -339,24 +330,20 @@ Result<std::vector<sound::Envelope>> read_music_envelopes(RomBytes rom) {
     };
     static constexpr std::array<Run, 3> runs{Run{"castle_clear", 32678, 30960}, Run{"event", 32690, 30974},
                                              Run{"area", 32682, 30970}};
-    try {
-        RomReader r{rom};
-        std::vector<sound::Envelope> out;
-        for (const Run& run : runs) {
-            // The run is read backwards, from its last value down to its first.
-            sound::Envelope sounding{std::string(run.name), {}};
-            for (size_t k = r.byte_at(run.count_at) + size_t{1}; k-- > 0;)
-                sounding.controls += static_cast<char>(r.byte_at(run.values_at + k));
-            sound::Envelope rest{std::string(run.name) + "_rest",
-                                 std::string(1, static_cast<char>(r.byte_at(run.values_at)))};
-            out.push_back(std::move(sounding));
-            out.push_back(std::move(rest));
-        }
-        if (Status read = r.finish(); !read) return fail(read.error());
-        return out;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    RomReader r{rom};
+    std::vector<sound::Envelope> out;
+    for (const Run& run : runs) {
+        // The run is read backwards, from its last value down to its first.
+        sound::Envelope sounding{std::string(run.name), {}};
+        for (size_t k = r.byte_at(run.count_at) + size_t{1}; k-- > 0;)
+            sounding.controls += static_cast<char>(r.byte_at(run.values_at + k));
+        sound::Envelope rest{std::string(run.name) + "_rest",
+                             std::string(1, static_cast<char>(r.byte_at(run.values_at)))};
+        out.push_back(std::move(sounding));
+        out.push_back(std::move(rest));
     }
+    if (Status read = r.finish(); !read) return fail(read.error());
+    return out;
 }
 
 }

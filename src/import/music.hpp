@@ -28,7 +28,7 @@ Result<NoteTimer> read_note_timer(RomBytes rom, uint32_t n);
 
 // The track of a piece. CannotImport when the data leaves the image or breaks a rule of the
 // image's format (a note value above 100, an address below 0x8000, the two copies of an
-// envelope-kind mask disagreeing, a DAC level above 127); OutOfMemory.
+// envelope-kind mask disagreeing, a DAC level above 127).
 Result<sound::Track> decode_music_track(RomBytes rom, MusicSelector selector);
 
 // The six envelopes that the notes name, in bank order: "castle_clear",

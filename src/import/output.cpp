@@ -76,20 +76,12 @@ void write_point_field(zon::Container& c, std::string_view name, int64_t x, int6
 }
 
 Status add_member(MemberFiles& files, std::string_view name, std::vector<uint8_t> bytes) {
-    try {
-        files.push_back(MemberFile{std::string(name), std::move(bytes)});
-        return {};
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    files.push_back(MemberFile{std::string(name), std::move(bytes)});
+    return {};
 }
 
 Status add_member(MemberFiles& files, std::string_view name, std::string_view text) {
-    try {
-        return add_member(files, name, std::vector<uint8_t>(text.begin(), text.end()));
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return add_member(files, name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<pack::PackFile> pack_files_of(const MemberFiles& files) {

@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,18 +33,13 @@ namespace vorlanth::import {
 // The writer options of every importer file.
 inline constexpr zon::WriteOptions importer_write_options{.omit_defaults = true};
 
-// The text of a whole file: what `body` writes, then one line feed. OutOfMemory when the
-// text cannot grow.
+// The text of a whole file: what `body` writes, then one line feed.
 template <class Body>
 Result<std::string> write_zon_text(Body&& body) {
-    try {
-        zon::Writer w{{}, importer_write_options, 0};
-        body(w);
-        w.out += '\n';
-        return std::move(w.out);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    zon::Writer w{{}, importer_write_options, 0};
+    body(w);
+    w.out += '\n';
+    return std::move(w.out);
 }
 
 // The text of a record as a whole file.
@@ -79,7 +73,7 @@ struct MemberFile {
 // The pack's member files in the order they are written.
 using MemberFiles = std::vector<MemberFile>;
 
-// Appends a member; OutOfMemory when the list cannot grow.
+// Appends a member.
 Status add_member(MemberFiles& files, std::string_view name, std::vector<uint8_t> bytes);
 Status add_member(MemberFiles& files, std::string_view name, std::string_view text);
 

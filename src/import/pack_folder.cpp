@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct WorkingFolder {
     int slot = -1;  // in the list of what an ending signal cleans up
     bool made = false;
     bool swapped = false;  // it took the pack's name; under its own name is the old folder, if any
+    int exceptions_before = std::uncaught_exceptions();
 
     WorkingFolder(const fs::Dir& packs_folder, std::string folder_name, const std::string& aside,
                   const std::string& target)
@@ -80,6 +82,9 @@ struct WorkingFolder {
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
     ~WorkingFolder() {
+        // Memory that ran out unwinds through here: what is under way is undone as an
+        // ending signal undoes it, so that no half pack and no old folder moved aside stay.
+        if (std::uncaught_exceptions() > exceptions_before) clean_up_unfinished();
         fs::unlist_unfinished(slot);
         unfinished.working_listed.store(false);
         unfinished.aside_listed.store(false);
@@ -396,21 +401,17 @@ std::string aside_folder_name(std::string_view name) { return folder_name_of(nam
 
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
                                                      const MemberFiles& files) {
-    try {
-        std::string folder(packs_path), target(name);
-        // A pack folder that is a link: the folder it leads to is replaced, the link stays.
-        const std::string path = fs::join_path(folder, target);
-        if (Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path); entry && entry->kind == fs::EntryKind::link) {
-            Result<std::string> real = fs::resolved_path(path);
-            if (!real) return fail(real.error());
-            folder = fs::parent_path(*real);
-            target = fs::base_name(*real);
-            if (target.empty()) return fail(Error::NotDir);
-        }
-        return write_pack_folder_in(folder, target, files);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    std::string folder(packs_path), target(name);
+    // A pack folder that is a link: the folder it leads to is replaced, the link stays.
+    const std::string path = fs::join_path(folder, target);
+    if (Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path); entry && entry->kind == fs::EntryKind::link) {
+        Result<std::string> real = fs::resolved_path(path);
+        if (!real) return fail(real.error());
+        folder = fs::parent_path(*real);
+        target = fs::base_name(*real);
+        if (target.empty()) return fail(Error::NotDir);
     }
+    return write_pack_folder_in(folder, target, files);
 }
 
 }

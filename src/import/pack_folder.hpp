@@ -42,7 +42,9 @@ struct OldPackLeft {
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
 // written (it could not be removed afterwards); and what writing, flushing, linking,
 // copying or renaming gives. The result is the old folder that could not be removed, if
-// any.
+// any. Memory that runs out throws std::bad_alloc up to the import; the unwinding undoes
+// what is under way as an ending signal does: the working folder goes, and an old folder
+// moved aside goes back into its place (or, once the new pack has taken the place, goes).
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
                                                      const MemberFiles& files);
 

@@ -16,10 +16,10 @@ namespace vorlanth::import {
 // have the importer's options.
 void write_pack_zon(zon::Writer& w, const pack::PackRecord& record);
 
-// The whole file: the record and one line feed. OutOfMemory when the text cannot grow.
+// The whole file: the record and one line feed.
 Result<std::string> pack_zon_text(const pack::PackRecord& record);
 
-// Appends "pack.zon"; OutOfMemory.
+// Appends "pack.zon".
 Status append_pack_zon(const pack::PackRecord& record, MemberFiles& files);
 
 }

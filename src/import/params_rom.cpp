@@ -5,7 +5,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -756,51 +755,43 @@ Result<Box> read_rom_box(RomBytes rom, size_t k, int64_t base) {
 
 Result<std::vector<int64_t>> read_rom_bytes_less_16(RomBytes rom) {
     RomReader r{rom};
-    try {
-        std::vector<int64_t> values;
-        for (size_t i = 0; i < 8; ++i) values.push_back(int64_t{r.byte_at(shared_at::heights_less_16 + i)} - 16);
-        if (Status s = r.finish(); !s) return fail(s.error());
-        return values;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::vector<int64_t> values;
+    for (size_t i = 0; i < 8; ++i) values.push_back(int64_t{r.byte_at(shared_at::heights_less_16 + i)} - 16);
+    if (Status s = r.finish(); !s) return fail(s.error());
+    return values;
 }
 
 Result<Params> read_rom_params(RomBytes rom) {
     Conv c{RomReader{rom}};
     if (!shapes_hold(c.r) || c.r.outside) return fail(Error::CannotImport);
     c.frame_unit = c.byte_at(shared_at::frame_unit) + 1;
-    try {
-        Result<std::vector<int64_t>> heights = read_rom_bytes_less_16(rom);
-        if (!heights) return fail(heights.error());
-        Params p;
-        read_player(c, p.player);
-        read_camera(c, p.camera);
-        read_blocks(c, p.blocks);
-        read_items(c, p.items);
-        read_power(c, p.power);
-        read_enemies(c, p.enemies);
-        read_boxes(c, p.boxes);
-        read_flow(c, p.flow);
-        read_objects(c, p.objects);
-        read_spin_bars(c, p.spin_bars);
-        read_goal(c, p.goal);
-        read_castle(c, p.castle);
-        read_water(c, p.water, *heights);
-        read_lobbers(c, p.lobbers);
-        read_bullets(c, p.bullets, *heights);
-        read_drifters(c, p.drifters);
-        read_lava_jumpers(c, p.lava_jumpers);
-        read_leaping_fish(c, p.leaping_fish);
-        read_swarms(c, p.swarms);
-        p.two_players.back_frames = 120;
-        read_looks(c, p.looks);
-        read_sound(c, p.sound);
-        if (c.unusable || c.r.outside) return fail(Error::CannotImport);
-        return p;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    Result<std::vector<int64_t>> heights = read_rom_bytes_less_16(rom);
+    if (!heights) return fail(heights.error());
+    Params p;
+    read_player(c, p.player);
+    read_camera(c, p.camera);
+    read_blocks(c, p.blocks);
+    read_items(c, p.items);
+    read_power(c, p.power);
+    read_enemies(c, p.enemies);
+    read_boxes(c, p.boxes);
+    read_flow(c, p.flow);
+    read_objects(c, p.objects);
+    read_spin_bars(c, p.spin_bars);
+    read_goal(c, p.goal);
+    read_castle(c, p.castle);
+    read_water(c, p.water, *heights);
+    read_lobbers(c, p.lobbers);
+    read_bullets(c, p.bullets, *heights);
+    read_drifters(c, p.drifters);
+    read_lava_jumpers(c, p.lava_jumpers);
+    read_leaping_fish(c, p.leaping_fish);
+    read_swarms(c, p.swarms);
+    p.two_players.back_frames = 120;
+    read_looks(c, p.looks);
+    read_sound(c, p.sound);
+    if (c.unusable || c.r.outside) return fail(Error::CannotImport);
+    return p;
 }
 
 }

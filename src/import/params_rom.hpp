@@ -25,8 +25,7 @@
 
 namespace vorlanth::import {
 
-// The complete record. CannotImport when a shape test fails or a value cannot be held;
-// OutOfMemory when a list cannot be had.
+// The complete record. CannotImport when a shape test fails or a value cannot be held.
 Result<params::Params> read_rom_params(RomBytes rom);
 
 // P(n), n from 1 to 11: the byte B at 1223 + n holds a digit (B & 15) and an exponent

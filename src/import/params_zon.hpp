@@ -10,8 +10,7 @@
 
 namespace vorlanth::import {
 
-// Writes the record from its ".{" to its "}", with no line feed after it. OutOfMemory when
-// the text cannot grow; the text written so far then stays in the writer.
+// Writes the record from its ".{" to its "}", with no line feed after it.
 Status write_params_zon(zon::Writer& w, const params::Params& p);
 
 }

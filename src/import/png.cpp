@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace vorlanth::import {
 
@@ -92,22 +91,14 @@ Result<std::vector<uint8_t>> encode(const PngPicture& picture) {
     w.info = png_create_info_struct(w.png);
     if (!w.info) return fail(Error::OutOfMemory);
     if (!write_png(&w, &picture)) return fail(w.out_of_memory ? Error::OutOfMemory : Error::CannotImport);
-    try {
-        return std::vector<uint8_t>(w.data, w.data + w.size);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return std::vector<uint8_t>(w.data, w.data + w.size);
 }
 
 // Row pointers into a picture stored row after row.
 Result<std::vector<png_bytep>> rows_of(const uint8_t* pixels, uint32_t width, uint32_t height) {
-    try {
-        std::vector<png_bytep> rows(height);
-        for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels) + size_t{y} * width;
-        return rows;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    std::vector<png_bytep> rows(height);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels) + size_t{y} * width;
+    return rows;
 }
 
 }

@@ -5,7 +5,6 @@
 #include "sound/check.hpp"
 
 #include <bit>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -48,7 +47,9 @@ std::vector<sound::Trigger> fixed_triggers() {
     return triggers;
 }
 
-Result<sound::SoundBank> build_bank(RomBytes rom) {
+}
+
+Result<sound::SoundBank> sound_bank_from_rom(RomBytes rom) {
     sound::SoundBank bank;
     bank.gain = Fraction{1, 1};
     for (size_t k = 0; k < area_track_count; ++k) {
@@ -95,21 +96,11 @@ Result<sound::SoundBank> build_bank(RomBytes rom) {
     return bank;
 }
 
-}
-
 Result<uint8_t> read_music_selection(RomBytes rom, size_t k) {
     Result<uint8_t> byte = read_rom_byte(rom, selections_at + k);
     if (!byte) return fail(byte.error());
     if (std::popcount(*byte) != 1) return fail(Error::CannotImport);
     return static_cast<uint8_t>(std::countr_zero(*byte));
-}
-
-Result<sound::SoundBank> sound_bank_from_rom(RomBytes rom) {
-    try {
-        return build_bank(rom);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
 }
 
 Status append_sound(RomBytes rom, MemberFiles& files) {

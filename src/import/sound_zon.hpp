@@ -15,10 +15,10 @@ namespace vorlanth::import {
 Result<uint8_t> read_music_selection(RomBytes rom, size_t k);
 
 // The whole bank. CannotImport for an image that the decoders refuse or whose bank the
-// sound checks would refuse; OutOfMemory.
+// sound checks would refuse.
 Result<sound::SoundBank> sound_bank_from_rom(RomBytes rom);
 
-// Appends "sound.zon"; CannotImport or OutOfMemory, and then nothing is appended.
+// Appends "sound.zon"; CannotImport, and then nothing is appended.
 Status append_sound(RomBytes rom, MemberFiles& files);
 
 }

@@ -4,7 +4,6 @@
 #include "import/png.hpp"
 #include "pack/font.hpp"
 
-#include <new>
 #include <utility>
 
 namespace vorlanth::import {
@@ -56,8 +55,9 @@ std::vector<uint32_t> colours_of(const ConsolePalette& palette, uint8_t p) {
     return colours;
 }
 
-// Builds the record; throws std::bad_alloc when memory runs out.
-Result<pack::Texts> build_texts(RomBytes rom) {
+}
+
+Result<pack::Texts> texts_from_rom(RomBytes rom) {
     Result<std::vector<pack::TextLine>> lives = decode_rom_text(rom, lives_screen_at, list_end);
     if (!lives) return fail(lives.error());
     Result<std::vector<pack::TextLine>> warp = decode_rom_text(rom, warp_zone_at, list_end);
@@ -140,8 +140,6 @@ Result<pack::Texts> build_texts(RomBytes rom) {
     return t;
 }
 
-}
-
 Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8_t terminator) {
     Result<uint8_t> first = read_rom_byte(rom, position);
     if (!first) return fail(first.error());
@@ -193,21 +191,17 @@ std::array<uint8_t, font_glyphs> font_codes(const CharCodes& codes) {
 Result<std::vector<pack::TextLine>> decode_rom_text(RomBytes rom, size_t offset, uint8_t terminator) {
     Result<CharCodes> codes = read_char_codes(rom);
     if (!codes) return fail(codes.error());
-    try {
-        std::vector<pack::TextLine> lines;
-        for (size_t at = offset;;) {
-            Result<NameTableStep> step = read_name_table_write(rom, at, terminator);
-            if (!step) return fail(step.error());
-            if (!step->write) return lines;
-            at = step->next;
-            const NameTableWrite& w = *step->write;
-            if (w.address >= attribute_area) continue;
-            pack::TextLine line{static_cast<uint8_t>(w.address & 31), static_cast<uint8_t>(w.address >> 5), {}};
-            for (size_t k = 0; k < w.count; ++k) line.text += text_of_code(*codes, w.data[w.repeat ? 0 : k]);
-            lines.push_back(std::move(line));
-        }
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
+    std::vector<pack::TextLine> lines;
+    for (size_t at = offset;;) {
+        Result<NameTableStep> step = read_name_table_write(rom, at, terminator);
+        if (!step) return fail(step.error());
+        if (!step->write) return lines;
+        at = step->next;
+        const NameTableWrite& w = *step->write;
+        if (w.address >= attribute_area) continue;
+        pack::TextLine line{static_cast<uint8_t>(w.address & 31), static_cast<uint8_t>(w.address >> 5), {}};
+        for (size_t k = 0; k < w.count; ++k) line.text += text_of_code(*codes, w.data[w.repeat ? 0 : k]);
+        lines.push_back(std::move(line));
     }
 }
 
@@ -230,33 +224,21 @@ Result<std::optional<uint8_t>> read_cell_palette(RomBytes rom, size_t offset, ui
 }
 
 Result<std::vector<uint8_t>> draw_font_sheet(RomBytes rom, const CharCodes& codes) {
-    try {
-        std::vector<uint8_t> pixels(size_t{font_sheet_width} * font_sheet_height, 0);
-        const std::array<uint8_t, font_glyphs> glyph_codes = font_codes(codes);
-        for (size_t i = 0; i < font_glyphs; ++i) {
-            const size_t left = 8 * (i % 16);
-            const size_t top = 8 * (i / 16);
-            for (uint8_t row = 0; row < 8; ++row) {
-                for (uint8_t col = 0; col < 8; ++col) {
-                    Result<uint8_t> p =
-                        read_chr_pixel(rom, background_patterns, pattern_table_size, glyph_codes[i], col, row);
-                    if (!p) return fail(p.error());
-                    pixels[(top + row) * font_sheet_width + left + col] = *p;
-                }
+    std::vector<uint8_t> pixels(size_t{font_sheet_width} * font_sheet_height, 0);
+    const std::array<uint8_t, font_glyphs> glyph_codes = font_codes(codes);
+    for (size_t i = 0; i < font_glyphs; ++i) {
+        const size_t left = 8 * (i % 16);
+        const size_t top = 8 * (i / 16);
+        for (uint8_t row = 0; row < 8; ++row) {
+            for (uint8_t col = 0; col < 8; ++col) {
+                Result<uint8_t> p =
+                    read_chr_pixel(rom, background_patterns, pattern_table_size, glyph_codes[i], col, row);
+                if (!p) return fail(p.error());
+                pixels[(top + row) * font_sheet_width + left + col] = *p;
             }
         }
-        return pixels;
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
     }
-}
-
-Result<pack::Texts> texts_from_rom(RomBytes rom) {
-    try {
-        return build_texts(rom);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    return pixels;
 }
 
 Status append_texts(RomBytes rom, MemberFiles& files) {

@@ -65,7 +65,7 @@ inline constexpr size_t font_glyphs = 43;
 std::array<uint8_t, font_glyphs> font_codes(const CharCodes& codes);
 
 // The lines of the list at `offset`, one per record below the attribute area, in order.
-// CannotImport for a bad record or a list that runs out of the image; OutOfMemory.
+// CannotImport for a bad record or a list that runs out of the image.
 Result<std::vector<pack::TextLine>> decode_rom_text(RomBytes rom, size_t offset, uint8_t terminator);
 
 // The palette (0 to 3) that the attribute records of the list at `offset` give cell
@@ -80,11 +80,11 @@ inline constexpr uint32_t font_sheet_height = 24;
 Result<std::vector<uint8_t>> draw_font_sheet(RomBytes rom, const CharCodes& codes);
 
 // The texts record of the image. CannotImport for an image whose texts or palettes fail
-// their tests, or whose texts need a character the font lacks; OutOfMemory.
+// their tests, or whose texts need a character the font lacks.
 Result<pack::Texts> texts_from_rom(RomBytes rom);
 
-// The texts step: appends "texts.zon" and then "font.png". CannotImport, OutOfMemory, or
-// the failure of the picture's encoding.
+// The texts step: appends "texts.zon" and then "font.png". CannotImport, or the failure of
+// the picture's encoding.
 Status append_texts(RomBytes rom, MemberFiles& files);
 
 }

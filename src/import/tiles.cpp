@@ -2,7 +2,6 @@
 
 #include "import/png.hpp"
 
-#include <new>
 #include <utility>
 
 namespace vorlanth::import {
@@ -148,12 +147,8 @@ Result<TileTable> build_tile_table(RomBytes rom) {
     RomReader r{rom};
     if (Status s = check_table_bytes(r); !s) return fail(s.error());
     TileTable table;
-    try {
-        table.tiles.assign(256, pack::Tile{});
-        table.sheet.assign(size_t{tile_sheet_width} * tile_sheet_height, 0);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::OutOfMemory);
-    }
+    table.tiles.assign(256, pack::Tile{});
+    table.sheet.assign(size_t{tile_sheet_width} * tile_sheet_height, 0);
     for (size_t g = 0; g < 4; ++g) {
         const MetatileGroup& group = metatile_groups[g];
         for (size_t m = 0; m < group.count; ++m) {
