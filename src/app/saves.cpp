@@ -1,6 +1,7 @@
 #include "app/saves.hpp"
 
 #include "app/messages.hpp"
+#include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 
 #include <algorithm>
@@ -82,17 +83,12 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
     Saves saves;
     // A data folder that cannot be made or opened, for want of memory as for any cause, is
     // a warning: the run goes on without the user's files.
-    Status made = fail(Error::OutOfMemory);
-    Result<fs::Dir> folder = fail(Error::OutOfMemory);
-    try {
-        made = fs::make_path(fs::cwd(), data_folder);
-        if (made) folder = fs::open_dir(fs::cwd(), data_folder);
-    } catch (const std::bad_alloc&) {
-    }
+    const Status made = catching_out_of_memory([&] { return fs::make_path(fs::cwd(), data_folder); });
     if (!made) {
         warn(problem, cannot_make_line(data_folder, made.error()));
         return saves;
     }
+    Result<fs::Dir> folder = catching_out_of_memory([&] { return fs::open_dir(fs::cwd(), data_folder); });
     if (!folder) {
         warn(problem, cannot_open_line(data_folder, folder.error()));
         return saves;
@@ -136,11 +132,7 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
     if (!saves.writes) return {};
     // A file that cannot be kept aside, for want of memory as for any cause, is a warning
     // (the readers call this outside their own catch).
-    Result<std::string> kept = fail(Error::OutOfMemory);
-    try {
-        kept = fs::keep_aside(saves.folder, name, ".bad");
-    } catch (const std::bad_alloc&) {
-    }
+    const Result<std::string> kept = catching_out_of_memory([&] { return fs::keep_aside(saves.folder, name, ".bad"); });
     if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
     // The name is free now: the first write makes the file anew.
     f.leave_alone = false;
