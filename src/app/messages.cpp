@@ -1,6 +1,7 @@
 #include "app/messages.hpp"
 
 #include "base/problem.hpp"
+#include "base/sdl_on_demand.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -111,11 +112,16 @@ std::string cannot_remove_old_pack_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot remove the old pack ", printable_text(path), ": ", error_name(e)});
 }
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
-std::string another_copy_line(std::string_view folder) {
-    return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; nothing is saved"});
+namespace {
+std::string_view nothing_is(Withheld what) {
+    return what == Withheld::saved ? "nothing is saved" : "nothing is imported";
 }
-std::string cannot_lock_line(std::string_view folder, Error e) {
-    return line({"vorlanth: cannot lock ", printable_text(folder), ": ", error_name(e), "; nothing is saved"});
+}
+std::string another_copy_line(std::string_view folder, Withheld what) {
+    return line({"vorlanth: another copy of the game uses ", printable_text(folder), "; ", nothing_is(what)});
+}
+std::string cannot_lock_line(std::string_view folder, Error e, Withheld what) {
+    return line({"vorlanth: cannot lock ", printable_text(folder), ": ", error_name(e), "; ", nothing_is(what)});
 }
 std::string left_out_line(std::string_view file, std::string_view note) {
     return line({"vorlanth: ", printable_text(file), " is left out", printable_text(note), ":"});
@@ -135,6 +141,9 @@ std::string unknown_binding_line(std::string_view name, size_t player) {
                  player == 0 ? "one" : "two", " has his default keys"});
 }
 std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
+std::string cannot_read_unsaved_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), "; this run saves nothing to it"});
+}
 std::string cannot_keep_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
 }
@@ -146,13 +155,20 @@ std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});
 }
 
-std::string_view another_copy_notice() { return "another copy of the game is running. nothing is saved."; }
-std::string cannot_lock_notice(Error e) {
-    return "the data folder cannot be locked. " + std::string(error_name(e)) + ". nothing is saved.";
+std::string_view another_copy_notice(Withheld what) {
+    return what == Withheld::saved ? "another copy of the game is running. nothing is saved."
+                                   : "another copy of the game is running. nothing is imported.";
+}
+std::string cannot_lock_notice(Error e, Withheld what) {
+    return "the data folder cannot be locked. " + std::string(error_name(e)) + ". " + std::string(nothing_is(what)) +
+           ".";
 }
 std::string_view drop_the_file_notice() { return "drop the file on the window"; }
 
 std::string sdl_error_line(std::string_view text) { return line({"vorlanth: SDL: ", printable_text(text)}); }
+std::string cannot_load_sdl_line() {
+    return line({"vorlanth: cannot load SDL: ", printable_text(sdl_load_failure().value_or("unknown"))});
+}
 
 std::string warning_line(const WarningNote& note) {
     switch (note.warning) {

@@ -53,10 +53,13 @@ std::string imported_into_line(std::string_view path);
 // in place, with the old folder still beside it.
 std::string cannot_remove_old_pack_line(std::string_view path, Error e);
 std::string nothing_saved_line();
-// "vorlanth: another copy of the game uses <folder>; nothing is saved"
-std::string another_copy_line(std::string_view folder);
-// "vorlanth: cannot lock <folder>: <ErrorName>; nothing is saved"
-std::string cannot_lock_line(std::string_view folder, Error e);
+// What a data folder whose lock another copy of the game holds, or that cannot be locked,
+// keeps a run from doing: saving the user's files, or importing a pack into it.
+enum class Withheld : unsigned char { saved, imported };
+// "vorlanth: another copy of the game uses <folder>; nothing is saved" (or "imported")
+std::string another_copy_line(std::string_view folder, Withheld what = Withheld::saved);
+// "vorlanth: cannot lock <folder>: <ErrorName>; nothing is saved" (or "imported")
+std::string cannot_lock_line(std::string_view folder, Error e, Withheld what = Withheld::saved);
 // "vorlanth: <file> is left out<note>:" and its line end: the head of the report of a user
 // file whose text has problems, which the problem lines follow.
 std::string left_out_line(std::string_view file, std::string_view note);
@@ -71,6 +74,9 @@ std::string bad_wide_line(std::string_view note);
 std::string unknown_binding_line(std::string_view name, size_t player);
 // "; kept as <path>": the end of the message of a user file moved out of the way.
 std::string kept_as_note(std::string_view kept);
+// "vorlanth: cannot read <path>: <ErrorName>; this run saves nothing to it": a user file
+// that is there but could not be read stays as it is.
+std::string cannot_read_unsaved_line(std::string_view path, Error e);
 // "vorlanth: cannot keep <path>: <ErrorName>; it is not written over"
 std::string cannot_keep_line(std::string_view path, Error e);
 // "vorlanth: <path> changed on disk while the game ran; kept as <kept>"
@@ -79,13 +85,15 @@ std::string cannot_make_line(std::string_view folder, Error e);
 // The notices under the title menu, one text each, drawn in the pack's font (so in words
 // of letters, digits, spaces and full stops): why nothing is saved this run, and what to
 // do when the file dialog failed.
-std::string_view another_copy_notice();
-std::string cannot_lock_notice(Error e);
+std::string_view another_copy_notice(Withheld what = Withheld::saved);
+std::string cannot_lock_notice(Error e, Withheld what = Withheld::saved);
 std::string_view drop_the_file_notice();
 
 // "vorlanth: SDL: <text>" for a failing SDL call, with SDL's own text (which may name a
 // file the user chose).
 std::string sdl_error_line(std::string_view text);
+// "vorlanth: cannot load SDL: <reason>", with the dynamic loader's reason.
+std::string cannot_load_sdl_line();
 
 // The line of a warning a library handed up.
 std::string warning_line(const WarningNote& note);

@@ -12,7 +12,7 @@ namespace {
 // that exists, and the names after it. Two paths that give the same lead to one place.
 struct Place {
     fs::FileId folder;
-    std::vector<std::string_view> rest;
+    std::vector<std::string> rest;
     bool operator==(const Place&) const = default;
 };
 
@@ -27,9 +27,20 @@ std::optional<Place> place_of(std::string_view path) {
         }
         if (id.error() != Error::FileNotFound || path.empty() || path == "/") return std::nullopt;
         const std::string_view name = fs::base_name(path);
-        if (name != ".") place.rest.insert(place.rest.begin(), name);
+        if (name != ".") place.rest.insert(place.rest.begin(), std::string(name));
         path = fs::parent_path(path);
     }
+}
+
+// The place of the file an output writes: the file a link leads to; none for a pipe or a
+// device that is there (written straight, it is replaced by none of the outputs), or where
+// the path cannot be followed (its write fails and says why).
+std::optional<Place> output_place(std::string_view path) {
+    Result<std::string> file = fs::final_path(fs::cwd(), path);
+    if (!file) return std::nullopt;
+    Result<fs::Stamp> now = fs::stamp_of(fs::cwd(), *file);
+    if (!now || (now->exists && !now->regular && !now->folder)) return std::nullopt;
+    return place_of(*file);
 }
 
 bool is_input(std::string_view output, const RunInputs& inputs) {
@@ -82,6 +93,20 @@ std::vector<std::string_view> output_paths(const Options& options) {
 Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem) {
     for (std::string_view output : output_paths(options)) {
         if (is_input(output, inputs)) return stop(problem, cannot_write_line(output, Error::SameAsInput), Error::SameAsInput);
+    }
+    return {};
+}
+
+Status refuse_outputs_on_one_file(const Options& options, Problem& problem) {
+    const std::vector<std::string_view> outputs = output_paths(options);
+    std::vector<std::optional<Place>> places;
+    for (std::string_view output : outputs) {
+        const std::optional<Place> place = output_place(output);
+        for (const std::optional<Place>& earlier : places) {
+            if (place && earlier == place)
+                return stop(problem, cannot_write_line(output, Error::SameAsOutput), Error::SameAsOutput);
+        }
+        places.push_back(place);
     }
     return {};
 }

@@ -35,4 +35,11 @@ std::vector<std::string_view> output_paths(const Options& options);
 // SameAsInput" in `problem`, and the error SameAsInput.
 Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem);
 
+// Refuses the first output that names the file an earlier output writes, by the same name
+// or another (a path to the same place, a hard or a symbolic link, whether the file exists
+// yet or not): one of the two would replace the other. "vorlanth: cannot write <path>:
+// SameAsOutput" in `problem`, and the error SameAsOutput. A pipe or a device, which is
+// written straight, may take more than one.
+Status refuse_outputs_on_one_file(const Options& options, Problem& problem);
+
 }

@@ -1,6 +1,7 @@
 #include "app/platform.hpp"
 
 #include "app/messages.hpp"
+#include "base/sdl_on_demand.hpp"
 #include "play/menu.hpp"
 #include "play/play.hpp"
 
@@ -9,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -44,10 +46,32 @@ void quiet_alsa_errors() {
     if (void* set = dlsym(alsa, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(drop_alsa_error);
 }
 
+volatile std::sig_atomic_t quit_signal = 0;
+
+void note_quit_signal(int) { quit_signal = 1; }
+
 }
 
+void catch_quit_signals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction now {};
+        now.sa_handler = note_quit_signal;
+        sigemptyset(&now.sa_mask);
+        // The first one asks; the handler goes with it, so a second one ends the process.
+        now.sa_flags = SA_RESTART | SA_RESETHAND;
+        ::sigaction(sig, &now, nullptr);
+    }
+}
+
+bool quit_signal_came() { return quit_signal != 0; }
+
 std::unexpected<Error> sdl_failure(Problem& problem) {
-    warn(problem, sdl_error_line(SDL_GetError()));
+    if (sdl_load_failure()) warn(problem, cannot_load_sdl_line());
+    else warn(problem, sdl_error_line(SDL_GetError()));
     return fail(Error::Sdl);
 }
 

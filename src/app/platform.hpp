@@ -65,6 +65,15 @@ struct WindowStart {
 // On a failure what was made is released again.
 Status start_platform(Platform& platform, const WindowStart& start, Problem& problem);
 
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal the game was started from closed) ask
+// the window game to quit, as closing the window does: it saves and ends with status 0. A
+// second one ends the process at once, by the signal. SDL is kept from handling them, and
+// a signal the process ignores (started with nohup, say) stays ignored.
+void catch_quit_signals();
+
+// Whether one of those signals has come since catch_quit_signals.
+bool quit_signal_came();
+
 // Releases the audio stream, texture, renderer and window, and shuts SDL down.
 void stop_platform(Platform& platform);
 

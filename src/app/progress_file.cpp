@@ -78,15 +78,23 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
         // aside, its message is given with the name it was kept as.
         bool left_out = false;
         Problem first;
-        progress = progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond);
+        Result<Progress> read = catching_out_of_memory(
+            [&] { return progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond); });
+        if (!read) {
+            // Memory ran out while it was parsed: the file stays as it is.
+            saves.beyond = {};
+            leave_unread(saves, path, read.error(), problem);
+            return progress;
+        }
         if (left_out) {
             const KeptAside kept = set_aside(saves, path);
-            progress = progress_from_text(path, *text, level_count, problem, kept.note);
+            (void)progress_from_text(path, *text, level_count, problem, kept.note);
             if (!kept.failure.empty()) warn(problem, kept.failure);
+        } else {
+            progress = std::move(read);
         }
     }
-    if (!progress) return progress;
-    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read));
+    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read), problem);
     return progress;
 }
 
@@ -102,13 +110,27 @@ bool write_progress(Saves& saves, const Progress& progress, ContinuePoint contin
     return write_user_file(saves, *saves.progress_path, *text, problem);
 }
 
-bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
-                 bool& progress_changed, ContinuePoint continue_point, Problem& problem) {
-    if (settings_changed) write_settings(saves, stored_settings, problem);
-    const bool progress_written = !progress_changed || write_progress(saves, progress, continue_point, problem);
+Unwritten write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
+                      bool& progress_changed, ContinuePoint continue_point, Problem& problem) {
+    Unwritten failed;
+    if (settings_changed) failed.settings = !write_settings(saves, stored_settings, problem);
+    if (progress_changed) failed.progress = !write_progress(saves, progress, continue_point, problem);
     settings_changed = false;
     progress_changed = false;
-    return progress_written;
+    return failed;
+}
+
+bool write_saves_at_end(Saves& saves, const Settings& stored_settings, bool& settings_changed,
+                        const Progress& progress, bool& progress_changed, ContinuePoint continue_point,
+                        Unwritten earlier, Problem& problem) {
+    progress_changed = progress_changed || earlier.progress;
+    settings_changed = settings_changed || earlier.settings || (saves.in_use && user_file_missing(saves, settings_file_name));
+    // The progress first, then the settings.
+    const bool progress_failed = progress_changed && !write_progress(saves, progress, continue_point, problem);
+    progress_changed = false;
+    const Unwritten failed = write_saves(saves, stored_settings, settings_changed, progress, progress_changed,
+                                         continue_point, problem);
+    return !progress_failed && !failed.settings;
 }
 
 }

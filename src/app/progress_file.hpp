@@ -57,10 +57,24 @@ Result<std::string> progress_text(const Progress& progress);
 // the old file stays and false is returned.
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem);
 
+// The writes of the user's files that failed: the run's last writes try them again.
+struct Unwritten {
+    bool settings = false;
+    bool progress = false;
+    bool operator==(const Unwritten&) const = default;
+};
+
 // Writes what is marked as changed (settings.zon from the stored settings, the progress
-// file), then clears both marks, whatever happened. False when the progress was marked and
-// could not be written: the caller tries again later.
-bool write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
-                 bool& progress_changed, ContinuePoint continue_point, Problem& problem);
+// file), then clears both marks, whatever happened, and gives the writes that failed.
+Unwritten write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,
+                      bool& progress_changed, ContinuePoint continue_point, Problem& problem);
+
+// The last writes of a window run, as write_saves: the progress when it changed or an
+// earlier write of it failed, then settings.zon when it changed, an earlier write of it
+// failed, or it is missing (so that the player finds it to edit). A file with nothing new
+// is not even made into text, so that nothing fails for it. False when a write failed.
+bool write_saves_at_end(Saves& saves, const Settings& stored_settings, bool& settings_changed,
+                        const Progress& progress, bool& progress_changed, ContinuePoint continue_point,
+                        Unwritten earlier, Problem& problem);
 
 }

@@ -11,6 +11,7 @@
 #include "app/settings_file.hpp"
 #include "app/sound_tools.hpp"
 #include "app/window_loop.hpp"
+#include "base/message.hpp"
 #include "base/out_of_memory.hpp"
 #include "builtin/members.hpp"
 #include "draw/target.hpp"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vorlanth {
@@ -43,12 +45,15 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
                                Problem& problem) {
     PackChoice choice;
     if (options.import_path) {
+        // The caller holds the data folder's lock.
         Problem refused;
         Result<import::Imported> imported = import::import_rom(*data_folder, *options.import_path, &refused);
-        if (!imported)
+        if (!imported) {
+            if (imported.error() == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
             return stop(problem,
                         import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
                         imported.error());
+        }
         if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
         warn(problem, imported_into_line(imported->folder));
         choice.folder_path = std::move(imported->folder);
@@ -110,11 +115,13 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     std::optional<Options> options = parse_options(args);
     if (!options) return fail(Error::BadOptions);
 
-    // No output may be one of the run's inputs; what is known of them is checked before
-    // any work, the pack's members once the pack is read.
+    // No output may be one of the run's inputs, nor the file of another output; what is
+    // known of the inputs is checked before any work, the pack's members once the pack is
+    // read.
     std::optional<std::string> data_folder = find_data_folder(*options, env);
     if (Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data_folder), problem); !s)
         return s;
+    if (Status s = refuse_outputs_on_one_file(*options, problem); !s) return s;
 
     // The colour swatch ends the run before the data folder and the pack.
     if (options->color_swatch_path)
@@ -122,6 +129,17 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
 
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
+
+    // An import writes into the data folder: it takes the folder's lock first and keeps it
+    // for the run (a window game saves under it), and a folder another copy holds gets
+    // nothing. (A folder that cannot be made or opened fails the import, which says why.)
+    Saves held;
+    if (options->import_path) {
+        Problem unsaid;
+        held = open_data_folder(*data_folder, unsaid);
+        if (held.in_use && !held.writes)
+            return stop(problem, withheld_line(held, *data_folder, Withheld::imported), Error::CannotWrite);
+    }
 
     auto pack = choose_pack(*options, data_folder, problem);
     if (!pack) return fail(pack.error());
@@ -137,6 +155,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Result<pack::Pack> loaded = pack::load_pack(source);
     if (!loaded) {
         if (loaded.error() == Error::BadPack) return stop(problem, broken_pack_line(load_problem.text), Error::BadPack);
+        if (loaded.error() == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
         return fail(loaded.error());
     }
     if (data_folder) {
@@ -156,7 +175,13 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Saves saves;
     Settings stored_settings;
     if (!is_window_less(*options)) {
-        saves = open_user_files(data_folder, pack->folder_path, problem);
+        if (held.in_use) {
+            Result<Saves> next = saves_for_pack(held, pack->folder_path);
+            if (!next) return fail(next.error());
+            saves = std::move(*next);
+        } else {
+            saves = open_user_files(data_folder, pack->folder_path, problem);
+        }
         if (saves.in_use) stored_settings = read_settings(saves, problem);
     }
     const Settings run_settings = merge_overrides(stored_settings, *options);
@@ -201,6 +226,28 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
     // below ends the run with OutOfMemory. The window game catches it on its own first, to
     // write the user's files and close the window.
     return catching_out_of_memory([&] { return run(args, env, problem); });
+}
+
+int run_main(int argc, const char* const* argv) {
+    try {
+        std::vector<std::string_view> args;
+        args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
+        for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
+        Problem problem;
+        const Status result = run_program(args, read_environment(), problem);
+        if (!problem.warnings.empty()) print_message(problem.warnings);
+        if (result) return 0;
+        if (result.error() == Error::BadOptions) {
+            print_message(usage_text);
+            return 2;
+        }
+        print_message(problem.set ? problem.text : error_name_line(result.error()));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Its own words, as no line can be made now.
+        print_message("vorlanth: OutOfMemory\n");
+        return 1;
+    }
 }
 
 }

@@ -48,4 +48,12 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
 // window game's too, gives OutOfMemory.
 Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem);
 
+// The one place where the program ends, main's whole work: run_program on the process's
+// arguments and environment, then the warnings the run kept and has not shown, and the
+// exit status: 0 when the run went well, else 1 after the run's message (or "vorlanth:
+// <ErrorName>"), or 2 after the usage text for a command line it cannot take. Memory that
+// runs out before the run or after it (the argument list, the last line) ends it the same
+// way: "vorlanth: OutOfMemory" and status 1.
+int run_main(int argc, const char* const* argv);
+
 }

@@ -5,7 +5,6 @@
 #include "base/problem.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 namespace vorlanth {
@@ -45,41 +44,26 @@ UserFile& user_file(Saves& saves, std::string_view path) {
     return saves.files.back();
 }
 
-FolderLock lock_outcome(int err) {
-    switch (err) {
-    case 0: return FolderLock::held;
-    case EWOULDBLOCK: return FolderLock::held_elsewhere;
-    case ENOLCK:
-    case EOPNOTSUPP:
-#if ENOTSUP != EOPNOTSUPP
-    case ENOTSUP:
-#endif
-    case ENOSYS: return FolderLock::no_locks;
-    default: return FolderLock::failed;
-    }
+std::string withheld_line(const Saves& saves, std::string_view folder, Withheld what) {
+    if (saves.writes) return {};
+    if (!saves.lock) return cannot_lock_line(folder, saves.lock.error(), what);
+    return another_copy_line(folder, what);
 }
 
-void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem) {
-    switch (lock_outcome(err)) {
-    case FolderLock::held:
-    case FolderLock::no_locks:
-        saves.writes = true;
-        saves.notice.clear();
-        return;
-    case FolderLock::held_elsewhere:
-        saves.writes = false;
-        warn(problem, another_copy_line(folder));
-        saves.notice = another_copy_notice();
-        return;
-    case FolderLock::failed:
-        saves.writes = false;
-        warn(problem, cannot_lock_line(folder, error_from_errno(err)));
-        saves.notice = cannot_lock_notice(error_from_errno(err));
-        return;
-    }
+std::string withheld_notice(const Saves& saves, Withheld what) {
+    if (saves.writes) return {};
+    if (!saves.lock) return cannot_lock_notice(saves.lock.error(), what);
+    return std::string(another_copy_notice(what));
 }
 
-Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
+void settle_lock(Saves& saves, std::string_view folder, Result<fs::DirLock> lock, Problem& problem) {
+    saves.lock = lock;
+    saves.writes = lock && *lock != fs::DirLock::held_elsewhere;
+    saves.notice = withheld_notice(saves, Withheld::saved);
+    if (!saves.writes) warn(problem, withheld_line(saves, folder, Withheld::saved));
+}
+
+Saves open_data_folder(std::string_view data_folder, Problem& problem) {
     Saves saves;
     // A data folder that cannot be made or opened, for want of memory as for any cause, is
     // a warning: the run goes on without the user's files.
@@ -94,9 +78,29 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
         return saves;
     }
     saves.folder = std::move(*folder);
-    saves.progress_path = progress_path_for(pack_folder);
     saves.in_use = true;
-    settle_lock(saves, data_folder, fs::try_lock_dir(saves.folder), problem);
+    saves.lock = fs::try_lock_dir(saves.folder);
+    saves.writes = saves.lock && *saves.lock != fs::DirLock::held_elsewhere;
+    return saves;
+}
+
+namespace {
+
+// The records of the files a pack's run reads, made before they are read: a read that
+// runs out of memory then still has a record to keep the file out of the run's writes.
+void make_records(Saves& saves) {
+    user_file(saves, settings_file_name);
+    if (saves.progress_path) user_file(saves, *saves.progress_path);
+}
+
+}
+
+Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
+    Saves saves = open_data_folder(data_folder, problem);
+    if (!saves.in_use) return saves;
+    saves.progress_path = progress_path_for(pack_folder);
+    make_records(saves);
+    settle_lock(saves, data_folder, saves.lock, problem);
     return saves;
 }
 
@@ -120,66 +124,83 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
     next.progress_path = progress_path_for(pack_folder);
     next.in_use = saves.in_use;
     next.writes = saves.writes;
+    next.lock = saves.lock;
     next.notice = saves.notice;
     for (const UserFile& f : saves.files)
         if (f.path != saves.progress_path) next.files.push_back(f);
+    make_records(next);
     return next;
 }
 
 KeptAside set_aside(Saves& saves, std::string_view name) {
     UserFile& f = user_file(saves, name);
-    f.leave_alone = true;
+    f.use = FileUse::left_alone;
     if (!saves.writes) return {};
     // A file that cannot be kept aside, for want of memory as for any cause, is a warning
     // (the readers call this outside their own catch).
     const Result<std::string> kept = catching_out_of_memory([&] { return fs::keep_aside(saves.folder, name, ".bad"); });
     if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
     // The name is free now: the first write makes the file anew.
-    f.leave_alone = false;
+    f.use = FileUse::writable;
     f.stamp = {};
     f.text.reset();
     return KeptAside{.note = kept_as_note(*kept), .failure = {}};
 }
 
-void note_read_text(Saves& saves, std::string_view path, Result<std::string> text) {
-    if (!saves.in_use || !text) return;
-    // Without memory nothing is noted: the file is then written at the end as if new.
-    try {
-        UserFile& f = user_file(saves, path);
-        if (!f.leave_alone) f.text = std::move(*text);
-    } catch (const std::bad_alloc&) {
+void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem) {
+    user_file(saves, name).use = FileUse::left_alone;
+    warn(problem, cannot_read_unsaved_line(name, e));
+}
+
+void note_read_text(Saves& saves, std::string_view path, Result<std::string> text, Problem& problem) {
+    if (!saves.in_use) return;
+    UserFile& f = user_file(saves, path);
+    if (f.use == FileUse::left_alone) return;
+    if (!text) {
+        // A missing file is still made by the first write; one that was read is not
+        // replaced by a run that cannot tell what it held.
+        if (f.use == FileUse::reading) leave_unread(saves, path, text.error(), problem);
+        return;
     }
+    f.text = std::move(*text);
+    f.use = FileUse::writable;
+}
+
+bool user_file_missing(const Saves& saves, std::string_view path) {
+    const Result<fs::Stamp> now = catching_out_of_memory([&] { return fs::stamp_of(saves.folder, path); });
+    return now && !now->exists;
 }
 
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem) {
     if (!saves.in_use) return std::nullopt;
+    UserFile& f = user_file(saves, name);
+    // Until the read has finished, the file is out of the run's writes: should memory run
+    // out anywhere below, the version the run could not read is never replaced.
+    f.use = FileUse::reading;
+    f.stamp = {};
+    f.text.reset();
+    Error e = Error::OutOfMemory;
     // A file that finds no memory is one that cannot be read: a warning, and the run goes on.
     try {
-        UserFile& f = user_file(saves, name);
-        f = UserFile{.path = std::string(name), .stamp = {}, .text = std::nullopt};
         Result<fs::File> file = fs::open_file(saves.folder, name);
-        Result<std::vector<unsigned char>> bytes = fail(Error::OutOfMemory);
         if (file) {
-            if (Result<fs::Stamp> read = fs::stamp_of(*file)) f.stamp = *read;
-            bytes = fs::read_to_end(*file, user_file_limit);
+            if (Result<fs::Stamp> read = fs::stamp_of(*file); read) f.stamp = *read;
+            Result<std::vector<unsigned char>> bytes = fs::read_to_end(*file, user_file_limit);
             if (bytes) return std::string(bytes->begin(), bytes->end());
-        }
-        const Error e = file ? bytes.error() : file.error();
-        switch (e) {
-        case Error::FileNotFound: break;
-        case Error::IsDir:
-        case Error::NotRegularFile:
-            warn(problem, cannot_read_line(name, e));
-            f.leave_alone = true;
-            break;
-        default: {
-            const KeptAside kept = set_aside(saves, name);
-            warn(problem, cannot_read_line(name, e, kept.note));
-            if (!kept.failure.empty()) warn(problem, kept.failure);
-        }
+            e = bytes.error();
+        } else {
+            e = file.error();
         }
     } catch (const std::bad_alloc&) {
-        warn(problem, cannot_read_line(name, Error::OutOfMemory));
+    }
+    switch (e) {
+    case Error::FileNotFound: f.use = FileUse::writable; break;
+    case Error::IsDir:
+    case Error::NotRegularFile:
+        f.use = FileUse::left_alone;
+        warn(problem, cannot_read_line(name, e));
+        break;
+    default: leave_unread(saves, name, e, problem);
     }
     return std::nullopt;
 }
@@ -199,12 +220,31 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
     return message;
 }
 
+namespace {
+
+// Keeps the line `make` gives; should memory run out while it is made, the line is
+// dropped, as warn drops a line it cannot keep, and what happened on disk stands.
+template <class Make>
+void warn_made(Problem& problem, Make make) {
+    try {
+        warn(problem, make());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}
+
 bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
     if (!saves.in_use || !saves.writes) return true;
-    // A write that finds no memory is one that failed: a warning, and the run goes on.
+    UserFile* f = nullptr;
+    std::string noted;
+    std::optional<std::string> kept;  // the name another program's version was kept under
+    // What can fail for want of memory happens before anything changes on disk, and is a
+    // write that failed.
     try {
-        UserFile& f = user_file(saves, path);
-        if (f.leave_alone) return true;
+        f = &user_file(saves, path);
+        if (f->use != FileUse::writable) return true;
+        noted = std::string(text);
         const std::string_view folder = fs::parent_path(path);
         Status done;
         if (!folder.empty()) done = fs::make_path(saves.folder, folder);
@@ -214,35 +254,39 @@ bool write_user_file(Saves& saves, std::string_view path, std::string_view text,
             warn(problem, cannot_write_line(path, now.error()));
             return false;
         }
-        if (*now == f.stamp) {
+        if (*now == f->stamp) {
             // As this run left it: written again only when the text is new.
-            if (now->exists && f.text == text) return true;
+            if (now->exists && f->text == text) return true;
         } else {
             // Another program wrote it (or the user did). With nothing new to say, its
             // version stays; else it is kept before this run's text replaces it.
-            if (f.text == text) return true;
+            if (f->text == text) return true;
             if (now->exists) {
-                Result<std::string> kept = fs::keep_aside(saves.folder, path, ".changed");
-                if (!kept) {
-                    warn(problem, cannot_keep_line(path, kept.error()));
+                Result<std::string> aside = fs::keep_aside(saves.folder, path, ".changed");
+                if (!aside) {
+                    warn(problem, cannot_keep_line(path, aside.error()));
                     return false;
                 }
-                warn(problem, changed_on_disk_line(path, *kept));
+                kept = std::move(*aside);
             }
         }
-        fs::Stamp written;
-        done = fs::write_file_atomically(saves.folder, path, text, &written);
-        if (!done) {
-            warn(problem, cannot_write_line(path, done.error()));
-            return false;
-        }
-        f.stamp = written;
-        f.text = std::string(text);
-        return true;
     } catch (const std::bad_alloc&) {
-        warn(problem, cannot_write_line(path, Error::OutOfMemory));
+        warn_made(problem, [&] { return cannot_write_line(path, Error::OutOfMemory); });
         return false;
     }
+    if (kept) warn_made(problem, [&] { return changed_on_disk_line(path, *kept); });
+    fs::Stamp written;
+    // The file layer removes its temporary as a throw passes, and allocates nothing once
+    // the new file is in place: memory that runs out in it is a write that did not happen.
+    const Status done =
+        catching_out_of_memory([&] { return fs::write_file_atomically(saves.folder, path, text, &written); });
+    if (!done) {
+        warn_made(problem, [&] { return cannot_write_line(path, done.error()); });
+        return false;
+    }
+    f->stamp = written;
+    f->text = std::move(noted);
+    return true;
 }
 
 }

@@ -3,6 +3,7 @@
 // tolerantly, reporting one that is left out, and replacing a file in one step. What goes
 // wrong with them does not stop the run: its message is kept in the run's problem record
 // as a warning.
+#include "app/messages.hpp"
 #include "base/files.hpp"
 #include "base/problem.hpp"
 #include "play/settings.hpp"
@@ -21,21 +22,8 @@ namespace vorlanth {
 // settings.zon and a progress file must be smaller than this.
 inline constexpr size_t user_file_limit = 1048576;
 
-// What came of the attempt to lock the data folder. The lock is on the folder's own open
-// handle, so no name inside the folder can stand in its way. The run that holds it is the
-// only one that writes the user's files; a second copy of the game on the same folder reads
-// them and saves nothing.
-enum class FolderLock : uint8_t {
-    held,            // this run holds the lock and writes
-    no_locks,        // the file system keeps no locks at all: the run writes without one
-    held_elsewhere,  // another copy of the game holds it: nothing is written
-    failed,          // it could not be taken for another cause: nothing is written
-};
-
-// What a lock attempt that failed with `err` means (0: it did not fail). EWOULDBLOCK:
-// another process holds the lock. ENOLCK (no lock manager, as on an NFS mount without one),
-// EOPNOTSUPP/ENOTSUP and ENOSYS: the file system has no locks. Anything else: a failure.
-FolderLock lock_outcome(int err);
+// The settings' file in the data folder.
+inline constexpr std::string_view settings_file_name = "settings.zon";
 
 // The level records a progress file holds past the pack's level count, and a continue
 // point past it, as read. The play works on the progress fitted to the pack; the file
@@ -48,6 +36,14 @@ struct ProgressBeyond {
     bool operator==(const ProgressBeyond&) const = default;
 };
 
+// Whether the run may write a user file.
+enum class FileUse : uint8_t {
+    writable,    // it was missing, its text is noted, or this run wrote it
+    reading,     // its read has not finished: a version the run could not read is not replaced
+    left_alone,  // never written this run: a folder or a pipe in its place, a file that could
+                 // not be read, or one that could not be kept aside
+};
+
 // What the run knows of one user file: the version it last read or wrote, and the text
 // it would write for what it read (or last wrote). A write compares both with the file on
 // disk and with the new text, so that nothing is written that did not change in this run
@@ -56,19 +52,27 @@ struct UserFile {
     std::string path;                 // relative to the data folder
     fs::Stamp stamp;                  // the version last read or written; none: no file then
     std::optional<std::string> text;  // none: nothing read or written yet
-    bool leave_alone = false;         // never written this run (a folder or a pipe, or a file that could not be kept)
+    FileUse use = FileUse::writable;
 };
 
 // The data folder opened for saving. Not in use when there is no data folder or it cannot
 // be made or opened: then nothing is read or written.
+// The data folder opened for saving. Not in use when there is no data folder or it cannot
+// be made or opened: then nothing is read or written.
+//
+// The lock is on the folder's own open handle, so no name inside the folder can stand in
+// its way. The run that holds it is the only one that writes into the folder (the user's
+// files, an imported pack); a second copy of the game on the same folder reads the user's
+// files and writes nothing.
 struct Saves {
     fs::Dir folder;  // its open handle holds the folder's lock while the run lasts
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
     bool in_use = false;
-    bool writes = false;  // this run may write the user's files (it holds the lock, or there are none)
+    bool writes = false;  // this run may write into the folder (it holds the lock, or there are none)
+    Result<fs::DirLock> lock = fs::DirLock::held;  // how the attempt to take the lock came out
     std::string notice;   // why nothing is saved, for the title screen; empty while the run writes
     ProgressBeyond beyond;  // what the progress file holds past the pack
-    std::vector<UserFile> files;
+    std::vector<UserFile> files;  // settings.zon and the progress file have theirs from the start
 };
 
 // The record of a user file, made on first use.
@@ -79,17 +83,28 @@ UserFile& user_file(Saves& saves, std::string_view path);
 // last component (a root), or the component contains "..".
 std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder);
 
-// Makes and opens the data folder, takes its lock and fixes the progress path. Failures
-// are reported ("cannot make", "cannot open") and give a record that is not in use. When
-// the lock is held by another copy of the game, or cannot be taken, the record reads but
-// never writes (settle_lock).
+// Makes and opens the data folder and tries its lock, which decides whether the run
+// writes; nothing is said of the lock here. Failures to make or open the folder are
+// reported ("cannot make", "cannot open") and give a record that is not in use.
+Saves open_data_folder(std::string_view data_folder, Problem& problem);
+
+// The data folder opened for the user's files of a pack: open_data_folder, the progress
+// path fixed and the records of settings.zon and the progress file made. When the lock is
+// held by another copy of the game, or cannot be taken, the record reads but never writes,
+// and says so (settle_lock).
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
 
-// What the run may do after its attempt to lock the data folder at `folder`, which failed
-// with `err` (0: the lock is held): with the lock, or on a file system without locks, it
-// writes; else it writes nothing, says why ("another copy of the game uses <folder>",
-// "cannot lock <folder>: <ErrorName>") and keeps the title screen's notice of it.
-void settle_lock(Saves& saves, std::string_view folder, int err, Problem& problem);
+// Why the run may not write into its data folder at `folder`, for what it would do there:
+// "another copy of the game uses <folder>; nothing is <saved|imported>" or "cannot lock
+// <folder>: <ErrorName>; ...", and the title screen's notice of it. Empty when it may.
+std::string withheld_line(const Saves& saves, std::string_view folder, Withheld what);
+std::string withheld_notice(const Saves& saves, Withheld what);
+
+// What the run may do after its attempt to lock the data folder at `folder`: with the
+// lock, or on a file system without locks, it writes; else it writes nothing, says why
+// ("another copy of the game uses <folder>", "cannot lock <folder>: <ErrorName>") and keeps
+// the title screen's notice of it.
+void settle_lock(Saves& saves, std::string_view folder, Result<fs::DirLock> lock, Problem& problem);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
 // is reported and the record is not in use.
@@ -98,15 +113,22 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
 
 // The Saves for another pack in the same data folder: the folder with its lock (a second
 // handle of the same open folder shares it), whether the run writes (and its notice) and
-// what is known of settings.zon carry over; the progress path is the new pack's, and
-// nothing of the old progress file.
+// what is known of settings.zon carry over; the progress path is the new pack's, with its
+// record made, and nothing of the old progress file.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
 // is missing (silently) or cannot be read, which includes a file of user_file_limit bytes
-// or more: "cannot read <name>: <ErrorName>" and the file is set aside (set_aside); a
-// folder or a pipe of that name gets the line alone and is left alone.
+// or more and memory that runs out: "cannot read <name>: <ErrorName>; this run saves
+// nothing to it", and the file stays as it is for the whole run (a folder or a pipe of
+// that name gets the line alone). A file that is read is not written until the text the
+// run would write for it is noted (note_read_text): should the run fail to finish reading
+// it, the version it could not read is never replaced.
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem);
+
+// Leaves a user file whose text was read but could not be taken in (memory ran out while
+// it was parsed or noted) as it is for the whole run, and says so.
+void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem);
 
 // Moves a user file whose contents are left out (a typo, a value out of range, unreadable)
 // out of the way under a name of its own that replaces nothing, "<name>.bad", else
@@ -122,8 +144,13 @@ KeptAside set_aside(Saves& saves, std::string_view name);
 
 // Notes the text this run would write for a user file's record as it was read (or the
 // defaults that stand for it), so that a write with nothing new to say leaves the file
-// alone. A file left alone, or a text that could not be made, notes nothing.
-void note_read_text(Saves& saves, std::string_view path, Result<std::string> text);
+// alone; a file that was read may be written from now on. A file left alone notes
+// nothing; a file that was read and whose text could not be made is left unread.
+void note_read_text(Saves& saves, std::string_view path, Result<std::string> text, Problem& problem);
+
+// Whether a user file is missing from the data folder now (one that cannot be looked at
+// counts as there).
+bool user_file_missing(const Saves& saves, std::string_view path);
 
 // "vorlanth: <file> is left out<note>:" and a line per problem and per note, as one
 // message; `note` is set_aside's text for a file that is set aside.
@@ -136,8 +163,9 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
 // ".changed.1", ...) and a line says so; when the new text holds nothing new, the file is
 // left as the other program wrote it. The file is replaced in one step and keeps its mode,
 // owner and links (fs::write_file_atomically). Nothing is written by a run that does not
-// write, or for a file left alone. On failure "cannot write <path>: <ErrorName>" is
-// reported and the old file stays whole. Returns false only when a write failed.
+// write, or for a file that is not writable. On failure "cannot write <path>: <ErrorName>"
+// is reported and the old file stays whole; once the new file is in place nothing is
+// reported as a failure. Returns false only when a write failed.
 bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem);
 
 }

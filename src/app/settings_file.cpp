@@ -13,7 +13,7 @@ namespace vorlanth {
 
 namespace {
 
-constexpr std::string_view settings_file = "settings.zon";
+constexpr std::string_view settings_file = settings_file_name;
 
 // The line of the first range check that fails, ending with `note`; none when every value
 // is in range.
@@ -26,13 +26,12 @@ std::optional<std::string> range_problem(const Settings& s, std::string_view not
 
 }
 
-Settings settings_from_text(std::string_view text, Problem& problem, std::string_view note, bool* left_out) {
+Result<Settings> settings_from_text(std::string_view text, Problem& problem, std::string_view note, bool* left_out) {
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
-        if (read.error() == Error::ParseZon)
-            warn(problem, left_out_message(settings_file, settings_file, text, problems, note));
-        else warn(problem, cannot_read_line(settings_file, read.error(), note));
+        if (read.error() != Error::ParseZon) return read;
+        warn(problem, left_out_message(settings_file, settings_file, text, problems, note));
         if (left_out) *left_out = true;
         return Settings{};
     }
@@ -41,7 +40,7 @@ Settings settings_from_text(std::string_view text, Problem& problem, std::string
         if (left_out) *left_out = true;
         return Settings{};
     }
-    return std::move(*read);
+    return read;
 }
 
 Settings read_settings(Saves& saves, Problem& problem) {
@@ -52,14 +51,20 @@ Settings read_settings(Saves& saves, Problem& problem) {
         // aside, its message is given with the name it was kept as.
         bool left_out = false;
         Problem first;
-        settings = settings_from_text(*text, first, {}, &left_out);
+        Result<Settings> read = catching_out_of_memory([&] { return settings_from_text(*text, first, {}, &left_out); });
+        if (!read) {
+            leave_unread(saves, settings_file, read.error(), problem);
+            return settings;
+        }
         if (left_out) {
             const KeptAside kept = set_aside(saves, settings_file);
-            settings_from_text(*text, problem, kept.note);
+            (void)settings_from_text(*text, problem, kept.note);
             if (!kept.failure.empty()) warn(problem, kept.failure);
+        } else {
+            settings = std::move(*read);
         }
     }
-    if (saves.in_use) note_read_text(saves, settings_file, settings_text(settings));
+    note_read_text(saves, settings_file, settings_text(settings), problem);
     return settings;
 }
 

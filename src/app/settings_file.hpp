@@ -30,13 +30,15 @@ struct Saves;
 // The stored settings from the text of settings.zon. A text with problems is reported
 // ("is left out:") and a value out of range gets its one line, a warning in `problem`;
 // either way the defaults are used, the message ends with `note` and `*left_out` is set.
-Settings settings_from_text(std::string_view text, Problem& problem, std::string_view note = {},
-                            bool* left_out = nullptr);
+// Memory that runs out is no problem of the text: OutOfMemory, and nothing reported.
+Result<Settings> settings_from_text(std::string_view text, Problem& problem, std::string_view note = {},
+                                    bool* left_out = nullptr);
 
 // The stored settings from settings.zon in the data folder: the defaults when the folder
 // is not in use or the file is missing, unreadable or has problems (reported). A file
-// that is unreadable or has problems is set aside: kept as settings.zon.bad before it is
-// first written over, as its message says.
+// with problems is set aside: kept as settings.zon.bad before it is first written over, as
+// its message says. One that cannot be read (memory that runs out while it is read or
+// parsed too) stays as it is, and this run saves nothing to it.
 Settings read_settings(Saves& saves, Problem& problem);
 
 // The run's settings: the stored ones with the command line's overrides laid over them.

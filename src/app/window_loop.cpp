@@ -40,7 +40,7 @@ struct Loop {
     std::unique_ptr<draw::Snapshot> snapshot{};
     sound::Synth synth;
     std::array<float, sound::max_render_samples + audio_max_correction> audio{};
-    bool progress_unwritten = false;  // a progress write failed: try again at the end
+    Unwritten unwritten{};  // the writes that failed: tried again at the end
 };
 
 game::Game& game_of(Loop& loop) { return *loop.run.play.game; }
@@ -54,42 +54,32 @@ ContinuePoint continue_point_of(const play::Play& play) {
     return play.continue_recorded ? ContinuePoint::recorded : ContinuePoint::as_read;
 }
 
-// Writes what the last step changed; a failed progress write is remembered.
+// Writes what the last step changed; a write that failed is remembered.
 void save_changes(Loop& loop) {
     WindowRun& run = loop.run;
     if (!run.saves.in_use) return;
-    if (!write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
-                     run.play.progress_changed, continue_point_of(run.play), run.problem))
-        loop.progress_unwritten = true;
+    const Unwritten failed = write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
+                                         run.play.progress_changed, continue_point_of(run.play), run.problem);
+    loop.unwritten.settings = loop.unwritten.settings || failed.settings;
+    loop.unwritten.progress = loop.unwritten.progress || failed.progress;
 }
 
-// The level being played becomes the continue point.
-void record_continue_point(Loop& loop) {
-    play::Play& play = loop.run.play;
-    if (!play.keep_continue) return;
-    play.progress->at = play.game->level;
-    play.progress->at_expert = play.game->expert;
-    play.continue_recorded = true;
-    play.progress_changed = true;
-}
-
-// The end of every window run: the continue point, the progress and settings.zon (each
-// written when it holds something this run has not written yet), then SDL goes. A run
-// that would end well but could not write them at the end fails: their lines were given.
+// The end of every window run, as soon as it is asked to end: the continue point, the
+// progress and settings.zon (each written when it holds something the file lacks), before
+// another frame is drawn or SDL goes, so that nothing in the graphics or sound drivers can
+// lose them. A run that would end well but could not write them at the end fails: their
+// lines were given.
 Status shut_down(Loop& loop, Status result) {
-    loop.snapshot.reset();
     WindowRun& run = loop.run;
     bool saved = true;
     if (run.saves.in_use) {
         play::Play& play = run.play;
-        record_continue_point(loop);
-        if (play.progress_changed || loop.progress_unwritten)
-            saved = write_progress(run.saves, run.progress, continue_point_of(play), run.problem);
-        // settings.zon is written once here, changed or not (as nothing new, it stays).
-        saved = write_settings(run.saves, play.saved_settings, run.problem) && saved;
-        play.progress_changed = play.settings_changed = false;
-        loop.progress_unwritten = false;
+        play::record_continue_point(play);
+        saved = write_saves_at_end(run.saves, play.saved_settings, play.settings_changed, run.progress,
+                                   play.progress_changed, continue_point_of(play), loop.unwritten, run.problem);
+        loop.unwritten = {};
     }
+    loop.snapshot.reset();
     stop_platform(loop.platform);
     if (result && !saved) return stop_reported(run.problem, Error::CannotWrite);
     return result;
@@ -99,7 +89,7 @@ Status shut_down(Loop& loop, Status result) {
 // Play, the snapshot and the synthesiser start afresh on the new pack.
 void open_imported(Loop& loop, std::string_view path) {
     WindowRun& run = loop.run;
-    record_continue_point(loop);
+    play::record_continue_point(run.play);
     save_changes(loop);
     // Opening it is an operation of its own: memory that runs out in it is a failure like
     // any other, whose reason shows while the old pack plays on.
@@ -108,7 +98,9 @@ void open_imported(Loop& loop, std::string_view path) {
                                     run.problem);
     });
     if (!opened) {
-        run.play.message = import::describe_import_error(opened.error());
+        // A run that may not write into the data folder says why it imported nothing.
+        run.play.message = run.saves.in_use && !run.saves.writes ? withheld_notice(run.saves, Withheld::imported)
+                                                                 : std::string(import::describe_import_error(opened.error()));
         return;
     }
     // The old Play's continue point is saved, and its level is none of the new pack's:
@@ -215,6 +207,8 @@ Result<StepEnd> run_pass(Loop& loop) {
     play::Play& play = run.play;
     Platform& platform = loop.platform;
 
+    // A quit asked by a signal ends the loop before SDL is called again.
+    if (quit_signal_came()) return StepEnd::quit;
     Result<Pump> pumped = pump_events(platform, run.problem);
     if (!pumped) return fail(pumped.error());
     if (*pumped == Pump::quit) return StepEnd::quit;
@@ -234,6 +228,7 @@ Result<StepEnd> run_pass(Loop& loop) {
     for (uint32_t i = 0; i < due; ++i) {
         Result<StepEnd> step = run_step(loop, i == 0);
         if (!step || *step == StepEnd::quit) return step;
+        if (quit_signal_came()) return StepEnd::quit;
     }
     if (due > 0) {
         loop.pacer.rate = rate_for_speed(play.settings.speed);
@@ -276,6 +271,7 @@ Status run_window_loop(WindowRun& run) {
     Platform* platform = &platform_of_the_run;
     // What the run kept before the window opens goes out now, not after the first update.
     show_warnings(run.problem);
+    catch_quit_signals();
     const WindowStart window{.view_width = play::view_width(play.settings, play.players),
                              .scale = play.settings.scale,
                              .fullscreen = play.settings.fullscreen};
@@ -309,6 +305,16 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
         return fail(Error::BrokenPack);
     };
     if (!data_folder) return fail(Error::NoData);
+    // The import writes into the data folder under its lock: the one the run's saves hold,
+    // or, where the folder could not be opened at the start, one taken now. A run that
+    // does not hold it imports nothing.
+    Saves opened;
+    if (!saves.in_use) opened = open_data_folder(*data_folder, problem);
+    Saves& held = saves.in_use ? saves : opened;
+    if (held.in_use && !held.writes) {
+        warn(problem, withheld_line(held, *data_folder, Withheld::imported));
+        return fail(Error::CannotWrite);
+    }
     Problem refused_by_importer;
     Result<import::Imported> imported = import_rom(*data_folder, rom_path, &refused_by_importer);
     if (!imported) {
@@ -327,16 +333,17 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Problem refused;
     Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, refused));
     if (!loaded) {
-        if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+        if (loaded.error() == Error::OutOfMemory || loaded.error() == Error::Sdl) return fail(loaded.error());
         return broken(refused);
     }
 
     // The same data folder with the new pack's progress: its lock and what the run knows
-    // of settings.zon (which is not read again) carry over.
-    Result<Saves> next = saves.in_use ? saves_for_pack(saves, folder_path)
-                                      : open_saves(*data_folder, folder_path, problem);
+    // of settings.zon (which is not read again) carry over. A folder opened only now has
+    // no version of settings.zon that the run read: it leaves the file as it is.
+    Result<Saves> next = held.in_use ? saves_for_pack(held, folder_path) : open_saves(*data_folder, folder_path, problem);
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
+    if (!saves.in_use && new_saves.in_use) user_file(new_saves, settings_file_name).use = FileUse::left_alone;
     Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size(), problem)
                                                      : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());

@@ -20,6 +20,7 @@ std::string_view error_name(Error e) {
     case Error::BadScript: return "BadScript";
     case Error::BadOptions: return "BadOptions";
     case Error::SameAsInput: return "SameAsInput";
+    case Error::SameAsOutput: return "SameAsOutput";
     case Error::ParseZon: return "ParseZon";
     case Error::WrongType: return "WrongType";
     case Error::OutOfMemory: return "OutOfMemory";

@@ -22,6 +22,7 @@ enum class Error : unsigned char {
     BadScript,
     BadOptions,  // a command line the program cannot take: main prints the usage
     SameAsInput,  // an output that names a file the same run reads
+    SameAsOutput,  // an output that names a file another output of the run writes
     // Between the ZON reader and its callers.
     ParseZon,
     WrongType,

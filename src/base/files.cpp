@@ -773,10 +773,23 @@ Status lock_dir(const Dir& dir) {
     return {};
 }
 
-int try_lock_dir(const Dir& dir) {
+Result<DirLock> dir_lock_of_errno(int err) {
+    switch (err) {
+    case EWOULDBLOCK: return DirLock::held_elsewhere;
+    case ENOLCK:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS: return DirLock::no_locks;
+    default: return fail(error_from_errno(err));
+    }
+}
+
+Result<DirLock> try_lock_dir(const Dir& dir) {
     for (;;) {
-        if (::flock(dir.handle, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno != EINTR) return errno;
+        if (::flock(dir.handle, LOCK_EX | LOCK_NB) == 0) return DirLock::held;
+        if (errno != EINTR) return dir_lock_of_errno(errno);
     }
 }
 

@@ -284,10 +284,18 @@ Status check_writable(const Dir& dir);
 // Waits for the exclusive lock of an open folder, held until the handle is closed.
 // Interrupted waits are taken up again; a file system without locks gives its error.
 Status lock_dir(const Dir& dir);
-// Takes the exclusive lock of an open folder if no one else holds it, without waiting:
-// 0, or the errno of the failure (EWOULDBLOCK when another handle holds it), which the
-// caller's policy tells apart from a file system without locks.
-int try_lock_dir(const Dir& dir);
+// What an attempt to take a folder's lock without waiting came to.
+enum class DirLock : unsigned char {
+    held,            // taken: this handle (or one of its duplicates) holds it
+    held_elsewhere,  // another open handle of the folder holds it, another process's say
+    no_locks,        // the file system keeps no locks (ENOLCK: an NFS mount without its lock
+                     // service; EOPNOTSUPP, ENOSYS: some network or FUSE file systems)
+};
+// Takes the exclusive lock of an open folder if no one else holds it, without waiting.
+// A failure for any other cause is the system's error.
+Result<DirLock> try_lock_dir(const Dir& dir);
+// What a lock attempt that failed with the system's error `err` came to.
+Result<DirLock> dir_lock_of_errno(int err);
 // A second handle of an open folder; it shares the folder's lock.
 Result<Dir> duplicate_dir(const Dir& dir);
 

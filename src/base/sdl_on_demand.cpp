@@ -8,6 +8,8 @@
 // When the library cannot be opened (or lacks one of them), every function returns its
 // failure value (false, null or 0) and SDL_GetError the reason, so a caller reports it as
 // it reports any failing SDL call.
+#include "base/sdl_on_demand.hpp"
+
 #include <SDL3/SDL.h>
 
 #include <dlfcn.h>
@@ -143,4 +145,10 @@ const char* SDL_GetError(void) {
     return sdl.opened ? sdl.SDL_GetError() : sdl.failure.c_str();
 }
 
+}
+
+std::optional<std::string_view> vorlanth::sdl_load_failure() {
+    const Library& sdl = library();
+    if (sdl.opened) return std::nullopt;
+    return std::string_view(sdl.failure);
 }

@@ -6,7 +6,7 @@
 // ends the process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, ...),
 // which then ends the process as it would have. The handlers are in place only while a
 // temporary is listed, and only for a signal the process does not otherwise ignore or
-// handle (a window run leaves SIGINT and SIGTERM to SDL, which turns them into a quit).
+// handle (a window run catches SIGINT, SIGTERM and SIGHUP itself: they ask it to quit).
 #include <string_view>
 
 namespace vorlanth::fs {

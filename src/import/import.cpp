@@ -76,7 +76,8 @@ Result<Imported> import_with_identity(std::string_view data_folder, std::string_
         Problem refused;
         Result<pack::Pack> loaded = pack::load_pack(pack::source_of_table(table, refused));
         if (!loaded) {
-            if (loaded.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+            // Memory that ran out, or an SDL that cannot be loaded, is no fault of the pack.
+            if (loaded.error() == Error::OutOfMemory || loaded.error() == Error::Sdl) return fail(loaded.error());
             if (problem) *problem = std::move(refused);
             return fail(Error::BrokenPack);
         }
@@ -132,6 +133,7 @@ std::string_view describe_import_error(Error e) {
     case Error::CannotWrite: return "cannot write the pack";
     case Error::NoData: return "no data directory";
     case Error::BrokenPack: return "the imported pack is broken";
+    case Error::Sdl: return "cannot load SDL";
     default: return "data the importer cannot read";
     }
 }

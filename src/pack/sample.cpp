@@ -1,5 +1,7 @@
 #include "pack/sample.hpp"
 
+#include "base/sdl_on_demand.hpp"
+
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -56,6 +58,8 @@ std::vector<uint8_t> with_true_chunk_sizes(std::span<const uint8_t> bytes) {
 
 Result<LoadedWav*> load_wav(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
                             LoadedWav& wav) {
+    // An SDL that cannot be loaded is no fault of the pack: Sdl, which the run words.
+    if (sdl_load_failure()) return fail(Error::Sdl);
     const std::vector<uint8_t> cut = with_true_chunk_sizes(bytes);
     if (!cut.empty()) bytes = cut;
     SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());

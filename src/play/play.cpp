@@ -35,12 +35,27 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
     return play;
 }
 
+void record_continue_point(Play& play) {
+    if (!play.keep_continue) return;
+    Progress& progress = *play.progress;
+    const uint16_t level = play.game->level;
+    const bool expert = play.game->expert;
+    if (play.continue_recorded && progress.at == level && progress.at_expert == expert) return;
+    progress.at = level;
+    progress.at_expert = expert;
+    play.continue_recorded = true;
+    play.progress_changed = true;
+}
+
 void begin_level_run(Play& play) {
     const game::Game& game = *play.game;
     play.menu = {};
     play.keep_continue = true;
     std::vector<LevelRecord>& records = game.expert ? play.progress->expert_levels : play.progress->levels;
-    if (game.level < records.size()) records[game.level].reached = true;
+    if (game.level < records.size() && !records[game.level].reached) {
+        records[game.level].reached = true;
+        play.progress_changed = true;
+    }
     play.run = LevelRun{.frames = 0, .level = game.level, .expert = game.expert, .clean = true};
 }
 

@@ -74,8 +74,12 @@ struct Play {
 Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings);
 
 // The Game is in play at its level: the menu closes, the continue point is kept, the level
-// counts as reached and its timed run begins.
+// counts as reached (a change of the progress, saved at once) and its timed run begins.
 void begin_level_run(Play& play);
+
+// The level being played becomes the continue point of the progress, when the Play keeps
+// one; the progress is marked changed only when that changes it.
+void record_continue_point(Play& play);
 
 // Where a new game starts: a level (an index into the pack's levels) in the normal or the
 // expert run.

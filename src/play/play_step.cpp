@@ -28,13 +28,6 @@ std::vector<LevelRecord>& records_of(Progress& progress, bool expert) {
     return expert ? progress.expert_levels : progress.levels;
 }
 
-void save_continue_point(Play& play) {
-    play.progress->at = play.game->level;
-    play.progress->at_expert = play.game->expert;
-    play.continue_recorded = true;
-    play.progress_changed = true;
-}
-
 // How a timed run ends: its level finished (the game went on to a later level of the same
 // run, or ended after the last), or left another way (an earlier level after a game over,
 // or the other run).
@@ -61,7 +54,7 @@ void end_run(Play& play, RunEnd end) {
         play.progress_changed = true;
     }
     play.run = LevelRun{.frames = 0, .level = game.level, .expert = game.expert, .clean = true};
-    if (end == RunEnd::finished && play.keep_continue) save_continue_point(play);
+    if (end == RunEnd::finished) record_continue_point(play);
 }
 
 void keep_level_progress(Play& play) {
@@ -182,7 +175,7 @@ PlayResult carry_out(Play& play, const MenuAction& action, const PlayInput& inpu
         play.menu = {};
         return result_with(&PlayResult::game_stepped);
     case MenuActionKind::start_screen:
-        if (play.keep_continue) save_continue_point(play);
+        record_continue_point(play);
         play.menu = {.screen = MenuScreen::title, .held = both, .open = true};
         return result_with(&PlayResult::reset_synth);
     case MenuActionKind::apply_option:

@@ -157,6 +157,50 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
     }
 }
 
+// Two outputs on one file, by one name or by two (another spelling of the path, a hard or a
+// symbolic link, a link to a file not there yet), are refused before any work: one line
+// naming the later of the two (in the order --shot, --hashes, ...), and nothing written. A
+// device takes more than one.
+TEST(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> outputs;  // after --script r60
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"one name", {"--shot", "same.png", "--hashes", "same.png"}, 1,
+         "vorlanth: cannot write same.png: SameAsOutput\n"},
+        {"another spelling", {"--shot", "out/../same.png", "--hashes", "./same.png"}, 1,
+         "vorlanth: cannot write ./same.png: SameAsOutput\n"},
+        {"a hard link", {"--shot", "old.txt", "--hashes", "hard.txt"}, 1,
+         "vorlanth: cannot write hard.txt: SameAsOutput\n"},
+        {"a symbolic link", {"--shot", "soft.txt", "--hashes", "old.txt"}, 1,
+         "vorlanth: cannot write old.txt: SameAsOutput\n"},
+        {"a link to a file not there yet", {"--shot", "new.png", "--hashes", "dangling.txt"}, 1,
+         "vorlanth: cannot write dangling.txt: SameAsOutput\n"},
+        {"a device", {"--shot", "/dev/null", "--hashes", "/dev/null"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        stdfs::create_directory(t.path / "out");
+        t.write("old.txt", "the old contents");
+        stdfs::create_hard_link(t.path / "old.txt", t.path / "hard.txt");
+        stdfs::create_symlink("old.txt", t.path / "soft.txt");
+        stdfs::create_symlink("new.png", t.path / "dangling.txt");
+        std::vector<std::string> args{"--data", "data", "--script", "r60"};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        const auto r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        if (c.status != 0) {
+            EXPECT_EQ(testing::read_whole(t.path / "old.txt"), "the old contents") << c.what;
+            EXPECT_EQ(names_in(t.path), (std::set<std::string>{"dangling.txt", "hard.txt", "old.txt", "out", "soft.txt"}))
+                << c.what;
+        }
+    }
+}
+
 // A run that ends early with a message of its own leaves the old file too.
 TEST(Outputs, ARunThatEndsEarlyKeepsTheOldFile) {
     TempFolder t;

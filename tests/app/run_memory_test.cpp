@@ -3,17 +3,22 @@
 // what it could not make) and leaves no temporary behind.
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
+#include "app/progress_file.hpp"
 #include "app/run.hpp"
 #include "app/saves.hpp"
+#include "app/settings_file.hpp"
 #include "base/failing_new.hpp"
 #include "temp_folder.hpp"
+#include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vorlanth {
@@ -81,40 +86,138 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
     }
 }
 
-// The user's files with each allocation failing in turn, from the opening of the data
-// folder through the reading of settings.zon to its writing: the run goes on (a file not written is a warning
-// that names OutOfMemory, a progress path not made leaves the progress unkept), and
-// settings.zon holds its old text or the new one, with no temporary beside it.
-TEST(RunMemory, UserFilesThatFindNoMemoryAreWarnings) {
+// The whole program as main runs it, with each allocation failing in turn, its argument
+// list and its last line too: it ends with "vorlanth: OutOfMemory" and status 1, or as a
+// whole run ends; never by an abort.
+TEST(RunMemory, EveryAllocationOfTheProgramEndsInALine) {
+    testing::TempFolder t;
+    const std::string swatch = (t.path / "swatch.png").string();
+    const struct Case {
+        std::vector<const char*> argv;
+        int status;  // of a whole run
+    } cases[] = {
+        {{"vorlanth", "--bogus"}, 2},
+        {{"vorlanth", "--color-swatch", swatch.c_str()}, 0},
+    };
+    for (const Case& c : cases) {
+        for (long fail_at = 1;; ++fail_at) {
+            ::testing::internal::CaptureStderr();
+            failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+            const int status = run_main(static_cast<int>(c.argv.size()), c.argv.data());
+            const bool cut_short = failing_new.count >= fail_at;
+            failing_new.armed = false;
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            if (!cut_short) {
+                EXPECT_EQ(status, c.status) << c.argv[1] << ": " << err;
+                break;
+            }
+            if (status != c.status) {
+                EXPECT_EQ(status, 1) << c.argv[1] << ", allocation " << fail_at;
+                EXPECT_NE(err.find("OutOfMemory"), std::string::npos) << c.argv[1] << ", allocation " << fail_at;
+            }
+        }
+    }
+}
+
+// A run's user files with each allocation failing in turn, from the opening of the data
+// folder through the reading of settings.zon and the progress to the run's last writes.
+// The run goes on or ends with OutOfMemory, and afterwards each file is whole and holds
+// what the user had in it: exactly as it was, or with the run's change over the user's own
+// values. A file that could not be read stays exactly as it was; a write is reported as
+// what happened on disk; nothing changed on disk, so nothing is kept as ".changed"; no
+// temporary is left. A run that changed nothing writes nothing and fails at nothing.
+TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
     testing::TempFolder t;
     // A path too long for a string's own buffer, so that each file call allocates.
     const std::string data = (t.path / "a data folder with a long name").string();
     const std::optional<std::string> data_folder = data;
-    for (long fail_at = 1;; ++fail_at) {
-        stdfs::remove_all(data);
-        t.write("a data folder with a long name/settings.zon", "old");
-        Problem problem;
-        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
-        bool written = false;
-        {
-            Saves saves = open_user_files(data_folder, std::nullopt, problem);
-            (void)read_zon_file(saves, "settings.zon", problem);
-            written = write_user_file(saves, "settings.zon", "new", problem);
-        }
-        const bool cut_short = failing_new.count >= fail_at;
-        failing_new.armed = false;
-        EXPECT_FALSE(problem.set) << "allocation " << fail_at;
-        EXPECT_EQ(names_in(data, true), std::vector<std::string>{}) << "allocation " << fail_at;
-        const std::string text = testing::read_whole(stdfs::path(data) / "settings.zon");
-        if (!cut_short) {
-            EXPECT_TRUE(written);
-            EXPECT_EQ(text, "new");
-            EXPECT_EQ(problem.warnings, "");
-            return;
-        }
-        EXPECT_TRUE(text == "old" || text == "new") << "allocation " << fail_at;
-        if (!written || !problem.warnings.empty()) {
-            EXPECT_NE(problem.warnings.find("OutOfMemory"), std::string::npos) << "allocation " << fail_at;
+    const std::string old_settings = ".{ .volume = 40, .scale = 2 }\n";
+    Progress reached;  // three levels of four reached, with their best times
+    reached.at = 2;
+    reached.levels = {{true, 3120}, {true, 2875}, {true, 4000}};
+    const std::string old_progress = progress_text(reached).value();
+    const stdfs::path settings_path = stdfs::path(data) / "settings.zon";
+    const stdfs::path progress_path = stdfs::path(data) / "saves" / "builtin.zon";
+
+    for (const bool changes : {true, false}) {
+        for (long fail_at = 1;; ++fail_at) {
+            stdfs::remove_all(data);
+            stdfs::create_directories(progress_path.parent_path());
+            std::ofstream(settings_path, std::ios::binary) << old_settings;
+            std::ofstream(progress_path, std::ios::binary) << old_progress;
+            Problem problem;
+            failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+            const Status status = catching_out_of_memory([&]() -> Status {
+                Saves saves = open_user_files(data_folder, std::nullopt, problem);
+                Settings stored = read_settings(saves, problem);
+                Result<Progress> progress = load_progress(saves, 4, problem);
+                if (!progress) return fail(progress.error());
+                bool settings_changed = false, progress_changed = false;
+                if (changes) {
+                    // The run: a setting changed, the fourth level reached and played last.
+                    stored.speed = 75;
+                    progress->levels[3].reached = true;
+                    progress->at = 3;
+                    settings_changed = progress_changed = true;
+                }
+                if (!write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                                        ContinuePoint::recorded, Unwritten{}, problem))
+                    return fail(Error::CannotWrite);
+                return {};
+            });
+            const bool cut_short = failing_new.count >= fail_at;
+            failing_new.armed = false;
+            const std::string at = (changes ? "a run with changes, allocation " : "a run without, allocation ") +
+                                   std::to_string(fail_at) + ": " + problem.warnings;
+
+            // Nothing but the two files: no temporary, no ".changed", no ".bad".
+            EXPECT_EQ(names_in(data, true), std::vector<std::string>{}) << at;
+            EXPECT_EQ(names_in(data, false), (std::vector<std::string>{"saves", "settings.zon"})) << at;
+            EXPECT_EQ(names_in(stdfs::path(data) / "saves", false), std::vector<std::string>{"builtin.zon"}) << at;
+            EXPECT_EQ(problem.warnings.find("changed on disk"), std::string::npos) << at;
+
+            // Each file whole, with the user's values in it.
+            std::vector<zon::Diagnostic> problems;
+            const std::string settings_text = testing::read_whole(settings_path);
+            const Result<Settings> settings = zon::read_text_all<Settings>(settings_text, problems);
+            ASSERT_TRUE(settings) << at;
+            EXPECT_EQ(settings->volume, 40) << at;
+            EXPECT_EQ(settings->scale, 2) << at;
+            const std::string progress_file = testing::read_whole(progress_path);
+            const Result<Progress> progress = zon::read_text_all<Progress>(progress_file, problems);
+            ASSERT_TRUE(progress) << at;
+            ASSERT_GE(progress->levels.size(), 3u) << at;
+            for (size_t i = 0; i < 3; i++) EXPECT_EQ(progress->levels[i], reached.levels[i]) << at;
+
+            // What the run said is what happened: a file it could not read or write is as
+            // it was; one it wrote is not reported as a failure.
+            for (const auto& [name, text, old] : {std::tuple{"settings.zon", settings_text, old_settings},
+                                                  std::tuple{"saves/builtin.zon", progress_file, old_progress}}) {
+                const bool unread = problem.warnings.find("cannot read " + std::string(name)) != std::string::npos;
+                const bool unwritten = problem.warnings.find("cannot write " + std::string(name)) != std::string::npos;
+                if (unread || unwritten || !changes) {
+                    EXPECT_EQ(text, old) << name << ", " << at;
+                }
+                if (unread) {
+                    EXPECT_NE(problem.warnings.find("cannot read " + std::string(name) + ": OutOfMemory; this run saves "
+                                                    "nothing to it\n"),
+                              std::string::npos)
+                        << at;
+                }
+            }
+            if (!changes) {
+                EXPECT_EQ(problem.warnings.find("cannot write"), std::string::npos) << at;
+                if (!status) {
+                    EXPECT_EQ(status.error(), Error::OutOfMemory) << at;
+                }
+            }
+            if (!cut_short) {
+                EXPECT_TRUE(status) << at;
+                EXPECT_EQ(problem.warnings, "") << at;
+                EXPECT_EQ(settings->speed, changes ? 75 : 100) << at;
+                EXPECT_EQ(progress->levels[3].reached, changes) << at;
+                break;
+            }
         }
     }
 }

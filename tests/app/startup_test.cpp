@@ -69,6 +69,33 @@ TEST(StartUp, OnlyTheWindowAndAPacksOwnSamplesLoadSdl) {
     }
 }
 
+// An SDL that the dynamic loader refuses (under a memory limit, say) is named as such, with
+// the loader's reason, for a pack's own samples and for the window alike: the pack is not
+// broken. A preloaded library stands in for the loader's refusal.
+TEST(StartUp, AnSdlThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+    TempFolder t;
+    const std::string data = (t.path / "data").string();
+    copy_builtin_pack(t.path / "pack");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime, which then must not object.
+    const std::vector<std::string> env{std::string("LD_PRELOAD=") + VORLANTH_NO_SDL,
+                                       std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    const std::string line = "vorlanth: cannot load SDL: libSDL3.so.0: failed to map segment from shared object\n";
+    const struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--data", data, "--pack", (t.path / "pack").string(), "--map", (t.path / "m.png").string()}, line},
+        // The window's start, as every failing SDL call, ends with the error's name.
+        {{"--data", data}, line + "vorlanth: Sdl\n"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProcessResult r = testing::run_vorlanth(c.args, {env, {}});
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.err, c.err) << c.args.back();
+    }
+}
+
 TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
     TempFolder t;
     write(t.path / "short.nes", "NES\x1a");

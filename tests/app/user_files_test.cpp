@@ -109,13 +109,11 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
 
     put(t.path / "settings.zon", std::string(1048576, ' '));
     err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
-    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad\n");
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; this run saves nothing to it\n");
     // ...and the settings are the defaults.
-    put(t.path / "settings.zon", std::string(1048576, ' '));
     err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(saves, problem), Settings{}); });
-    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; kept as settings.zon.bad.1\n");
-    stdfs::remove(t.path / "settings.zon.bad");
-    stdfs::remove(t.path / "settings.zon.bad.1");
+    EXPECT_EQ(err, "vorlanth: cannot read settings.zon: StreamTooLong; this run saves nothing to it\n");
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"settings.zon"}));
 
     stdfs::remove(t.path / "settings.zon");
     stdfs::create_directory(t.path / "settings.zon");
@@ -123,8 +121,48 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n");
 }
 
-// A user file that is set aside when read (a typo, a value out of range, too long to
-// read) is moved out of the way at once, under a name that replaces nothing: the message
+// A user file that is there but cannot be read (too long here; a read error or memory that
+// runs out the same way) stays exactly as it is for the whole run: no write replaces it,
+// none keeps it aside, and its one line says so.
+TEST(Saves, AFileThatCannotBeReadIsNotWrittenOverInThatRun) {
+    const std::string too_long(1048576, ' ');
+    const struct Case {
+        const char* file;
+        std::string line;
+    } cases[] = {
+        {"settings.zon", "vorlanth: cannot read settings.zon: StreamTooLong; this run saves nothing to it\n"},
+        {"saves/builtin.zon", "vorlanth: cannot read saves/builtin.zon: StreamTooLong; this run saves nothing to it\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write(c.file, too_long);
+        Problem kept;
+        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Settings stored;
+        Result<Progress> progress = fit_progress(Progress{}, 4);
+        EXPECT_EQ(warnings_of([&](Problem& problem) {
+                      stored = read_settings(saves, problem);
+                      progress = load_progress(saves, 4, problem);
+                  }),
+                  c.line);
+        ASSERT_TRUE(progress);
+        // The run changes both, and writes during play and at its end.
+        stored.volume = 10;
+        progress->levels[0].reached = true;
+        bool settings_changed = true, progress_changed = true;
+        EXPECT_EQ(write_saves(saves, stored, settings_changed, *progress, progress_changed, ContinuePoint::recorded, kept),
+                  Unwritten{});
+        settings_changed = progress_changed = true;
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                                       ContinuePoint::recorded, Unwritten{}, kept));
+        EXPECT_EQ(testing::read_whole(t.path / c.file), too_long) << c.file;
+        EXPECT_EQ(names_in(t.path / "saves"), std::vector<std::string>{"builtin.zon"}) << c.file;
+        EXPECT_EQ(kept.warnings, "") << c.file;
+    }
+}
+
+// A user file that is set aside when read (a typo, a value out of range) is moved out of
+// the way at once, under a name that replaces nothing: the message
 // names the copy, which is there when the message is. Every version is kept, however
 // often it happens, and the next write makes the file anew.
 TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
@@ -141,8 +179,6 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
          "vorlanth: settings.zon is left out; kept as <kept>:\nsettings.zon:1:"},
         {"a speed out of range", "settings.zon", ".{ .speed = 80 }\n",
          "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used; kept as <kept>\n"},
-        {"settings.zon of 1 MiB", "settings.zon", std::string(1048576, ' '),
-         "vorlanth: cannot read settings.zon: StreamTooLong; kept as <kept>\n"},
         {"a typo in a progress file", progress, ".{ .at = 1,, }\n",
          "vorlanth: saves/packs/alpha.zon is left out; kept as <kept>:\nsaves/packs/alpha.zon:1:"},
     };
@@ -330,24 +366,8 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
 // Only a file system without locks goes on without one; a lock that cannot be taken for
 // any other cause saves nothing, and says why.
 TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
-    const struct Case {
-        int err;
-        FolderLock outcome;
-    } cases[] = {
-        {0, FolderLock::held},
-        {EWOULDBLOCK, FolderLock::held_elsewhere},
-        {ENOLCK, FolderLock::no_locks},
-        {EOPNOTSUPP, FolderLock::no_locks},
-        {ENOSYS, FolderLock::no_locks},
-        {EBADF, FolderLock::failed},
-        {EINVAL, FolderLock::failed},
-        {EIO, FolderLock::failed},
-        {EACCES, FolderLock::failed},
-    };
-    for (const Case& c : cases) EXPECT_EQ(lock_outcome(c.err), c.outcome) << std::strerror(c.err);
-
     const struct Settled {
-        int err;
+        int err;  // 0: the lock is held
         bool writes;
         std::string line;    // with <folder> for the data folder
         std::string notice;
@@ -368,7 +388,7 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
         saves.progress_path = "saves/builtin.zon";
         saves.in_use = true;
         Problem problem;
-        settle_lock(saves, t.path.string(), c.err, problem);
+        settle_lock(saves, t.path.string(), c.err == 0 ? fs::DirLock::held : fs::dir_lock_of_errno(c.err), problem);
         std::string line = c.line;
         if (const size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, t.path.string());
         EXPECT_EQ(problem.warnings, line) << c.err;
@@ -644,7 +664,7 @@ TEST(Settings, OutOfRangeValuesGiveOneLineAndTheDefaults) {
              Case{".wide = 560, .scale = 16, .volume = 100", ""},
          }) {
         Settings got;
-        std::string err = warnings_of([&](Problem& problem) { got = settings_from_text(".{ " + c.fields + " }\n", problem); });
+        std::string err = warnings_of([&](Problem& problem) { got = settings_from_text(".{ " + c.fields + " }\n", problem).value(); });
         EXPECT_EQ(err, c.line) << c.fields;
         if (!c.line.empty()) EXPECT_EQ(got, Settings{}) << c.fields;
         else EXPECT_NE(got, Settings{}) << c.fields;
@@ -773,7 +793,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     p.expert_levels[0].reached = true;
     Settings stored;
     bool settings_changed = false, progress_changed = true;
-    EXPECT_TRUE(write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, kept));
+    EXPECT_EQ(write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, kept), Unwritten{});
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
@@ -783,9 +803,9 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     stdfs::remove_all(t.path / "saves");
     put(t.path / "saves", "x");
     settings_changed = progress_changed = true;
-    bool written = true;
-    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
-    EXPECT_FALSE(written);
+    Unwritten failed;
+    std::string err = warnings_of([&](Problem& problem) { failed = write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
+    EXPECT_EQ(failed, (Unwritten{.settings = false, .progress = true}));
     EXPECT_EQ(err, "vorlanth: cannot write saves/packs/alpha.zon: NotDir\n");
     EXPECT_FALSE(settings_changed);
     EXPECT_FALSE(progress_changed);
@@ -859,9 +879,9 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     Progress p = load_progress(saves, 3, kept).value();
     EXPECT_EQ(p.levels.size(), 3u);
     bool settings_changed = false, progress_changed = true;
-    bool written = false;
-    std::string err = warnings_of([&](Problem& problem) { written = write_saves(saves, Settings{}, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
-    EXPECT_TRUE(written);  // nothing to write is no failure
+    Unwritten failed{.settings = true, .progress = true};
+    std::string err = warnings_of([&](Problem& problem) { failed = write_saves(saves, Settings{}, settings_changed, p, progress_changed, ContinuePoint::as_read, problem); });
+    EXPECT_EQ(failed, Unwritten{});  // nothing to write is no failure
     EXPECT_EQ(err, "");
     EXPECT_TRUE(names_in(t.path).empty());
 }

@@ -120,9 +120,9 @@ struct Game {
             ::waitpid(pid, nullptr, 0);
         }
     }
-    // The exit status after SIGTERM; -1 when it did not end normally within a minute.
-    int stop() {
-        ::kill(pid, SIGTERM);
+    // The exit status after the signal; -1 when it did not end normally within a minute.
+    int stop(int signal = SIGTERM) {
+        ::kill(pid, signal);
         for (int i = 0; i < 600; ++i) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -135,10 +135,13 @@ struct Game {
     }
 };
 
-Game start_game(const stdfs::path& data, const stdfs::path& err) {
+// The game on a data folder, its output in `err`; with `ignored`, that signal ignored from
+// the start (as nohup does), every other one with its default action.
+Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0) {
     Game game;
     game.pid = ::fork();
     if (game.pid == 0) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
         const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -196,6 +199,56 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
             EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
 }
 
+// Ctrl-C, SIGTERM and SIGHUP (the terminal the game was started from closed) each end the
+// window game as closing it does: status 0, with the new game's level and continue point
+// saved. A SIGHUP the game was started to ignore (nohup) stays ignored.
+TEST(WindowRun, EachQuitSignalSavesTheNewGame) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    TempFolder t;
+    const uint32_t title = frame_colour(t, "t1", "title.png");
+    const uint32_t level = frame_colour(t, "n1", "level.png");
+    const struct Case {
+        const char* name;
+        int signal;
+        int ignored;  // by the game from its start
+    } cases[] = {
+        {"SIGINT", SIGINT, 0},
+        {"SIGTERM", SIGTERM, 0},
+        {"SIGHUP", SIGHUP, 0},
+        {"SIGHUP under nohup, then SIGTERM", SIGHUP, SIGHUP},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "data" + std::to_string(++run);
+        const stdfs::path data = t.path / name, err = t.path / (name + ".err");
+        Game game = start_game(data, err, c.ignored);
+        std::string window = wait_for_colour(game.pid, title, 60);
+        ASSERT_FALSE(window.empty()) << "the title screen: " << testing::read_whole(err);
+        std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        press("Return", 300);  // NEW GAME
+        ASSERT_FALSE(wait_for_colour(game.pid, level, 60).empty()) << "the level";
+        if (c.ignored == c.signal) {
+            ::kill(game.pid, c.signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_EQ(::waitpid(game.pid, nullptr, WNOHANG), 0) << "the game goes on";
+            EXPECT_EQ(game.stop(SIGTERM), 0) << testing::read_whole(err);
+        } else {
+            EXPECT_EQ(game.stop(c.signal), 0) << testing::read_whole(err);
+        }
+        EXPECT_EQ(testing::read_whole(err), "");
+        std::vector<zon::Diagnostic> problems;
+        Result<Progress> progress = zon::read_text_all<Progress>(testing::read_whole(data / "saves" / "builtin.zon"), problems);
+        ASSERT_TRUE(progress) << "the progress is whole";
+        EXPECT_EQ(progress->at, 0);
+        ASSERT_FALSE(progress->levels.empty());
+        EXPECT_TRUE(progress->levels[0].reached);
+        EXPECT_TRUE(stdfs::exists(data / "settings.zon"));
+    }
+}
+
 bool has_window_tools() { return std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
 
 // A key pressed and let go, then a pause, so that the next press is a press of its own.
@@ -213,9 +266,10 @@ bool wait_for_text(const stdfs::path& file, const std::string& text) {
     return false;
 }
 
-// A run whose last write of settings.zon or of the progress fails ends with status 1 and
-// the write's own line alone; a write that failed during the run and succeeds at the end
-// is no failure. The failures are folders put in the files' places while the game runs
+// A run whose last write of settings.zon or of the progress fails ends with status 1 after
+// the write's own line (given when the change could not be written, and again at the
+// end); a write that failed during the run and succeeds at the end is no failure, and a run
+// with nothing to write writes nothing. The failures are folders put in the files' places while the game runs
 // (which stop root too).
 TEST(WindowRun, AFailedLastSaveEndsWithStatus1) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
@@ -225,16 +279,21 @@ TEST(WindowRun, AFailedLastSaveEndsWithStatus1) {
     const uint32_t level = frame_colour(t, "n1", "level.png");
     const struct Case {
         const char* name;
-        bool start_a_level;
-        const char* blocked;   // made a folder while the game runs
+        const char* blocked;    // made a folder while the game runs, on the title screen
+        bool start_a_level;     // then a level starts, which is written at once
+        bool change_a_setting;  // or a setting changes, which is written at once
         bool freed_before_the_end;
         int status;
-        const char* err;
+        std::string err;
     } cases[] = {
-        {"settings.zon", false, "settings.zon", false, 1, "vorlanth: cannot write settings.zon: IsDir\n"},
-        {"the progress", true, "saves/builtin.zon", false, 1, "vorlanth: cannot write saves/builtin.zon: IsDir\n"},
-        {"settings.zon failed during the run only", false, "settings.zon", true, 0,
+        {"settings.zon", "settings.zon", false, true, false, 1,
+         "vorlanth: cannot write settings.zon: IsDir\nvorlanth: cannot write settings.zon: IsDir\n"},
+        {"the progress", "saves/builtin.zon", true, false, false, 1,
+         "vorlanth: cannot write saves/builtin.zon: IsDir\nvorlanth: cannot write saves/builtin.zon: IsDir\n"},
+        {"settings.zon failed during the run only", "settings.zon", false, true, true, 0,
          "vorlanth: cannot write settings.zon: IsDir\n"},
+        // Nothing changed: nothing is written at the end, and nothing fails.
+        {"settings.zon with nothing to write", "settings.zon", false, false, false, 0, ""},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -245,18 +304,20 @@ TEST(WindowRun, AFailedLastSaveEndsWithStatus1) {
         std::string window = wait_for_colour(game.pid, title, 60);
         ASSERT_FALSE(window.empty()) << "the title screen: " << testing::read_whole(err);
         std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+        stdfs::remove(data / c.blocked);
+        stdfs::create_directories(data / c.blocked / "in the way");
+        const std::string first_line = c.err.substr(0, c.err.find('\n') + 1);
         if (c.start_a_level) {
             tap("Return");  // NEW GAME
             ASSERT_FALSE(wait_for_colour(game.pid, level, 60).empty()) << "the level";
+            ASSERT_TRUE(wait_for_text(err, first_line)) << testing::read_whole(err);
         }
-        stdfs::remove(data / c.blocked);
-        stdfs::create_directories(data / c.blocked / "in the way");
-        if (c.freed_before_the_end) {
+        if (c.change_a_setting) {
             // SETTINGS, then VIEW: a change written at once, which fails.
             for (const char* key : {"Down", "Down", "Return", "Right"}) tap(key);
-            ASSERT_TRUE(wait_for_text(err, c.err)) << testing::read_whole(err);
-            stdfs::remove_all(data / c.blocked);
+            ASSERT_TRUE(wait_for_text(err, first_line)) << testing::read_whole(err);
         }
+        if (c.freed_before_the_end) stdfs::remove_all(data / c.blocked);
         EXPECT_EQ(game.stop(), c.status);
         EXPECT_EQ(testing::read_whole(err), c.err);
         if (c.freed_before_the_end) {

@@ -278,8 +278,8 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
 }
 
 // A new pack from the window keeps the data folder's lock on a second handle of the open
-// folder, which outlives the first: a copy that wrote goes on writing and keeps the lock; a
-// second copy stays one, with its notice for the title screen.
+// folder, which outlives the first: a copy that wrote goes on writing and keeps the lock. A
+// second copy imports nothing into the folder the first holds, and says so.
 TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
     TempFolder t;
     pack::Pack pack = builtin_pack();
@@ -289,13 +289,19 @@ TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
     Saves second = open_saves(t.path.string(), std::nullopt, kept);
     ASSERT_TRUE(first.writes);
     ASSERT_FALSE(second.writes);
-    for (Saves* saves : {&first, &second})
-        ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, *saves, progress, import_copy_of_builtin, kept));
+    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, first, progress, import_copy_of_builtin, kept));
     EXPECT_EQ(first.progress_path, "saves/packs/copy.zon");
     EXPECT_TRUE(first.writes);
     EXPECT_EQ(first.notice, "");
-    EXPECT_FALSE(second.writes);
-    EXPECT_EQ(second.notice, "another copy of the game is running. nothing is saved.");
+
+    std::filesystem::remove_all(t.path / "packs");
+    Problem refused;
+    EXPECT_EQ(import_and_open_pack(t.path.string(), "game.nes", pack, second, progress, import_copy_of_builtin, refused),
+              fail(Error::CannotWrite));
+    EXPECT_EQ(refused.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is imported\n");
+    EXPECT_FALSE(std::filesystem::exists(t.path / "packs")) << "nothing is imported";
+    EXPECT_EQ(second.progress_path, "saves/builtin.zon");
+    EXPECT_EQ(withheld_notice(second, Withheld::imported), "another copy of the game is running. nothing is imported.");
     Problem problem;
     EXPECT_FALSE(open_saves(t.path.string(), std::nullopt, problem).writes) << "the first copy holds the lock still";
 }

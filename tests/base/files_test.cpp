@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -219,16 +220,36 @@ TEST(Files, AFolderLockIsHeldByItsHandleAndItsDuplicates) {
     auto first = open_dir(cwd(), t.path.string());
     auto second = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(try_lock_dir(*first), 0);
-    EXPECT_EQ(try_lock_dir(*second), EWOULDBLOCK);
+    EXPECT_EQ(try_lock_dir(*first), DirLock::held);
+    EXPECT_EQ(try_lock_dir(*second), DirLock::held_elsewhere);
     auto copy = duplicate_dir(*first);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(try_lock_dir(*copy), 0);  // the same lock, taken again
+    EXPECT_EQ(try_lock_dir(*copy), DirLock::held);  // the same lock, taken again
     *first = Dir{};
-    EXPECT_EQ(try_lock_dir(*second), EWOULDBLOCK);
+    EXPECT_EQ(try_lock_dir(*second), DirLock::held_elsewhere);
     *copy = Dir{};
-    EXPECT_EQ(try_lock_dir(*second), 0);
+    EXPECT_EQ(try_lock_dir(*second), DirLock::held);
     EXPECT_FALSE(duplicate_dir(Dir{}));  // a closed handle has nothing to share
+    EXPECT_EQ(try_lock_dir(Dir{}), fail(Error::Unexpected));  // EBADF: a failure of its own
+}
+
+// Only "another holds it" and "no locks here" are outcomes of a failed lock attempt; any
+// other cause is an error.
+TEST(Files, ALockAttemptThatFailsIsHeldElsewhereNoLocksOrAnError) {
+    const struct Case {
+        int err;
+        Result<DirLock> outcome;
+    } cases[] = {
+        {EWOULDBLOCK, DirLock::held_elsewhere},
+        {ENOLCK, DirLock::no_locks},
+        {EOPNOTSUPP, DirLock::no_locks},
+        {ENOSYS, DirLock::no_locks},
+        {EBADF, fail(Error::Unexpected)},
+        {EINVAL, fail(Error::BadPathName)},
+        {EIO, fail(Error::InputOutput)},
+        {EACCES, fail(Error::AccessDenied)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dir_lock_of_errno(c.err), c.outcome) << std::strerror(c.err);
 }
 
 TEST(Files, CreateFileWritesAndTruncates) {

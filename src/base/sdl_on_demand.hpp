@@ -1,0 +1,13 @@
+#pragma once
+// SDL is opened when it is first called (sdl_on_demand.cpp): a run that needs it can tell
+// a library that cannot be loaded from a call that failed.
+#include <optional>
+#include <string_view>
+
+namespace vorlanth {
+
+// Why SDL cannot be loaded, in the dynamic loader's words; none when it is loaded. The
+// first call opens it.
+std::optional<std::string_view> sdl_load_failure();
+
+}
