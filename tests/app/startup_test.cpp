@@ -7,7 +7,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vorlanth {
@@ -94,6 +97,25 @@ TEST(StartUp, AnSdlThatCannotBeLoadedIsNamedWithTheLoadersReason) {
         EXPECT_EQ(r.status, 1) << c.args.back();
         EXPECT_EQ(r.err, c.err) << c.args.back();
     }
+}
+
+// An import writes into the data folder: beside another copy of the game, which holds the
+// folder's lock, it imports nothing and says so, before it reads the image.
+TEST(StartUp, AnImportBesideAnotherCopyImportsNothing) {
+    TempFolder t;
+    const stdfs::path data = t.path / "data";
+    stdfs::create_directories(data);
+    write(t.path / "game.nes", std::string(40976, 'x'));
+    const int other = ::open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    auto r = testing::run_vorlanth({"--data", data.string(), "--import", (t.path / "game.nes").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: another copy of the game uses " + data.string() + "; nothing is imported\n");
+    EXPECT_TRUE(stdfs::is_empty(data));
+    ::close(other);
+    r = testing::run_vorlanth({"--data", data.string(), "--import", (t.path / "game.nes").string()});
+    EXPECT_EQ(r.err, "vorlanth: cannot import " + (t.path / "game.nes").string() + ": not the supported version\n")
+        << "with the lock free, the import reads the image";
 }
 
 TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
