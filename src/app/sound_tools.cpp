@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace vorlanth {
@@ -33,17 +31,9 @@ struct StdoutWriter {
         return buffer.size() >= buffer_size ? flush() : Status{};
     }
     Status flush() {
-        size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, buffer.data() + done, buffer.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return fail(error_from_errno(errno));
-            }
-            done += static_cast<size_t>(n);
-        }
+        const Status written = fs::write_standard_output(buffer);
         buffer.clear();
-        return {};
+        return written;
     }
 };
 

@@ -260,9 +260,12 @@ Result<size_t> read_some(const File& file, std::span<unsigned char> out) {
     }
 }
 
-Status write_all(const File& file, std::span<const unsigned char> bytes) {
+namespace {
+
+// Writes all the bytes to an open handle; a write cut short by a signal goes on.
+Status write_all_to(int handle, std::span<const unsigned char> bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(file.handle, bytes.data(), bytes.size());
+        ssize_t n = ::write(handle, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             Error e = error_from_errno(errno);
@@ -272,6 +275,18 @@ Status write_all(const File& file, std::span<const unsigned char> bytes) {
     }
     return {};
 }
+
+std::span<const unsigned char> bytes_of(std::string_view text) {
+    return std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+}
+
+Status write_all(const File& file, std::span<const unsigned char> bytes) { return write_all_to(file.handle, bytes); }
+
+Status write_standard_output(std::string_view text) { return write_all_to(STDOUT_FILENO, bytes_of(text)); }
+
+Status write_standard_error(std::string_view text) { return write_all_to(STDERR_FILENO, bytes_of(text)); }
 
 Status sync_file(const File& file) {
     if (::fsync(file.handle) != 0) {

@@ -119,6 +119,10 @@ Result<FileId> file_id(const File& file);
 // Reads up to out.size() bytes; 0 at the end of the file.
 Result<size_t> read_some(const File& file, std::span<unsigned char> out);
 Status write_all(const File& file, std::span<const unsigned char> bytes);
+// The process's standard output and standard error, written whole as write_all writes a
+// file (and never closed).
+Status write_standard_output(std::string_view text);
+Status write_standard_error(std::string_view text);
 // Flushes a file's contents, or a folder's entries, to the disk.
 Status sync_file(const File& file);
 // Starts writing a file's contents to the disk without waiting for it, so that the flushes
