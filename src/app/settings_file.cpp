@@ -64,7 +64,7 @@ Settings read_settings(Saves& saves, Problem& problem) {
             settings = std::move(*read);
         }
     }
-    note_read_text(saves, settings_file, settings_text(settings), problem);
+    if (saves.in_use) note_read_text(saves, settings_file, settings_text(settings), problem);
     return settings;
 }
 
