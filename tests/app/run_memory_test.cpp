@@ -215,7 +215,8 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
                 EXPECT_TRUE(status) << at;
                 EXPECT_EQ(problem.warnings, "") << at;
                 EXPECT_EQ(settings->speed, changes ? 75 : 100) << at;
-                EXPECT_EQ(progress->levels[3].reached, changes) << at;
+                // A run that changed nothing left the file of three levels as it was.
+                EXPECT_EQ(progress->levels.size() == 4 && progress->levels[3].reached, changes) << at;
                 break;
             }
         }
