@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# scripts/play's start in a copy of its own files, with CMake and the program stood in for
-# by stubs that log their calls: a change to a source or a build file alone (CMakeLists.txt,
-# cmake/, tools/) runs the build check once, then the start is quick again, even when the
-# check relinks nothing; and the line about a missing sound output comes before a window run
-# only, on the quick start and after a build alike.
+# scripts/play's start in a copy of its own files, with setup, CMake, pkg-config and the
+# program stood in for by stubs that log their calls: a change to a source or a build file
+# alone (CMakeLists.txt, cmake/, tools/) runs the build check once, then the start is quick
+# again, even when the check relinks nothing; setup runs unless it finished since its script
+# changed and SDL is in place (the SDL it built, with its mark, or the system's); the line
+# about a missing sound output comes before a window run only.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-tree=$tmp/tree build=$tmp/tree/build-play
-mkdir -p "$tree/scripts" "$tree/src/app" "$tree/cmake" "$tree/tools" "$tmp/bin" "$tmp/cache/vorlanth"
+tree=$tmp/tree build=$tmp/tree/build-play cache=$tmp/cache/vorlanth
+mkdir -p "$tree/scripts" "$tree/src/app" "$tree/cmake" "$tree/tools" "$tmp/bin" "$cache"
 cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$source_dir/scripts/sound-output" "$tree/scripts/"
-touch "$tree/scripts/setup" "$tree/CMakeLists.txt" "$tree/src/app/main.cpp" "$tree/cmake/layers.txt" "$tree/tools/tool.cpp"
+touch "$tree/CMakeLists.txt" "$tree/src/app/main.cpp" "$tree/cmake/layers.txt" "$tree/tools/tool.cpp"
+printf '#!/bin/sh\necho setup >>"%s"\necho "setup: ran" >&2\n' "$tmp/calls" >"$tree/scripts/setup"
 # Everything in the tree is older than what the starts make; setup has run since its script
-# last changed, and the SDL is the system's (no sdl3-prefix).
+# last changed, and the SDL is the system's (pkg-config finds it where $tmp/system-sdl is).
 find "$tree" -exec touch -d '-2 hours' {} +
-touch "$tmp/cache/vorlanth/setup-stamp"
+touch "$cache/setup-stamp" "$tmp/system-sdl"
+printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # The configure makes a cache; the build makes the program once and then, as Ninja does
 # when nothing needs relinking, leaves it alone. The program says it started on standard
 # error, after what the script printed before it.
@@ -30,33 +33,79 @@ if [[ \$1 == --build ]]; then
   chmod +x "\$2/vorlanth"
 else
   echo configure >>"$tmp/calls"
-  mkdir -p "\$4" && touch "\$4/CMakeCache.txt"
+  mkdir -p "\$4" && touch "\$4/CMakeCache.txt" "\$4/build.ninja"
 fi
 STUB
-chmod +x "$tmp/bin/cmake"
+chmod +x "$tmp/bin/"*
 export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache" SDL_AUDIO_DRIVER=dummy
 unset VORLANTH_ROM_DIGEST VORLANTH_ROM_KEY
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
-builds() { grep -c build "$tmp/calls" || true; }
+count() {
+  local n=0
+  [[ ! -f $tmp/calls ]] || n=$(grep -c "^$1" "$tmp/calls") || true
+  echo "$n"
+}
+builds() { count build; }
 play() { bash "$tree/scripts/play" "$@" 2>&1; }
 
-out=$(play --help)
+out=$(play --shot s.png)
 [[ $out == *"vorlanth started" && $(builds) == 1 ]] || fail "the first start: $out, $(builds) builds"
-[[ $(play --help) == "vorlanth started" && $(builds) == 1 ]] || fail "the warm start built ($(builds) builds)"
+[[ $(play --shot s.png) == "vorlanth started" && $(builds) == 1 ]] || fail "the warm start built ($(builds) builds)"
 
 # A file newer than the last build: one check (which relinks nothing), then quick starts.
 for changed in CMakeLists.txt cmake/layers.txt tools/tool.cpp src/app/main.cpp; do
   find "$build" -exec touch -d '-1 hour' {} +
   touch -d '-30 minutes' "$tree/$changed"
   before=$(builds)
-  play --help >/dev/null
+  play --shot s.png >/dev/null
   [[ $(builds) == $((before + 1)) ]] || fail "after a change to $changed: $(($(builds) - before)) builds"
   for start in second third; do
-    play --help >/dev/null
+    play --shot s.png >/dev/null
     [[ $(builds) == $((before + 1)) ]] || fail "the $start start after a change to $changed built again"
   done
 done
+
+# A configure stopped half-way on a first run (a cache, no build.ninja yet): the next start
+# configures again and builds.
+rm -rf "$build" && mkdir -p "$build" && touch "$build/CMakeCache.txt"
+before=$(count configure)
+out=$(play --shot s.png)
+[[ $out == *"vorlanth started" && $(count configure) == $((before + 1)) ]] ||
+  fail "after a configure stopped half-way: $out, $(($(count configure) - before)) configures"
+
+# Whether setup runs: the stamp of a finished setup newer than its script, and an SDL in
+# place. Each case: the stamp (newer, older or none), the SDL prefix that the cache names
+# (none, one without the mark of a whole install, one with it), a system SDL or none, and
+# whether setup runs.
+prefix=$tmp/cache/vorlanth/sdl3-3.2.10+ds
+cases=(
+  "newer|none|system|no setup"
+  "newer|none|none|setup"
+  "newer|unmarked|none|setup"
+  "newer|marked|none|no setup"
+  "newer|unmarked|system|no setup"
+  "older|marked|none|setup"
+  "none|marked|system|setup"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r stamp sdl system expected <<<"$case"
+  rm -rf "$cache" "$tmp/system-sdl" "$tmp/calls"
+  mkdir -p "$cache"
+  case $stamp in
+    newer) touch "$cache/setup-stamp" ;;
+    older) touch -d '-3 hours' "$cache/setup-stamp" ;;
+  esac
+  if [[ $sdl != none ]]; then
+    mkdir -p "$prefix" && echo "$prefix" >"$cache/sdl3-prefix"
+    [[ $sdl == unmarked ]] || touch "$prefix/.done"
+  fi
+  [[ $system == none ]] || touch "$tmp/system-sdl"
+  play --shot s.png >/dev/null
+  [[ $(count setup) == 1 && $expected == setup || $(count setup) == 0 && $expected == "no setup" ]] ||
+    fail "stamp $stamp, SDL prefix $sdl, system SDL $system: $(count setup) setups"
+done
+touch "$cache/setup-stamp" "$tmp/system-sdl"
 
 # The line about the sound output, with a machine that has none: before the program, for
 # window runs alone.
@@ -69,12 +118,12 @@ runs=(
   "|window"
   "--players 2 --data /tmp/d|window"
   "--import game.nes --fullscreen|window"
-  "--help|tool"
   "--shot s.png|tool"
   "--players 2 --script r5|tool"
   "--sound coin --wav a.wav|tool"
   "--map m.png --area 2|tool"
   "--color-swatch c.png 0.25|tool"
+  "--help|tool"
   "--bogus|tool"
   "--data|tool"
 )
@@ -94,4 +143,7 @@ for run in "${runs[@]}"; do
     fi
   done
 done
+cp "$source_dir/scripts/sound-output" "$tree/scripts/"
+touch "$cache/setup-stamp"
+
 echo "passed"

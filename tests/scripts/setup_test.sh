@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# scripts/setup in a copy of its own files, on a cache of its own, with stand-ins for apt,
+# pkg-config and CMake that log their calls (the source package is a small archive, the SDL
+# build a few lines): an SDL build stopped by a signal leaves no stamp and nothing half
+# done, ends its build and ends by that signal, and the next setup builds SDL.
+#   setup_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+
+tmp=$(mktemp -d)
+# A configure still held when a check fails is let go and its setup ended with the test.
+trap 'release; kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+tree=$tmp/tree cache=$tmp/cache/vorlanth
+mkdir -p "$tree/scripts" "$tmp/bin" "$tmp/etc/sources.list.d"
+cp "$source_dir/scripts/setup" "$source_dir/scripts/progress" "$tree/scripts/"
+echo "deb http://mirror.example/debian bookworm main" >"$tmp/etc/sources.list"
+
+# A user, not root: apt runs through sudo, which keeps no environment variables.
+printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 && exit 0\nexec /usr/bin/id "$@"\n' >"$tmp/bin/id"
+printf '#!/bin/sh\nexec env -i PATH="$PATH" "$@"\n' >"$tmp/bin/sudo"
+# The packages listed in $tmp/missing are not installed; the rest are.
+cat >"$tmp/bin/dpkg-query" <<STUB
+#!/bin/sh
+for p; do :; done
+grep -qx "\$p" "$tmp/missing" 2>/dev/null || printf 'install ok installed'
+STUB
+printf '#!/bin/sh\nexit 1\n' >"$tmp/bin/apt-cache"
+printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"\n' \
+  "$tmp/etc/sources.list" "$tmp/etc/sources.list.d/" >"$tmp/bin/apt-config"
+# A system SDL 3 where $tmp/system-sdl is.
+printf '#!/bin/sh\n[ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
+cat >"$tmp/bin/apt-get" <<STUB
+#!/usr/bin/env bash
+echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-})" >>"$tmp/calls"
+for a; do [[ \$a != Dir::Etc::SourceList=* ]] || cat "\${a#*=}" >>"$tmp/sources"; done
+if [[ " \$* " == *" source "* ]]; then
+  mkdir -p x/libsdl3-3.2.10 && touch x/libsdl3-3.2.10/CMakeLists.txt
+  tar -C x -cf libsdl3_3.2.10+ds.orig.tar.xz libsdl3-3.2.10 && rm -r x
+fi
+STUB
+# The configure waits, where $tmp/hold is, until the test lets it go on, with its process's
+# number in $tmp/configure.pid; the install makes the prefix.
+cat >"$tmp/bin/cmake" <<STUB
+#!/usr/bin/env bash
+case \$1 in
+  -S)
+    echo configure >>"$tmp/calls"
+    echo "-- The C compiler identification is GNU"
+    for a; do [[ \$a != -DCMAKE_INSTALL_PREFIX=* ]] || { mkdir -p "\$4" && echo "\${a#*=}" >"\$4/prefix"; }; done
+    if [[ -e $tmp/hold ]]; then
+      echo \$\$ >"$tmp/configure.pid.new" && mv "$tmp/configure.pid.new" "$tmp/configure.pid"
+      read -r _ <"$tmp/go"
+    fi
+    ;;
+  --build) echo build >>"$tmp/calls"; echo "[1/1] Linking C shared library libSDL3.so" ;;
+  --install) echo install >>"$tmp/calls"; mkdir -p "\$(cat "\$2/prefix")/lib" ;;
+esac
+STUB
+chmod +x "$tmp/bin/"*
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache"
+
+calls() { grep -c "^$1" "$tmp/calls" || true; }
+# What the cache holds: the stamp, the SDL prefix it names (with its mark), a work folder.
+cache_holds() {
+  local what=()
+  [[ ! -e $cache/setup-stamp ]] || what+=(stamp)
+  [[ ! -e $cache/sdl3-prefix ]] || what+=("prefix $(<"$cache/sdl3-prefix")")
+  [[ ! -e $cache/sdl3-3.2.10+ds/.done ]] || what+=(mark)
+  [[ ! -e $cache/sdl3-src ]] || what+=(work)
+  echo "${what[*]}"
+}
+built="stamp prefix $cache/sdl3-3.2.10+ds mark"
+fresh() {
+  rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go"
+  mkfifo "$tmp/go"
+}
+# Lets a held configure go on: opened for reading too, the pipe takes the line whether a
+# configure reads it or not.
+release() {
+  [[ -p $tmp/go ]] || return 0
+  exec 3<>"$tmp/go"
+  printf 'go\ngo\n' >&3
+  exec 3>&-
+}
+# Waits until the held configure runs (or fails if the setup $1 ended before it).
+configuring() {
+  until [[ -s $tmp/configure.pid ]]; do
+    kill -0 "$1" 2>/dev/null || fail "the setup ended before its configure"
+    sleep 0.1
+  done
+}
+# Each setup runs with the signals' default actions (a job started in the background would
+# ignore SIGINT), as the process the test signals.
+setup=(env --default-signal bash "$tree/scripts/setup")
+
+# A whole setup builds SDL; the next one is quiet and runs nothing.
+fresh
+"${setup[@]}" 2>"$tmp/err" || fail "the first setup: $(cat "$tmp/err")"
+[[ $(cache_holds) == "$built" ]] || fail "the first setup left: $(cache_holds)"
+[[ $(calls configure) == 1 && $(calls build) == 1 && $(calls install) == 1 ]] || fail "the first setup ran: $(cat "$tmp/calls")"
+# The source package comes through the mirror the machine's apt sources name.
+[[ $(sort -u "$tmp/sources") == "deb-src [trusted=yes] http://mirror.example/debian trixie main" ]] ||
+  fail "the source package's apt sources: $(cat "$tmp/sources")"
+rm "$tmp/calls"
+out=$("${setup[@]}" 2>&1) || fail "the second setup: $out"
+[[ -z $out && ! -e $tmp/calls && $(cache_holds) == "$built" ]] ||
+  fail "the second setup said '$out', ran '$(cat "$tmp/calls" 2>/dev/null)', left $(cache_holds)"
+
+# A system SDL: nothing is built, and the stamp is there.
+fresh
+touch "$tmp/system-sdl"
+"${setup[@]}" 2>"$tmp/err" || fail "the setup with a system SDL: $(cat "$tmp/err")"
+[[ $(cache_holds) == stamp && ! -e $tmp/calls ]] || fail "with a system SDL: $(cache_holds); $(cat "$tmp/calls")"
+
+# Stopped during SDL's configure, by each signal that ends a run from a terminal: status
+# 128 + the signal's number, the configure ended with it, no stamp, no work folder, and a
+# line that says what comes next; then a setup builds SDL whole.
+for signal in INT TERM HUP; do
+  fresh
+  touch "$tmp/hold"
+  "${setup[@]}" >/dev/null 2>"$tmp/err" &
+  pid=$!
+  configuring "$pid"
+  kill -"$signal" "$pid"
+  release  # a setup that went on regardless would finish
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?  # (without the shell's note of the signal)
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal: status $status: $(cat "$tmp/err")"
+  ! kill -0 "$(cat "$tmp/configure.pid")" 2>/dev/null || fail "SIG$signal: the configure goes on"
+  [[ -z $(cache_holds) ]] || fail "SIG$signal left: $(cache_holds)"
+  [[ $(tail -n 1 "$tmp/err") == "setup: stopped by SIG$signal; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it" ]] ||
+    fail "SIG$signal: said $(cat "$tmp/err")"
+  rm "$tmp/hold" "$tmp/calls"
+  "${setup[@]}" 2>"$tmp/err" || fail "the setup after SIG$signal: $(cat "$tmp/err")"
+  [[ $(cache_holds) == "$built" && $(calls build) == 1 ]] || fail "the setup after SIG$signal left: $(cache_holds)"
+done
+
+echo "passed"
