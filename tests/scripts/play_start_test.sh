@@ -4,13 +4,15 @@
 # alone (CMakeLists.txt, cmake/, tools/) runs the build check once, then the start is quick
 # again, even when the check relinks nothing; setup runs unless it finished since its script
 # changed and SDL is in place (the SDL it built, with its mark, or the system's); the line
-# about a missing sound output comes before a window run only.
+# about a missing sound output comes before a window run only; and a second start while one
+# builds waits for it.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# A build still held when a check fails is let go and its start ended with the test.
+trap 'release; kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 tree=$tmp/tree build=$tmp/tree/build-play cache=$tmp/cache/vorlanth
 mkdir -p "$tree/scripts" "$tree/src/app" "$tree/cmake" "$tree/tools" "$tmp/bin" "$cache"
 cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$source_dir/scripts/sound-output" "$tree/scripts/"
@@ -22,12 +24,17 @@ find "$tree" -exec touch -d '-2 hours' {} +
 touch "$cache/setup-stamp" "$tmp/system-sdl"
 printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # The configure makes a cache; the build makes the program once and then, as Ninja does
-# when nothing needs relinking, leaves it alone. The program says it started on standard
-# error, after what the script printed before it.
+# when nothing needs relinking, leaves it alone; where $tmp/hold is, it first waits until
+# the test lets it go on. The program says it started on standard error, after what the
+# script printed before it.
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 if [[ \$1 == --build ]]; then
   echo build >>"$tmp/calls"
+  if [[ -e $tmp/hold ]]; then
+    echo \$\$ >"$tmp/build.pid.new" && mv "$tmp/build.pid.new" "$tmp/build.pid"
+    read -r _ <"$tmp/go"
+  fi
   [[ -x \$2/vorlanth ]] && exit 0
   printf '#!/bin/sh\necho "vorlanth started" >&2\n' >"\$2/vorlanth"
   chmod +x "\$2/vorlanth"
@@ -48,6 +55,14 @@ count() {
 }
 builds() { count build; }
 play() { bash "$tree/scripts/play" "$@" 2>&1; }
+# Lets a held build go on: opened for reading too, the pipe takes the line whether a build
+# reads it or not.
+release() {
+  [[ -p $tmp/go ]] || return 0
+  exec 3<>"$tmp/go"
+  printf 'go\ngo\n' >&3
+  exec 3>&-
+}
 
 out=$(play --shot s.png)
 [[ $out == *"vorlanth started" && $(builds) == 1 ]] || fail "the first start: $out, $(builds) builds"
@@ -146,4 +161,30 @@ done
 cp "$source_dir/scripts/sound-output" "$tree/scripts/"
 touch "$cache/setup-stamp"
 
+# Two starts while the first builds: the second says that it waits, builds nothing until the
+# first is done, then starts the program the first built.
+rm -rf "$build" "$tmp/calls"
+mkfifo "$tmp/go"
+touch "$tmp/hold"
+bash "$tree/scripts/play" --shot s.png >"$tmp/first.out" 2>&1 &
+first=$!
+until [[ -s $tmp/build.pid ]]; do
+  kill -0 "$first" 2>/dev/null || fail "the first start ended before its build: $(cat "$tmp/first.out")"
+  sleep 0.1
+done
+bash "$tree/scripts/play" --shot s.png >"$tmp/second.out" 2>&1 &
+second=$!
+waiting="play: another scripts/play is building in $tree/scripts/../build-play; waiting for it to end"
+until grep -qxF "$waiting" "$tmp/second.out"; do
+  kill -0 "$second" 2>/dev/null && [[ $(builds) == 1 ]] || fail "the second start did not wait: $(cat "$tmp/second.out")"
+  sleep 0.1
+done
+[[ $(builds) == 1 && $(count configure) == 1 ]] || fail "while the first builds: $(cat "$tmp/calls")"
+rm "$tmp/hold"
+release
+wait "$first" || fail "the first start: $(cat "$tmp/first.out")"
+wait "$second" || fail "the second start: $(cat "$tmp/second.out")"
+[[ $(builds) == 2 && $(count configure) == 1 ]] || fail "the two starts ran: $(cat "$tmp/calls")"
+[[ $(grep -v '^play: vorlanth built' "$tmp/second.out") == "$waiting"$'\n'"vorlanth started" ]] ||
+  fail "the second start said: $(cat "$tmp/second.out")"
 echo "passed"

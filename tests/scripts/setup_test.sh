@@ -2,7 +2,10 @@
 # scripts/setup in a copy of its own files, on a cache of its own, with stand-ins for apt,
 # pkg-config and CMake that log their calls (the source package is a small archive, the SDL
 # build a few lines): an SDL build stopped by a signal leaves no stamp and nothing half
-# done, ends its build and ends by that signal, and the next setup builds SDL.
+# done, ends its build and ends by that signal, and the next setup builds SDL; a second
+# setup on the cache waits for the first and then finds SDL in place; the system's apt is
+# tried again while another program holds its lock, and is run as a user would run it with
+# sudo.
 #   setup_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -30,9 +33,16 @@ printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"
   "$tmp/etc/sources.list" "$tmp/etc/sources.list.d/" >"$tmp/bin/apt-config"
 # A system SDL 3 where $tmp/system-sdl is.
 printf '#!/bin/sh\n[ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
+# Where $tmp/locked is, the first call finds the package manager's lock held, as apt says it.
 cat >"$tmp/bin/apt-get" <<STUB
 #!/usr/bin/env bash
-echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-})" >>"$tmp/calls"
+echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-}, LC_ALL=\${LC_ALL:-})" >>"$tmp/calls"
+if [[ -e $tmp/locked ]]; then
+  rm "$tmp/locked"
+  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
+  exit 100
+fi
 for a; do [[ \$a != Dir::Etc::SourceList=* ]] || cat "\${a#*=}" >>"$tmp/sources"; done
 if [[ " \$* " == *" source "* ]]; then
   mkdir -p x/libsdl3-3.2.10 && touch x/libsdl3-3.2.10/CMakeLists.txt
@@ -136,4 +146,45 @@ for signal in INT TERM HUP; do
   [[ $(cache_holds) == "$built" && $(calls build) == 1 ]] || fail "the setup after SIG$signal left: $(cache_holds)"
 done
 
+# Two at once: the second says that it waits, touches nothing while the first builds, and
+# then finds SDL built.
+fresh
+touch "$tmp/hold"
+"${setup[@]}" >/dev/null 2>"$tmp/first.err" &
+first=$!
+configuring "$first"
+"${setup[@]}" >/dev/null 2>"$tmp/second.err" &
+second=$!
+waiting="setup: another setup is running on $cache (scripts/play or scripts/test in another terminal); waiting for it to end"
+configure=$(<"$tmp/configure.pid")
+until grep -qxF "$waiting" "$tmp/second.err"; do
+  kill -0 "$second" 2>/dev/null && [[ $(<"$tmp/configure.pid") == "$configure" ]] ||
+    fail "the second setup did not wait: $(cat "$tmp/second.err")"
+  sleep 0.1
+done
+[[ $(cache_holds) == work && $(calls "apt-get") == 2 && $(calls configure) == 1 ]] ||
+  fail "while the first setup configures: $(cache_holds); $(cat "$tmp/calls")"
+release
+wait "$first" || fail "the first setup: $(cat "$tmp/first.err")"
+wait "$second" || fail "the second setup: $(cat "$tmp/second.err")"
+[[ $(cache_holds) == "$built" && $(calls configure) == 1 && $(calls build) == 1 ]] ||
+  fail "after both: $(cache_holds); $(cat "$tmp/calls")"
+[[ $(cat "$tmp/second.err") == "$waiting" ]] || fail "the second setup said: $(cat "$tmp/second.err")"
+
+# Missing packages, while another program holds the package manager's lock: the system's
+# apt is tried again, with a line saying why, and is given its settings behind sudo.
+fresh
+printf '%s\n' ccache libx11-dev >"$tmp/missing"
+touch "$tmp/locked"
+"${setup[@]}" 2>"$tmp/err" || fail "the setup with missing packages: $(cat "$tmp/err")"
+system_calls=$(grep '^apt-get' "$tmp/calls" | grep -v 'Dir::State::Lists=')
+settings="(DEBIAN_FRONTEND=noninteractive, LC_ALL=C)"
+expected="apt-get update -qq $settings
+apt-get update -qq $settings
+apt-get install -y -qq --no-install-recommends ccache $settings
+apt-get install -y -qq --no-install-recommends libx11-dev $settings"
+[[ $system_calls == "$expected" ]] || fail "apt was run as: $system_calls"
+[[ $(grep -c "^setup: waiting for the package manager" "$tmp/err") == 1 ]] &&
+  grep -qxF "setup: waiting for the package manager: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" "$tmp/err" ||
+  fail "the wait was told as: $(cat "$tmp/err")"
 echo "passed"
