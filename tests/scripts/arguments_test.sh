@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The helper scripts' arguments, in a copy of the scripts with a stand-in program: --help
-# prints the script's own usage, and an option it does not know or a value it cannot use
-# is refused in one line, with status 2, before anything is built or run.
+# The helper scripts' arguments, in a copy of the scripts with a stand-in program and
+# stand-ins for what they would run (apt-get, sudo, CMake, ...): --help prints the script's
+# own usage on standard output with status 0, and an option it does not know or a value it
+# cannot use is refused in one line, with status 2; both before anything is installed,
+# built or run, and before the cache folder is made.
 #   arguments_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -10,22 +12,38 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
-mkdir -p "$tree/scripts" "$tree/build"
-for name in find-build bench-map bench-window pictures fuzz sound-levels user-files-check; do
+mkdir -p "$tree/scripts" "$tree/build" "$tree/src/app" "$tmp/bin"
+scripts=(setup test play check-source commit-msg find-build bench-map bench-runs bench-window pictures fuzz
+  sound-levels user-files-check import-interrupts progress sound-output)
+for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
-printf '#!/bin/sh\necho ran >>"%s"\n' "$tmp/ran" >"$tree/build/vorlanth"
+# scripts/play reads the game's options from the program's usage text.
+cp "$source_dir/src/app/messages.cpp" "$tree/src/app/"
+printf '#!/bin/sh\necho "vorlanth $*" >>"%s"\n' "$tmp/ran" >"$tree/build/vorlanth"
 chmod +x "$tree/build/vorlanth"
+for stand_in in apt-get apt-cache apt-config sudo dpkg-query pkg-config cmake ninja xvfb-run ctest git; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$stand_in" "$tmp/ran" >"$tmp/bin/$stand_in"
+  chmod +x "$tmp/bin/$stand_in"
+done
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache"
 
 run() {
   case $1 in
-    sound-levels | user-files-check) (cd "$tree" && python3 "scripts/$1" "${@:2}") ;;
+    check-source | bench-runs | sound-levels | user-files-check | import-interrupts)
+      (cd "$tree" && python3 "scripts/$1" "${@:2}") ;;
     *) (cd "$tree" && bash "scripts/$1" "${@:2}") ;;
   esac
 }
+command_of() {
+  case $1 in
+    check-source | bench-runs | sound-levels | user-files-check | import-interrupts) echo "python3 scripts/$1" ;;
+    *) echo "bash scripts/$1" ;;
+  esac
+}
 
-# --help and -h: status 0, the usage naming the script, nothing run.
-for name in bench-map bench-window pictures fuzz sound-levels user-files-check; do
+# --help and -h: status 0, the usage naming the script on standard output, nothing else.
+for name in "${scripts[@]}"; do
   for option in -h --help; do
     status=0
     out=$(run "$name" "$option" 2>"$tmp/err") || status=$?
@@ -34,25 +52,57 @@ for name in bench-map bench-window pictures fuzz sound-levels user-files-check; 
     [[ ! -s $tmp/err ]] || fail "$name $option wrote to standard error: $(cat "$tmp/err")"
   done
 done
+# scripts/play's usage lists the game's options as the program words them.
+grep -qx -- "  --players 1|2            the players a game starts with (1)" <<<"$(run play --help)" ||
+  fail "play --help lists no game options: $(run play --help)"
 
-# The script, its arguments, and the one line it refuses them with (status 2).
-cases=(
+# The script, its arguments, and the one line it refuses them with (status 2); the
+# scripts that take none or no options first.
+cases=()
+for name in setup test check-source commit-msg find-build bench-map bench-window pictures fuzz progress sound-output; do
+  cases+=("$name|--bogus|$name: unknown option --bogus ($(command_of "$name") --help)")
+done
+cases+=(
+  "setup|now|setup: unknown argument now (bash scripts/setup --help)"
+  "test|build-asan|test: unknown argument build-asan (bash scripts/test --help)"
+  "play|--bogus|play: unknown option --bogus (bash scripts/play --help)"
+  "play|--players 2 --player 2|play: unknown option --player (bash scripts/play --help)"
+  "play|--data|play: --data needs a value (bash scripts/play --help)"
+  "play|--script r5 map.png|play: 'map.png' is no option (bash scripts/play --help)"
+  "play|--color-swatch c.png 0.5 -1 .25 2e1 -x|play: unknown option -x (bash scripts/play --help)"
+  "check-source|--message|check-source: --message needs a file (python3 scripts/check-source --help)"
+  "check-source|--self-test now|check-source: unknown argument now (python3 scripts/check-source --help)"
+  "commit-msg||commit-msg: the commit message's file is missing (bash scripts/commit-msg --help)"
+  "find-build|pictures again|find-build: unknown argument again (bash scripts/find-build --help)"
   "bench-map|--runs 5|bench-map: unknown option --runs (bash scripts/bench-map --help)"
+  "bench-map|build 5 --quick|bench-map: unknown option --quick (bash scripts/bench-map --help)"
+  "bench-map|build five|bench-map: 'five' is not a whole number of runs (bash scripts/bench-map --help)"
   "bench-window|-x|bench-window: unknown option -x (bash scripts/bench-window --help)"
+  "bench-window|build 5 0|bench-window: '0' is not a whole number of rounds (bash scripts/bench-window --help)"
+  "bench-runs|--bogus|bench-runs: unknown option --bogus (python3 scripts/bench-runs --help)"
+  "bench-runs|-n 0 true|bench-runs: -n 0: at least one round (python3 scripts/bench-runs --help)"
+  "import-interrupts|--runs=5 --quick|import-interrupts: unknown option --quick (python3 scripts/import-interrupts --help)"
+  "import-interrupts|--runs ten|import-interrupts: argument --runs: invalid int value: 'ten' (python3 scripts/import-interrupts --help)"
   "pictures|--out|pictures: unknown option --out (bash scripts/pictures --help)"
+  "pictures|build docs|pictures: unknown argument docs (bash scripts/pictures --help)"
   "fuzz|ten|fuzz: 'ten' is not a whole number (bash scripts/fuzz --help)"
   "fuzz|5 1 -3|fuzz: '-3' is not a whole number (bash scripts/fuzz --help)"
+  "fuzz|5 1 2 3|fuzz: unknown argument 3 (bash scripts/fuzz --help)"
   "sound-levels|--keep|sound-levels: --keep needs a folder (python3 scripts/sound-levels --help)"
   "sound-levels|build --wav|sound-levels: unknown argument --wav (python3 scripts/sound-levels --help)"
   "user-files-check|--quick|user-files-check: unknown argument --quick (python3 scripts/user-files-check --help)"
+  "progress||progress: sourced by scripts/setup, play and test; it runs nothing by itself (bash scripts/progress --help)"
+  "sound-output|now|sound-output: unknown argument now (bash scripts/sound-output --help)"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name args expected <<<"$case"
   status=0
   # shellcheck disable=SC2086  # the arguments are split on purpose
-  run "$name" $args >/dev/null 2>"$tmp/err" || status=$?
+  run "$name" $args >"$tmp/out" 2>"$tmp/err" || status=$?
   [[ $status == 2 ]] || fail "$name $args: status $status, not 2: $(cat "$tmp/err")"
   [[ $(cat "$tmp/err") == "$expected" ]] || fail "$name $args: said '$(cat "$tmp/err")', not '$expected'"
+  [[ ! -s $tmp/out ]] || fail "$name $args wrote to standard output: $(cat "$tmp/out")"
 done
-[[ ! -e $tmp/ran ]] || fail "a refused or --help run started the program"
+[[ ! -e $tmp/ran ]] || fail "a refused or --help run started: $(cat "$tmp/ran")"
+[[ ! -e $tmp/cache ]] || fail "a refused or --help run made the cache folder"
 echo "arguments: ${#cases[@]} refusals and every --help as expected"

@@ -25,7 +25,7 @@ program() {
 # the note.
 both="(the newer of build/vorlanth and build-play/vorlanth)"
 cases=(
-  "||1|t: no build/vorlanth or build-play/vorlanth; build first (bash scripts/play --help)"
+  "||1|t: no build/vorlanth or build-play/vorlanth; build first: bash scripts/play builds build-play/, bash scripts/test build/"
   "build @1000000000||0 build|"
   "build-play @1000000000||0 build-play|"
   "build @1000000000|build-play @1000000001|0 build-play|t: build-play/vorlanth $both"

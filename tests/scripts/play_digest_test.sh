@@ -88,7 +88,7 @@ for case in "${refused[@]}"; do
   setting=${case%%|*} rule=${case#*|}
   for run in first second; do
     status=0
-    err=$(env "$setting" bash "$tree/scripts/play" --help 2>&1 >/dev/null) || status=$?
+    err=$(env "$setting" bash "$tree/scripts/play" --shot s.png 2>&1 >/dev/null) || status=$?
     [[ $status == 1 && $err == *"$rule"* ]] || fail "$setting, $run run: status $status: $err"
     [[ $(configures) == 1 ]] || fail "$setting, $run run: configured ($(configures) configures)"
     [[ $(grep -E '^VORLANTH_ROM_(DIGEST|KEY):' "$tree/build-play/CMakeCache.txt") == "$good_cache" ]] ||
@@ -104,7 +104,7 @@ out=$(bash "$tree/scripts/play" --players 2)
 # does not know; here the stand-in fails after CMake's real configure) leaves the cache as
 # it was: the next run builds with the good digest.
 status=0
-err=$(CMAKE_STUB_FAIL_CONFIGURE=1 VORLANTH_ROM_DIGEST=$(printf '%064d' 5) bash "$tree/scripts/play" --help 2>&1 >/dev/null) ||
+err=$(CMAKE_STUB_FAIL_CONFIGURE=1 VORLANTH_ROM_DIGEST=$(printf '%064d' 5) bash "$tree/scripts/play" --shot s.png 2>&1 >/dev/null) ||
   status=$?
 [[ $status == 1 && $err == *"play: configuring the build failed"* ]] || fail "a failed configure: status $status: $err"
 [[ $(grep -E '^VORLANTH_ROM_(DIGEST|KEY):' "$tree/build-play/CMakeCache.txt") == "$good_cache" ]] ||
@@ -116,7 +116,7 @@ out=$(bash "$tree/scripts/play" --players 2)
 # Another digest configures again.
 other=$(printf '%064d' 7)
 before=$(configures)
-out=$(VORLANTH_ROM_DIGEST=$other bash "$tree/scripts/play" --help)
-[[ $out == "vorlanth --help" && $(configures) == $((before + 1)) ]] || fail "another digest: $out, $(configures) configures"
+out=$(VORLANTH_ROM_DIGEST=$other bash "$tree/scripts/play" --shot s.png)
+[[ $out == "vorlanth --shot s.png" && $(configures) == $((before + 1)) ]] || fail "another digest: $out, $(configures) configures"
 [[ $(compiled_digest) == "$other" ]] || fail "build-play compiles '$(compiled_digest)', not $other"
 echo "passed"
