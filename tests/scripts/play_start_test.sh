@@ -4,8 +4,8 @@
 # alone (CMakeLists.txt, cmake/, tools/) runs the build check once, then the start is quick
 # again, even when the check relinks nothing; setup runs unless it finished since its script
 # changed and SDL is in place (the SDL it built, with its mark, or the system's); the line
-# about a missing sound output comes before a window run only; and a second start while one
-# builds waits for it.
+# about a missing sound output comes before a window run only, once, and before the setup
+# and the build where they come first; and a second start while one builds waits for it.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -125,7 +125,7 @@ done
 touch "$cache/setup-stamp" "$tmp/system-sdl"
 
 # The line about the sound output, with a machine that has none: before the program, for
-# window runs alone.
+# window runs alone, once.
 cat >"$tree/scripts/sound-output" <<STUB
 . "$source_dir/scripts/sound-output"
 no_sound_output() { sound_output_looked_for="no device here"; }
@@ -157,6 +157,15 @@ for run in "${runs[@]}"; do
     fi
   done
 done
+# The first start of a window run on a new machine: the line comes first, before the setup
+# and the build, which go on.
+rm -rf "$build" "$cache/setup-stamp"
+out=$(play --players 2)
+expected="$line
+setup: ran
+play: building vorlanth (the first time takes a few minutes)
+vorlanth started"
+[[ $out == "$expected" ]] || fail "the first window run said: $out"
 cp "$source_dir/scripts/sound-output" "$tree/scripts/"
 touch "$cache/setup-stamp"
 
