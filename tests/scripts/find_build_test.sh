@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Which build's program the helper scripts run when they are given none, in a copy of the
 # scripts with stand-in programs: scripts/find-build's choice between build/ and
-# build-play/, and each helper the README gives run where only scripts/play has built.
+# build-play/, and each helper the README gives run where only scripts/play has built (the
+# window benchmark says which command builds its baseline, which only the test build makes).
 #   find_build_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -12,7 +13,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts"
 cp "$source_dir/scripts/find-build" "$source_dir/scripts/sound-levels" "$source_dir/scripts/user-files-check" \
-  "$source_dir/scripts/pictures" "$tree/scripts/"
+  "$source_dir/scripts/pictures" "$source_dir/scripts/bench-map" "$source_dir/scripts/bench-window" "$tree/scripts/"
 # A stand-in program notes that it ran and ends the helper that started it there.
 program() {
   mkdir -p "$tree/$1"
@@ -46,11 +47,28 @@ done
 # Each helper without a program named, where only build-play/ has one: that program runs.
 rm -rf "$tree/build"
 program build-play @1000000000
-for helper in "python3 scripts/sound-levels" "python3 scripts/user-files-check" "bash scripts/pictures"; do
+for helper in "python3 scripts/sound-levels" "python3 scripts/user-files-check" "bash scripts/pictures" \
+  "bash scripts/bench-map"; do
   rm -f "$tmp/ran"
   # (In a shell of its own that stays, which keeps the note of the helper's end quiet.)
   (cd "$tree" && env --default-signal=TERM $helper || true) >/dev/null 2>&1
   [[ $(cat "$tmp/ran" 2>/dev/null) == "$tree/build-play/vorlanth" ]] ||
     fail "$helper ran '$(cat "$tmp/ran" 2>/dev/null)'"
 done
+
+# The window benchmark: without a baseline it names the commands that build one; with
+# build/'s baseline it measures build-play/'s program against it (the virtual display, a
+# stand-in here, starts the measuring run).
+mkdir -p "$tmp/bin"
+printf '#!/bin/sh\necho "xvfb-run $*" >"%s"\n' "$tmp/xvfb-run" >"$tmp/bin/xvfb-run"
+chmod +x "$tmp/bin/xvfb-run"
+status=0
+(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY= bash scripts/bench-window) >/dev/null 2>"$tmp/err" || status=$?
+[[ $status == 1 && $(<"$tmp/err") == "bench-window: no bench_window_baseline in $tree/build-play or $tree/build; the test build makes it: bash scripts/test, or in build/ alone: cmake -S . -B build -G Ninja -DVORLANTH_BENCH=ON && cmake --build build --target bench_window_baseline" ]] ||
+  fail "bench-window without a baseline: status $status: $(<"$tmp/err")"
+mkdir -p "$tree/build" && cp "$tree/build-play/vorlanth" "$tree/build/bench_window_baseline"
+(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY= bash scripts/bench-window) >/dev/null 2>"$tmp/err" ||
+  fail "bench-window with build/'s baseline: $(<"$tmp/err")"
+[[ $(<"$tmp/xvfb-run") == *" bash scripts/bench-window $tree/build-play 5 5" ]] ||
+  fail "bench-window measured: $(<"$tmp/xvfb-run")"
 echo "passed"
