@@ -49,6 +49,8 @@
 //   tuple                     a struct with zon_fields and `static constexpr bool zon_tuple = true;`
 //                             (fields by position; the names serve walks and messages)
 //   anything else             a type with its own zon_read / zon_write hooks (see read.hpp)
+#include "base/member_count.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -139,22 +141,6 @@ struct FieldCounter {
         ++count;
     }
 };
-
-// Stands for any one member in a trial initialisation of a record. An optional member takes
-// it by its own converting constructor; converting to the optional as well would make that
-// ambiguous, so the conversion leaves optionals out.
-struct AnyMember {
-    template <class M>
-        requires(!is_optional<M>::value)
-    operator M() const;
-};
-
-// The number of members of a record (a plain struct): the most values `T{...}` takes.
-template <class T, class... Given>
-consteval size_t member_count() {
-    if constexpr (requires { T{Given{}..., AnyMember{}}; }) return member_count<T, Given..., AnyMember>();
-    else return sizeof...(Given);
-}
 
 // The number of fields that a record's zon_fields lists.
 template <Record T>
