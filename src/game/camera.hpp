@@ -27,7 +27,7 @@ struct Camera {
     bool operator==(const Camera&) const = default;
 };
 template <class V>
-void state_fields(V& v, const Camera& r) {
+constexpr void state_fields(V& v, const Camera& r) {
     v.field("x", r.x);
     v.field("held", r.held);
     v.field("holds_view", r.holds_view);

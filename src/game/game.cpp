@@ -1,9 +1,14 @@
 #include "game/game.hpp"
 
 #include "base/invariant.hpp"
+#include "game/visit.hpp"
 #include "pack/pack.hpp"
 
 namespace vorlanth::game {
+
+// The Game's walk takes each of its members; the walks of the records in it are checked
+// wherever a walk reaches them.
+static_assert(check_walk<Game>());
 
 const pack::Level& current_level(const Game& game, const pack::Pack& pack) {
     VORLANTH_ASSERT(game.level < pack.levels.size());

@@ -225,27 +225,27 @@ void clear_area_state(Game& game);
 // load, the screen shown and the camera's scroll.
 void clear_step_state(Game& game);
 
-template <class V> void state_fields(V& v, const Bump& r) {
+template <class V> constexpr void state_fields(V& v, const Bump& r) {
     v.field("column", r.column); v.field("row", r.row); v.field("countdown", r.countdown);
 }
-template <class V> void state_fields(V& v, const CoinTimer& r) {
+template <class V> constexpr void state_fields(V& v, const CoinTimer& r) {
     v.field("column", r.column); v.field("row", r.row); v.field("frames", r.frames);
 }
-template <class V> void state_fields(V& v, const CheckpointState& r) {
+template <class V> constexpr void state_fields(V& v, const CheckpointState& r) {
     v.field("trigger_x", r.trigger_x); v.field("y", r.y); v.field("from", r.from); v.field("to", r.to);
     v.field("passed", r.passed); v.field("hit", r.hit);
 }
-template <class V> void state_fields(V& v, const Stretch& r) {
+template <class V> constexpr void state_fields(V& v, const Stretch& r) {
     v.field("end", r.end); v.field("length", r.length); v.field("start", r.start);
 }
-template <class V> void state_fields(V& v, const Transition& r) {
+template <class V> constexpr void state_fields(V& v, const Transition& r) {
     v.field("kind", r.kind);
-    if (has_link(r.kind)) v.field("link", r.link);
+    v.field_if(has_link(r.kind), "link", r.link);
 }
-template <class V> void state_fields(V& v, const SwarmState& r) {
+template <class V> constexpr void state_fields(V& v, const SwarmState& r) {
     v.field("countdown", r.countdown); v.field("step", r.step);
 }
-template <class V> void state_fields(V& v, const SwarmTable& r) {
+template <class V> constexpr void state_fields(V& v, const SwarmTable& r) {
     v.field("active", r.active);
     v.field("state", r.state);
     v.field("started", r.started);
@@ -253,30 +253,34 @@ template <class V> void state_fields(V& v, const SwarmTable& r) {
 
 // The first `count` entries of a table (all of them when it holds fewer).
 template <class T, size_t N>
-std::span<const T> first_entries(const std::array<T, N>& table, size_t count) {
+constexpr std::span<const T> first_entries(const std::array<T, N>& table, size_t count) {
     return {table.data(), std::min(count, N)};
 }
 
 // Tables with a count are visited as their live entries; the placement fates as the
-// current area's `placement_count`.
-template <class V> void state_fields(V& v, const AreaState& r, size_t placement_count) {
+// current area's `placement_count` (all 512 when not given).
+template <class V> constexpr void state_fields(V& v, const AreaState& r, size_t placement_count = max_placements) {
     v.field("placement_fates", first_entries(r.placement_fates, placement_count));
     v.field("placement_rearm", r.placement_rearm);
     v.field("placement_shift", r.placement_shift);
     v.field("bumps", first_entries(r.bumps, r.bump_count));
+    v.left_out(r.bump_count, "the number of bumps walked");
     v.field("checkpoints", first_entries(r.checkpoints, r.checkpoint_count));
+    v.left_out(r.checkpoint_count, "the number of checkpoints walked");
     v.field("group_count", r.group_count);
     v.field("group_missed", r.group_missed);
     v.field("stretches", first_entries(r.stretches, r.stretch_count));
+    v.left_out(r.stretch_count, "the number of stretches walked");
     v.field("bubble_random", r.bubble_random);
     v.field("coin_timers", first_entries(r.coin_timers, r.coin_timer_count));
+    v.left_out(r.coin_timer_count, "the number of coin timers walked");
 }
 
 // The Game's fields in declaration order. The map is visited as its rows x columns cells,
 // the objects as the live ones and the placement fates as the current area's
 // `placement_count` (all 512 when not given).
 template <class V>
-void state_fields(V& v, const Game& g, size_t placement_count = max_placements) {
+constexpr void state_fields(V& v, const Game& g, size_t placement_count = max_placements) {
     const size_t cells = size_t{g.rows} * g.columns;
     v.field("area", g.area);
     v.field("rows", g.rows);
@@ -289,11 +293,10 @@ void state_fields(V& v, const Game& g, size_t placement_count = max_placements) 
     v.field("player_count", g.player_count);
     v.field("out_counter", g.out_counter);
     v.field("objects", first_entries(g.objects, g.object_count));
+    v.left_out(g.object_count, "the number of objects walked");
+    v.left_out(g.bounce_count, "derived from the objects");
     v.field("next_serial", g.next_serial);
-    // A record like any other, but its walk needs the placement count.
-    v.begin_record("area_state");
-    state_fields(v, g.area_state, placement_count);
-    v.end_record();
+    v.record("area_state", g.area_state, placement_count);
     v.field("events", g.events);
     v.field("sequencer", g.sequencer);
     v.field("sound_queue", g.sound_queue);
@@ -320,6 +323,7 @@ void state_fields(V& v, const Game& g, size_t placement_count = max_placements) 
     v.field("halted", g.halted);
     v.field("in_transition", g.in_transition);
     v.field("area_loaded", g.area_loaded);
+    v.left_out(g.warnings, "for the shell to show; no part of the state");
 }
 
 }

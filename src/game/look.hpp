@@ -31,7 +31,7 @@ struct LookRecord {
     bool operator==(const LookRecord&) const = default;
 };
 template <class V>
-void state_fields(V& v, const LookRecord& r) {
+constexpr void state_fields(V& v, const LookRecord& r) {
     v.field("pose", r.pose);
     v.field("frame", r.frame);
     v.field("mirror", r.mirror);
@@ -62,7 +62,7 @@ struct PlayerLook {
     bool operator==(const PlayerLook&) const = default;
 };
 template <class V>
-void state_fields(V& v, const PlayerLook& r) {
+constexpr void state_fields(V& v, const PlayerLook& r) {
     v.field("record", r.record);
     v.field("pose_frames", r.pose_frames);
     v.field("picture_frames", r.picture_frames);
@@ -83,7 +83,7 @@ struct ObjectLook {
     bool operator==(const ObjectLook&) const = default;
 };
 template <class V>
-void state_fields(V& v, const ObjectLook& r) {
+constexpr void state_fields(V& v, const ObjectLook& r) {
     v.field("record", r.record);
     v.field("pose_frames", r.pose_frames);
     v.field("picture_frames", r.picture_frames);

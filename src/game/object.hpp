@@ -456,54 +456,54 @@ Object make_object(int64_t x, int64_t y, T payload) {
 }
 
 // Field descriptions in declaration order (see visit.hpp).
-template <class V> void state_fields(V& v, const ContactPoint& r) { v.field("x", r.x); v.field("y", r.y); }
-template <class V> void state_fields(V& v, const EnemyPart& r) {
+template <class V> constexpr void state_fields(V& v, const ContactPoint& r) { v.field("x", r.x); v.field("y", r.y); }
+template <class V> constexpr void state_fields(V& v, const EnemyPart& r) {
     v.field("placement", r.placement);
     v.field("touching", r.touching);
     v.field("contact", r.contact);
     v.field("beaten", r.beaten);
     v.field("on_ground", r.on_ground);
 }
-template <class V> void state_fields(V& v, const Bounce& r) {
+template <class V> constexpr void state_fields(V& v, const Bounce& r) {
     v.field("column", r.column); v.field("row", r.row); v.field("bumped", r.bumped); v.field("player", r.player);
 }
-template <class V> void state_fields(V&, const BlockCoin&) {}
-template <class V> void state_fields(V&, const Fragment&) {}
-template <class V> void state_fields(V& v, const PopupPoints& r) { v.field("points", r.points); }
-template <class V> void state_fields(V&, const PopupExtraLife&) {}
-template <class V> void state_fields(V& v, const Popup& r) { v.field("content", r.content); }
-template <class V> void state_fields(V& v, const CoinPopup& r) { v.field("view_x", r.view_x); v.field("steps", r.steps); }
-template <class V> void state_fields(V& v, const Item& r) {
+template <class V> constexpr void state_fields(V&, const BlockCoin&) {}
+template <class V> constexpr void state_fields(V&, const Fragment&) {}
+template <class V> constexpr void state_fields(V& v, const PopupPoints& r) { v.field("points", r.points); }
+template <class V> constexpr void state_fields(V&, const PopupExtraLife&) {}
+template <class V> constexpr void state_fields(V& v, const Popup& r) { v.field("content", r.content); }
+template <class V> constexpr void state_fields(V& v, const CoinPopup& r) { v.field("view_x", r.view_x); v.field("steps", r.steps); }
+template <class V> constexpr void state_fields(V& v, const Item& r) {
     v.field("item_type", r.item_type); v.field("risen", r.risen); v.field("rise_steps", r.rise_steps);
     v.field("out_steps", r.out_steps);
 }
-template <class V> void state_fields(V& v, const Fireball& r) {
+template <class V> constexpr void state_fields(V& v, const Fireball& r) {
     v.field("owner", r.owner); v.field("bounced", r.bounced); v.field("burst", r.burst);
 }
-template <class V> void state_fields(V& v, const Walker& r) { v.field("enemy", r.enemy); v.field("flat", r.flat); }
-template <class V> void state_fields(V& v, const ShellWalker& r) {
+template <class V> constexpr void state_fields(V& v, const Walker& r) { v.field("enemy", r.enemy); v.field("flat", r.flat); }
+template <class V> constexpr void state_fields(V& v, const ShellWalker& r) {
     v.field("enemy", r.enemy); v.field("edge_turning", r.edge_turning); v.field("armored", r.armored);
     v.field("flight", r.flight); v.field("shell", r.shell); v.field("rest", r.rest); v.field("legs", r.legs);
     v.field("long_rest", r.long_rest); v.field("upside_down", r.upside_down); v.field("hits", r.hits);
     v.field("centre_y", r.centre_y); v.field("sway_count", r.sway_count); v.field("sway_phase", r.sway_phase);
     v.field("bob_count", r.bob_count); v.field("bob_turn_count", r.bob_turn_count); v.field("bob_down", r.bob_down);
 }
-template <class V> void state_fields(V& v, const PipeLurker& r) {
+template <class V> constexpr void state_fields(V& v, const PipeLurker& r) {
     v.field("enemy", r.enemy); v.field("phase", r.phase); v.field("wait", r.wait);
     v.field("rise_steps", r.rise_steps); v.field("risen", r.risen);
 }
-template <class V> void state_fields(V& v, const Lift& r) {
+template <class V> constexpr void state_fields(V& v, const Lift& r) {
     v.field("lift_type", r.lift_type); v.field("width", r.width); v.field("down", r.down); v.field("pair", r.pair);
     v.field("lead", r.lead); v.field("rope", r.rope); v.field("home_y", r.home_y); v.field("riders", r.riders);
     v.field("sway_count", r.sway_count); v.field("sway_phase", r.sway_phase);
 }
-template <class V> void state_fields(V& v, const Spring& r) {
+template <class V> constexpr void state_fields(V& v, const Spring& r) {
     v.field("home_y", r.home_y); v.field("segment", r.segment); v.field("picture", r.picture);
 }
-template <class V> void state_fields(V& v, const SpinBar& r) {
+template <class V> constexpr void state_fields(V& v, const SpinBar& r) {
     v.field("turn_speed", r.turn_speed); v.field("balls", r.balls); v.field("angle", r.angle);
 }
-template <class V> void state_fields(V& v, const Boss& r) {
+template <class V> constexpr void state_fields(V& v, const Boss& r) {
     v.field("enemy", r.enemy); v.field("defeat", r.defeat); v.field("home_x", r.home_x); v.field("home_y", r.home_y);
     v.field("chase", r.chase); v.field("step", r.step); v.field("range", r.range); v.field("passed_home", r.passed_home);
     v.field("facing_left", r.facing_left); v.field("face_timer", r.face_timer); v.field("step_timer", r.step_timer);
@@ -511,46 +511,46 @@ template <class V> void state_fields(V& v, const Boss& r) {
     v.field("flame_timer", r.flame_timer); v.field("mouth", r.mouth); v.field("flame_index", r.flame_index);
     v.field("feet", r.feet); v.field("feet_timer", r.feet_timer); v.field("hits", r.hits);
 }
-template <class V> void state_fields(V& v, const BossFlame& r) { v.field("enemy", r.enemy); v.field("target_y", r.target_y); }
-template <class V> void state_fields(V& v, const Bridge& r) { v.field("collapse", r.collapse); v.field("pieces", r.pieces); }
-template <class V> void state_fields(V&, const EndFigure&) {}
-template <class V> void state_fields(V& v, const Lob& r) {
+template <class V> constexpr void state_fields(V& v, const BossFlame& r) { v.field("enemy", r.enemy); v.field("target_y", r.target_y); }
+template <class V> constexpr void state_fields(V& v, const Bridge& r) { v.field("collapse", r.collapse); v.field("pieces", r.pieces); }
+template <class V> constexpr void state_fields(V&, const EndFigure&) {}
+template <class V> constexpr void state_fields(V& v, const Lob& r) {
     v.field("thrower", r.thrower); v.field("hold_dx", r.hold_dx); v.field("hold_dy", r.hold_dy);
     v.field("held", r.held); v.field("touching", r.touching);
 }
-template <class V> void state_fields(V& v, const Lobber& r) {
+template <class V> constexpr void state_fields(V& v, const Lobber& r) {
     v.field("enemy", r.enemy); v.field("lifetime", r.lifetime); v.field("facing_left", r.facing_left);
     v.field("jump_wait", r.jump_wait); v.field("pass_through", r.pass_through); v.field("throw_wait", r.throw_wait);
 }
-template <class V> void state_fields(V& v, const Cannon& r) { v.field("wait", r.wait); }
-template <class V> void state_fields(V& v, const Bullet& r) {
+template <class V> constexpr void state_fields(V& v, const Cannon& r) { v.field("wait", r.wait); }
+template <class V> constexpr void state_fields(V& v, const Bullet& r) {
     v.field("enemy", r.enemy); v.field("swarm", r.swarm); v.field("stomped", r.stomped);
 }
-template <class V> void state_fields(V& v, const LavaJumper& r) { v.field("enemy", r.enemy); v.field("wait", r.wait); }
-template <class V> void state_fields(V& v, const LeapingFish& r) { v.field("enemy", r.enemy); v.field("stomped", r.stomped); }
-template <class V> void state_fields(V& v, const Drifter& r) {
+template <class V> constexpr void state_fields(V& v, const LavaJumper& r) { v.field("enemy", r.enemy); v.field("wait", r.wait); }
+template <class V> constexpr void state_fields(V& v, const LeapingFish& r) { v.field("enemy", r.enemy); v.field("stomped", r.stomped); }
+template <class V> constexpr void state_fields(V& v, const Drifter& r) {
     v.field("enemy", r.enemy); v.field("turned", r.turned); v.field("leaving", r.leaving); v.field("aiming", r.aiming);
 }
-template <class V> void state_fields(V& v, const Prickler& r) {
+template <class V> constexpr void state_fields(V& v, const Prickler& r) {
     v.field("enemy", r.enemy); v.field("egg", r.egg); v.field("bumped", r.bumped);
 }
-template <class V> void state_fields(V& v, const Fish& r) {
+template <class V> constexpr void state_fields(V& v, const Fish& r) {
     v.field("enemy", r.enemy); v.field("fast", r.fast); v.field("bobs", r.bobs); v.field("bob_up", r.bob_up);
     v.field("bob_centre", r.bob_centre); v.field("bob_wait", r.bob_wait);
 }
-template <class V> void state_fields(V& v, const PulsingSwimmer& r) {
+template <class V> constexpr void state_fields(V& v, const PulsingSwimmer& r) {
     v.field("enemy", r.enemy); v.field("clock", r.clock); v.field("facing_left", r.facing_left);
     v.field("pulse", r.pulse); v.field("pulse_falling", r.pulse_falling); v.field("sinking", r.sinking);
     v.field("sink_steps", r.sink_steps);
 }
-template <class V> void state_fields(V& v, const Flag& r) { v.field("dropping", r.dropping); v.field("down", r.down); }
-template <class V> void state_fields(V& v, const CastleFlag& r) { v.field("raising", r.raising); }
-template <class V> void state_fields(V& v, const PolePoints& r) { v.field("points", r.points); }
-template <class V> void state_fields(V&, const Firework&) {}
-template <class V> void state_fields(V& v, const ClimbingVine& r) {
+template <class V> constexpr void state_fields(V& v, const Flag& r) { v.field("dropping", r.dropping); v.field("down", r.down); }
+template <class V> constexpr void state_fields(V& v, const CastleFlag& r) { v.field("raising", r.raising); }
+template <class V> constexpr void state_fields(V& v, const PolePoints& r) { v.field("points", r.points); }
+template <class V> constexpr void state_fields(V&, const Firework&) {}
+template <class V> constexpr void state_fields(V& v, const ClimbingVine& r) {
     v.field("base_y", r.base_y); v.field("height", r.height); v.field("steps", r.steps); v.field("full", r.full);
 }
-template <class V> void state_fields(V& v, const Object& r) {
+template <class V> constexpr void state_fields(V& v, const Object& r) {
     v.field("serial", r.serial);
     v.field("x", r.x);
     v.field("y", r.y);

@@ -238,40 +238,40 @@ constexpr bool is_up(const Player& p) {
 }
 
 // Field descriptions in declaration order (see visit.hpp).
-template <class V> void state_fields(V&, const PlayMode&) {}
-template <class V> void state_fields(V& v, const GrowMode& r) { v.field("frames", r.frames); v.field("from", r.from); }
-template <class V> void state_fields(V& v, const HurtMode& r) { v.field("frames", r.frames); }
-template <class V> void state_fields(V& v, const DyingMode& r) { v.field("frames", r.frames); }
-template <class V> void state_fields(V& v, const PipeDown& r) {
+template <class V> constexpr void state_fields(V&, const PlayMode&) {}
+template <class V> constexpr void state_fields(V& v, const GrowMode& r) { v.field("frames", r.frames); v.field("from", r.from); }
+template <class V> constexpr void state_fields(V& v, const HurtMode& r) { v.field("frames", r.frames); }
+template <class V> constexpr void state_fields(V& v, const DyingMode& r) { v.field("frames", r.frames); }
+template <class V> constexpr void state_fields(V& v, const PipeDown& r) {
     v.field("frames", r.frames); v.field("link", r.link); v.field("warp_level", r.warp_level);
 }
-template <class V> void state_fields(V& v, const PipeSide& r) { v.field("frames", r.frames); v.field("link", r.link); }
-template <class V> void state_fields(V&, const PipeRise&) {}
-template <class V> void state_fields(V& v, const PipeMode& r) { v.field("way", r.way); }
-template <class V> void state_fields(V&, const LeadInMode&) {}
-template <class V> void state_fields(V&, const GoalSlide&) {}
-template <class V> void state_fields(V& v, const GoalSwung& r) { v.field("frames", r.frames); }
-template <class V> void state_fields(V& v, const GoalWalk& r) { v.field("clear_sent", r.clear_sent); }
-template <class V> void state_fields(V& v, const GoalCount& r) { v.field("frames", r.frames); v.field("fireworks", r.fireworks); }
-template <class V> void state_fields(V& v, const GoalFireworks& r) {
+template <class V> constexpr void state_fields(V& v, const PipeSide& r) { v.field("frames", r.frames); v.field("link", r.link); }
+template <class V> constexpr void state_fields(V&, const PipeRise&) {}
+template <class V> constexpr void state_fields(V& v, const PipeMode& r) { v.field("way", r.way); }
+template <class V> constexpr void state_fields(V&, const LeadInMode&) {}
+template <class V> constexpr void state_fields(V&, const GoalSlide&) {}
+template <class V> constexpr void state_fields(V& v, const GoalSwung& r) { v.field("frames", r.frames); }
+template <class V> constexpr void state_fields(V& v, const GoalWalk& r) { v.field("clear_sent", r.clear_sent); }
+template <class V> constexpr void state_fields(V& v, const GoalCount& r) { v.field("frames", r.frames); v.field("fireworks", r.fireworks); }
+template <class V> constexpr void state_fields(V& v, const GoalFireworks& r) {
     v.field("frames", r.frames); v.field("left", r.left); v.field("next", r.next); v.field("shown", r.shown);
 }
-template <class V> void state_fields(V& v, const GoalWait& r) { v.field("frames", r.frames); }
-template <class V> void state_fields(V& v, const GoalMode& r) { v.field("step", r.step); }
-template <class V> void state_fields(V& v, const SpringMode& r) {
+template <class V> constexpr void state_fields(V& v, const GoalWait& r) { v.field("frames", r.frames); }
+template <class V> constexpr void state_fields(V& v, const GoalMode& r) { v.field("step", r.step); }
+template <class V> constexpr void state_fields(V& v, const SpringMode& r) {
     v.field("column", r.column); v.field("frames", r.frames); v.field("boost", r.boost);
 }
-template <class V> void state_fields(V&, const SprungMode&) {}
-template <class V> void state_fields(V& v, const CastleMode& r) {
+template <class V> constexpr void state_fields(V&, const SprungMode&) {}
+template <class V> constexpr void state_fields(V& v, const CastleMode& r) {
     v.field("state", r.state); v.field("frames", r.frames); v.field("collapses", r.collapses);
     v.field("view_x", r.view_x); v.field("at_end", r.at_end); v.field("lines", r.lines);
 }
-template <class V> void state_fields(V& v, const VineArrival& r) { v.field("entry_x", r.entry_x); v.field("vine_column", r.vine_column); }
-template <class V> void state_fields(V& v, const Climb& r) {
+template <class V> constexpr void state_fields(V& v, const VineArrival& r) { v.field("entry_x", r.entry_x); v.field("vine_column", r.vine_column); }
+template <class V> constexpr void state_fields(V& v, const Climb& r) {
     v.field("step_wait", r.step_wait); v.field("out_of_link", r.out_of_link); v.field("arrival", r.arrival);
 }
-template <class V> void state_fields(V& v, const Bubble& r) { v.field("x", r.x); v.field("y", r.y); }
-template <class V> void state_fields(V& v, const Player& r) {
+template <class V> constexpr void state_fields(V& v, const Bubble& r) { v.field("x", r.x); v.field("y", r.y); }
+template <class V> constexpr void state_fields(V& v, const Player& r) {
     v.field("power", r.power);
     v.field("look", r.look);
     v.field("x", r.x);
@@ -331,6 +331,7 @@ template <class V> void state_fields(V& v, const Player& r) {
     v.field("climb", r.climb);
     v.field("last_buttons", r.last_buttons);
     v.field("bubbles", std::span<const Bubble>(r.bubbles.data(), std::min<size_t>(r.bubble_count, max_bubbles)));
+    v.left_out(r.bubble_count, "the number of bubbles walked");
     v.field("bubble_wait", r.bubble_wait);
 }
 

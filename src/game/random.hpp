@@ -90,17 +90,18 @@ inline bool operator==(const SetDrawList& a, const SetDrawList& b) {
 }
 
 template <class V>
-void state_fields(V& v, const SetDraw& r) {
+constexpr void state_fields(V& v, const SetDraw& r) {
     v.field("kind", r.kind);
     v.field("value", r.value);
     v.field("x", r.x);
 }
 template <class V>
-void state_fields(V& v, const SetDrawList& r) {
+constexpr void state_fields(V& v, const SetDrawList& r) {
     v.field("entries", std::span<const SetDraw>(r.entries.data(), std::min<size_t>(r.count, r.entries.size())));
+    v.left_out(r.count, "the number of entries walked");
 }
 template <class V>
-void state_fields(V& v, const RandomState& r) {
+constexpr void state_fields(V& v, const RandomState& r) {
     v.field("state", r.state);
     v.field("set_draws", r.set_draws);
 }

@@ -102,19 +102,20 @@ struct Sequencer {
 };
 
 // Field descriptions in declaration order, for walks over the game state.
-template <class V> void state_fields(V& v, const SoundQueue& r) {
+template <class V> constexpr void state_fields(V& v, const SoundQueue& r) {
     v.field("words", std::span<const SoundCommand>(r.words.data(), std::min<size_t>(r.count, max_sound_commands)));
+    v.left_out(r.count, "the number of words walked");
 }
-template <class V> void state_fields(V& v, const TrackWord& r) { v.field("index", r.index); v.field("kind", r.kind); }
-template <class V> void state_fields(V& v, const Channel& r) {
+template <class V> constexpr void state_fields(V& v, const TrackWord& r) { v.field("index", r.index); v.field("kind", r.kind); }
+template <class V> constexpr void state_fields(V& v, const Channel& r) {
     v.field("notes_started", r.notes_started); v.field("frames_left", r.frames_left); v.field("step", r.step);
     v.field("envelope", r.envelope); v.field("held", r.held);
 }
-template <class V> void state_fields(V& v, const EffectSlot& r) {
+template <class V> constexpr void state_fields(V& v, const EffectSlot& r) {
     v.field("effect", r.effect); v.field("frame", r.frame); v.field("active", r.active);
 }
-template <class V> void state_fields(V& v, const SavedTrack& r) { v.field("track", r.track); v.field("part", r.part); }
-template <class V> void state_fields(V& v, const Sequencer& r) {
+template <class V> constexpr void state_fields(V& v, const SavedTrack& r) { v.field("track", r.track); v.field("part", r.part); }
+template <class V> constexpr void state_fields(V& v, const Sequencer& r) {
     v.field("track", r.track);
     v.field("playing", r.playing);
     v.field("part", r.part);

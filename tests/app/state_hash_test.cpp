@@ -32,9 +32,9 @@ struct Sample {
     uint16_t table_count = 0;
     std::bitset<40> set;
 };
-template <class V> void state_fields(V&, const Empty&) {}
-template <class V> void state_fields(V& v, const Counted& r) { v.field("n", r.n); }
-template <class V> void state_fields(V& v, const Sample& r) {
+template <class V> constexpr void state_fields(V&, const Empty&) {}
+template <class V> constexpr void state_fields(V& v, const Counted& r) { v.field("n", r.n); }
+template <class V> constexpr void state_fields(V& v, const Sample& r) {
     v.field("small", r.small);
     v.field("word", r.word);
     v.field("flag", r.flag);
@@ -43,6 +43,7 @@ template <class V> void state_fields(V& v, const Sample& r) {
     v.field("colour", r.colour);
     v.field("kind", r.kind);
     v.field("table", std::span<const uint16_t>(r.table.data(), r.table_count));
+    v.left_out(r.table_count, "the number of entries walked");
     v.field("set", r.set);
 }
 
