@@ -20,15 +20,15 @@ const pack::Area& current_area(const Game& game, const pack::Pack& pack) {
     return pack.areas[game.area];
 }
 
-void clear_game(Game& game, const ClearedGame& start) {
+void clear_game(Game& game, const NewGame& how) {
     // The level map and its cell marks are left: the next area load fills the part in use.
     game.area = 0;
     game.rows = 0;
     game.columns = 0;
     game.camera = Camera{};
-    game.view_width = start.view_width;
+    game.view_width = how.view_width;
     game.players.fill(Player{});
-    game.player_count = start.player_count;
+    game.player_count = how.players;
     game.out_counter = 0;
     game.next_serial = 0;
     game.sequencer = sound::Sequencer{};
@@ -37,10 +37,10 @@ void clear_game(Game& game, const ClearedGame& start) {
     game.coins = 0;
     game.lives = 0;
     game.level = 0;
-    game.expert = start.expert;
+    game.expert = how.expert;
     game.clock.reset();
     game.midpoint_reached = false;
-    game.classic_lives = start.classic_lives;
+    game.classic_lives = how.classic_lives;
     game.bonus_block = true;
     game.time_up = false;
     game.transition_frames = 0;

@@ -207,15 +207,18 @@ const pack::Area& current_area(const Game& game, const pack::Pack& pack);
 // The Game's resets, one per lifetime of what it holds. Each resets all of its own and
 // nothing else, so that a field added to the Game has one reset to join.
 //
-// A new game: everything as a fresh record but the level map and its cell marks, which the
-// next area load fills, and the caller's values. It starts an area and a step afresh too.
-struct ClearedGame {
-    uint8_t player_count = 1;
-    bool classic_lives = false;
-    uint16_t view_width = 0;
+// Who plays a new game and how: the player count, the expert run, the classic lives and
+// the view width.
+struct NewGame {
+    uint8_t players = 1;
     bool expert = false;
+    bool classic_lives = false;
+    uint16_t view_width = 256;
 };
-void clear_game(Game& game, const ClearedGame& start);
+
+// A new game: everything as a fresh record but the level map and its cell marks, which the
+// next area load fills, and the values of `how`. It starts an area and a step afresh too.
+void clear_game(Game& game, const NewGame& how);
 
 // An area load: the object table, the area state, the swarms, the area's step and coin
 // counts, the judged cells and the clock unit; the play generator starts from its seed.

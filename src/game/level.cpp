@@ -66,10 +66,7 @@ void spawn_bridge(Game& game, const pack::Pack& pack) {
 void start_new_game(Game& game, const pack::Pack& pack, uint16_t level, const NewGame& how) {
     // A level beyond the pack's levels starts the game at its first level.
     if (level >= pack.levels.size()) level = 0;
-    clear_game(game, {.player_count = how.players,
-                      .classic_lives = how.classic_lives,
-                      .view_width = how.view_width,
-                      .expert = how.expert});
+    clear_game(game, how);
     for (size_t i = 0; i < game.player_count && i < max_players; ++i) game.players[i].presence = Presence::in_play;
     game.lives = pack.params.flow.start_lives;
     game.bonus_block = true;

@@ -10,6 +10,7 @@ struct Pack;
 namespace vorlanth::game {
 
 struct Game;
+struct NewGame;
 
 // How the players arrive in an area.
 enum class EntryKind : uint8_t {
@@ -18,15 +19,6 @@ enum class EntryKind : uint8_t {
     rise,     // rising out of a pipe
     fall,     // falling in from above
     vine,     // climbing a vine
-};
-
-// Who plays a new game and how: the player count, the expert run, the classic lives and
-// the view width.
-struct NewGame {
-    uint8_t players = 1;
-    bool expert = false;
-    bool classic_lives = false;
-    uint16_t view_width = 256;
 };
 
 // Resets the Game for a new game at that level, with the pack's starting lives and every

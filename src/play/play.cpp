@@ -20,7 +20,7 @@ Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, con
     // Every other field of a new Play is its starting value: the title menu open, one
     // player, the default bindings (the shell then puts in the settings' own).
 
-    game::clear_game(game, {.player_count = play.players,
+    game::clear_game(game, {.players = play.players,
                             .classic_lives = settings.classic_lives,
                             .view_width = view_width(settings, play.players)});
 

@@ -89,7 +89,7 @@ pack::Pack make_pack() {
 
 std::unique_ptr<game::Game> make_game(uint16_t columns, uint16_t rows, uint8_t players, uint16_t view_width) {
     auto game = std::make_unique<game::Game>();
-    game::clear_game(*game, {.player_count = players, .view_width = view_width});
+    game::clear_game(*game, {.players = players, .view_width = view_width});
     game->columns = columns;
     game->rows = rows;
     std::fill_n(game->cells.begin(), size_t{columns} * rows, uint16_t{0});

@@ -255,7 +255,7 @@ inline pack::Link& add_link(pack::Pack& pack, uint16_t level, uint16_t from_area
 inline std::unique_ptr<Session> new_session(pack::Pack pack) {
     auto s = std::make_unique<Session>();
     s->pack = std::move(pack);
-    clear_game(*s->game, {.player_count = 1, .view_width = 256});
+    clear_game(*s->game, {.players = 1, .view_width = 256});
     return s;
 }
 

@@ -150,7 +150,7 @@ TEST(GameRecord, ClearedStateIsAFreshRecordWithTheCallersValues) {
     game->in_transition = true;
     game->area_loaded = true;
 
-    clear_game(*game, {.player_count = 2, .classic_lives = true, .view_width = 400, .expert = true});
+    clear_game(*game, {.players = 2, .expert = true, .classic_lives = true, .view_width = 400});
 
     // The caller's values, then everything else as in a fresh record.
     EXPECT_EQ(game->player_count, 2);
