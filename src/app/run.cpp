@@ -17,7 +17,6 @@
 #include "draw/target.hpp"
 #include "draw/view.hpp"
 #include "game/game.hpp"
-#include "play/menu.hpp"
 #include "play/play.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
@@ -192,14 +191,12 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     // The Game and the Play, allocated once for the run. The Play's stored settings are
     // those read, without the overrides: they are what settings.zon receives.
     const auto game = std::make_unique<game::Game>();
-    const auto play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings));
+    const auto play =
+        std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings, options->players));
     play->saved_settings = stored_settings;
     // Why nothing is saved (another copy of the game holds the data folder) shows on the
     // title screen too, for a player who never sees standard error.
     play->message = saves.notice;
-    play->players = options->players;
-    game->player_count = options->players;
-    game->view_width = play::view_width(play->settings, play->players);
 
     const RunKind kind = is_window_less(*options) ? RunKind::window_less : RunKind::window;
     if (Status started = choose_start(*play, *options, kind, problem); !started) return started;

@@ -356,14 +356,11 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
 play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress) {
     // Copied before the Game is reset, so that running out of memory changes nothing.
     Settings saved_settings = old.saved_settings;
-    play::Play play = play::init_play(pack, *old.game, progress, old.settings);
+    play::Play play = play::init_play(pack, *old.game, progress, old.settings, old.players);
     play.saved_settings = std::move(saved_settings);
     play.bindings = old.bindings;
     play.max_scale = old.max_scale;
     play.window_options = old.window_options;
-    play.players = old.players;
-    play.game->player_count = old.players;
-    play.game->view_width = play::view_width(play.settings, play.players);
     return play;
 }
 

@@ -10,19 +10,32 @@
 
 namespace vorlanth::play {
 
-Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings) {
+namespace {
+
+// A new game of the Play's in the normal run: its players, and the view width that they
+// and the settings give. The Game takes its player count and view width from the Play
+// here (and the view width again, at once, when a view option changes: apply_option).
+game::NewGame new_game_of(const Play& play) {
+    return {.players = play.players,
+            .classic_lives = play.settings.classic_lives,
+            .view_width = view_width(play.settings, play.players)};
+}
+
+}
+
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings,
+               uint8_t players) {
     Play play;
     play.pack = &pack;
     play.game = &game;
     play.progress = &progress;
     play.settings = settings;
     play.saved_settings = settings;
-    // Every other field of a new Play is its starting value: the title menu open, one
-    // player, the default bindings (the shell then puts in the settings' own).
+    play.players = players;
+    // Every other field of a new Play is its starting value: the title menu open, the
+    // default bindings (the shell then puts in the settings' own).
 
-    game::clear_game(game, {.players = play.players,
-                            .classic_lives = settings.classic_lives,
-                            .view_width = view_width(settings, play.players)});
+    game::clear_game(game, new_game_of(play));
 
     // The distinct world numbers in the order the levels first use them, at most 64; the
     // walk stops at the 65th distinct number.
@@ -61,10 +74,8 @@ void begin_level_run(Play& play) {
 
 void start_level(Play& play, const LevelStart& start) {
     play.message.clear();
-    const game::NewGame how{.players = play.players,
-                            .expert = start.expert,
-                            .classic_lives = play.settings.classic_lives,
-                            .view_width = view_width(play.settings, play.players)};
+    game::NewGame how = new_game_of(play);
+    how.expert = start.expert;
     game::start_new_game(*play.game, *play.pack, start.level, how);
     begin_level_run(play);
 }

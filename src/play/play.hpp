@@ -69,9 +69,11 @@ struct Play {
     uint8_t players = 1;             // the PLAYERS setting, 1 or 2
 };
 
-// The Play for a loaded pack on the given Game, which it puts into its starting state
-// before any level is entered. The Play opens on the title menu. It cannot fail.
-Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings);
+// The Play for a loaded pack on the given Game, with 1 or 2 players, which it puts into its
+// starting state for them before any level is entered. The Play opens on the title menu.
+// It cannot fail.
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings,
+               uint8_t players);
 
 // The Game is in play at its level: the menu closes, the continue point is kept, the level
 // counts as reached (a change of the progress, saved at once) and its timed run begins.

@@ -33,13 +33,12 @@ struct ScriptedSession {
     std::unique_ptr<draw::FrameBuffer> frame = std::make_unique<draw::FrameBuffer>();
 
     explicit ScriptedSession(uint8_t players = 1) {
-        s = play::testing::new_session(game::testing::one_area_pack({
+        pack::Pack pack = game::testing::one_area_pack({
             "................",
             "................",
             "################",
-        }));
-        s->play.players = players;
-        s->game->player_count = players;
+        });
+        s = play::testing::new_session(std::move(pack), players);
         Problem problem;
         EXPECT_TRUE(choose_start(s->play, Options{}, RunKind::window_less, problem)) << problem.text;
     }
@@ -174,7 +173,7 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     Progress progress;
     progress.levels.resize(builtin_pack().levels.size());
     progress.expert_levels.resize(builtin_pack().levels.size());
-    play::Play play = play::init_play(builtin_pack(), *game, progress, Settings{});
+    play::Play play = play::init_play(builtin_pack(), *game, progress, Settings{}, 1);
     Problem problem;
     ASSERT_TRUE(choose_start(play, Options{}, RunKind::window_less, problem)) << problem.text;
     auto expected = std::make_unique<draw::FrameBuffer>();

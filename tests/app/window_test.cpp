@@ -314,7 +314,7 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     progress.expert_levels.resize(pack.levels.size());
     Settings run_settings;
     run_settings.speed = 75;
-    play::Play old = play::init_play(pack, *game, progress, run_settings);
+    play::Play old = play::init_play(pack, *game, progress, run_settings, 1);
     old.saved_settings.volume = 40;
     old.bindings[1] = old.bindings[0];
     old.max_scale = 5;
@@ -332,6 +332,8 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     EXPECT_EQ(play.max_scale, 5);
     EXPECT_FALSE(play.window_options);
     EXPECT_EQ(play.players, 2);
+    EXPECT_EQ(game->player_count, 2) << "the Game takes the players with the Play";
+    EXPECT_EQ(game->view_width, 426) << "the settings' wide view for two players";
     EXPECT_EQ(play.game, game.get());
     EXPECT_EQ(play.progress, &new_progress);
     EXPECT_EQ(play.menu.screen, play::MenuScreen::title);
@@ -365,7 +367,7 @@ TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
     pack::Pack pack = builtin_pack();
     auto game = std::make_unique<game::Game>();
     Progress progress;
-    play::Play play = play::init_play(pack, *game, progress, Settings{});
+    play::Play play = play::init_play(pack, *game, progress, Settings{}, 1);
     struct Case {
         View view;
         uint16_t wide;

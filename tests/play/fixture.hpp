@@ -18,20 +18,20 @@ struct Session {
     Play play;
 };
 
-// A session after init_play only: no level started, the title menu open.
-inline std::unique_ptr<Session> new_session(pack::Pack pack) {
+// A session after init_play only, with this many players: no level started, the title menu
+// open.
+inline std::unique_ptr<Session> new_session(pack::Pack pack, uint8_t players = 1) {
     auto s = std::make_unique<Session>();
     s->pack = std::move(pack);
     s->progress.levels.resize(s->pack.levels.size());
     s->progress.expert_levels.resize(s->pack.levels.size());
-    s->play = init_play(s->pack, *s->game, s->progress, Settings{});
+    s->play = init_play(s->pack, *s->game, s->progress, Settings{}, players);
     return s;
 }
 
 // A session on the pack, started at level 0 (start_level) with this many players.
 inline std::unique_ptr<Session> start_session(pack::Pack pack, uint8_t players = 1, bool expert = false) {
-    auto s = new_session(std::move(pack));
-    s->play.players = players;
+    auto s = new_session(std::move(pack), players);
     start_level(s->play, {.level = 0, .expert = expert});
     return s;
 }

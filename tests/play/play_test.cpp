@@ -32,7 +32,7 @@ TEST(InitPlay, WorldListKeepsFirstUseOrder) {
     auto game = std::make_unique<Game>();
     Progress progress;
     const pack::Pack p = pack_with_worlds({1, 1, 2, 1, 3});
-    const Play play = init_play(p, *game, progress, Settings{});
+    const Play play = init_play(p, *game, progress, Settings{}, 1);
     ASSERT_EQ(play.world_count, 3u);
     EXPECT_EQ(play.worlds[0], 1);
     EXPECT_EQ(play.worlds[1], 2);
@@ -47,19 +47,22 @@ TEST(InitPlay, AtMostSixtyFourWorldsAndTheWalkStopsAtTheSixtyFifth) {
     worlds.push_back(100);  // the 65th distinct number ends the walk
     worlds.push_back(1);
     const pack::Pack p = pack_with_worlds(worlds);
-    const Play play = init_play(p, *game, progress, Settings{});
+    const Play play = init_play(p, *game, progress, Settings{}, 1);
     EXPECT_EQ(play.world_count, 64u);
     EXPECT_EQ(play.worlds[63], 64);
 }
 
+// The players are the Play's and the Game's at once, with the view width for them.
 TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
     struct Case {
         View view;
         View view_two;
         uint16_t wide;
+        uint8_t players;
         uint16_t expected_width;
     };
-    for (const Case c : {Case{View::wide, View::classic, 400, 400}, Case{View::classic, View::wide, 400, 256}}) {
+    for (const Case c : {Case{View::wide, View::classic, 400, 1, 400}, Case{View::classic, View::wide, 400, 1, 256},
+                         Case{View::classic, View::wide, 400, 2, 400}, Case{View::wide, View::classic, 400, 2, 256}}) {
         auto game = std::make_unique<Game>();
         game->halted = true;
         game->score = 9;
@@ -70,15 +73,15 @@ TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
         settings.view_two = c.view_two;
         settings.wide = c.wide;
         settings.classic_lives = true;
-        const Play play = init_play(p, *game, progress, settings);
+        const Play play = init_play(p, *game, progress, settings, c.players);
         EXPECT_EQ(game->view_width, c.expected_width);
         EXPECT_TRUE(game->classic_lives);
-        EXPECT_EQ(game->player_count, 1);
+        EXPECT_EQ(game->player_count, c.players);
         EXPECT_FALSE(game->halted);
         EXPECT_EQ(game->score, 0u);
         EXPECT_TRUE(play.menu.open);
         EXPECT_EQ(play.menu.screen, MenuScreen::title);
-        EXPECT_EQ(play.players, 1);
+        EXPECT_EQ(play.players, c.players);
         EXPECT_EQ(play.max_scale, 1);
         EXPECT_TRUE(play.window_options);
         EXPECT_FALSE(play.keep_continue);
