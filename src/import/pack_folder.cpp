@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vorlanth::import {
@@ -92,8 +93,13 @@ struct WorkingFolder {
     }
 };
 
-bool is_member(const MemberFiles& files, std::string_view name) {
-    return std::ranges::any_of(files, [&](const MemberFile& f) { return f.name == name; });
+// The members of a pack lie in its top folder: a folder inside it has none, and a file
+// there with a member's name is the user's.
+using FolderMembers = std::span<const MemberFile>;
+constexpr FolderMembers no_members_inside{};
+
+bool is_member(FolderMembers members, std::string_view name) {
+    return std::ranges::any_of(members, [&](const MemberFile& f) { return f.name == name; });
 }
 
 // Whether an entry is missing: nothing of that name (true), something (false), or an
@@ -148,16 +154,16 @@ Status check_old_pack(const fs::Dir& old, const MemberFiles& files) {
     return {};
 }
 
-// Gives `to` a link (or a copy) of every entry of `from`, but the members at the top;
+// Gives `to` a link (or a copy) of every entry of `from` but the pack's `members` in it;
 // folders are made anew and filled the same way, with the mode and times of the old, and
 // flushed to the disk. Every folder of the user's must be writable: it is removed once the
 // new pack has taken its name.
-Status bring_over(const fs::Dir& from, const fs::Dir& to, bool top, const MemberFiles& files) {
+Status bring_over(const fs::Dir& from, const fs::Dir& to, FolderMembers members) {
     if (Status s = fs::check_writable(from); !s) return s;
     Result<std::vector<fs::DirEntry>> entries = fs::list_dir(from);
     if (!entries) return fail(entries.error());
     for (const fs::DirEntry& e : *entries) {
-        if (top && is_member(files, e.name)) continue;
+        if (is_member(members, e.name)) continue;
         Result<fs::Entry> entry = fs::entry_of(from, e.name);
         if (!entry) return fail(entry.error());
         if (entry->kind != fs::EntryKind::folder) {
@@ -169,7 +175,7 @@ Status bring_over(const fs::Dir& from, const fs::Dir& to, bool top, const Member
         if (!sub_from) return fail(sub_from.error());
         Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
         if (!sub_to) return fail(sub_to.error());
-        if (Status s = bring_over(*sub_from, *sub_to, false, files); !s) return s;
+        if (Status s = bring_over(*sub_from, *sub_to, no_members_inside); !s) return s;
         if (Status s = fs::set_mode_and_times(*sub_to, *entry); !s) return s;
         if (Status s = fs::sync_dir(*sub_to); !s) return s;
     }
@@ -229,16 +235,16 @@ Status keep_beside(const fs::Dir& from, const std::string& name, const fs::Dir& 
     return fail(Error::PathAlreadyExists);
 }
 
-// Settles the entries of a leftover folder against the pack folder: members (at the top)
-// and what the pack holds as well are removed, everything else moves into the pack.
-Status settle_entries(const fs::Dir& from, const fs::Dir& to, bool top, const MemberFiles& files) {
+// Settles the entries of a leftover folder against the pack folder: the pack's `members`
+// in it and what the pack holds as well are removed, everything else moves into the pack.
+Status settle_entries(const fs::Dir& from, const fs::Dir& to, FolderMembers members) {
     Result<std::vector<fs::DirEntry>> entries = fs::list_dir(from);
     if (!entries) return fail(entries.error());
     for (const fs::DirEntry& e : *entries) {
         Result<fs::Entry> a = fs::entry_of(from, e.name);
         if (!a) return fail(a.error());
         const bool folder = a->kind == fs::EntryKind::folder;
-        if (top && !folder && is_member(files, e.name)) {
+        if (!folder && is_member(members, e.name)) {
             if (Status s = fs::delete_file(from, e.name); !s) return s;
             continue;
         }
@@ -253,7 +259,7 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, bool top, const Me
             if (!sub_from) return fail(sub_from.error());
             Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
             if (!sub_to) return fail(sub_to.error());
-            if (Status s = settle_entries(*sub_from, *sub_to, false, files); !s) return s;
+            if (Status s = settle_entries(*sub_from, *sub_to, no_members_inside); !s) return s;
             if (Status s = fs::delete_dir(from, e.name); !s) return s;
             continue;
         }
@@ -283,7 +289,7 @@ Status settle(const fs::Dir& packs, const std::string& leftover, const std::stri
         Result<std::vector<fs::DirEntry>> rest = fs::list_dir(*from);
         if (!rest) return fail(rest.error());
         if (!rest->empty()) return fs::move_without_replacing(packs, leftover, packs, target);
-    } else if (Status s = settle_entries(*from, *to, true, files); !s) {
+    } else if (Status s = settle_entries(*from, *to, files); !s) {
         return s;
     }
     return fs::delete_dir(packs, leftover);
@@ -382,7 +388,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
         (void)fs::sync_dir(*packs);
         return std::nullopt;
     }
-    if (Status s = bring_over(old, *made, true, files); !s) return fail(s.error());
+    if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
     if (Status s = fs::set_mode(*made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);

@@ -108,11 +108,12 @@ ino_t inode_of(const stdfs::path& p) {
 }
 
 // An old pack with what a user adds: a private note, a folder of their own with a folder
-// in it, and a link.
+// in it and a file named as a member (only the top folder holds members), and a link.
 void write_old_pack(const TempFolder& t, const stdfs::path& folder) {
     t.write(folder / "pack.zon", "the old pack");
     t.write(folder / "notes.txt", "mine");
     t.write(folder / "mine/deep/b.txt", "deep");
+    t.write(folder / "mine/pack.zon", "my own");
     stdfs::create_symlink("notes.txt", t.path / folder / "link.txt");
     stdfs::permissions(t.path / folder / "notes.txt", stdfs::perms(0600));
     stdfs::permissions(t.path / folder / "mine", stdfs::perms(0700));
@@ -121,7 +122,7 @@ void write_old_pack(const TempFolder& t, const stdfs::path& folder) {
 
 std::map<std::string, std::string> with_user_files(std::map<std::string, std::string> entries) {
     entries.insert({{"notes.txt", "mine"}, {"mine", "/"}, {"mine/deep", "/"}, {"mine/deep/b.txt", "deep"},
-                    {"link.txt", "-> notes.txt"}});
+                    {"mine/pack.zon", "my own"}, {"link.txt", "-> notes.txt"}});
     return entries;
 }
 
@@ -253,8 +254,10 @@ TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
              t.write(working + "/pack.zon", "the old pack");
              link(t, "data/packs/game/mine/a.txt", working + "/mine/a.txt");
              t.write(working + "/mine/b.txt", "only here");
+             t.write(working + "/mine/pack.zon", "named as a member, but not at the top");
          },
-         {{"mine", "/"}, {"mine/a.txt", "mine"}, {"mine/b.txt", "only here"}},
+         {{"mine", "/"}, {"mine/a.txt", "mine"}, {"mine/b.txt", "only here"},
+          {"mine/pack.zon", "named as a member, but not at the top"}},
          {"game"}},
         {"killed with the old folder moved aside",
          [&](const TempFolder& t) {
