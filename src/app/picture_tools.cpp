@@ -116,7 +116,7 @@ Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap&
     const uint32_t band = band_rows(width, 16);
     bands.band.resize(static_cast<size_t>(width) * band);
     bands.memo = std::make_unique<draw::DrawMemo>();
-    return saved_or_stop(save_png(RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
+    return saved_or_stop(save_png(pack::RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
                          path, problem);
 }
 
@@ -127,7 +127,8 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     const GalleryLayout layout = lay_out_gallery(pictures);
     if (layout.height == 0) return stop(problem, no_looks_line(), Error::BadPack);
     // Taller than a PNG picture may be: nothing is written.
-    if (layout.height > max_png_side) return stop(problem, cannot_write_line(path, Error::FileTooBig), Error::FileTooBig);
+    if (layout.height > pack::max_png_side)
+        return stop(problem, cannot_write_line(path, Error::FileTooBig), Error::FileTooBig);
     GalleryBands bands{.pack = pack, .area = area, .pictures = pictures, .layout = layout, .reach = {},
                        .first_shown = 0, .band = {}};
     const uint32_t height = static_cast<uint32_t>(layout.height);
@@ -144,9 +145,8 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
         bands.reach[i] = reach;
     }
     bands.band.resize(size_t{gallery_width} * band);
-    return saved_or_stop(
-        save_png(RowSource{.rows = draw_gallery_band, .context = &bands}, gallery_width, height, band, path), path,
-        problem);
+    const pack::RowSource rows{.rows = draw_gallery_band, .context = &bands};
+    return saved_or_stop(save_png(rows, gallery_width, height, band, path), path, problem);
 }
 
 }

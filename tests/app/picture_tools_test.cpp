@@ -135,7 +135,7 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
     for (const auto& [width, height, band] : {std::tuple{1000001u, 2u, 1u}, {1u, 1000001u, 4096u}, {3u, 5u, 2u}}) {
         Rows r{std::vector<uint32_t>(size_t{width} * band), width};
         const stdfs::path path = t.path / "p.png";
-        ASSERT_TRUE(save_png(RowSource{.rows = rows, .context = &r}, width, height, band, path.string()));
+        ASSERT_TRUE(save_png(pack::RowSource{.rows = rows, .context = &r}, width, height, band, path.string()));
         uint32_t w = 0, h = 0;
         EXPECT_TRUE(testing::read_png_rows(path, w, h, [&](uint32_t y, std::span<const uint8_t> rgb) {
             for (uint32_t x = 0; x < width; ++x) {
@@ -149,8 +149,8 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
         EXPECT_EQ(h, height);
     }
     std::vector<uint32_t> one(1);
-    EXPECT_EQ(save_png(RowSource{.rows = rows, .context = &one}, max_png_side + 1, 1, 1, (t.path / "q.png").string()),
-              fail(Error::Sdl));
+    const pack::RowSource one_row{.rows = rows, .context = &one};
+    EXPECT_EQ(save_png(one_row, pack::max_png_side + 1, 1, 1, (t.path / "q.png").string()), fail(Error::Sdl));
     EXPECT_FALSE(stdfs::exists(t.path / "q.png"));
 }
 
