@@ -438,10 +438,9 @@ Result<uint16_t> convert_area(ConversionContext& context, AreaRef ref, uint8_t w
     const uint16_t look_set = area_look_set(context.rom, *area);
     Result<std::string> text = write_area_zon(context.rom, *area, look_set);
     if (!text) return fail(text.error());
-    std::string name = "area-" + std::to_string(index) + ".zon";
-    context.area_names.push_back(name);
+    if (Status added = add_area_member(context.files, index, *text); !added) return fail(added.error());
+    context.area_names.push_back(context.files.back().name);
     context.areas.push_back(std::move(*area));
-    if (Status added = add_member(context.files, name, *text); !added) return fail(added.error());
     return static_cast<uint16_t>(index);
 }
 

@@ -241,7 +241,7 @@ Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name) {
         write_zon_text([&](zon::Writer& w) { params_written = write_params_zon(w, *params); });
     if (!params_written) return fail(params_written.error());
     if (!params_text) return fail(params_text.error());
-    if (Status s = add_member(files, "params.zon", *params_text); !s) return fail(s.error());
+    if (Status s = add_member(files, pack::Member::params, *params_text); !s) return fail(s.error());
 
     Result<std::vector<pack::Tile>> tiles = convert_tiles(rom, files);
     if (!tiles) return fail(tiles.error());
@@ -254,8 +254,8 @@ Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name) {
     if (!looks) return fail(looks.error());
     Result<std::string> looks_text = write_looks_text(looks->looks);
     if (!looks_text) return fail(looks_text.error());
-    if (Status s = add_member(files, "looks.zon", *looks_text); !s) return fail(s.error());
-    if (Status s = add_member(files, looks->looks.sheet, std::move(looks->figures_png)); !s) return fail(s.error());
+    if (Status s = add_member(files, pack::Member::looks, *looks_text); !s) return fail(s.error());
+    if (Status s = add_member(files, pack::Member::figures, std::move(looks->figures_png)); !s) return fail(s.error());
 
     if (Status s = append_texts(rom, files); !s) return fail(s.error());
     if (Status s = append_sound(rom, files); !s) return fail(s.error());
@@ -264,14 +264,14 @@ Result<MemberFiles> convert_rom(RomBytes rom, std::string_view pack_name) {
     pack::PackRecord record;
     record.format = 1;
     record.name = std::string(pack_name);
-    record.sheet = "tiles.png";
+    record.sheet = pack::member_name(pack::Member::tiles);
     record.tiles = std::move(*tiles);
-    record.params = "params.zon";
+    record.params = pack::member_name(pack::Member::params);
     record.areas = std::move(context.area_names);
     record.levels = std::move(*levels);
-    record.looks = "looks.zon";
-    record.texts = "texts.zon";
-    record.sound = "sound.zon";
+    record.looks = pack::member_name(pack::Member::looks);
+    record.texts = pack::member_name(pack::Member::texts);
+    record.sound = pack::member_name(pack::Member::sound);
     record.rope_picture = rope_picture;
     record.expert = pack::Expert{.armored_walkers = r.byte_at(16910) == 6 && r.byte_at(16919) == 2};
     if (Status s = r.finish(); !s) return fail(s.error());

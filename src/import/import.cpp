@@ -7,6 +7,7 @@
 #include "import/pack_folder.hpp"
 
 #include "pack/load.hpp"
+#include "pack/member_names.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -108,12 +109,7 @@ Result<Imported> import_rom_with_identity(std::string_view data_folder, std::str
 }
 
 bool is_imported_member_name(std::string_view name) {
-    for (std::string_view fixed : {"pack.zon", "params.zon", "tiles.png", "looks.zon", "figures.png", "texts.zon",
-                                   "font.png", "sound.zon"})
-        if (name == fixed) return true;
-    if (!name.starts_with("area-") || !name.ends_with(".zon")) return false;
-    const std::string_view number = name.substr(5, name.size() - 9);
-    return !number.empty() && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+    return std::ranges::find(pack::member_names, name) != pack::member_names.end() || pack::is_area_member_name(name);
 }
 
 bool is_unfinished_import(std::string_view folder_name) {

@@ -48,8 +48,8 @@ Result<Imported> import_rom_with_identity(std::string_view data_folder, std::str
 inline constexpr std::string_view unfinished_import_prefix = ".import-";
 bool is_unfinished_import(std::string_view folder_name);
 
-// Whether the importer gives a member this name: pack.zon, params.zon, tiles.png,
-// looks.zon, figures.png, texts.zon, font.png, sound.zon or area-<n>.zon.
+// Whether the importer gives a member this name: a name of the table of member names
+// (pack/member_names.hpp) or an area file's, area-<n>.zon.
 bool is_imported_member_name(std::string_view name);
 
 // The pack name of an image path: the last component (both "/" and "\\" separate, trailing

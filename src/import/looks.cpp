@@ -440,7 +440,7 @@ Result<FigureLooks> build_figure_looks(RomBytes rom) {
     LooksBuilder b{.sheet = new_figure_sheet(rom)};
     FigureLooks out;
     pack::Looks& looks = out.looks;
-    looks.sheet = "figures.png";
+    looks.sheet = pack::member_name(pack::Member::figures);
 
     build_player(b, looks.poses);
     if (!b.ok()) return fail(b.error);

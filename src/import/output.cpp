@@ -75,13 +75,18 @@ void write_point_field(zon::Container& c, std::string_view name, int64_t x, int6
     zon::end_container(point);
 }
 
-Status add_member(MemberFiles& files, std::string_view name, std::vector<uint8_t> bytes) {
-    files.push_back(MemberFile{std::string(name), std::move(bytes)});
+Status add_member(MemberFiles& files, pack::Member member, std::vector<uint8_t> bytes) {
+    files.push_back(MemberFile{std::string(pack::member_name(member)), std::move(bytes)});
     return {};
 }
 
-Status add_member(MemberFiles& files, std::string_view name, std::string_view text) {
-    return add_member(files, name, std::vector<uint8_t>(text.begin(), text.end()));
+Status add_member(MemberFiles& files, pack::Member member, std::string_view text) {
+    return add_member(files, member, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+Status add_area_member(MemberFiles& files, size_t index, std::string_view text) {
+    files.push_back(MemberFile{pack::area_member_name(index), std::vector<uint8_t>(text.begin(), text.end())});
+    return {};
 }
 
 std::vector<pack::PackFile> pack_files_of(const MemberFiles& files) {

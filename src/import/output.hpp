@@ -17,6 +17,7 @@
 // A container is broken over lines when it is opened with more than two entries, so the
 // count given to begin_container must be the number of entries actually written.
 #include "base/error.hpp"
+#include "pack/member_names.hpp"
 #include "pack/members.hpp"
 #include "zon/write.hpp"
 
@@ -73,9 +74,12 @@ struct MemberFile {
 // The pack's member files in the order they are written.
 using MemberFiles = std::vector<MemberFile>;
 
-// Appends a member.
-Status add_member(MemberFiles& files, std::string_view name, std::vector<uint8_t> bytes);
-Status add_member(MemberFiles& files, std::string_view name, std::string_view text);
+// Appends a member under its name in the table of member names, or area file `index`:
+// no other name can be given, so that every member an import writes is one that the
+// output guard knows (is_imported_member_name).
+Status add_member(MemberFiles& files, pack::Member member, std::vector<uint8_t> bytes);
+Status add_member(MemberFiles& files, pack::Member member, std::string_view text);
+Status add_area_member(MemberFiles& files, size_t index, std::string_view text);
 
 // The members as the pack loader's table (views of `files`, which must outlive them), so
 // that an imported pack can be loaded from memory.

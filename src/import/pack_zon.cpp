@@ -11,7 +11,7 @@ Result<std::string> pack_zon_text(const pack::PackRecord& record) {
 Status append_pack_zon(const pack::PackRecord& record, MemberFiles& files) {
     Result<std::string> text = pack_zon_text(record);
     if (!text) return fail(text.error());
-    return add_member(files, "pack.zon", *text);
+    return add_member(files, pack::Member::pack, *text);
 }
 
 }

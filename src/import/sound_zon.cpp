@@ -91,7 +91,7 @@ Result<sound::SoundBank> sound_bank_from_rom(RomBytes rom) {
     // death or level-clear track, no endless runs of empty notes, ...): an image whose bank
     // would not pass them is refused here instead of writing a pack that does not load.
     Problem refused;
-    if (Status checked = sound::check_sound_bank(bank, "sound.zon", refused); !checked)
+    if (Status checked = sound::check_sound_bank(bank, pack::member_name(pack::Member::sound), refused); !checked)
         return fail(checked.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotImport);
     return bank;
 }
@@ -108,7 +108,7 @@ Status append_sound(RomBytes rom, MemberFiles& files) {
     if (!bank) return fail(bank.error());
     Result<std::string> text = write_zon_member(*bank);
     if (!text) return fail(text.error());
-    return add_member(files, "sound.zon", *text);
+    return add_member(files, pack::Member::sound, *text);
 }
 
 }

@@ -93,7 +93,7 @@ Result<pack::Texts> texts_from_rom(RomBytes rom) {
     const uint8_t mark_palette = cell->value_or(text_palette);
     if (mark_palette != sign_palette && mark_palette != text_palette) return fail(Error::CannotImport);
 
-    t.font = pack::Font{"font.png", std::string(font_chars), sign_char};
+    t.font = pack::Font{std::string(pack::member_name(pack::Member::font)), std::string(font_chars), sign_char};
 
     Result<std::vector<pack::TextLine>> status = decode_rom_text(rom, status_lines_at, list_end);
     if (!status) return fail(status.error());
@@ -252,8 +252,8 @@ Status append_texts(RomBytes rom, MemberFiles& files) {
     if (!png) return fail(png.error());
     Result<std::string> text = write_zon_member(*texts);
     if (!text) return fail(text.error());
-    if (Status added = add_member(files, "texts.zon", *text); !added) return added;
-    return add_member(files, "font.png", std::move(*png));
+    if (Status added = add_member(files, pack::Member::texts, *text); !added) return added;
+    return add_member(files, pack::Member::font, std::move(*png));
 }
 
 }

@@ -174,7 +174,7 @@ Result<std::vector<pack::Tile>> convert_tiles(RomBytes rom, MemberFiles& files) 
     if (!table) return fail(table.error());
     Result<std::vector<uint8_t>> png = encode_grey_png(table->sheet, tile_sheet_width, tile_sheet_height);
     if (!png) return fail(png.error());
-    if (Status added = add_member(files, "tiles.png", std::move(*png)); !added) return fail(added.error());
+    if (Status added = add_member(files, pack::Member::tiles, std::move(*png)); !added) return fail(added.error());
     return std::move(table->tiles);
 }
 

@@ -1,5 +1,7 @@
 #include "pack/level_rules.hpp"
 
+#include "pack/member_names.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ namespace vorlanth::pack {
 namespace {
 
 std::unexpected<Error> problem(const PackSource& source, const std::string& message) {
-    return report_file_problem(source, "pack.zon", message);
+    return report_file_problem(source, member_name(Member::pack), message);
 }
 
 std::unexpected<Error> report_midpoint_outside(const PackSource& s, int64_t x, uint16_t area) {

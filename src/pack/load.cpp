@@ -6,6 +6,7 @@
 #include "pack/image.hpp"
 #include "pack/level_rules.hpp"
 #include "pack/looks_check.hpp"
+#include "pack/member_names.hpp"
 #include "pack/params_rules.hpp"
 #include "pack/tile_rules.hpp"
 #include "params/params_read.hpp"
@@ -39,7 +40,7 @@ Result<params::Params> load_params(const PackSource& source, const std::string& 
 // Areas are numbered in 16 bits wherever a pack names one.
 Status check_area_count(const PackSource& source, const PackRecord& record) {
     if (record.areas.size() <= max_pack_areas) return {};
-    return report_file_problem(source, "pack.zon",
+    return report_file_problem(source, member_name(Member::pack),
                                decimal(uint64_t{record.areas.size()}) + " areas, more than " + decimal(max_pack_areas));
 }
 

@@ -1,5 +1,7 @@
 #include "pack/members.hpp"
 
+#include "pack/member_names.hpp"
+
 #include <charconv>
 #include <new>
 
@@ -97,7 +99,8 @@ bool is_plain_file_name(std::string_view name) {
 
 Status check_plain_file_name(const PackSource& source, std::string_view name) {
     if (is_plain_file_name(name)) return {};
-    return store_problem(source, [&] { return joined("pack.zon: \"", name, "\" is not a plain file name"); });
+    return store_problem(source,
+                         [&] { return joined(member_name(Member::pack), ": \"", name, "\" is not a plain file name"); });
 }
 
 std::unexpected<Error> report_file_problem(const PackSource& source, std::string_view file, std::string_view message) {

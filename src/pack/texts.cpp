@@ -2,6 +2,7 @@
 
 #include "pack/area_text.hpp"
 #include "pack/font.hpp"
+#include "pack/member_names.hpp"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ Status check_texts(std::string_view file, const Texts& texts, const Sheet& font_
         if (!level.end_messages) continue;
         for (const EndMessageLine& line : level.end_messages->lines) {
             if (line.message >= message_count)
-                return report(problem, join_text("pack.zon: end message ", line.message,
+                return report(problem, join_text(member_name(Member::pack), ": end message ", line.message,
                                                  ", the texts have ", message_count));
         }
     }

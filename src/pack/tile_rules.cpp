@@ -1,6 +1,7 @@
 #include "pack/tile_rules.hpp"
 
 #include "pack/area_grid.hpp"
+#include "pack/member_names.hpp"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ uint8_t find_rope_max_colour(const Sheet& sheet, uint16_t graphic) {
 }
 
 std::unexpected<Error> report_tile_cannot_give(const PackSource& source, uint64_t tile, TileKind kind) {
-    return report_file_problem(source, "pack.zon",
+    return report_file_problem(source, member_name(Member::pack),
                                "tile " + decimal(tile) + ": a " + std::string(kind_name(kind)) + " gives nothing");
 }
 
@@ -26,9 +27,9 @@ std::unexpected<Error> report_rope_picture_missing(const PackSource& source, std
 
 Status check_pack_format(const PackSource& source, const PackRecord& record) {
     if (record.format != 1)
-        return report_file_problem(source, "pack.zon", "format " + decimal(record.format) + ", not 1");
+        return report_file_problem(source, member_name(Member::pack), "format " + decimal(record.format) + ", not 1");
     if (record.tiles.empty() || record.tiles[0].kind != TileKind::empty)
-        return report_file_problem(source, "pack.zon", "tile 0 must be empty");
+        return report_file_problem(source, member_name(Member::pack), "tile 0 must be empty");
     return {};
 }
 
@@ -51,7 +52,7 @@ Status check_tiles(const PackSource& source, const PackRecord& record, const She
             return report_tile_cannot_give(source, t, tile.kind);
     }
     if (any_gives && !any_used)
-        return report_file_problem(source, "pack.zon", "a block gives something, no tile is used");
+        return report_file_problem(source, member_name(Member::pack), "a block gives something, no tile is used");
     return {};
 }
 

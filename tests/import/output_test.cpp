@@ -170,14 +170,17 @@ TEST(ImportOutput, ByteListsAreEscapedStringsThatReadBack) {
 
 TEST(ImportOutput, MembersKeepTheirOrderAndServeAsAPackTable) {
     MemberFiles files;
-    ASSERT_TRUE(add_member(files, "params.zon", std::string_view(".{}\n")));
-    ASSERT_TRUE(add_member(files, "tiles.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+    ASSERT_TRUE(add_member(files, pack::Member::params, std::string_view(".{}\n")));
+    ASSERT_TRUE(add_member(files, pack::Member::tiles, std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+    ASSERT_TRUE(add_area_member(files, 12, ".{ .track = 1 }\n"));
     const std::vector<pack::PackFile> table = pack_files_of(files);
-    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0].name, "params.zon");
     EXPECT_EQ(std::string(table[0].data.begin(), table[0].data.end()), ".{}\n");
     EXPECT_EQ(table[1].name, "tiles.png");
     EXPECT_EQ(table[1].data.size(), 4u);
+    EXPECT_EQ(table[2].name, "area-12.zon");
+    EXPECT_EQ(std::string(table[2].data.begin(), table[2].data.end()), ".{ .track = 1 }\n");
 }
 
 }

@@ -14,7 +14,7 @@ using pack::TileMark;
 
 pack::PackRecord read_back(const std::string& text) {
     MemberFiles files;
-    EXPECT_TRUE(add_member(files, "pack.zon", text));
+    EXPECT_TRUE(add_member(files, pack::Member::pack, text));
     const std::vector<pack::PackFile> table = pack_files_of(files);
     Problem problem;
     Result<pack::PackRecord> record = pack::read_pack_record(pack::source_of_table(table, problem));

@@ -250,7 +250,7 @@ TEST(ImportTiles, TheTilesAndTheSheetReadBackThroughThePackLoader) {
     record.rope_picture = rope_picture;
     Result<std::string> text = write_zon_member(record);
     ASSERT_TRUE(text);
-    ASSERT_TRUE(add_member(files, "pack.zon", *text));
+    ASSERT_TRUE(add_member(files, pack::Member::pack, *text));
 
     const std::vector<pack::PackFile> table = pack_files_of(files);
     Problem problem;

@@ -1,0 +1,53 @@
+// The output guard on the pack an import writes: every member the importer can write is
+// an input of that run, by the table of member names, whether the pack folder is there yet
+// or not.
+#include "app/output_guard.hpp"
+
+#include "pack/member_names.hpp"
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorlanth {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::TempFolder;
+
+// Whether a --shot over `output` is refused as an input of an import of my.nes into `data`.
+bool refused_as_input(const std::string& data, const std::string& output) {
+    const std::vector<std::string_view> args{"--data", data, "--import", "my.nes", "--shot", output};
+    const std::optional<Options> options = parse_options(args);
+    EXPECT_TRUE(options) << output;
+    if (!options) return false;
+    Problem problem;
+    const Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data), problem);
+    EXPECT_TRUE(s || s.error() == Error::SameAsInput) << output << ": " << error_name(s.error());
+    return !s;
+}
+
+TEST(OutputGuard, EveryMemberOfThePackAnImportWritesIsAnInput) {
+    TempFolder t;
+    const std::string data = (t.path / "data").string();
+    const std::string pack = data + "/packs/my/";
+    std::vector<std::pair<std::string, bool>> cases;
+    for (std::string_view name : pack::member_names) cases.emplace_back(pack + std::string(name), true);
+    for (size_t area : {0, 1, 42}) cases.emplace_back(pack + pack::area_member_name(area), true);
+    cases.emplace_back(pack + "notes.txt", false);
+    cases.emplace_back(pack + "pack.zon.kept", false);
+    cases.emplace_back(data + "/packs/other/pack.zon", false);
+    cases.emplace_back(data + "/tiles.png", false);
+    for (const bool folder_there : {false, true}) {
+        if (folder_there) stdfs::create_directories(pack);
+        for (const auto& [output, is_input] : cases)
+            EXPECT_EQ(refused_as_input(data, output), is_input) << output << (folder_there ? "" : ", no folder yet");
+    }
+}
+
+}
+}
