@@ -2,6 +2,7 @@
 
 #include "app/messages.hpp"
 #include "app/saves.hpp"
+#include "base/data_folder.hpp"
 #include "import/import.hpp"
 
 namespace vorlanth {
@@ -67,11 +68,11 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
     for (const auto& path : {options.import_path, options.script, options.script_two})
         if (path) inputs.paths.emplace_back(*path);
     if (!data_folder) return inputs;
-    inputs.paths.push_back(fs::join_path(*data_folder, "settings.zon"));
+    inputs.paths.push_back(fs::join_path(*data_folder, settings_file_name));
     std::optional<std::string> pack_folder;
     if (options.import_path) {
         if (Result<std::string> name = import::pack_name_of_path(*options.import_path))
-            pack_folder = inputs.imported_folder = fs::join_path(fs::join_path(*data_folder, "packs"), *name);
+            pack_folder = inputs.imported_folder = fs::join_path(fs::join_path(*data_folder, packs_folder_name), *name);
     } else if (options.pack_folder) {
         pack_folder = std::string(*options.pack_folder);
     }

@@ -11,6 +11,7 @@
 #include "app/settings_file.hpp"
 #include "app/sound_tools.hpp"
 #include "app/window_loop.hpp"
+#include "base/data_folder.hpp"
 #include "base/message.hpp"
 #include "base/out_of_memory.hpp"
 #include "builtin/members.hpp"
@@ -59,7 +60,7 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     } else if (options.pack_folder) {
         choice.folder_path = std::string(*options.pack_folder);
     } else {
-        std::string packs = fs::join_path(*data_folder, "packs");
+        std::string packs = fs::join_path(*data_folder, packs_folder_name);
         auto dir = fs::open_dir(fs::cwd(), packs);
         if (!dir) {
             if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack

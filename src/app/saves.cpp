@@ -1,6 +1,7 @@
 #include "app/saves.hpp"
 
 #include "app/messages.hpp"
+#include "base/data_folder.hpp"
 #include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 
@@ -12,7 +13,7 @@ namespace vorlanth {
 namespace {
 
 std::optional<std::string> path_for(std::optional<std::string_view> pack_folder) {
-    if (!pack_folder) return std::string("saves/builtin.zon");
+    if (!pack_folder) return std::string(builtin_progress_path);
     std::string_view path = *pack_folder;
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
     while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
@@ -22,7 +23,7 @@ std::optional<std::string> path_for(std::optional<std::string_view> pack_folder)
     // A drive root such as "C:" is no pack's name either.
     if (start == 0 && component.size() == 2 && component[1] == ':') return std::nullopt;
     if (component.empty() || component.find("..") != std::string_view::npos) return std::nullopt;
-    return "saves/packs/" + std::string(component) + ".zon";
+    return std::string(pack_progress_folder) + "/" + std::string(component) + ".zon";
 }
 
 }

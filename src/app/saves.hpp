@@ -4,6 +4,7 @@
 // wrong with them does not stop the run: its message is kept in the run's problem record
 // as a warning.
 #include "app/messages.hpp"
+#include "base/data_folder.hpp"
 #include "base/files.hpp"
 #include "base/problem.hpp"
 #include "play/settings.hpp"
@@ -21,9 +22,6 @@ namespace vorlanth {
 
 // settings.zon and a progress file must be smaller than this.
 inline constexpr size_t user_file_limit = 1048576;
-
-// The settings' file in the data folder.
-inline constexpr std::string_view settings_file_name = "settings.zon";
 
 // The level records a progress file holds past the pack's level count, and a continue
 // point past it, as read. The play works on the progress fitted to the pack; the file

@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "app/options.hpp"
 #include "app/saves.hpp"
+#include "base/data_folder.hpp"
 #include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 #include "zon/zon.hpp"

@@ -1,5 +1,6 @@
 #include "import/import.hpp"
 
+#include "base/data_folder.hpp"
 #include "base/files.hpp"
 #include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
@@ -84,7 +85,7 @@ Result<Imported> import_with_identity(std::string_view data_folder, std::string_
         }
     }
 
-    const std::string packs = fs::join_path(data_folder, "packs");
+    const std::string packs = fs::join_path(data_folder, packs_folder_name);
     std::string path = fs::join_path(packs, *name);
     Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, *name, *files);
     if (!written) {
