@@ -160,10 +160,11 @@ Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0
     return game;
 }
 
+bool has_window_tools() { return std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
+
 TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-    if (std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
-        GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    if (!has_window_tools()) GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
     TempFolder t;
     const uint32_t title = frame_colour(t, "t1", "title.png");
     const uint32_t level = frame_colour(t, "n1", "level.png");
@@ -204,8 +205,7 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
 // saved. A SIGHUP the game was started to ignore (nohup) stays ignored.
 TEST(WindowRun, EachQuitSignalSavesTheNewGame) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-    if (std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
-        GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    if (!has_window_tools()) GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
     TempFolder t;
     const uint32_t title = frame_colour(t, "t1", "title.png");
     const uint32_t level = frame_colour(t, "n1", "level.png");
@@ -248,8 +248,6 @@ TEST(WindowRun, EachQuitSignalSavesTheNewGame) {
         EXPECT_TRUE(stdfs::exists(data / "settings.zon"));
     }
 }
-
-bool has_window_tools() { return std::system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0; }
 
 // A key pressed and let go, then a pause, so that the next press is a press of its own.
 void tap(const std::string& key) {
