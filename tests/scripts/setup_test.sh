@@ -2,8 +2,9 @@
 # scripts/setup in a copy of its own files, on a cache of its own, with stand-ins for apt,
 # pkg-config and CMake that log their calls (the source package is a small archive, the SDL
 # build a few lines): an SDL build stopped by a signal leaves no stamp and nothing half
-# done, ends its build and ends by that signal, and the next setup builds SDL; a second
-# setup on the cache waits for the first and then finds SDL in place; the system's apt is
+# done, ends its build and ends by that signal with a line of its own on a terminal too,
+# and the next setup builds SDL; a second setup on the cache waits for the first and then
+# says that SDL is in place, or builds it where the first was stopped; the system's apt is
 # tried again while another program holds its lock, and is run as a user would run it with
 # sudo.
 #   setup_test.sh <source folder>
@@ -146,8 +147,28 @@ for signal in INT TERM HUP; do
   [[ $(cache_holds) == "$built" && $(calls build) == 1 ]] || fail "the setup after SIG$signal left: $(cache_holds)"
 done
 
+# On a terminal, where the configure's progress stands on one line that is rewritten, the
+# stop's line starts on that line cleared, not glued to the progress ("-- The C compiler
+# identification is GNUsetup: stopped ..."). The terminal is a pseudo-terminal of script(1);
+# the signal goes to its foreground process group, as Ctrl-C sends it.
+fresh
+touch "$tmp/hold"
+script -qfec "env --default-signal bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
+pid=$!
+configuring "$pid"
+until grep -q "setup: configuring SDL: -- The C compiler identification is GNU" "$tmp/terminal"; do
+  kill -0 "$pid" 2>/dev/null || fail "no progress line on the terminal: $(cat -v "$tmp/terminal")"
+  sleep 0.1
+done
+kill -INT -- "-$(ps -o sid= -p "$(<"$tmp/configure.pid")" | tr -d ' ')"
+release
+wait "$pid" 2>/dev/null || true
+stop_line="setup: stopped by SIGINT; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it"
+grep -qF $'\r\033[K'"$stop_line" "$tmp/terminal" || fail "the stop's line on a terminal: $(cat -v "$tmp/terminal")"
+[[ -z $(cache_holds) ]] || fail "stopped on a terminal, setup left: $(cache_holds)"
+
 # Two at once: the second says that it waits, touches nothing while the first builds, and
-# then finds SDL built.
+# then says that SDL is ready.
 fresh
 touch "$tmp/hold"
 "${setup[@]}" >/dev/null 2>"$tmp/first.err" &
@@ -169,7 +190,30 @@ wait "$first" || fail "the first setup: $(cat "$tmp/first.err")"
 wait "$second" || fail "the second setup: $(cat "$tmp/second.err")"
 [[ $(cache_holds) == "$built" && $(calls configure) == 1 && $(calls build) == 1 ]] ||
   fail "after both: $(cache_holds); $(cat "$tmp/calls")"
-[[ $(cat "$tmp/second.err") == "$waiting" ]] || fail "the second setup said: $(cat "$tmp/second.err")"
+[[ $(cat "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
+  fail "the second setup said: $(cat "$tmp/second.err")"
+
+# The first stopped while the second waits: the second says so and builds SDL itself.
+fresh
+touch "$tmp/hold"
+"${setup[@]}" >/dev/null 2>"$tmp/first.err" &
+first=$!
+configuring "$first"
+"${setup[@]}" >/dev/null 2>"$tmp/second.err" &
+second=$!
+until grep -qxF "$waiting" "$tmp/second.err"; do
+  kill -0 "$second" 2>/dev/null || fail "the second setup did not wait: $(cat "$tmp/second.err")"
+  sleep 0.1
+done
+rm "$tmp/hold" "$tmp/configure.pid"
+kill -TERM "$first"
+release
+{ wait "$first"; } 2>/dev/null && fail "the first setup was not stopped"
+wait "$second" || fail "the second setup after the first was stopped: $(cat "$tmp/second.err")"
+[[ $(cache_holds) == "$built" && $(calls configure) == 2 && $(calls build) == 1 ]] ||
+  fail "after the first was stopped: $(cache_holds); $(cat "$tmp/calls")"
+[[ $(head -n 2 "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup ended before SDL was ready; this one builds it" ]] ||
+  fail "the second setup said: $(cat "$tmp/second.err")"
 
 # Missing packages, while another program holds the package manager's lock: the system's
 # apt is tried again, with a line saying why, and is given its settings behind sudo.
