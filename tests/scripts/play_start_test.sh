@@ -2,10 +2,13 @@
 # scripts/play's start in a copy of its own files, with setup, CMake, pkg-config and the
 # program stood in for by stubs that log their calls: a change to a source or a build file
 # alone (CMakeLists.txt, cmake/, tools/) runs the build check once, then the start is quick
-# again, even when the check relinks nothing; setup runs unless it finished since its script
-# changed and SDL is in place (the SDL it built, with its mark, or the system's); the line
-# about a missing sound output comes before a window run only, once, and before the setup
-# and the build where they come first; and a second start while one builds waits for it.
+# again, even when the check relinks nothing, and the build's log stays that of the last
+# build that compiled something; setup runs unless it finished since its script changed and
+# SDL is in place (the SDL it built, with its mark, or the system's); the lines about a
+# missing sound output or display come before a window run only, once, and before the setup
+# and the build where they come first, and again last when the program then ends with status
+# 1; a second start while one builds waits for it; a start stopped by a signal while it
+# builds ends the build and says so, and one stopped while setup runs waits for setup's end.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -26,19 +29,26 @@ find "$tree" -exec touch -d '-2 hours' {} +
 touch "$cache/setup-stamp" "$tmp/system-sdl"
 printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # The configure makes a cache; the build makes the program once and then, as Ninja does
-# when nothing needs relinking, leaves it alone; where $tmp/hold is, it first waits until
-# the test lets it go on. The program says it started on standard error, after what the
-# script printed before it.
+# when nothing needs relinking, leaves it alone, saying what Ninja says then; where
+# $tmp/hold is, it first waits until the test lets it go on. The program says it started on
+# standard error, after what the script printed before it, and ends with the status in
+# $tmp/status (0 without it).
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 if [[ \$1 == --build ]]; then
   echo build >>"$tmp/calls"
+  echo "[0/2] Re-checking globbed directories..."
   if [[ -e $tmp/hold ]]; then
     echo \$\$ >"$tmp/build.pid.new" && mv "$tmp/build.pid.new" "$tmp/build.pid"
     read -r _ <"$tmp/go"
   fi
-  [[ -x \$2/vorlanth ]] && exit 0
-  printf '#!/bin/sh\necho "vorlanth started" >&2\n' >"\$2/vorlanth"
+  if [[ -x \$2/vorlanth ]]; then
+    echo "ninja: no work to do."
+    exit 0
+  fi
+  echo "[1/2] Building CXX object main.cpp.o (build \$(grep -c ^build "$tmp/calls"))"
+  echo "[2/2] Linking CXX executable vorlanth"
+  printf '#!/bin/sh\necho "vorlanth started" >&2\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
   chmod +x "\$2/vorlanth"
 else
   echo configure >>"$tmp/calls"
@@ -46,8 +56,9 @@ else
 fi
 STUB
 chmod +x "$tmp/bin/"*
-export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache" SDL_AUDIO_DRIVER=dummy
-unset VORLANTH_ROM_DIGEST VORLANTH_ROM_KEY
+# A display and a sound output (SDL's dummy driver) unless a case takes them away.
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache" SDL_AUDIO_DRIVER=dummy DISPLAY=:0
+unset VORLANTH_ROM_DIGEST VORLANTH_ROM_KEY SDL_VIDEO_DRIVER WAYLAND_DISPLAY WAYLAND_SOCKET
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 count() {
@@ -57,6 +68,8 @@ count() {
 }
 builds() { count build; }
 play() { bash "$tree/scripts/play" "$@" 2>&1; }
+# What a start said, less its progress and the build's time.
+progress_out() { grep -Ev '^play: (vorlanth built|building: |configuring: )' || true; }
 # Lets a held build go on: opened for reading too, the pipe takes the line whether a build
 # reads it or not.
 release() {
@@ -71,6 +84,7 @@ out=$(play --shot s.png)
 [[ $(play --shot s.png) == "vorlanth started" && $(builds) == 1 ]] || fail "the warm start built ($(builds) builds)"
 
 # A file newer than the last build: one check (which relinks nothing), then quick starts.
+# The build's log is still that of the build that compiled the program.
 for changed in CMakeLists.txt cmake/layers.txt tools/tool.cpp src/app/main.cpp; do
   find "$build" -exec touch -d '-1 hour' {} +
   touch -d '-30 minutes' "$tree/$changed"
@@ -81,7 +95,16 @@ for changed in CMakeLists.txt cmake/layers.txt tools/tool.cpp src/app/main.cpp; 
     play --shot s.png >/dev/null
     [[ $(builds) == $((before + 1)) ]] || fail "the $start start after a change to $changed built again"
   done
+  grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.log" ||
+    fail "after a check of the build, its log: $(cat "$build/play-build.log")"
 done
+# A build that compiles something again takes the log's place.
+rm "$build/vorlanth"
+touch -d '-30 minutes' "$tree/src/app/main.cpp"
+play --shot s.png >/dev/null
+grep -qxF "[1/2] Building CXX object main.cpp.o (build $(builds))" "$build/play-build.log" ||
+  fail "after a new build, its log: $(cat "$build/play-build.log")"
+[[ ! -e $build/play-build.log.new ]] || fail "the new log stayed beside the kept one"
 
 # A configure stopped half-way on a first run (a cache, no build.ninja yet): the next start
 # configures again and builds.
@@ -124,12 +147,16 @@ for case in "${cases[@]}"; do
 done
 touch "$cache/setup-stamp" "$tmp/system-sdl"
 
-# The line about the sound output, with a machine that has none: before the program, for
-# window runs alone, once.
-cat >"$tree/scripts/sound-output" <<STUB
+# The line about the sound output, with a machine that has none (where $tmp/no-sound is):
+# before the program, for window runs alone, once.
+cat >"$tmp/sound-output" <<STUB
 . "$source_dir/scripts/sound-output"
-no_sound_output() { sound_output_looked_for="no device here"; }
+if [[ -e $tmp/no-sound ]]; then
+  no_sound_output() { sound_output_looked_for="no device here"; }
+fi
 STUB
+cp "$tmp/sound-output" "$tree/scripts/"
+touch "$tmp/no-sound"
 line="play: no sound output found (no device here); the game needs one to open its window: SDL_AUDIO_DRIVER=dummy bash scripts/play plays it without sound"
 runs=(
   "|window"
@@ -149,7 +176,7 @@ for run in "${runs[@]}"; do
     [[ $path == warm ]] || { find "$build" -exec touch -d '-1 hour' {} + && expected=$((expected + 1)); }
     out=$(play "${args[@]}")
     [[ $(builds) == "$expected" ]] || fail "${args[*]}: the $path start: $(builds) builds, not $expected"
-    out=$(grep -v '^play: vorlanth built' <<<"$out")
+    out=$(progress_out <<<"$out")
     if [[ $kind == window ]]; then
       [[ $out == "$line"$'\n'"vorlanth started" ]] || fail "${args[*]} ($path): $out"
     else
@@ -157,10 +184,46 @@ for run in "${runs[@]}"; do
     fi
   done
 done
+# A window run whose program then ends with status 1 ("vorlanth: Sdl", as it does without
+# a sound output or a display) ends with the lines again; any other end does not. Each case:
+# what is missing (the display: DISPLAY unset, with the X11 driver named, so that nothing
+# else on the machine counts), the program's status, the lines said again after it.
+display_line="play: no display found (DISPLAY is not set); the game needs one to open its window: start it in a desktop session (or over ssh -X); the tools without a window (--map, --shot, --sound, ...) need none"
+cases=(
+  "sound|0|"
+  "sound|1|sound"
+  "display|1|display"
+  "both|1|sound display"
+  "both|0|"
+  "both|2|"
+  "both|130|"
+  "none|1|"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r missing status again <<<"$case"
+  lines=()
+  [[ $missing != sound && $missing != both ]] || lines+=("$line")
+  [[ $missing != display && $missing != both ]] || lines+=("$display_line")
+  expected=$(printf '%s\n' "${lines[@]}" "vorlanth started")
+  for which in $again; do
+    [[ $which == sound ]] && expected+=$'\n'"$line" || expected+=$'\n'"$display_line"
+  done
+  echo "$status" >"$tmp/status"
+  rm -f "$tmp/no-sound"
+  [[ $missing != sound && $missing != both ]] || touch "$tmp/no-sound"
+  settings=(SDL_VIDEO_DRIVER=x11)
+  [[ $missing == display || $missing == both ]] || settings+=(DISPLAY=:0)
+  code=0
+  out=$(env -u DISPLAY "${settings[@]}" bash "$tree/scripts/play" --players 2 2>&1) || code=$?
+  [[ $code == "$status" && $out == "$expected" ]] ||
+    fail "no $missing, the program's status $status: status $code, said: $out"
+done
+rm "$tmp/status"
+touch "$tmp/no-sound"
 # The first start of a window run on a new machine: the line comes first, before the setup
 # and the build, which go on.
 rm -rf "$build" "$cache/setup-stamp"
-out=$(play --players 2)
+out=$(play --players 2 | progress_out)
 expected="$line
 setup: ran
 play: building vorlanth (the first time takes a few minutes)
@@ -193,6 +256,58 @@ release
 wait "$first" || fail "the first start: $(cat "$tmp/first.out")"
 wait "$second" || fail "the second start: $(cat "$tmp/second.out")"
 [[ $(builds) == 2 && $(count configure) == 1 ]] || fail "the two starts ran: $(cat "$tmp/calls")"
-[[ $(grep -v '^play: vorlanth built' "$tmp/second.out") == "$waiting"$'\n'"vorlanth started" ]] ||
+[[ $(progress_out <"$tmp/second.out") == "$waiting"$'\n'"vorlanth started" ]] ||
   fail "the second start said: $(cat "$tmp/second.out")"
+grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.log" ||
+  fail "after the second start's check, the build's log: $(cat "$build/play-build.log")"
+
+# Each start below runs in a process group of its own, as a terminal's job does, with the
+# signals' default actions (a job started in the background would ignore SIGINT).
+start_alone() { setsid env --default-signal bash "$tree/scripts/play" "$@" & }
+
+# Stopped while it builds, by each signal that ends a run from a terminal, sent to its
+# process group as the terminal sends Ctrl-C: the build is ended whole, the start says so
+# as its last line and ends by that signal; the next start builds on.
+for signal in INT TERM HUP; do
+  rm -rf "$build" "$tmp/build.pid"
+  touch "$tmp/hold"
+  start_alone --shot s.png >"$tmp/stopped.out" 2>&1
+  pid=$!
+  until [[ -s $tmp/build.pid ]]; do
+    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the start ended before its build: $(cat "$tmp/stopped.out")"
+    sleep 0.1
+  done
+  kill -"$signal" -- "-$pid"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?  # (without the shell's note of the signal)
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal: status $status: $(cat "$tmp/stopped.out")"
+  ! kill -0 "$(<"$tmp/build.pid")" 2>/dev/null || fail "SIG$signal: the build goes on"
+  [[ $(tail -n 1 "$tmp/stopped.out") == "play: stopped by SIG$signal; the next bash scripts/play builds on from there" ]] ||
+    fail "SIG$signal: the start said: $(cat "$tmp/stopped.out")"
+  rm "$tmp/hold"
+  out=$(play --shot s.png | progress_out)
+  [[ $out == "vorlanth started" ]] || fail "the start after SIG$signal said: $out"
+done
+
+# SIGTERM to a start's process group while setup runs: the start ends after setup has said
+# its last line, not before (the line would come after the shell's prompt).
+rm -f "$cache/setup-stamp" "$tmp/setup.pid"
+mkfifo "$tmp/setup-hold"
+cat >"$tree/scripts/setup" <<STUB
+trap 'sleep 0.3; echo "setup: stopped by SIGTERM" >&2; trap - TERM; kill -TERM \$\$' TERM
+echo \$\$ >"$tmp/setup.pid"
+read -r _ <>"$tmp/setup-hold"
+STUB
+start_alone --shot s.png >"$tmp/setup.out" 2>&1
+pid=$!
+until [[ -s $tmp/setup.pid ]]; do
+  kill -0 "$pid" 2>/dev/null || fail "the start ended before its setup: $(cat "$tmp/setup.out")"
+  sleep 0.1
+done
+kill -TERM -- "-$pid"
+status=0
+{ wait "$pid"; } 2>/dev/null || status=$?
+said=$(cat "$tmp/setup.out")
+[[ $status == 143 && $said == "setup: stopped by SIGTERM" ]] ||
+  fail "stopped during setup: status $status, and when it ended it had said: $said"
 echo "passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/sound-output's look for a sound output, on made-up machines: a folder stands for
-# the root of the file system, with the sound servers' sockets, ALSA's device nodes and the
-# configuration files each case puts there, and the environment each case sets.
+# scripts/sound-output's look for a sound output and a display, on made-up machines: a
+# folder stands for the root of the file system, with the sound servers' and the Wayland
+# display's sockets, ALSA's and DRM's device nodes and the configuration files each case
+# puts there, and the environment each case sets.
 #   sound_output_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -50,6 +51,33 @@ for case in "${cases[@]}"; do
   mkdir -p "$r/home"
   eval "$setup"
 done
+# The display: each case as above, its environment's settings separated by ';'. SYSTEM_SDL
+# set stands for a system SDL 3 (which pkg-config finds), whose KMSDRM a DRM device serves.
+none="DISPLAY is not set, no Wayland display"
+display_cases=(
+  "true||missing: $none"
+  "true|DISPLAY=:0|found"
+  "true|DISPLAY=|missing: $none"
+  "true|WAYLAND_DISPLAY=wayland-1|found"
+  "true|WAYLAND_SOCKET=3|found"
+  "socket \$r/run/user/1000/wayland-0||found"
+  "socket \$r/run/user/1000/wayland-0|XDG_RUNTIME_DIR=|missing: $none"
+  "socket \$r/run/user/1000/wayland-1||missing: $none"
+  "true|SDL_VIDEO_DRIVER=dummy|found"
+  "true|DISPLAY=:0;SDL_VIDEO_DRIVER=wayland|missing: no Wayland display"
+  "true|WAYLAND_DISPLAY=wayland-1;SDL_VIDEO_DRIVER=x11|missing: DISPLAY is not set"
+  "true|SDL_VIDEO_DRIVER=wayland,x11;DISPLAY=:1|found"
+  "file \$r/dev/dri/card0||missing: $none"
+  "file \$r/dev/dri/card0|SYSTEM_SDL=1|found"
+  "file \$r/dev/dri/renderD128|SYSTEM_SDL=1|missing: $none"
+  "file \$r/dev/dri/card0|SYSTEM_SDL=1;SDL_VIDEO_DRIVER=x11|missing: DISPLAY is not set"
+)
+for case in "${display_cases[@]}"; do
+  IFS='|' read -r setup environment expected <<<"$case"
+  r=$tmp/root$((n += 1))
+  mkdir -p "$r/home"
+  eval "$setup"
+done
 python3 -c 'import socket, sys
 for path in sys.argv[1:]: socket.socket(socket.AF_UNIX).bind(path)' "${sockets[@]}"
 n=0
@@ -63,5 +91,18 @@ for case in "${cases[@]}"; do
     if no_sound_output "$r"; then echo "missing: $sound_output_looked_for"; else echo found; fi
   )
   [[ $result == "$expected" ]] || fail "$setup, $environment: $result, not $expected"
+done
+for case in "${display_cases[@]}"; do
+  IFS='|' read -r setup environment expected <<<"$case"
+  r=$tmp/root$((n += 1))
+  result=$(
+    unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEO_DRIVER SYSTEM_SDL
+    export XDG_RUNTIME_DIR=$r/run/user/1000
+    pkg-config() { [[ $* == "--exists sdl3" && -n ${SYSTEM_SDL:-} ]]; }
+    IFS=';' read -r -a settings <<<"$environment"
+    ((${#settings[@]} == 0)) || export "${settings[@]}"
+    if no_display "$r"; then echo "missing: $display_looked_for"; else echo found; fi
+  )
+  [[ $result == "$expected" ]] || fail "display: $setup, $environment: $result, not $expected"
 done
 echo "passed"
