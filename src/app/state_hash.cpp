@@ -1,10 +1,19 @@
 #include "app/state_hash.hpp"
 
+#include "base/member_count.hpp"
 #include "pack/pack.hpp"
 
 #include <algorithm>
 
 namespace vorlanth {
+
+// The queue's words enter by their parts (state_hash.hpp), the form the recorded hash lines
+// were made with, so the queue is encoded here and not through its walk. The encoding takes
+// both of the queue's members, the words and their count: a member added to the queue fails
+// the build here until it is encoded below, in this build and in the game-only one alike.
+static_assert(member_count<sound::SoundQueue>() == 2,
+              "StateHashFeed encodes a SoundQueue by hand: encode the new member there, then count it here");
+static_assert(game::check_walk<sound::SoundQueue>());
 
 void StateHashFeed::field(std::string_view, const sound::SoundQueue& queue) {
     const size_t count = std::min<size_t>(queue.count, sound::max_sound_commands);

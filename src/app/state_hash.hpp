@@ -4,7 +4,9 @@
 // the same states.
 //
 // Every value goes into one byte stream, walked through the Game's field descriptions
-// (game/visit.hpp), so a field added to a record is hashed without a list here:
+// (game/visit.hpp), so a field added to a record is hashed without a list here. The sound
+// queue alone is encoded by hand (state_hash.cpp), where the build counts its members: one
+// added to it does not build until it is encoded there.
 //   integer or enum     16 bytes, widened to 128 bits (signed: sign-extended), little-endian
 //   bool                1 byte, 0 or 1
 //   optional            1 byte 1 and the value, or 1 byte 0
