@@ -40,14 +40,14 @@ PadState* find_pad(PadList& pads, uint32_t id) {
 
 }
 
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem) {
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note) {
     std::array<BindingCodes, 2> codes = default_binding_codes;
     for (size_t player = 0; player < 2; player++) {
         std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
         if (!names) continue;
         BindingCodes resolved;
         if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
-            warn(problem, unknown_binding_line(*bad, player));
+            warn(problem, unknown_binding_line(*bad, player, note));
             names.reset();
             continue;
         }

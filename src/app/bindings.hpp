@@ -43,9 +43,9 @@ struct Settings;
 
 // The players' bindings as indices from the stored settings. A set whose names cannot all
 // be resolved (a name in no table, or a fifth name in a list) is reported (a warning in
-// `problem`), gives that player his defaults, and is set to null in the settings so that
-// the next write stores the defaults.
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem);
+// `problem`, its line ending with `note`), gives that player his defaults, and is set to
+// null in the settings so that the next write stores the defaults.
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note = {});
 
 // The held-key set from SDL's keyboard state (one entry per scancode).
 HeldKeys held_keys_from_state(std::span<const bool> state);

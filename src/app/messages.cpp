@@ -136,9 +136,9 @@ std::string bad_volume_or_scale_line(std::string_view note) {
 std::string bad_wide_line(std::string_view note) {
     return line({"vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used", note});
 }
-std::string unknown_binding_line(std::string_view name, size_t player) {
+std::string unknown_binding_line(std::string_view name, size_t player, std::string_view note) {
     return line({"vorlanth: settings.zon: no key or pad button \"", printable_text(name), "\"; player ",
-                 player == 0 ? "one" : "two", " has his default keys"});
+                 player == 0 ? "one" : "two", " has his default keys", note});
 }
 std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
 std::string cannot_read_unsaved_line(std::string_view path, Error e) {

@@ -70,8 +70,8 @@ std::string bad_speed_line(std::string_view note);
 std::string bad_volume_or_scale_line(std::string_view note);
 std::string bad_wide_line(std::string_view note);
 // "vorlanth: settings.zon: no key or pad button "<name>"; player one has his default keys"
-// (player 0 is one, 1 is two).
-std::string unknown_binding_line(std::string_view name, size_t player);
+// (player 0 is one, 1 is two), then `note` (the name the file was kept as).
+std::string unknown_binding_line(std::string_view name, size_t player, std::string_view note = {});
 // "; kept as <path>": the end of the message of a user file moved out of the way.
 std::string kept_as_note(std::string_view kept);
 // "vorlanth: cannot read <path>: <ErrorName>; this run saves nothing to it": a user file

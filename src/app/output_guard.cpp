@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "app/saves.hpp"
 #include "base/data_folder.hpp"
+#include "base/output_file.hpp"
 #include "import/import.hpp"
 
 namespace vorlanth {
@@ -44,6 +45,39 @@ std::optional<Place> output_place(std::string_view path) {
     return place_of(*file);
 }
 
+// Whether `name`, in the data folder, is one of its own files: settings.zon, a copy kept of
+// it ("settings.zon.bad", "settings.zon.changed.2", ...), or the saves folder.
+bool is_own_name(std::string_view name) {
+    if (name == saves_folder_name) return true;
+    if (!name.starts_with(settings_file_name)) return false;
+    std::string_view rest = name.substr(settings_file_name.size());
+    for (std::string_view kept : {".bad", ".changed"})
+        if (rest.starts_with(kept)) rest.remove_prefix(kept.size());
+    if (rest.starts_with('.') && rest.size() > 1) {
+        rest.remove_prefix(1);
+        if (rest.find_first_not_of("0123456789") == std::string_view::npos) return true;
+    }
+    return rest.empty();
+}
+
+// Whether the file an output writes is one of the data folder's own files, there or not:
+// the output's path (after links) is walked up, a folder at a time, to the data folder.
+bool in_data_folder_files(std::string_view output, const std::string& data_folder) {
+    const std::optional<Place> data = place_of(data_folder);
+    Result<std::string> file = fs::final_path(fs::cwd(), output);
+    if (!data || !file) return false;
+    std::string_view path = *file;
+    std::string_view first_name;  // the name the path has in the folder being looked at
+    for (;;) {
+        while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+        if (!first_name.empty() && place_of(path) == data) return is_own_name(first_name);
+        if (path.empty() || path == "/") return false;
+        const std::string_view name = fs::base_name(path);
+        if (name != ".") first_name = name;
+        path = fs::parent_path(path);
+    }
+}
+
 bool is_input(std::string_view output, const RunInputs& inputs) {
     if (Result<fs::FileId> id = fs::file_id(fs::cwd(), output)) {
         for (const std::string& path : inputs.paths) {
@@ -53,6 +87,7 @@ bool is_input(std::string_view output, const RunInputs& inputs) {
             if (input == *id) return true;
         }
     }
+    if (inputs.data_folder && in_data_folder_files(output, *inputs.data_folder)) return true;
     // A member of the pack the import writes, whether that folder exists yet or not.
     if (inputs.imported_folder && import::is_imported_member_name(fs::base_name(output))) {
         const std::optional<Place> folder = place_of(fs::parent_path(output));
@@ -68,6 +103,7 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
     for (const auto& path : {options.import_path, options.script, options.script_two})
         if (path) inputs.paths.emplace_back(*path);
     if (!data_folder) return inputs;
+    inputs.data_folder = *data_folder;
     inputs.paths.push_back(fs::join_path(*data_folder, settings_file_name));
     std::optional<std::string> pack_folder;
     if (options.import_path) {
@@ -94,6 +130,27 @@ std::vector<std::string_view> output_paths(const Options& options) {
 Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem) {
     for (std::string_view output : output_paths(options)) {
         if (is_input(output, inputs)) return stop(problem, cannot_write_line(output, Error::SameAsInput), Error::SameAsInput);
+    }
+    return {};
+}
+
+Status refuse_unwritable_outputs(const Options& options, bool window_less, Problem& problem) {
+    // The outputs the run writes: the swatch ends the run before anything else; a window
+    // run writes none; of the window-less tools only one runs, --map before --sound before
+    // --gallery before a scripted run.
+    std::vector<std::string_view> written;
+    if (options.color_swatch_path) written = {*options.color_swatch_path};
+    else if (!window_less) written = {};
+    else if (options.map) written = {*options.map};
+    else if (options.sound_name && options.wav) written = {*options.wav};
+    else if (options.sound_name) written = {};
+    else if (options.gallery) written = {*options.gallery};
+    else {
+        for (const auto& path : {options.hashes, options.shot})
+            if (path) written.push_back(*path);
+    }
+    for (std::string_view output : written) {
+        if (Status s = fs::check_output(output); !s) return stop(problem, cannot_write_line(output, s.error()), s.error());
     }
     return {};
 }

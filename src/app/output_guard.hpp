@@ -20,11 +20,14 @@ struct RunInputs {
     std::vector<std::string> paths;              // files it reads where they exist
     std::vector<fs::FileId> read;                // files it has read (a pack folder's members)
     std::optional<std::string> imported_folder;  // the pack folder an import writes: its members
+    std::optional<std::string> data_folder;      // the data folder: its own files, there or not
 };
 
 // The inputs known before any work: the ROM image, the script files, settings.zon and
 // the progress file of the pack to be played when it is named (by --pack or --import),
-// and the folder an import writes.
+// the folder an import writes, and the data folder's own files (settings.zon with the
+// copies kept of it, and everything under saves/), whether they are there yet or not: an
+// output written there would stand in the place of the user's file.
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
 
 // The outputs the command line names (--shot, --hashes, --map, --gallery, --wav,
@@ -34,6 +37,13 @@ std::vector<std::string_view> output_paths(const Options& options);
 // Refuses the first output that is one of the inputs: "vorlanth: cannot write <path>:
 // SameAsInput" in `problem`, and the error SameAsInput.
 Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem);
+
+// Refuses the first output the run writes that cannot be written, before any work: a
+// folder that is not there or not writable, a folder in the file's place, a file made
+// read-only ("vorlanth: cannot write <path>: <ErrorName>" in `problem`, and that error).
+// Outputs the run does not write (--hashes in a window run, --shot beside --map) are not
+// looked at.
+Status refuse_unwritable_outputs(const Options& options, bool window_less, Problem& problem);
 
 // Refuses the first output that names the file an earlier output writes, by the same name
 // or another (a path to the same place, a hard or a symbolic link, whether the file exists

@@ -39,21 +39,23 @@ std::optional<std::string> env_value(const char* name) {
 
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
-// The pack to play: an imported ROM, a --pack folder, else the first folder under the data
-// folder's packs/, else the built-in pack (run_program has made sure there is a data folder where one is needed).
+// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded).
+std::unexpected<Error> import_failed(std::string_view rom_path, Error e, const Problem& refused, Problem& problem) {
+    if (e == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
+    return stop(problem, import_failure_line(rom_path, import::import_failure_reason(e, refused)), e);
+}
+
+// The pack to play: an imported ROM (`prepared`, written here), a --pack folder, else the
+// first folder under the data folder's packs/, else the built-in pack (run_program has made
+// sure there is a data folder where one is needed).
 Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder,
-                               Problem& problem) {
+                               const import::PreparedImport* prepared, Problem& problem) {
     PackChoice choice;
-    if (options.import_path) {
+    if (prepared) {
         // The caller holds the data folder's lock.
         Problem refused;
-        Result<import::Imported> imported = import::import_rom(*data_folder, *options.import_path, &refused);
-        if (!imported) {
-            if (imported.error() == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
-            return stop(problem,
-                        import_failure_line(*options.import_path, import::import_failure_reason(imported.error(), refused)),
-                        imported.error());
-        }
+        Result<import::Imported> imported = import::write_import(*data_folder, *prepared, &refused);
+        if (!imported) return import_failed(*options.import_path, imported.error(), refused, problem);
         if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
         warn(problem, imported_into_line(imported->folder));
         choice.folder_path = std::move(imported->folder);
@@ -115,13 +117,14 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     std::optional<Options> options = parse_options(args);
     if (!options) return fail(Error::BadOptions);
 
-    // No output may be one of the run's inputs, nor the file of another output; what is
-    // known of the inputs is checked before any work, the pack's members once the pack is
-    // read.
+    // No output may be one of the run's inputs, nor the file of another output, and every
+    // output the run writes must be one it can write: what is known is checked before any
+    // work, the pack's members once the pack is read.
     std::optional<std::string> data_folder = find_data_folder(*options, env);
     if (Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data_folder), problem); !s)
         return s;
     if (Status s = refuse_outputs_on_one_file(*options, problem); !s) return s;
+    if (Status s = refuse_unwritable_outputs(*options, is_window_less(*options), problem); !s) return s;
 
     // The colour swatch ends the run before the data folder and the pack.
     if (options->color_swatch_path)
@@ -130,18 +133,35 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 
-    // An import writes into the data folder: it takes the folder's lock first and keeps it
-    // for the run (a window game saves under it), and a folder another copy holds gets
-    // nothing. (A folder that cannot be made or opened fails the import, which says why.)
+    // An import writes into the data folder: it takes the folder's lock and keeps it for the
+    // run (a window game saves under it), and a folder another copy holds gets nothing, not
+    // even a look at the image. A folder that is not there yet is made only once the image
+    // has become a pack to write into it, so that an import that fails before makes none.
+    // (A folder that cannot be made or opened fails the import's write, which says why.)
+    std::optional<import::PreparedImport> prepared;
     Saves held;
     if (options->import_path) {
-        Problem unsaid;
-        held = open_data_folder(*data_folder, unsaid);
-        if (held.in_use && !held.writes)
-            return stop(problem, withheld_line(held, *data_folder, Withheld::imported), Error::CannotWrite);
+        const auto lock = [&]() -> Status {
+            Problem unsaid;
+            held = open_data_folder(*data_folder, unsaid);
+            if (held.in_use && !held.writes)
+                return stop(problem, withheld_line(held, *data_folder, Withheld::imported), Error::CannotWrite);
+            return {};
+        };
+        const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), *data_folder);
+        if (there && there->exists) {
+            if (Status s = lock(); !s) return s;
+        }
+        Problem refused;
+        Result<import::PreparedImport> made = import::prepare_import(*options->import_path, &refused);
+        if (!made) return import_failed(*options->import_path, made.error(), refused, problem);
+        prepared = std::move(*made);
+        if (!held.in_use) {
+            if (Status s = lock(); !s) return s;
+        }
     }
 
-    auto pack = choose_pack(*options, data_folder, problem);
+    auto pack = choose_pack(*options, data_folder, prepared ? &*prepared : nullptr, problem);
     if (!pack) return fail(pack.error());
 
     // Load the pack: the opened folder, or the built-in table.

@@ -41,7 +41,7 @@ std::optional<std::string> progress_path_for(std::optional<std::string_view> pac
 UserFile& user_file(Saves& saves, std::string_view path) {
     for (UserFile& f : saves.files)
         if (f.path == path) return f;
-    saves.files.push_back(UserFile{.path = std::string(path), .stamp = {}, .text = std::nullopt});
+    saves.files.push_back(UserFile{.path = std::string(path), .stamp = {}, .bytes = std::nullopt, .text = std::nullopt});
     return saves.files.back();
 }
 
@@ -144,6 +144,7 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
     // The name is free now: the first write makes the file anew.
     f.use = FileUse::writable;
     f.stamp = {};
+    f.bytes.reset();
     f.text.reset();
     return KeptAside{.note = kept_as_note(*kept), .failure = {}};
 }
@@ -179,6 +180,7 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
     // out anywhere below, the version the run could not read is never replaced.
     f.use = FileUse::reading;
     f.stamp = {};
+    f.bytes.reset();
     f.text.reset();
     Error e = Error::OutOfMemory;
     // A file that finds no memory is one that cannot be read: a warning, and the run goes on.
@@ -187,7 +189,10 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
         if (file) {
             if (Result<fs::Stamp> read = fs::stamp_of(*file); read) f.stamp = *read;
             Result<std::vector<unsigned char>> bytes = fs::read_to_end(*file, user_file_limit);
-            if (bytes) return std::string(bytes->begin(), bytes->end());
+            if (bytes) {
+                f.bytes = std::string(bytes->begin(), bytes->end());
+                return f.bytes;
+            }
             e = bytes.error();
         } else {
             e = file.error();
@@ -235,10 +240,22 @@ void warn_made(Problem& problem, Make make) {
 
 }
 
+namespace {
+
+// Whether the file at `path` holds exactly `bytes` (a file that cannot be read does not).
+bool same_bytes(const Saves& saves, std::string_view path, const std::optional<std::string>& bytes) {
+    if (!bytes) return false;
+    Result<std::vector<unsigned char>> now = fs::read_file(saves.folder, path, user_file_limit);
+    return now && std::equal(now->begin(), now->end(), bytes->begin(), bytes->end());
+}
+
+}
+
 bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
     if (!saves.in_use || !saves.writes) return true;
     UserFile* f = nullptr;
-    std::string noted;
+    std::string noted;  // the text, and the bytes of the new version: made before the disk changes
+    std::string noted_bytes;
     std::optional<std::string> kept;  // the name another program's version was kept under
     // What can fail for want of memory happens before anything changes on disk, and is a
     // write that failed.
@@ -246,6 +263,7 @@ bool write_user_file(Saves& saves, std::string_view path, std::string_view text,
         f = &user_file(saves, path);
         if (f->use != FileUse::writable) return true;
         noted = std::string(text);
+        noted_bytes = noted;
         const std::string_view folder = fs::parent_path(path);
         Status done;
         if (!folder.empty()) done = fs::make_path(saves.folder, folder);
@@ -254,6 +272,10 @@ bool write_user_file(Saves& saves, std::string_view path, std::string_view text,
         if (!now) {
             warn(problem, cannot_write_line(path, now.error()));
             return false;
+        }
+        if (*now != f->stamp && now->exists && same_bytes(saves, path, f->bytes)) {
+            // Touched, or written again with the same bytes: the version the run knows.
+            f->stamp = *now;
         }
         if (*now == f->stamp) {
             // As this run left it: written again only when the text is new.
@@ -286,6 +308,7 @@ bool write_user_file(Saves& saves, std::string_view path, std::string_view text,
         return false;
     }
     f->stamp = written;
+    f->bytes = std::move(noted_bytes);
     f->text = std::move(noted);
     return true;
 }

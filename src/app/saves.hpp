@@ -42,19 +42,20 @@ enum class FileUse : uint8_t {
                  // not be read, or one that could not be kept aside
 };
 
-// What the run knows of one user file: the version it last read or wrote, and the text
-// it would write for what it read (or last wrote). A write compares both with the file on
-// disk and with the new text, so that nothing is written that did not change in this run
-// and no version that another program wrote meanwhile is lost.
+// What the run knows of one user file: the version it last read or wrote (its stamp and
+// its bytes), and the text it would write for what it read (or last wrote). A write
+// compares both with the file on disk and with the new text, so that nothing is written
+// that did not change in this run and no version that another program wrote meanwhile is
+// lost. A file whose stamp moved but whose bytes are the same (touched, or copied over
+// with the same bytes by a sync tool or an editor) is that version still.
 struct UserFile {
-    std::string path;                 // relative to the data folder
-    fs::Stamp stamp;                  // the version last read or written; none: no file then
-    std::optional<std::string> text;  // none: nothing read or written yet
+    std::string path;                  // relative to the data folder
+    fs::Stamp stamp;                   // the version last read or written; none: no file then
+    std::optional<std::string> bytes;  // that version's bytes; none: not known
+    std::optional<std::string> text;   // none: nothing read or written yet
     FileUse use = FileUse::writable;
 };
 
-// The data folder opened for saving. Not in use when there is no data folder or it cannot
-// be made or opened: then nothing is read or written.
 // The data folder opened for saving. Not in use when there is no data folder or it cannot
 // be made or opened: then nothing is read or written.
 //

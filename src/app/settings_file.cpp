@@ -48,11 +48,23 @@ Settings read_settings(Saves& saves, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, settings_file, problem);
     Settings settings;
     if (text) {
-        // Read once to learn whether the file is left out; then, with the file kept
-        // aside, its message is given with the name it was kept as.
+        // Read once to learn whether the file is left out, or a binding set in it names
+        // no key or pad button (that player then has his defaults, and the next write
+        // would store them over the rest of his keys); then, with the file kept aside,
+        // its message is given with the name it was kept as.
         bool left_out = false;
+        bool unknown_binding = false;
         Problem first;
-        Result<Settings> read = catching_out_of_memory([&] { return settings_from_text(*text, first, {}, &left_out); });
+        Result<Settings> read = catching_out_of_memory([&] {
+            Result<Settings> s = settings_from_text(*text, first, {}, &left_out);
+            if (s && !left_out) {
+                Settings resolved = *s;
+                (void)resolve_bindings(resolved, first);
+                // resolve_bindings sets a set it cannot resolve to null.
+                unknown_binding = (s->bindings && !resolved.bindings) || (s->bindings_two && !resolved.bindings_two);
+            }
+            return s;
+        });
         if (!read) {
             leave_unread(saves, settings_file, read.error(), problem);
             return settings;
@@ -63,6 +75,11 @@ Settings read_settings(Saves& saves, Problem& problem) {
             if (!kept.failure.empty()) warn(problem, kept.failure);
         } else {
             settings = std::move(*read);
+            if (unknown_binding) {
+                const KeptAside kept = set_aside(saves, settings_file);
+                (void)resolve_bindings(settings, problem, kept.note);
+                if (!kept.failure.empty()) warn(problem, kept.failure);
+            }
         }
     }
     if (saves.in_use) note_read_text(saves, settings_file, settings_text(settings), problem);

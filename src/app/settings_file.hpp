@@ -37,8 +37,10 @@ Result<Settings> settings_from_text(std::string_view text, Problem& problem, std
 // The stored settings from settings.zon in the data folder: the defaults when the folder
 // is not in use or the file is missing, unreadable or has problems (reported). A file
 // with problems is set aside: kept as settings.zon.bad before it is first written over, as
-// its message says. One that cannot be read (memory that runs out while it is read or
-// parsed too) stays as it is, and this run saves nothing to it.
+// its message says. So is one whose binding set names no key or pad button (or a fifth
+// name in a list): that player has his default keys and the rest of the file is used, but
+// the file as the player wrote it is kept. One that cannot be read (memory that runs out
+// while it is read or parsed too) stays as it is, and this run saves nothing to it.
 Settings read_settings(Saves& saves, Problem& problem);
 
 // The run's settings: the stored ones with the command line's overrides laid over them.

@@ -12,8 +12,9 @@ inline constexpr std::string_view settings_file_name = "settings.zon";
 // The packs, one folder each; an import writes its pack here.
 inline constexpr std::string_view packs_folder_name = "packs";
 
-// The progress in the built-in pack, and the folder of the progress files of the other
-// packs ("<pack>.zon" each).
+// The folder of the progress files; in it the progress in the built-in pack, and the
+// folder of the progress files of the other packs ("<pack>.zon" each).
+inline constexpr std::string_view saves_folder_name = "saves";
 inline constexpr std::string_view builtin_progress_path = "saves/builtin.zon";
 inline constexpr std::string_view pack_progress_folder = "saves/packs";
 

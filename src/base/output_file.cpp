@@ -14,39 +14,61 @@ Status flush_buffer(OutputFile& out) {
     return written;
 }
 
-// The output's file: the destination itself when it cannot be replaced (a pipe, a
-// device), else a new temporary beside it. Throws std::bad_alloc when memory runs out.
-Result<OutputFile> open_output(const std::string& path) {
+// Whether an output for `path` is written straight: a named pipe or a device, which cannot
+// be replaced. A folder is refused. Throws std::bad_alloc when memory runs out.
+Result<bool> written_straight(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
+    if (path.empty()) return fail(Error::FileNotFound);
     Result<Stamp> there = stamp_of(cwd(), path);
     if (!there) return fail(there.error());
     if (there->folder) return fail(Error::IsDir);
-    if (there->exists && !there->regular) {
-        Result<File> straight = open_for_writing(cwd(), path);
-        if (!straight) return fail(straight.error());
-        OutputFile out;
-        out.temporary.file = std::move(*straight);
+    return there->exists && !there->regular;
+}
+
+// The output's file: the destination itself when it cannot be replaced, else a new
+// temporary beside it. Throws std::bad_alloc when memory runs out.
+Result<OutputFile> open_output(std::string_view path) {
+    Result<bool> straight = written_straight(path);
+    if (!straight) return fail(straight.error());
+    OutputFile out;
+    if (*straight) {
+        Result<File> file = open_for_writing(cwd(), path);
+        if (!file) return fail(file.error());
+        out.temporary.file = std::move(*file);
         out.straight = true;
         return out;
     }
     Result<Temporary> temporary = create_temporary(cwd(), path);
     if (!temporary) return fail(temporary.error());
-    OutputFile out;
     out.temporary = std::move(*temporary);
     return out;
 }
 
 }
 
-Result<OutputFile> create_output(std::string_view path_view) {
-    if (path_view.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
-    if (path_view.empty()) return fail(Error::FileNotFound);
-    // Its own catch: a tool's output that finds no memory is named, like any output it
-    // could not write ("cannot write <file>: OutOfMemory"), by the tool that asked for it.
+// Each has its own catch: a tool's output that finds no memory is named, like any output
+// it could not write ("cannot write <file>: OutOfMemory"), by the tool that asked for it.
+Result<OutputFile> create_output(std::string_view path) {
     try {
-        Result<OutputFile> out = open_output(std::string(path_view));
+        Result<OutputFile> out = open_output(path);
         // Every output's buffer is made here, so that no write needs memory.
         if (out) out->buffer.reserve(block_size);
         return out;
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+Status check_output(std::string_view path) {
+    try {
+        // Opening a pipe would wait for its reader.
+        Result<bool> straight = written_straight(path);
+        if (!straight) return fail(straight.error());
+        if (*straight) return {};
+        Result<Temporary> temporary = create_temporary(cwd(), path);
+        if (!temporary) return fail(temporary.error());
+        remove_temporary(*temporary);
+        return {};
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }

@@ -32,6 +32,11 @@ struct OutputFile {
 // system's for making the temporary (AccessDenied in a read-only folder, say), or IsDir.
 Result<OutputFile> create_output(std::string_view path);
 
+// Whether create_output would start an output for `path` now, with its error when it would
+// not (a folder that is not there, IsDir, AccessDenied, ...): the temporary is made and
+// removed at once. A pipe or a device there passes unopened.
+Status check_output(std::string_view path);
+
 // Adds bytes; they are handed to the system in blocks of 64 KiB.
 Status write_output(OutputFile& out, std::span<const unsigned char> bytes);
 Status write_output(OutputFile& out, std::string_view text);

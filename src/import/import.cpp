@@ -61,8 +61,7 @@ Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Err
 
 namespace {
 
-Result<Imported> import_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                      const RomIdentity& identity, Problem* problem) {
+Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& identity, Problem* problem) {
     Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
@@ -84,10 +83,13 @@ Result<Imported> import_with_identity(std::string_view data_folder, std::string_
             return fail(Error::BrokenPack);
         }
     }
+    return PreparedImport{std::move(*name), std::move(*files)};
+}
 
+Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem) {
     const std::string packs = fs::join_path(data_folder, packs_folder_name);
-    std::string path = fs::join_path(packs, *name);
-    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, *name, *files);
+    std::string path = fs::join_path(packs, prepared.name);
+    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, prepared.name, prepared.files);
     if (!written) {
         if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
         if (problem) {
@@ -101,12 +103,27 @@ Result<Imported> import_with_identity(std::string_view data_folder, std::string_
 
 }
 
+// Each half of the import has one catch: memory that runs out anywhere in it, from the
+// reading of the image to the writing of the pack folder (whose working folder then removes
+// itself), gives OutOfMemory.
+Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem) {
+    return prepare_import_with_identity(rom_path, supported_identity(), problem);
+}
+
+Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
+                                                    Problem* problem) {
+    return catching_out_of_memory([&] { return prepare(rom_path, identity, problem); });
+}
+
+Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem) {
+    return catching_out_of_memory([&] { return write(data_folder, prepared, problem); });
+}
+
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem) {
-    // The import's one catch: memory that runs out anywhere in it, from the reading of the
-    // image to the writing of the pack folder (whose working folder then removes itself),
-    // gives OutOfMemory.
-    return catching_out_of_memory([&] { return import_with_identity(data_folder, rom_path, identity, problem); });
+    Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
+    if (!prepared) return fail(prepared.error());
+    return write_import(data_folder, *prepared, problem);
 }
 
 bool is_imported_member_name(std::string_view name) {

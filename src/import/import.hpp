@@ -42,6 +42,20 @@ Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_p
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem = nullptr);
 
+// import_rom in its two halves, for a caller that makes or locks the data folder only once
+// there is a pack to write into it. The first reads, identifies and converts the image and
+// has the pack loader read the members from memory, touching no file but the image (every
+// error of import_rom but CannotWrite); the second writes the pack folder (CannotWrite,
+// OutOfMemory).
+struct PreparedImport {
+    std::string name;   // the pack's name, from the image's file name
+    MemberFiles files;  // the members, checked by the pack loader
+};
+Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
+Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
+                                                    Problem* problem = nullptr);
+Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr);
+
 // The folder an import writes its pack into before the pack takes its name is named with
 // this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:
 // one is left only when an import was killed before it was done.

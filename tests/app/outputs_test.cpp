@@ -109,7 +109,9 @@ TEST(Outputs, AFolderOfThatNameIsRefusedAndAFinishedFileReplacesTheOld) {
 }
 
 // An output that is one of the run's inputs, by its own name or by another (a hard or a
-// symbolic link), is refused before any work, and the input stays as it was.
+// symbolic link), is refused before any work, and the input stays as it was. So is one
+// that names a file of the data folder's own, there yet or not: written there, it would
+// stand in the place of the user's settings or progress.
 TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
     struct Case {
         const char* what;
@@ -132,6 +134,14 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
          "data/saves/builtin.zon"},
         {"a member of the pack the import writes", {"--import", "my.nes", "--shot", "data/packs/my/pack.zon"},
          "data/packs/my/pack.zon", ""},
+        {"settings.zon not there yet", {"--data", "fresh", "--script", "r1", "--hashes", "fresh/settings.zon"},
+         "fresh/settings.zon", ""},
+        {"a copy kept of settings.zon", {"--color-swatch", "data/settings.zon.bad.2"}, "data/settings.zon.bad.2", ""},
+        {"a progress file in a saves folder not there yet", {"--data", "fresh", "--map", "fresh/saves/packs/other.zon"},
+         "fresh/saves/packs/other.zon", ""},
+        {"the saves folder's name", {"--data", "fresh", "--sound", "coin", "--wav", "fresh/saves"}, "fresh/saves", ""},
+        {"settings.zon by another spelling, in a data folder not there yet",
+         {"--data", "new", "--script", "r1", "--shot", "fresh/../new/./settings.zon"}, "fresh/../new/./settings.zon", ""},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -140,6 +150,7 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
         t.write("data/settings.zon", ".{}");
         t.write("data/saves/packs/pack.zon", ".{}");
         t.write("data/saves/builtin.zon", ".{}");
+        stdfs::create_directory(t.path / "fresh");
         stdfs::copy(stdfs::path(VORLANTH_SOURCE_DIR) / "src/builtin", t.path / "pack", stdfs::copy_options::recursive);
         stdfs::create_hard_link(t.path / "moves.txt", t.path / "hard.txt");
         stdfs::create_symlink("moves.txt", t.path / "soft.txt");
@@ -152,8 +163,11 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
         EXPECT_EQ(r.err, "vorlanth: cannot write " + c.output + ": SameAsInput\n") << c.what;
         if (!c.input.empty()) {
             EXPECT_EQ(testing::read_whole(t.path / c.input), before) << c.what;
+        } else {
+            EXPECT_FALSE(stdfs::exists(t.path / c.output)) << c.what;
         }
         EXPECT_FALSE(stdfs::exists(t.path / "data/packs")) << c.what;
+        EXPECT_TRUE(stdfs::is_empty(t.path / "fresh")) << c.what;
     }
 }
 
@@ -198,6 +212,44 @@ TEST(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
             EXPECT_EQ(names_in(t.path), (std::set<std::string>{"dangling.txt", "hard.txt", "old.txt", "out", "soft.txt"}))
                 << c.what;
         }
+    }
+}
+
+// Every output the run writes is checked before any work: one that cannot be made (its
+// folder is not there, or is a file; a folder in its place) stops the run with one line,
+// and no other output is written. An output the run does not write (--shot beside --sound)
+// is not looked at.
+TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeAnyWork) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", {"--script", "r60", "--shot", "nodir/x.png", "--hashes", "y.txt"}, 1,
+         "vorlanth: cannot write nodir/x.png: FileNotFound\n"},
+        {"a folder in the shot's place", {"--script", "r60", "--hashes", "y.txt", "--shot", "out"}, 1,
+         "vorlanth: cannot write out: IsDir\n"},
+        {"a file where a folder should be", {"--script", "r60", "--shot", "y.png", "--hashes", "old.txt/y.txt"}, 1,
+         "vorlanth: cannot write old.txt/y.txt: NotDir\n"},
+        {"a map in a folder that is not there", {"--map", "nodir/m.png"}, 1,
+         "vorlanth: cannot write nodir/m.png: FileNotFound\n"},
+        {"a wav in a folder that is not there", {"--sound", "coin", "--wav", "nodir/c.wav"}, 1,
+         "vorlanth: cannot write nodir/c.wav: FileNotFound\n"},
+        {"a shot the sound trace does not write", {"--sound", "coin", "--frames", "1", "--shot", "nodir/x.png"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        stdfs::create_directory(t.path / "out");
+        t.write("old.txt", "the old contents");
+        std::vector<std::string> args{"--data", "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(names_in(t.path), (std::set<std::string>{"old.txt", "out"})) << c.what;
+        EXPECT_TRUE(stdfs::is_empty(t.path / "out")) << c.what;
     }
 }
 

@@ -135,6 +135,12 @@ TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
         auto r = testing::run_vorlanth({"--import", c.file, "--data", (t.path / "data").string()}, {{}, t.path.string()});
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_EQ(r.err, "vorlanth: cannot import " + c.file + ": " + c.reason + "\n");
+        // The data folder is made only for a pack to write into it.
+        EXPECT_FALSE(stdfs::exists(t.path / "data")) << c.file;
+        r = testing::run_vorlanth({"--import", c.file},
+                                  {{"APPDATA=", "XDG_DATA_HOME=", "HOME=" + (t.path / "home").string()}, t.path.string()});
+        EXPECT_EQ(r.err, "vorlanth: cannot import " + c.file + ": " + c.reason + "\n");
+        EXPECT_FALSE(stdfs::exists(t.path / "home")) << c.file;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/process.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,18 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
          "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used; kept as <kept>\n"},
         {"a typo in a progress file", progress, ".{ .at = 1,, }\n",
          "vorlanth: saves/packs/alpha.zon is left out; kept as <kept>:\nsaves/packs/alpha.zon:1:"},
+        // A binding set the game cannot use gives that player his default keys, which the
+        // next write stores: the file as the player wrote it, his other keys in it, is kept.
+        {"a key name the game does not know", "settings.zon",
+         ".{ .bindings = .{ .left = .{ .keys = .{ \"Left\", \"Q\" } }, .jump = .{ .keys = .{ \"K\", \"No Such Key\" } } } }\n",
+         "vorlanth: settings.zon: no key or pad button \"No Such Key\"; player one has his default keys; kept as "
+         "<kept>\n"},
+        {"a pad button name of player two", "settings.zon",
+         ".{ .bindings_two = .{ .run = .{ .keys = .{\"U\"}, .pad = .{ \"x\", \"trigger\" } } } }\n",
+         "vorlanth: settings.zon: no key or pad button \"trigger\"; player two has his default keys; kept as <kept>\n"},
+        {"a fifth name in a list", "settings.zon",
+         ".{ .bindings = .{ .run = .{ .keys = .{ \"Z\", \"X\", \"C\", \"V\", \"B\" } } } }\n",
+         "vorlanth: settings.zon: no key or pad button \"B\"; player one has his default keys; kept as <kept>\n"},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -446,6 +459,70 @@ TEST(Saves, AFileChangedWhileTheGameRunsIsKept) {
     EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), fixture("settings-default.zon"));
 }
 
+// A file whose stamp moved while its bytes stayed (touched, or written over with the same
+// bytes by a sync tool or an editor, under a new inode) holds the version the run knows:
+// no copy is kept and the write goes ahead. Other bytes are a change, and kept.
+TEST(Saves, TheSameBytesUnderANewStampAreNoChange) {
+    struct Case {
+        const char* what;
+        std::function<void(const stdfs::path&)> change;
+        bool kept;
+    };
+    const auto same_bytes_anew = [](const stdfs::path& p) {
+        const std::string bytes = testing::read_whole(p);
+        put(p.string() + ".sync", bytes);
+        stdfs::rename(p.string() + ".sync", p);
+    };
+    const Case cases[] = {
+        {"touched", [](const stdfs::path& p) { stdfs::last_write_time(p, stdfs::last_write_time(p) - std::chrono::hours(1)); },
+         false},
+        {"copied over with the same bytes", same_bytes_anew, false},
+        {"one byte more", [](const stdfs::path& p) { put(p, testing::read_whole(p) + "\n"); }, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool written_first : {false, true}) {
+            const std::string what = std::string(c.what) + (written_first ? " after the run wrote it" : " as read");
+            TempFolder t;
+            t.write("settings.zon", ".{ .volume = 70 }  // mine\n");
+            t.write("saves/builtin.zon", ".{ .at = 1 }  // mine\n");
+            Problem kept;
+            Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+            Settings settings = read_settings(saves, kept);
+            Result<Progress> progress = load_progress(saves, 4, kept);
+            ASSERT_TRUE(progress);
+            if (written_first) {
+                settings.volume = 60;
+                progress->at = 2;
+                ASSERT_TRUE(write_settings(saves, settings, kept));
+                ASSERT_TRUE(write_progress(saves, *progress, ContinuePoint::recorded, kept));
+            }
+            const std::string settings_before = testing::read_whole(t.path / "settings.zon");
+            c.change(t.path / "settings.zon");
+            c.change(t.path / "saves/builtin.zon");
+            settings.volume = 50;
+            progress->at = 3;
+            const std::string err = warnings_of([&](Problem& problem) {
+                EXPECT_TRUE(write_settings(saves, settings, problem));
+                EXPECT_TRUE(write_progress(saves, *progress, ContinuePoint::recorded, problem));
+            });
+            EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 50"), std::string::npos) << what;
+            EXPECT_NE(testing::read_whole(t.path / "saves/builtin.zon").find(".at = 3"), std::string::npos) << what;
+            if (c.kept) {
+                EXPECT_EQ(err,
+                          "vorlanth: settings.zon changed on disk while the game ran; kept as settings.zon.changed\n"
+                          "vorlanth: saves/builtin.zon changed on disk while the game ran; kept as "
+                          "saves/builtin.zon.changed\n")
+                    << what;
+                EXPECT_EQ(testing::read_whole(t.path / "settings.zon.changed"), settings_before + "\n") << what;
+            } else {
+                EXPECT_EQ(err, "") << what;
+                EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"saves", "settings.zon"})) << what;
+                EXPECT_EQ(names_in(t.path / "saves"), std::vector<std::string>{"builtin.zon"}) << what;
+            }
+        }
+    }
+}
+
 // Replacing a user file keeps what the user set on it: its mode, and a link stays a link
 // whose file is replaced whole. A left-out file behind a link is kept where it lies.
 TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
@@ -707,6 +784,52 @@ TEST(Settings, OverridesHoldForTheRunOnly) {
     o.override_mask = override_view;
     EXPECT_EQ(merge_overrides(stored, o).view_two, View::wide);
     EXPECT_EQ(merge_overrides(stored, o).view, View::classic);
+}
+
+// A binding set with one name the game does not know: the player has his default keys
+// this run and the rest of the file holds, while the file as he wrote it is kept aside at
+// once, so that the next write (a volume lowered in the menus) costs him none of his keys.
+// A second copy of the game on the folder says the same, keeps nothing and writes nothing.
+TEST(Settings, AKeyNameTheGameDoesNotKnowCostsThePlayerNoKeys) {
+    TempFolder t;
+    const std::string mine =
+        ".{ .volume = 40, .bindings = .{ .left = .{ .keys = .{ \"Left\", \"Q\" } }, .jump = .{ .keys = .{ \"K\", "
+        "\"No Such Key\" } } },\n    .bindings_two = .{ .jump = .{ .keys = .{\"M\"} } } }\n";
+    const std::string line =
+        "vorlanth: settings.zon: no key or pad button \"No Such Key\"; player one has his default keys";
+    t.write("settings.zon", mine);
+    Problem kept;
+    Saves first = open_saves(t.path.string(), std::nullopt, kept);
+    Saves second = open_saves(t.path.string(), std::nullopt, kept);
+    ASSERT_TRUE(first.writes && !second.writes);
+
+    Settings theirs;
+    EXPECT_EQ(warnings_of([&](Problem& problem) { theirs = read_settings(second, problem); }), line + "\n");
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), mine);
+
+    Settings stored;
+    EXPECT_EQ(warnings_of([&](Problem& problem) { stored = read_settings(first, problem); }),
+              line + "; kept as settings.zon.bad\n");
+    EXPECT_EQ(stored, theirs);
+    EXPECT_EQ(stored.volume, 40);
+    EXPECT_FALSE(stored.bindings);
+    ASSERT_TRUE(stored.bindings_two);
+    EXPECT_EQ(stored.bindings_two->jump.keys, std::vector<std::string>{"M"});
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon.bad"), mine);
+    EXPECT_EQ(resolve_bindings(stored, kept)[0], default_binding_codes[0]) << "nothing left to report when the window opens";
+
+    stored.volume = 30;
+    theirs.volume = 20;
+    EXPECT_EQ(warnings_of([&](Problem& problem) {
+                  write_settings(first, stored, problem);
+                  write_settings(second, theirs, problem);
+              }),
+              "");
+    const std::string written = testing::read_whole(t.path / "settings.zon");
+    EXPECT_NE(written.find(".volume = 30"), std::string::npos);
+    EXPECT_NE(written.find(".jump = .{ .keys = .{ \"X\", \"Space\" }"), std::string::npos) << written;
+    EXPECT_NE(written.find(".jump = .{ .keys = .{\"M\"}"), std::string::npos) << written;
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon.bad"), mine);
 }
 
 TEST(Settings, ReadAndWrittenThroughTheDataFolder) {
