@@ -68,7 +68,7 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
 }
 
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
-    if (!saves.in_use || !saves.progress_path) return fit_progress(Progress{}, level_count);
+    if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string path = *saves.progress_path;
     saves.beyond = {};
     std::optional<std::string> text = read_zon_file(saves, path, problem);
@@ -101,7 +101,7 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
 Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
 
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
-    if (!saves.in_use || !saves.progress_path) return true;
+    if (saves.use == FolderUse::none || !saves.progress_path) return true;
     Result<std::string> text = progress_file_text(progress, saves.beyond, continue_point);
     if (!text) {
         warn(problem, cannot_write_line(*saves.progress_path, text.error()));
@@ -124,7 +124,7 @@ bool write_saves_at_end(Saves& saves, const Settings& stored_settings, bool& set
                         const Progress& progress, bool& progress_changed, ContinuePoint continue_point,
                         Unwritten earlier, Problem& problem) {
     progress_changed = progress_changed || earlier.progress;
-    settings_changed = settings_changed || earlier.settings || (saves.in_use && user_file_missing(saves, settings_file_name));
+    settings_changed = settings_changed || earlier.settings || (saves.use != FolderUse::none && user_file_missing(saves, settings_file_name));
     // The progress first, then the settings.
     const bool progress_failed = progress_changed && !write_progress(saves, progress, continue_point, problem);
     progress_changed = false;

@@ -144,7 +144,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         const auto lock = [&]() -> Status {
             Problem unsaid;
             held = open_data_folder(*data_folder, unsaid);
-            if (held.in_use && !held.writes)
+            if (held.use == FolderUse::reads_only)
                 return stop(problem, withheld_line(held, *data_folder, Withheld::imported), Error::CannotWrite);
             return {};
         };
@@ -156,7 +156,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         Result<import::PreparedImport> made = import::prepare_import(*options->import_path, &refused);
         if (!made) return import_failed(*options->import_path, made.error(), refused, problem);
         prepared = std::move(*made);
-        if (!held.in_use) {
+        if (held.use == FolderUse::none) {
             if (Status s = lock(); !s) return s;
         }
     }
@@ -195,17 +195,17 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Saves saves;
     Settings stored_settings;
     if (!is_window_less(*options)) {
-        if (held.in_use) {
+        if (held.use != FolderUse::none) {
             Result<Saves> next = saves_for_pack(held, pack->folder_path);
             if (!next) return fail(next.error());
             saves = std::move(*next);
         } else {
             saves = open_user_files(data_folder, pack->folder_path, problem);
         }
-        if (saves.in_use) stored_settings = read_settings(saves, problem);
+        if (saves.use != FolderUse::none) stored_settings = read_settings(saves, problem);
     }
     const Settings run_settings = merge_overrides(stored_settings, *options);
-    Result<Progress> progress = saves.in_use ? load_progress(saves, loaded_pack.levels.size(), problem)
+    Result<Progress> progress = saves.use != FolderUse::none ? load_progress(saves, loaded_pack.levels.size(), problem)
                                              : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
@@ -217,7 +217,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     play->saved_settings = stored_settings;
     // Why nothing is saved (another copy of the game holds the data folder) shows on the
     // title screen too, for a player who never sees standard error.
-    play->message = saves.notice;
+    play->message = withheld_notice(saves, Withheld::saved);
 
     const RunKind kind = is_window_less(*options) ? RunKind::window_less : RunKind::window;
     if (Status started = choose_start(*play, *options, kind, problem); !started) return started;

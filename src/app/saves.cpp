@@ -46,22 +46,21 @@ UserFile& user_file(Saves& saves, std::string_view path) {
 }
 
 std::string withheld_line(const Saves& saves, std::string_view folder, Withheld what) {
-    if (saves.writes) return {};
-    if (!saves.lock) return cannot_lock_line(folder, saves.lock.error(), what);
+    if (saves.use != FolderUse::reads_only) return {};
+    if (saves.lock_failure) return cannot_lock_line(folder, *saves.lock_failure, what);
     return another_copy_line(folder, what);
 }
 
 std::string withheld_notice(const Saves& saves, Withheld what) {
-    if (saves.writes) return {};
-    if (!saves.lock) return cannot_lock_notice(saves.lock.error(), what);
+    if (saves.use != FolderUse::reads_only) return {};
+    if (saves.lock_failure) return cannot_lock_notice(*saves.lock_failure, what);
     return std::string(another_copy_notice(what));
 }
 
-void settle_lock(Saves& saves, std::string_view folder, Result<fs::DirLock> lock, Problem& problem) {
-    saves.lock = lock;
-    saves.writes = lock && *lock != fs::DirLock::held_elsewhere;
-    saves.notice = withheld_notice(saves, Withheld::saved);
-    if (!saves.writes) warn(problem, withheld_line(saves, folder, Withheld::saved));
+void settle_lock(Saves& saves, Result<fs::DirLock> lock) {
+    saves.use = lock && *lock != fs::DirLock::held_elsewhere ? FolderUse::writes : FolderUse::reads_only;
+    saves.lock_failure.reset();
+    if (!lock) saves.lock_failure = lock.error();
 }
 
 Saves open_data_folder(std::string_view data_folder, Problem& problem) {
@@ -79,9 +78,7 @@ Saves open_data_folder(std::string_view data_folder, Problem& problem) {
         return saves;
     }
     saves.folder = std::move(*folder);
-    saves.in_use = true;
-    saves.lock = fs::try_lock_dir(saves.folder);
-    saves.writes = saves.lock && *saves.lock != fs::DirLock::held_elsewhere;
+    settle_lock(saves, fs::try_lock_dir(saves.folder));
     return saves;
 }
 
@@ -98,10 +95,10 @@ void make_records(Saves& saves) {
 
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
     Saves saves = open_data_folder(data_folder, problem);
-    if (!saves.in_use) return saves;
+    if (saves.use == FolderUse::none) return saves;
     saves.progress_path = progress_path_for(pack_folder);
     make_records(saves);
-    settle_lock(saves, data_folder, saves.lock, problem);
+    warn(problem, withheld_line(saves, data_folder, Withheld::saved));
     return saves;
 }
 
@@ -123,10 +120,8 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
         next.folder = std::move(*copy);
     }
     next.progress_path = progress_path_for(pack_folder);
-    next.in_use = saves.in_use;
-    next.writes = saves.writes;
-    next.lock = saves.lock;
-    next.notice = saves.notice;
+    next.use = saves.use;
+    next.lock_failure = saves.lock_failure;
     for (const UserFile& f : saves.files)
         if (f.path != saves.progress_path) next.files.push_back(f);
     make_records(next);
@@ -136,7 +131,7 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
 KeptAside set_aside(Saves& saves, std::string_view name) {
     UserFile& f = user_file(saves, name);
     f.use = FileUse::left_alone;
-    if (!saves.writes) return {};
+    if (saves.use != FolderUse::writes) return {};
     // A file that cannot be kept aside, for want of memory as for any cause, is a warning
     // (the readers call this outside their own catch).
     const Result<std::string> kept = catching_out_of_memory([&] { return fs::keep_aside(saves.folder, name, ".bad"); });
@@ -155,7 +150,7 @@ void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem
 }
 
 void note_read_text(Saves& saves, std::string_view path, Result<std::string> text, Problem& problem) {
-    if (!saves.in_use) return;
+    if (saves.use == FolderUse::none) return;
     UserFile& f = user_file(saves, path);
     if (f.use == FileUse::left_alone) return;
     if (!text) {
@@ -174,7 +169,7 @@ bool user_file_missing(const Saves& saves, std::string_view path) {
 }
 
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem) {
-    if (!saves.in_use) return std::nullopt;
+    if (saves.use == FolderUse::none) return std::nullopt;
     UserFile& f = user_file(saves, name);
     // Until the read has finished, the file is out of the run's writes: should memory run
     // out anywhere below, the version the run could not read is never replaced.
@@ -252,7 +247,7 @@ bool same_bytes(const Saves& saves, std::string_view path, const std::optional<s
 }
 
 bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
-    if (!saves.in_use || !saves.writes) return true;
+    if (saves.use != FolderUse::writes) return true;
     UserFile* f = nullptr;
     std::string noted;  // the text, and the bytes of the new version: made before the disk changes
     std::string noted_bytes;

@@ -56,20 +56,26 @@ struct UserFile {
     FileUse use = FileUse::writable;
 };
 
-// The data folder opened for saving. Not in use when there is no data folder or it cannot
-// be made or opened: then nothing is read or written.
+// How the run stands with its data folder.
+enum class FolderUse : uint8_t {
+    none,        // no data folder, or one that cannot be made or opened: nothing is read or written
+    writes,      // the run holds the folder's lock, or the file system keeps no locks
+    reads_only,  // another copy of the game holds the lock, or it cannot be taken: the user's
+                 // files are read, and nothing is written into the folder
+};
+
+// The data folder opened for saving.
 //
 // The lock is on the folder's own open handle, so no name inside the folder can stand in
 // its way. The run that holds it is the only one that writes into the folder (the user's
 // files, an imported pack); a second copy of the game on the same folder reads the user's
-// files and writes nothing.
+// files and writes nothing. Why a run reads only (its line, the title screen's notice) is
+// told from `use` and `lock_failure` (withheld_line, withheld_notice).
 struct Saves {
     fs::Dir folder;  // its open handle holds the folder's lock while the run lasts
     std::optional<std::string> progress_path;  // relative to the folder; none: the pack's progress is not kept
-    bool in_use = false;
-    bool writes = false;  // this run may write into the folder (it holds the lock, or there are none)
-    Result<fs::DirLock> lock = fs::DirLock::held;  // how the attempt to take the lock came out
-    std::string notice;   // why nothing is saved, for the title screen; empty while the run writes
+    FolderUse use = FolderUse::none;
+    std::optional<Error> lock_failure;  // reads_only: why the lock could not be taken; none: another copy holds it
     ProgressBeyond beyond;  // what the progress file holds past the pack
     std::vector<UserFile> files;  // settings.zon and the progress file have theirs from the start
 };
@@ -83,14 +89,14 @@ UserFile& user_file(Saves& saves, std::string_view path);
 std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder);
 
 // Makes and opens the data folder and tries its lock, which decides whether the run
-// writes; nothing is said of the lock here. Failures to make or open the folder are
-// reported ("cannot make", "cannot open") and give a record that is not in use.
+// writes (settle_lock); nothing is said of the lock here. Failures to make or open the
+// folder are reported ("cannot make", "cannot open") and give a record that is not in use.
 Saves open_data_folder(std::string_view data_folder, Problem& problem);
 
 // The data folder opened for the user's files of a pack: open_data_folder, the progress
 // path fixed and the records of settings.zon and the progress file made. When the lock is
 // held by another copy of the game, or cannot be taken, the record reads but never writes,
-// and says so (settle_lock).
+// and says so (withheld_line).
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
 
 // Why the run may not write into its data folder at `folder`, for what it would do there:
@@ -99,11 +105,10 @@ Saves open_saves(std::string_view data_folder, std::optional<std::string_view> p
 std::string withheld_line(const Saves& saves, std::string_view folder, Withheld what);
 std::string withheld_notice(const Saves& saves, Withheld what);
 
-// What the run may do after its attempt to lock the data folder at `folder`: with the
-// lock, or on a file system without locks, it writes; else it writes nothing, says why
-// ("another copy of the game uses <folder>", "cannot lock <folder>: <ErrorName>") and keeps
-// the title screen's notice of it.
-void settle_lock(Saves& saves, std::string_view folder, Result<fs::DirLock> lock, Problem& problem);
+// The rule of what a run does with the data folder it opened, after its attempt to take
+// the folder's lock: with the lock, or on a file system without locks, it writes; else
+// (another copy holds it, or it could not be taken for another cause) it reads only.
+void settle_lock(Saves& saves, Result<fs::DirLock> lock);
 
 // The Saves of a window run: with no data folder "no data directory; nothing is saved"
 // is reported and the record is not in use.
@@ -111,8 +116,8 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
                       Problem& problem);
 
 // The Saves for another pack in the same data folder: the folder with its lock (a second
-// handle of the same open folder shares it), whether the run writes (and its notice) and
-// what is known of settings.zon carry over; the progress path is the new pack's, with its
+// handle of the same open folder shares it), whether the run writes and what is known of
+// settings.zon carry over; the progress path is the new pack's, with its
 // record made, and nothing of the old progress file.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 

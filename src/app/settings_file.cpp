@@ -82,7 +82,7 @@ Settings read_settings(Saves& saves, Problem& problem) {
             }
         }
     }
-    if (saves.in_use) note_read_text(saves, settings_file, settings_text(settings), problem);
+    if (saves.use != FolderUse::none) note_read_text(saves, settings_file, settings_text(settings), problem);
     return settings;
 }
 
@@ -116,7 +116,7 @@ Result<std::string> settings_text(const Settings& settings) {
 }
 
 bool write_settings(Saves& saves, const Settings& settings, Problem& problem) {
-    if (!saves.in_use) return true;
+    if (saves.use == FolderUse::none) return true;
     Result<std::string> text = settings_text(settings);
     if (!text) {
         warn(problem, cannot_write_line(settings_file, text.error()));

@@ -57,7 +57,7 @@ ContinuePoint continue_point_of(const play::Play& play) {
 // Writes what the last step changed; a write that failed is remembered.
 void save_changes(Loop& loop) {
     WindowRun& run = loop.run;
-    if (!run.saves.in_use) return;
+    if (run.saves.use == FolderUse::none) return;
     const Unwritten failed = write_saves(run.saves, run.play.saved_settings, run.play.settings_changed, run.progress,
                                          run.play.progress_changed, continue_point_of(run.play), run.problem);
     loop.unwritten.settings = loop.unwritten.settings || failed.settings;
@@ -72,7 +72,7 @@ void save_changes(Loop& loop) {
 Status shut_down(Loop& loop, Status result) {
     WindowRun& run = loop.run;
     bool saved = true;
-    if (run.saves.in_use) {
+    if (run.saves.use != FolderUse::none) {
         play::Play& play = run.play;
         play::record_continue_point(play);
         saved = write_saves_at_end(run.saves, play.saved_settings, play.settings_changed, run.progress,
@@ -99,15 +99,16 @@ void open_imported(Loop& loop, std::string_view path) {
     });
     if (!opened) {
         // A run that may not write into the data folder says why it imported nothing.
-        run.play.message = run.saves.in_use && !run.saves.writes ? withheld_notice(run.saves, Withheld::imported)
-                                                                 : std::string(import::describe_import_error(opened.error()));
+        run.play.message = run.saves.use == FolderUse::reads_only
+                               ? withheld_notice(run.saves, Withheld::imported)
+                               : std::string(import::describe_import_error(opened.error()));
         return;
     }
     // The old Play's continue point is saved, and its level is none of the new pack's:
     // should memory run out before the new Play stands, the run's end records nothing of it.
     run.play.keep_continue = false;
     run.play = rebuild_play(run.play, run.pack, run.progress);
-    run.play.message = run.saves.notice;
+    run.play.message = withheld_notice(run.saves, Withheld::saved);
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
     loop.synth = pack::synth_for_pack(run.pack);
 }
@@ -309,9 +310,9 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     // or, where the folder could not be opened at the start, one taken now. A run that
     // does not hold it imports nothing.
     Saves opened;
-    if (!saves.in_use) opened = open_data_folder(*data_folder, problem);
-    Saves& held = saves.in_use ? saves : opened;
-    if (held.in_use && !held.writes) {
+    if (saves.use == FolderUse::none) opened = open_data_folder(*data_folder, problem);
+    Saves& held = saves.use != FolderUse::none ? saves : opened;
+    if (held.use == FolderUse::reads_only) {
         warn(problem, withheld_line(held, *data_folder, Withheld::imported));
         return fail(Error::CannotWrite);
     }
@@ -340,11 +341,11 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     // The same data folder with the new pack's progress: its lock and what the run knows
     // of settings.zon (which is not read again) carry over. A folder opened only now has
     // no version of settings.zon that the run read: it leaves the file as it is.
-    Result<Saves> next = held.in_use ? saves_for_pack(held, folder_path) : open_saves(*data_folder, folder_path, problem);
+    Result<Saves> next = held.use != FolderUse::none ? saves_for_pack(held, folder_path) : open_saves(*data_folder, folder_path, problem);
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
-    if (!saves.in_use && new_saves.in_use) user_file(new_saves, settings_file_name).use = FileUse::left_alone;
-    Result<Progress> new_progress = new_saves.in_use ? load_progress(new_saves, loaded->levels.size(), problem)
+    if (saves.use == FolderUse::none && new_saves.use != FolderUse::none) user_file(new_saves, settings_file_name).use = FileUse::left_alone;
+    Result<Progress> new_progress = new_saves.use != FolderUse::none ? load_progress(new_saves, loaded->levels.size(), problem)
                                                      : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());
     pack = std::move(*loaded);

@@ -76,7 +76,7 @@ TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
     std::string data = (t.path / "a" / "b" / "vorlanth").string();
     std::string err = warnings_of([&](Problem& problem) {
         Saves saves = open_saves(data, "packs/alpha/", problem);
-        EXPECT_TRUE(saves.in_use);
+        EXPECT_NE(saves.use, FolderUse::none);
         EXPECT_EQ(saves.progress_path, "saves/packs/alpha.zon");
     });
     EXPECT_EQ(err, "");
@@ -84,10 +84,10 @@ TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
 
     put(t.path / "file", "x");
     std::string blocked = (t.path / "file" / "vorlanth").string();
-    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(open_saves(blocked, std::nullopt, problem).in_use); });
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(open_saves(blocked, std::nullopt, problem).use, FolderUse::none); });
     EXPECT_EQ(err, "vorlanth: cannot make " + blocked + ": NotDir\n");
 
-    err = warnings_of([&](Problem& problem) { EXPECT_FALSE(open_user_files(std::nullopt, std::nullopt, problem).in_use); });
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(open_user_files(std::nullopt, std::nullopt, problem).use, FolderUse::none); });
     EXPECT_EQ(err, "vorlanth: no data directory; nothing is saved\n");
 }
 
@@ -95,7 +95,7 @@ TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
     Problem kept;
     TempFolder t;
     Saves saves = open_saves(t.path.string(), std::nullopt, kept);
-    ASSERT_TRUE(saves.in_use);
+    ASSERT_NE(saves.use, FolderUse::none);
     std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "");  // a missing file is silent
 
@@ -204,7 +204,7 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
             const std::string text = c.text + std::string(static_cast<size_t>(run), '\n');
             t.write(c.file, text);
             Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
-            ASSERT_TRUE(saves.in_use && saves.writes);
+            ASSERT_EQ(saves.use, FolderUse::writes);
             const std::string err = warnings_of([&](Problem& problem) {
                 if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
                 else EXPECT_TRUE(load_progress(saves, 2, problem));
@@ -299,11 +299,11 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     Saves second;
     std::string err = warnings_of([&](Problem& problem) { second = open_saves(t.path.string(), std::nullopt, problem); });
     EXPECT_EQ(err, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
-    EXPECT_TRUE(first.writes);
-    EXPECT_EQ(first.notice, "");
-    EXPECT_TRUE(second.in_use);
-    EXPECT_FALSE(second.writes);
-    EXPECT_EQ(second.notice, "another copy of the game is running. nothing is saved.");
+    EXPECT_EQ(first.use, FolderUse::writes);
+    EXPECT_EQ(withheld_notice(first, Withheld::saved), "");
+    EXPECT_NE(second.use, FolderUse::none);
+    EXPECT_EQ(second.use, FolderUse::reads_only);
+    EXPECT_EQ(withheld_notice(second, Withheld::saved), "another copy of the game is running. nothing is saved.");
 
     // The second reports the broken file without claiming a copy, and leaves it.
     err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(second, problem), Settings{}); });
@@ -325,7 +325,7 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     // Once the first has gone, the next copy takes the lock.
     first = Saves{};
     Saves third = open_saves(t.path.string(), std::nullopt, kept);
-    EXPECT_TRUE(third.writes);
+    EXPECT_EQ(third.use, FolderUse::writes);
 }
 
 // The lock is the data folder's own: whatever has the name ".lock" in it (a folder, a
@@ -352,8 +352,8 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
         Saves second = open_saves(t.path.string(), std::nullopt, kept);
         EXPECT_EQ(kept.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n")
             << c.name;
-        EXPECT_TRUE(first.writes) << c.name;
-        EXPECT_FALSE(second.writes) << c.name;
+        EXPECT_EQ(first.use, FolderUse::writes) << c.name;
+        EXPECT_EQ(second.use, FolderUse::reads_only) << c.name;
         Settings theirs;
         theirs.volume = 20;
         write_settings(second, theirs, kept);
@@ -370,7 +370,7 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
     Problem problem;
     Saves saves = open_saves(t.path.string(), std::nullopt, problem);
     EXPECT_EQ(problem.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
-    EXPECT_FALSE(saves.writes);
+    EXPECT_EQ(saves.use, FolderUse::reads_only);
     write_settings(saves, Settings{}, problem);
     EXPECT_TRUE(names_in(t.path).empty());
     ::close(other);
@@ -399,19 +399,18 @@ TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
         Saves saves;
         saves.folder = fs::open_dir(fs::cwd(), t.path.string()).value();
         saves.progress_path = "saves/builtin.zon";
-        saves.in_use = true;
-        Problem problem;
-        settle_lock(saves, t.path.string(), c.err == 0 ? fs::DirLock::held : fs::dir_lock_of_errno(c.err), problem);
+        settle_lock(saves, c.err == 0 ? fs::DirLock::held : fs::dir_lock_of_errno(c.err));
         std::string line = c.line;
         if (const size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, t.path.string());
-        EXPECT_EQ(problem.warnings, line) << c.err;
-        EXPECT_EQ(saves.notice, c.notice) << c.err;
-        EXPECT_EQ(saves.writes, c.writes) << c.err;
+        EXPECT_EQ(withheld_line(saves, t.path.string(), Withheld::saved), line) << c.err;
+        EXPECT_EQ(withheld_notice(saves, Withheld::saved), c.notice) << c.err;
+        EXPECT_EQ(saves.use, c.writes ? FolderUse::writes : FolderUse::reads_only) << c.err;
+        Problem problem;
         write_settings(saves, Settings{}, problem);
         EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2), ContinuePoint::recorded, problem));
         EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes) << c.err;
         EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes) << c.err;
-        EXPECT_EQ(problem.warnings, line) << c.err << ": no further line";
+        EXPECT_EQ(problem.warnings, "") << c.err << ": no further line";
     }
 }
 
@@ -801,7 +800,7 @@ TEST(Settings, AKeyNameTheGameDoesNotKnowCostsThePlayerNoKeys) {
     Problem kept;
     Saves first = open_saves(t.path.string(), std::nullopt, kept);
     Saves second = open_saves(t.path.string(), std::nullopt, kept);
-    ASSERT_TRUE(first.writes && !second.writes);
+    ASSERT_TRUE(first.use == FolderUse::writes && second.use == FolderUse::reads_only);
 
     Settings theirs;
     EXPECT_EQ(warnings_of([&](Problem& problem) { theirs = read_settings(second, problem); }), line + "\n");
@@ -997,7 +996,7 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     Problem kept;
     TempFolder t;
     Saves saves = open_saves(t.path.string(), "packs/two..three", kept);
-    EXPECT_TRUE(saves.in_use);
+    EXPECT_NE(saves.use, FolderUse::none);
     EXPECT_FALSE(saves.progress_path);
     Progress p = load_progress(saves, 3, kept).value();
     EXPECT_EQ(p.levels.size(), 3u);

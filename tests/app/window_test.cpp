@@ -263,7 +263,7 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin, problem));
     EXPECT_EQ(problem.warnings, "");
     EXPECT_NE(pack.name, "the old pack");
-    EXPECT_TRUE(saves.in_use);
+    EXPECT_NE(saves.use, FolderUse::none);
     EXPECT_EQ(saves.progress_path, "saves/packs/copy.zon");
     EXPECT_EQ(progress.at, 2);
     EXPECT_TRUE(progress.beaten);
@@ -287,12 +287,12 @@ TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
     Problem kept;
     Saves first = open_saves(t.path.string(), std::nullopt, kept);
     Saves second = open_saves(t.path.string(), std::nullopt, kept);
-    ASSERT_TRUE(first.writes);
-    ASSERT_FALSE(second.writes);
+    ASSERT_EQ(first.use, FolderUse::writes);
+    ASSERT_EQ(second.use, FolderUse::reads_only);
     ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, first, progress, import_copy_of_builtin, kept));
     EXPECT_EQ(first.progress_path, "saves/packs/copy.zon");
-    EXPECT_TRUE(first.writes);
-    EXPECT_EQ(first.notice, "");
+    EXPECT_EQ(first.use, FolderUse::writes);
+    EXPECT_EQ(withheld_notice(first, Withheld::saved), "");
 
     std::filesystem::remove_all(t.path / "packs");
     Problem refused;
@@ -303,7 +303,7 @@ TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
     EXPECT_EQ(second.progress_path, "saves/builtin.zon");
     EXPECT_EQ(withheld_notice(second, Withheld::imported), "another copy of the game is running. nothing is imported.");
     Problem problem;
-    EXPECT_FALSE(open_saves(t.path.string(), std::nullopt, problem).writes) << "the first copy holds the lock still";
+    EXPECT_EQ(open_saves(t.path.string(), std::nullopt, problem).use, FolderUse::reads_only) << "the first copy holds the lock still";
 }
 
 TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
