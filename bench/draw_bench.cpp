@@ -62,7 +62,7 @@ struct Scene {
         settings.wide = 560;
         progress.levels.resize(pack.levels.size());
         progress.expert_levels.resize(pack.levels.size());
-        play = play::init_play(pack, *game, progress, settings, 1);
+        play = play::init_play(pack, *game, progress, {.settings = settings});
         play::start_level(play, {.level = 0, .expert = false});
         game->camera.x = 600;
         // 30 figures spread over the view: walkers, shell walkers, coins flying out of

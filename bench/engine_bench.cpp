@@ -49,7 +49,7 @@ void BM_EngineStep(benchmark::State& state) {
     Progress progress;
     progress.levels.resize(pack.levels.size());
     progress.expert_levels.resize(pack.levels.size());
-    play::Play play = play::init_play(pack, *game, progress, Settings{}, 1);
+    play::Play play = play::init_play(pack, *game, progress, {});
     play::start_level(play, {.level = 0, .expert = false});
 
     uint64_t steps = 0;

@@ -63,7 +63,7 @@ void time_updates(benchmark::State& state, const pack::Pack& pack, uint16_t leve
     Settings settings;
     settings.view = View::wide;
     settings.wide = 560;
-    play::Play play = play::init_play(pack, *game, progress, settings, 1);
+    play::Play play = play::init_play(pack, *game, progress, {.settings = settings});
     game->view_width = 560;
     play::start_level(play, {.level = level, .expert = false});
     prepare(*game);

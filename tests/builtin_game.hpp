@@ -18,7 +18,7 @@ struct BuiltinGame {
     explicit BuiltinGame(uint8_t players, Settings settings = {}) {
         progress.levels.resize(pack.levels.size());
         progress.expert_levels.resize(pack.levels.size());
-        play = play::init_play(pack, *game, progress, settings, players);
+        play = play::init_play(pack, *game, progress, {.settings = settings, .players = players});
         play::start_level(play, {.level = 0, .expert = false});
         play.menu.open = false;
     }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     Progress progress;
     progress.levels.resize(pack->levels.size());
     progress.expert_levels.resize(pack->levels.size());
-    play::Play play = play::init_play(*pack, *game, progress, Settings{}, options->players);
+    play::Play play = play::init_play(*pack, *game, progress, {.players = options->players});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Problem stopped;
     Status ran = choose_start(play, *options, RunKind::window_less, stopped);

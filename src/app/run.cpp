@@ -212,12 +212,14 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     // The Game and the Play, allocated once for the run. The Play's stored settings are
     // those read, without the overrides: they are what settings.zon receives.
     const auto game = std::make_unique<game::Game>();
-    const auto play =
-        std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, run_settings, options->players));
-    play->saved_settings = stored_settings;
     // Why nothing is saved (another copy of the game holds the data folder) shows on the
     // title screen too, for a player who never sees standard error.
-    play->message = withheld_notice(saves, Withheld::saved);
+    const auto play = std::make_unique<play::Play>(
+        play::init_play(loaded_pack, *game, *progress,
+                        {.settings = run_settings,
+                         .saved = stored_settings,
+                         .players = options->players,
+                         .message = withheld_notice(saves, Withheld::saved)}));
 
     const RunKind kind = is_window_less(*options) ? RunKind::window_less : RunKind::window;
     if (Status started = choose_start(*play, *options, kind, problem); !started) return started;

@@ -107,8 +107,7 @@ void open_imported(Loop& loop, std::string_view path) {
     // The old Play's continue point is saved, and its level is none of the new pack's:
     // should memory run out before the new Play stands, the run's end records nothing of it.
     run.play.keep_continue = false;
-    run.play = rebuild_play(run.play, run.pack, run.progress);
-    run.play.message = withheld_notice(run.saves, Withheld::saved);
+    run.play = rebuild_play(run.play, run.pack, run.progress, withheld_notice(run.saves, Withheld::saved));
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
     loop.synth = pack::synth_for_pack(run.pack);
 }
@@ -354,15 +353,16 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     return {};
 }
 
-play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress) {
+play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress, std::string message) {
     // Copied before the Game is reset, so that running out of memory changes nothing.
-    Settings saved_settings = old.saved_settings;
-    play::Play play = play::init_play(pack, *old.game, progress, old.settings, old.players);
-    play.saved_settings = std::move(saved_settings);
-    play.bindings = old.bindings;
-    play.max_scale = old.max_scale;
-    play.window_options = old.window_options;
-    return play;
+    play::PlayStart start{.settings = old.settings,
+                          .saved = old.saved_settings,
+                          .players = old.players,
+                          .message = std::move(message),
+                          .bindings = old.bindings,
+                          .max_scale = old.max_scale,
+                          .window_options = old.window_options};
+    return play::init_play(pack, *old.game, progress, std::move(start));
 }
 
 }

@@ -59,7 +59,8 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
                             Problem& problem);
 
 // A new Play on the same Game for a new pack and progress, keeping the old Play's run
-// settings, stored settings, bindings, largest scale, window options and player count.
-play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress);
+// settings, stored settings, bindings, largest scale, window options and player count,
+// with `message` as its notice.
+play::Play rebuild_play(const play::Play& old, const pack::Pack& pack, Progress& progress, std::string message);
 
 }

@@ -23,17 +23,20 @@ game::NewGame new_game_of(const Play& play) {
 
 }
 
-Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings,
-               uint8_t players) {
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, PlayStart start) {
     Play play;
     play.pack = &pack;
     play.game = &game;
     play.progress = &progress;
-    play.settings = settings;
-    play.saved_settings = settings;
-    play.players = players;
-    // Every other field of a new Play is its starting value: the title menu open, the
-    // default bindings (the shell then puts in the settings' own).
+    play.saved_settings = start.saved ? std::move(*start.saved) : start.settings;
+    play.settings = std::move(start.settings);
+    play.message = std::move(start.message);
+    play.bindings = start.bindings;
+    play.max_scale = start.max_scale;
+    play.window_options = start.window_options;
+    play.players = start.players;
+    // Every other field of a new Play is its starting value: the title menu open, nothing
+    // changed, no level run.
 
     game::clear_game(game, new_game_of(play));
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorlanth::pack {
@@ -69,11 +70,22 @@ struct Play {
     uint8_t players = 1;             // the PLAYERS setting, 1 or 2
 };
 
-// The Play for a loaded pack on the given Game, with 1 or 2 players, which it puts into its
-// starting state for them before any level is entered. The Play opens on the title menu.
-// It cannot fail.
-Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, const Settings& settings,
-               uint8_t players);
+// What a new Play starts with beside its pack, game and progress: the settings, the
+// players, the notice, and what the window has made of them (kept when a Play is rebuilt
+// on a new pack).
+struct PlayStart {
+    Settings settings{};                    // the run's: the stored ones with this run's overrides
+    std::optional<Settings> saved{};        // as settings.zon holds them; none: `settings`
+    uint8_t players = 1;                    // 1 or 2
+    std::string message{};                  // the notice under the title menu
+    std::array<BindingCodes, 2> bindings = default_binding_codes;
+    uint8_t max_scale = 1;
+    bool window_options = true;
+};
+
+// The Play for a loaded pack on the given Game, which it puts into its starting state for
+// the players before any level is entered. The Play opens on the title menu.
+Play init_play(const pack::Pack& pack, game::Game& game, Progress& progress, PlayStart start);
 
 // The Game is in play at its level: the menu closes, the continue point is kept, the level
 // counts as reached (a change of the progress, saved at once) and its timed run begins.

@@ -173,7 +173,7 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     Progress progress;
     progress.levels.resize(builtin_pack().levels.size());
     progress.expert_levels.resize(builtin_pack().levels.size());
-    play::Play play = play::init_play(builtin_pack(), *game, progress, Settings{}, 1);
+    play::Play play = play::init_play(builtin_pack(), *game, progress, {});
     Problem problem;
     ASSERT_TRUE(choose_start(play, Options{}, RunKind::window_less, problem)) << problem.text;
     auto expected = std::make_unique<draw::FrameBuffer>();

@@ -314,7 +314,7 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     progress.expert_levels.resize(pack.levels.size());
     Settings run_settings;
     run_settings.speed = 75;
-    play::Play old = play::init_play(pack, *game, progress, run_settings, 1);
+    play::Play old = play::init_play(pack, *game, progress, {.settings = run_settings});
     old.saved_settings.volume = 40;
     old.bindings[1] = old.bindings[0];
     old.max_scale = 5;
@@ -325,7 +325,7 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     old.message = "a notice";
 
     Progress new_progress = progress;
-    const play::Play play = rebuild_play(old, pack, new_progress);
+    const play::Play play = rebuild_play(old, pack, new_progress, "the new notice");
     EXPECT_EQ(play.settings.speed, 75);
     EXPECT_EQ(play.saved_settings.volume, 40);
     EXPECT_EQ(play.bindings[1], old.bindings[0]);
@@ -338,7 +338,7 @@ TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
     EXPECT_EQ(play.progress, &new_progress);
     EXPECT_EQ(play.menu.screen, play::MenuScreen::title);
     EXPECT_EQ(play.menu.cursor, 0);
-    EXPECT_TRUE(play.message.empty());
+    EXPECT_EQ(play.message, "the new notice") << "not the old Play's";
     EXPECT_TRUE(play.menu.open);
 }
 
@@ -367,7 +367,7 @@ TEST_F(OnDisplay, TheViewFollowsThePlaysSettings) {
     pack::Pack pack = builtin_pack();
     auto game = std::make_unique<game::Game>();
     Progress progress;
-    play::Play play = play::init_play(pack, *game, progress, Settings{}, 1);
+    play::Play play = play::init_play(pack, *game, progress, {});
     struct Case {
         View view;
         uint16_t wide;

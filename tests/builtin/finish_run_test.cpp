@@ -101,7 +101,7 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         InProcessRun run;
         run.progress.levels.resize(builtin_pack().levels.size());
         run.progress.expert_levels.resize(builtin_pack().levels.size());
-        run.play.emplace(play::init_play(builtin_pack(), *run.game, run.progress, Settings{}, options->players));
+        run.play.emplace(play::init_play(builtin_pack(), *run.game, run.progress, {.players = options->players}));
         Problem problem;
         ASSERT_TRUE(choose_start(*run.play, *options, RunKind::window_less, problem)) << problem.text;
         ASSERT_EQ(run.game->level, f.level);

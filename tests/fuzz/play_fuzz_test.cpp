@@ -204,7 +204,7 @@ void play_randomly(const pack::Pack& pack, FuzzRandom& r, uint64_t steps, const 
     settings.wide = static_cast<uint16_t>(256 + r.below(305));
     settings.classic_lives = r.below(2);
     settings.status = r.below(2) ? StatusStyle::modern : StatusStyle::classic;
-    play::Play play = play::init_play(pack, *game, progress, settings, static_cast<uint8_t>(1 + r.below(2)));
+    play::Play play = play::init_play(pack, *game, progress, {.settings = settings, .players = static_cast<uint8_t>(1 + r.below(2))});
     const bool expert = pack.expert && r.below(3) == 0;
     auto start = [&] {
         play::start_level(play, {.level = static_cast<uint16_t>(r.below(pack.levels.size())), .expert = expert});

@@ -32,7 +32,7 @@ void play_a_while(const pack::Pack& pack, FuzzRandom& r, uint64_t steps) {
     Progress progress;
     progress.levels.resize(pack.levels.size());
     progress.expert_levels.resize(pack.levels.size());
-    play::Play play = play::init_play(pack, *game, progress, Settings{}, static_cast<uint8_t>(1 + r.below(2)));
+    play::Play play = play::init_play(pack, *game, progress, {.players = static_cast<uint8_t>(1 + r.below(2))});
     play::start_level(play, {.level = static_cast<uint16_t>(r.below(pack.levels.size())), .expert = false});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Buttons held = 0;

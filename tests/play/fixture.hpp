@@ -25,7 +25,7 @@ inline std::unique_ptr<Session> new_session(pack::Pack pack, uint8_t players = 1
     s->pack = std::move(pack);
     s->progress.levels.resize(s->pack.levels.size());
     s->progress.expert_levels.resize(s->pack.levels.size());
-    s->play = init_play(s->pack, *s->game, s->progress, Settings{}, players);
+    s->play = init_play(s->pack, *s->game, s->progress, {.players = players});
     return s;
 }
 

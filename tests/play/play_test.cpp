@@ -32,7 +32,7 @@ TEST(InitPlay, WorldListKeepsFirstUseOrder) {
     auto game = std::make_unique<Game>();
     Progress progress;
     const pack::Pack p = pack_with_worlds({1, 1, 2, 1, 3});
-    const Play play = init_play(p, *game, progress, Settings{}, 1);
+    const Play play = init_play(p, *game, progress, {});
     ASSERT_EQ(play.world_count, 3u);
     EXPECT_EQ(play.worlds[0], 1);
     EXPECT_EQ(play.worlds[1], 2);
@@ -47,7 +47,7 @@ TEST(InitPlay, AtMostSixtyFourWorldsAndTheWalkStopsAtTheSixtyFifth) {
     worlds.push_back(100);  // the 65th distinct number ends the walk
     worlds.push_back(1);
     const pack::Pack p = pack_with_worlds(worlds);
-    const Play play = init_play(p, *game, progress, Settings{}, 1);
+    const Play play = init_play(p, *game, progress, {});
     EXPECT_EQ(play.world_count, 64u);
     EXPECT_EQ(play.worlds[63], 64);
 }
@@ -73,7 +73,7 @@ TEST(InitPlay, FreshPlayOpensOnTheTitleAndSetsTheGameUp) {
         settings.view_two = c.view_two;
         settings.wide = c.wide;
         settings.classic_lives = true;
-        const Play play = init_play(p, *game, progress, settings, c.players);
+        const Play play = init_play(p, *game, progress, {.settings = settings, .players = c.players});
         EXPECT_EQ(game->view_width, c.expected_width);
         EXPECT_TRUE(game->classic_lives);
         EXPECT_EQ(game->player_count, c.players);
