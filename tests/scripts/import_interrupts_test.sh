@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/import-interrupts building its program, in a copy of its files with stand-ins for
-# CMake, the image tool and the program (--runs 0: the build and the first import alone):
-# the configures and builds show how far they are on one line as scripts/setup and
-# scripts/play do, with the whole output in the build folder's logs, and a build that fails
-# shows the end of its log and where the log is.
+# setup, CMake, the image tool and the program (--runs 0: the build and the first import
+# alone): setup runs first (SDL comes from it on a new machine), the configures and builds
+# show how far they are on one line as scripts/setup and scripts/play do, with the whole
+# output in the build folder's logs, and a build that fails shows the end of its log and
+# where the log is.
 #   import_interrupts_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -14,6 +15,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tmp/bin"
 cp "$source_dir/scripts/import-interrupts" "$source_dir/scripts/progress" "$tree/scripts/"
+printf 'echo "setup: ran" >&2\n' >"$tree/scripts/setup"
 # The configure says what CMake says; the build says what Ninja says and makes its target:
 # the image tool (which writes an image and prints its digest) or the program (whose import
 # makes a pack of one member). Where $tmp/fail is, the program's build fails.
@@ -48,7 +50,8 @@ python3 "$tree/scripts/import-interrupts" --runs 0 >"$tmp/out" 2>"$tmp/err" || s
 build=$tree/build-interrupts
 # Standard error is no terminal here: each step's first line (and, past a few seconds, the
 # build's time, which is left out here).
-expected="import-interrupts: building vorlanth with the synthetic image's digest in $build (the first time takes a few minutes)
+expected="setup: ran
+import-interrupts: building vorlanth with the synthetic image's digest in $build (the first time takes a few minutes)
 import-interrupts: configuring: -- Configuring done
 import-interrupts: building the image tool: [1/2] Building CXX object vorlanth-test-image.o
 import-interrupts: configuring with the image's digest: -- Configuring done
