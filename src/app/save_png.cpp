@@ -24,14 +24,14 @@ const uint32_t* rows_of_whole(void* context, uint32_t first, uint32_t) {
 }
 
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
-    if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Sdl);
+    if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Unexpected);
     WholePicture picture{.pixels = pixels.data(), .width = width};
     return save_png(pack::RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height, path);
 }
 
 Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
-    if (width == 0 || height == 0 || band == 0 || width > pack::max_png_side || height > pack::max_png_side)
-        return fail(Error::Sdl);
+    if (width == 0 || height == 0 || band == 0) return fail(Error::Unexpected);
+    if (width > pack::max_png_side || height > pack::max_png_side) return fail(Error::FileTooBig);
     Result<fs::OutputFile> out = fs::create_output(path);
     if (!out) return fail(out.error());
     const pack::ByteSink sink{.write = write_to_output, .context = &*out};

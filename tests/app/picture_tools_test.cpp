@@ -148,17 +148,26 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
         EXPECT_EQ(w, width);
         EXPECT_EQ(h, height);
     }
-    std::vector<uint32_t> one(1);
+    // Past the format's largest side: too big for a PNG file; a band of no rows is no
+    // caller's to ask for. Nothing is written.
+    Rows one{std::vector<uint32_t>(1), 1};
     const pack::RowSource one_row{.rows = rows, .context = &one};
-    EXPECT_EQ(save_png(one_row, pack::max_png_side + 1, 1, 1, (t.path / "q.png").string()), fail(Error::Sdl));
+    const std::string q = (t.path / "q.png").string();
+    EXPECT_EQ(save_png(one_row, pack::max_png_side + 1, 1, 1, q), fail(Error::FileTooBig));
+    EXPECT_EQ(save_png(one_row, 1, pack::max_png_side + 1, 1, q), fail(Error::FileTooBig));
+    EXPECT_EQ(save_png(one_row, 1, 1, 0, q), fail(Error::Unexpected));
     EXPECT_FALSE(stdfs::exists(t.path / "q.png"));
 }
 
-TEST(SavePng, AWrongBlockGivesSdlAndAMissingFolderItsError) {
+// An empty picture or a block short of its pixels is the caller's mistake: Unexpected, and
+// nothing is written.
+TEST(SavePng, AWrongBlockIsUnexpectedAndAMissingFolderItsError) {
     TempFolder t;
     const std::vector<uint32_t> pixels(6, 0x123456);
-    EXPECT_EQ(save_png(pixels, 3, 3, (t.path / "a.png").string()).error(), Error::Sdl);
-    EXPECT_EQ(save_png(pixels, 0, 2, (t.path / "a.png").string()).error(), Error::Sdl);
+    EXPECT_EQ(save_png(pixels, 3, 3, (t.path / "a.png").string()).error(), Error::Unexpected);
+    EXPECT_EQ(save_png(pixels, 0, 2, (t.path / "a.png").string()).error(), Error::Unexpected);
+    EXPECT_EQ(save_png(pixels, 3, 0, (t.path / "a.png").string()).error(), Error::Unexpected);
+    EXPECT_FALSE(stdfs::exists(t.path / "a.png"));
     EXPECT_EQ(save_png(pixels, 3, 2, (t.path / "no" / "a.png").string()).error(), Error::FileNotFound);
     ASSERT_TRUE(save_png(pixels, 3, 2, (t.path / "a.png").string()));
     uint32_t w = 0, h = 0;
