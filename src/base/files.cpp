@@ -788,6 +788,9 @@ Status lock_dir(const Dir& dir) {
     return {};
 }
 
+namespace {
+
+// What a lock attempt that failed with the system's error `err` came to.
 Result<DirLock> dir_lock_of_errno(int err) {
     switch (err) {
     case EWOULDBLOCK: return DirLock::held_elsewhere;
@@ -799,6 +802,8 @@ Result<DirLock> dir_lock_of_errno(int err) {
     case ENOSYS: return DirLock::no_locks;
     default: return fail(error_from_errno(err));
     }
+}
+
 }
 
 Result<DirLock> try_lock_dir(const Dir& dir) {

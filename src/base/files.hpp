@@ -298,8 +298,6 @@ enum class DirLock : unsigned char {
 // Takes the exclusive lock of an open folder if no one else holds it, without waiting.
 // A failure for any other cause is the system's error.
 Result<DirLock> try_lock_dir(const Dir& dir);
-// What a lock attempt that failed with the system's error `err` came to.
-Result<DirLock> dir_lock_of_errno(int err);
 // A second handle of an open folder; it shares the folder's lock.
 Result<Dir> duplicate_dir(const Dir& dir);
 

@@ -380,37 +380,38 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
 // any other cause saves nothing, and says why.
 TEST(Saves, ALockThatCannotBeTakenSavesNothing) {
     const struct Settled {
-        int err;  // 0: the lock is held
+        Result<fs::DirLock> lock;
         bool writes;
         std::string line;    // with <folder> for the data folder
         std::string notice;
     } settled[] = {
-        {0, true, "", ""},
-        {ENOLCK, true, "", ""},
-        {EIO, false, "vorlanth: cannot lock <folder>: InputOutput; nothing is saved\n",
+        {fs::DirLock::held, true, "", ""},
+        {fs::DirLock::no_locks, true, "", ""},
+        {fail(Error::InputOutput), false, "vorlanth: cannot lock <folder>: InputOutput; nothing is saved\n",
          "the data folder cannot be locked. InputOutput. nothing is saved."},
-        {EBADF, false, "vorlanth: cannot lock <folder>: Unexpected; nothing is saved\n",
+        {fail(Error::Unexpected), false, "vorlanth: cannot lock <folder>: Unexpected; nothing is saved\n",
          "the data folder cannot be locked. Unexpected. nothing is saved."},
-        {EWOULDBLOCK, false, "vorlanth: another copy of the game uses <folder>; nothing is saved\n",
+        {fs::DirLock::held_elsewhere, false, "vorlanth: another copy of the game uses <folder>; nothing is saved\n",
          "another copy of the game is running. nothing is saved."},
     };
     for (const Settled& c : settled) {
+        SCOPED_TRACE(&c - settled);  // the case's place in the table
         TempFolder t;
         Saves saves;
         saves.folder = fs::open_dir(fs::cwd(), t.path.string()).value();
         saves.progress_path = "saves/builtin.zon";
-        settle_lock(saves, c.err == 0 ? fs::DirLock::held : fs::dir_lock_of_errno(c.err));
+        settle_lock(saves, c.lock);
         std::string line = c.line;
         if (const size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, t.path.string());
-        EXPECT_EQ(withheld_line(saves, t.path.string(), Withheld::saved), line) << c.err;
-        EXPECT_EQ(withheld_notice(saves, Withheld::saved), c.notice) << c.err;
-        EXPECT_EQ(saves.use, c.writes ? FolderUse::writes : FolderUse::reads_only) << c.err;
+        EXPECT_EQ(withheld_line(saves, t.path.string(), Withheld::saved), line);
+        EXPECT_EQ(withheld_notice(saves, Withheld::saved), c.notice);
+        EXPECT_EQ(saves.use, c.writes ? FolderUse::writes : FolderUse::reads_only);
         Problem problem;
         write_settings(saves, Settings{}, problem);
         EXPECT_TRUE(write_progress(saves, fit_progress(Progress{}, 2), ContinuePoint::recorded, problem));
-        EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes) << c.err;
-        EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes) << c.err;
-        EXPECT_EQ(problem.warnings, "") << c.err << ": no further line";
+        EXPECT_EQ(stdfs::exists(t.path / "settings.zon"), c.writes);
+        EXPECT_EQ(stdfs::exists(t.path / "saves" / "builtin.zon"), c.writes);
+        EXPECT_EQ(problem.warnings, "") << "no further line";
     }
 }
 

@@ -5,13 +5,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,9 +240,41 @@ TEST(Files, AFolderLockIsHeldByItsHandleAndItsDuplicates) {
     EXPECT_EQ(try_lock_dir(Dir{}), fail(Error::Unexpected));  // EBADF: a failure of its own
 }
 
+// What try_lock_dir gives for `dir` when the system's lock call fails with `err`: a child
+// process whose every flock fails so (a seccomp filter: no privilege needed) makes the
+// attempt and exits with the outcome. None when the system takes no such filter.
+std::optional<Result<DirLock>> lock_attempt_failing_with(const Dir& dir, int err) {
+    constexpr int outcome_error = 100, no_filter = 255;  // exit codes past the DirLock values
+    static_assert(outcome_error + static_cast<int>(Error::Unexpected) < no_filter);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{.len = std::size(filter), .filter = filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(no_filter);
+        const Result<DirLock> got = try_lock_dir(dir);
+        ::_exit(got ? static_cast<int>(*got) : outcome_error + static_cast<int>(got.error()));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == no_filter)
+        return std::nullopt;
+    const int code = WEXITSTATUS(status);
+    if (code >= outcome_error) return fail(static_cast<Error>(code - outcome_error));
+    return static_cast<DirLock>(code);
+}
+
 // Only "another holds it" and "no locks here" are outcomes of a failed lock attempt; any
 // other cause is an error.
 TEST(Files, ALockAttemptThatFailsIsHeldElsewhereNoLocksOrAnError) {
+    TempFolder t;
+    const auto dir = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(dir);
     const struct Case {
         int err;
         Result<DirLock> outcome;
@@ -249,7 +288,12 @@ TEST(Files, ALockAttemptThatFailsIsHeldElsewhereNoLocksOrAnError) {
         {EIO, fail(Error::InputOutput)},
         {EACCES, fail(Error::AccessDenied)},
     };
-    for (const Case& c : cases) EXPECT_EQ(dir_lock_of_errno(c.err), c.outcome) << std::strerror(c.err);
+    for (const Case& c : cases) {
+        const std::optional<Result<DirLock>> got = lock_attempt_failing_with(*dir, c.err);
+        if (!got) GTEST_SKIP() << "this system takes no seccomp filter";
+        EXPECT_EQ(*got, c.outcome) << std::strerror(c.err);
+    }
+    EXPECT_EQ(try_lock_dir(*dir), DirLock::held) << "the children's attempts took nothing";
 }
 
 TEST(Files, CreateFileWritesAndTruncates) {
