@@ -116,7 +116,9 @@ Status close_written(File& file);
 Result<FileId> file_id(const Dir& at, std::string_view path);
 Result<FileId> file_id(const File& file);
 
-// Reads up to out.size() bytes; 0 at the end of the file.
+// Reads up to out.size() bytes; 0 at the end of the file. A read or a write that fails for
+// a cause with no name of its own (a closed handle, say) gives ReadFailed or WriteFailed,
+// which say what failed, where the system's error alone would be Unexpected.
 Result<size_t> read_some(const File& file, std::span<unsigned char> out);
 Status write_all(const File& file, std::span<const unsigned char> bytes);
 // The process's standard output and standard error, written whole as write_all writes a

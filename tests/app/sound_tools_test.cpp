@@ -104,6 +104,26 @@ TEST(SoundTool, AWavFileThatCannotBeWritten) {
     EXPECT_EQ(r.err, "vorlanth: cannot write no/such/folder/out.wav: FileNotFound\n");
 }
 
+// A trace that cannot be written ends the run with the name of the failure, status 1. A
+// closed standard output (EBADF) has no name of its own: WriteFailed, as the file layer
+// names every such write, where the bare system name would be Unexpected.
+TEST(SoundTool, ATraceThatCannotBeWritten) {
+    TempFolder t;
+    const struct Case {
+        std::string output;  // the shell's redirection of the program's standard output
+        std::string err;
+    } cases[] = {
+        {">/dev/full", "vorlanth: NoSpaceLeft\n"},
+        {">&-", "vorlanth: WriteFailed\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "exec \"$0\" --data data --sound coin --frames 100 " + c.output;
+        const auto r = testing::run_program_file("/bin/sh", {"-c", command, VORLANTH_EXE}, {{}, t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.output;
+        EXPECT_EQ(r.err, c.err) << c.output;
+    }
+}
+
 TEST(SoundTool, APackWithoutSound) {
     TempFolder t;
     const stdfs::path from = stdfs::path(VORLANTH_SOURCE_DIR) / "src" / "builtin";
