@@ -2,6 +2,7 @@
 
 #include "app/messages.hpp"
 #include "base/sdl_on_demand.hpp"
+#include "base/signals.hpp"
 #include "play/menu.hpp"
 #include "play/play.hpp"
 
@@ -54,17 +55,8 @@ void note_quit_signal(int) { quit_signal = 1; }
 
 void catch_quit_signals() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction now {};
-        now.sa_handler = note_quit_signal;
-        sigemptyset(&now.sa_mask);
-        // The first one asks; the handler goes with it, so a second one ends the process.
-        now.sa_flags = SA_RESTART | SA_RESETHAND;
-        ::sigaction(sig, &now, nullptr);
-    }
+    // The first one asks; the handler goes with it, so a second one ends the process.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) take_signal(sig, note_quit_signal, SA_RESTART | SA_RESETHAND);
 }
 
 bool quit_signal_came() { return quit_signal != 0; }

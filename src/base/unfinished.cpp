@@ -1,5 +1,7 @@
 #include "base/unfinished.hpp"
 
+#include "base/signals.hpp"
+
 #include <array>
 #include <atomic>
 #include <climits>
@@ -44,7 +46,7 @@ void on_exit() { remove_unfinished(); }
 
 void on_signal(int sig) {
     remove_unfinished();
-    ::signal(sig, SIG_DFL);
+    give_back_signal(sig, on_signal);
     ::raise(sig);  // delivered with the default action once this handler returns
 }
 
@@ -62,13 +64,7 @@ void install_handlers() {
     }
     for_each_ending_signal([](int sig) {
         if (sig < 0 || static_cast<size_t>(sig) >= ours.size()) return;
-        struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0) return;
-        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
-        struct sigaction now {};
-        now.sa_handler = on_signal;
-        sigemptyset(&now.sa_mask);
-        if (::sigaction(sig, &now, nullptr) == 0) ours[static_cast<size_t>(sig)] = true;
+        if (take_signal(sig, on_signal, 0)) ours[static_cast<size_t>(sig)] = true;
     });
 }
 
@@ -77,13 +73,7 @@ void remove_handlers() {
     for_each_ending_signal([](int sig) {
         if (sig < 0 || static_cast<size_t>(sig) >= ours.size() || !ours[static_cast<size_t>(sig)]) return;
         ours[static_cast<size_t>(sig)] = false;
-        struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != on_signal)
-            return;
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        ::sigaction(sig, &dfl, nullptr);
+        give_back_signal(sig, on_signal);
     });
 }
 

@@ -1,0 +1,31 @@
+#include "base/signals.hpp"
+
+#include <csignal>
+
+namespace vorlanth {
+
+namespace {
+
+// Whether `sig` now has `handler` (a plain one, not SA_SIGINFO's).
+bool stands(int sig, void (*handler)(int)) {
+    struct sigaction now {};
+    return ::sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == handler;
+}
+
+bool put(int sig, void (*handler)(int), int flags) {
+    struct sigaction now {};
+    now.sa_handler = handler;
+    sigemptyset(&now.sa_mask);
+    now.sa_flags = flags;
+    return ::sigaction(sig, &now, nullptr) == 0;
+}
+
+}
+
+bool take_signal(int sig, void (*handler)(int), int flags) { return stands(sig, SIG_DFL) && put(sig, handler, flags); }
+
+void give_back_signal(int sig, void (*handler)(int)) {
+    if (stands(sig, handler)) put(sig, SIG_DFL, 0);
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The process's own signal handlers, put and taken back in one place. A handler goes only
+// on a signal that still has its default action: a signal the process was started to
+// ignore (nohup, a shell's background job) stays ignored, and one that another part of the
+// program or an embedding program handles keeps its handler. One thread at a time.
+
+namespace vorlanth {
+
+// Puts `handler` on `sig`, with `flags` (SA_RESTART, SA_RESETHAND, ...) and no signal
+// blocked while it runs, when `sig` has its default action. Whether it was put.
+bool take_signal(int sig, void (*handler)(int), int flags);
+
+// Gives `sig` its default action back when `handler` still stands on it; a handler put
+// since by somebody else, or the default action restored by SA_RESETHAND, stays. Safe in
+// a signal handler.
+void give_back_signal(int sig, void (*handler)(int));
+
+}
