@@ -1,9 +1,8 @@
 // SDL as the program uses it: sample conversion without a window, and a window with a
 // renderer and a streaming XRGB texture on a real (virtual) display.
+#include "leak_checked_window.hpp"
+
 #include <SDL3/SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +39,7 @@ TEST(Sdl, ConvertsSamplesToOneChannelOfFloats) {
 
 TEST(Sdl, OpensAWindowAndRendersAStreamingTexture) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-#if defined(__SANITIZE_ADDRESS__)
-    // The X and GL driver libraries keep allocations past SDL_Quit and are unloaded
-    // before the leak check can name them; what this thread allocates from here on is
-    // theirs, not ours.
-    __lsan_disable();
-#endif
+    vorlanth::testing::leak_check_this_window();
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

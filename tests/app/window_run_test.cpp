@@ -1,6 +1,8 @@
 // The real program's window on a (virtual) X display: keys sent with xdotool start a level
 // and move, a screenshot of the window shows the level, and SIGTERM ends the game with the
-// settings and the progress written whole. Skipped without a display, xdotool or xwd.
+// settings and the progress written whole. Skipped without a display, xdotool or xwd. In
+// the sanitizer build each game ends with the leak check (leak_checked_window.hpp).
+#include "leak_checked_window.hpp"
 #include "play/settings.hpp"
 #include "png_files.hpp"
 #include "process.hpp"
@@ -147,13 +149,10 @@ Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        // The X and GL driver libraries keep allocations past SDL_Quit and are unloaded
-        // before a leak check could name them; leaks of our own code are checked elsewhere.
         // A shell without a runtime folder (CI, root shells): the window must start with
         // nothing on standard error.
         ::unsetenv("XDG_RUNTIME_DIR");
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        testing::leak_check_the_programs_window();
         ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", data.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

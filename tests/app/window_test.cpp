@@ -8,12 +8,10 @@
 #include "pack/load.hpp"
 #include "pack/pack.hpp"
 #include "builtin_pack.hpp"
+#include "leak_checked_window.hpp"
 #include "temp_folder.hpp"
 
 #include <SDL3/SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -348,10 +346,7 @@ struct OnDisplay : ::testing::Test {
     Problem problem;  // SDL's reason for a failing call
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-#if defined(__SANITIZE_ADDRESS__)
-        // The X and GL driver libraries keep allocations past SDL_Quit.
-        __lsan_disable();
-#endif
+        testing::leak_check_this_window();
         const WindowStart classic{.view_width = 256, .scale = 1, .fullscreen = false};
         ASSERT_TRUE(start_platform(*platform, classic, problem)) << problem.warnings;
     }
