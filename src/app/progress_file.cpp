@@ -44,11 +44,10 @@ Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyon
 
 namespace {
 
-// The text the progress file receives (progress_to_write). A text that finds no memory is
-// a file not written (a warning) or not noted, and the run goes on: OutOfMemory.
-Result<std::string> progress_file_text(const Progress& progress, const ProgressBeyond& beyond,
-                                       ContinuePoint continue_point) {
-    return catching_out_of_memory([&] { return progress_text(progress_to_write(progress, beyond, continue_point)); });
+// The text the progress file receives (progress_to_write). Memory that runs out while it
+// is made throws std::bad_alloc.
+std::string progress_file_text(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point) {
+    return zon::write_text(progress_to_write(progress, beyond, continue_point));
 }
 
 }
@@ -67,10 +66,9 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
     return fit_progress(*read, level_count);
 }
 
-Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
-    if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
-    const std::string path = *saves.progress_path;
-    saves.beyond = {};
+namespace {
+
+Result<Progress> read_progress_file(Saves& saves, const std::string& path, size_t level_count, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, path, problem);
     Result<Progress> progress = fit_progress(Progress{}, level_count);
     if (text) {
@@ -78,14 +76,8 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
         // aside, its message is given with the name it was kept as.
         bool left_out = false;
         Problem first;
-        Result<Progress> read = catching_out_of_memory(
-            [&] { return progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond); });
-        if (!read) {
-            // Memory ran out while it was parsed: the file stays as it is.
-            saves.beyond = {};
-            leave_unread(saves, path, read.error(), problem);
-            return progress;
-        }
+        Result<Progress> read = progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond);
+        if (!read) return read;
         if (left_out) {
             const KeptAside kept = set_aside(saves, path);
             (void)progress_from_text(path, *text, level_count, problem, kept.note);
@@ -94,20 +86,32 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
             progress = std::move(read);
         }
     }
-    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read), problem);
+    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read));
     return progress;
+}
+
+}
+
+Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
+    if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
+    const std::string path = *saves.progress_path;
+    saves.beyond = {};
+    // One operation: memory that runs out while the file is read, checked, kept aside or
+    // noted leaves the file as it is for the run, and the default progress is used.
+    Result<Progress> read = catching_out_of_memory([&] { return read_progress_file(saves, path, level_count, problem); });
+    if (read) return read;
+    saves.beyond = {};
+    give_up_reading(saves, path, problem);
+    return fit_progress(Progress{}, level_count);
 }
 
 Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
 
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
     if (saves.use == FolderUse::none || !saves.progress_path) return true;
-    Result<std::string> text = progress_file_text(progress, saves.beyond, continue_point);
-    if (!text) {
-        warn(problem, cannot_write_line(*saves.progress_path, text.error()));
-        return false;
-    }
-    return write_user_file(saves, *saves.progress_path, *text, problem);
+    return write_user_file(
+        saves, *saves.progress_path, [&] { return progress_file_text(progress, saves.beyond, continue_point); },
+        problem);
 }
 
 Unwritten write_saves(Saves& saves, const Settings& stored_settings, bool& settings_changed, const Progress& progress,

@@ -10,9 +10,7 @@
 
 namespace vorlanth {
 
-namespace {
-
-std::optional<std::string> path_for(std::optional<std::string_view> pack_folder) {
+std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder) {
     if (!pack_folder) return std::string(builtin_progress_path);
     std::string_view path = *pack_folder;
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
@@ -24,18 +22,6 @@ std::optional<std::string> path_for(std::optional<std::string_view> pack_folder)
     if (start == 0 && component.size() == 2 && component[1] == ':') return std::nullopt;
     if (component.empty() || component.find("..") != std::string_view::npos) return std::nullopt;
     return std::string(pack_progress_folder) + "/" + std::string(component) + ".zon";
-}
-
-}
-
-std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder) {
-    // Without memory for the path, as without a name to make one, the pack's progress is
-    // not kept and the run goes on.
-    try {
-        return path_for(pack_folder);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
 }
 
 UserFile& user_file(Saves& saves, std::string_view path) {
@@ -65,14 +51,12 @@ void settle_lock(Saves& saves, Result<fs::DirLock> lock) {
 
 Saves open_data_folder(std::string_view data_folder, Problem& problem) {
     Saves saves;
-    // A data folder that cannot be made or opened, for want of memory as for any cause, is
-    // a warning: the run goes on without the user's files.
-    const Status made = catching_out_of_memory([&] { return fs::make_path(fs::cwd(), data_folder); });
+    const Status made = fs::make_path(fs::cwd(), data_folder);
     if (!made) {
         warn(problem, cannot_make_line(data_folder, made.error()));
         return saves;
     }
-    Result<fs::Dir> folder = catching_out_of_memory([&] { return fs::open_dir(fs::cwd(), data_folder); });
+    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), data_folder);
     if (!folder) {
         warn(problem, cannot_open_line(data_folder, folder.error()));
         return saves;
@@ -94,12 +78,19 @@ void make_records(Saves& saves) {
 }
 
 Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
-    Saves saves = open_data_folder(data_folder, problem);
-    if (saves.use == FolderUse::none) return saves;
-    saves.progress_path = progress_path_for(pack_folder);
-    make_records(saves);
-    warn(problem, withheld_line(saves, data_folder, Withheld::saved));
-    return saves;
+    // One operation: a data folder that cannot be opened for want of memory, as for any
+    // cause, is a warning, and the run goes on without the user's files.
+    try {
+        Saves saves = open_data_folder(data_folder, problem);
+        if (saves.use == FolderUse::none) return saves;
+        saves.progress_path = progress_path_for(pack_folder);
+        make_records(saves);
+        warn(problem, withheld_line(saves, data_folder, Withheld::saved));
+        return saves;
+    } catch (const std::bad_alloc&) {
+        warn_made(problem, [&] { return cannot_open_line(data_folder, Error::OutOfMemory); });
+        return Saves{};
+    }
 }
 
 Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
@@ -132,9 +123,7 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
     UserFile& f = user_file(saves, name);
     f.use = FileUse::left_alone;
     if (saves.use != FolderUse::writes) return {};
-    // A file that cannot be kept aside, for want of memory as for any cause, is a warning
-    // (the readers call this outside their own catch).
-    const Result<std::string> kept = catching_out_of_memory([&] { return fs::keep_aside(saves.folder, name, ".bad"); });
+    const Result<std::string> kept = fs::keep_aside(saves.folder, name, ".bad");
     if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
     // The name is free now: the first write makes the file anew.
     f.use = FileUse::writable;
@@ -146,20 +135,22 @@ KeptAside set_aside(Saves& saves, std::string_view name) {
 
 void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem) {
     user_file(saves, name).use = FileUse::left_alone;
-    warn(problem, cannot_read_unsaved_line(name, e));
+    warn_made(problem, [&] { return cannot_read_unsaved_line(name, e); });
 }
 
-void note_read_text(Saves& saves, std::string_view path, Result<std::string> text, Problem& problem) {
+void give_up_reading(Saves& saves, std::string_view name, Problem& problem) {
+    UserFile& f = user_file(saves, name);
+    // A missing file, or one kept aside whose name is free now, is still made by the first
+    // write; one that was there is not replaced by a run that cannot tell what it held.
+    const bool none_there = f.use == FileUse::writable && !f.stamp.exists && !f.text;
+    if (!none_there) leave_unread(saves, name, Error::OutOfMemory, problem);
+}
+
+void note_read_text(Saves& saves, std::string_view path, std::string text) {
     if (saves.use == FolderUse::none) return;
     UserFile& f = user_file(saves, path);
     if (f.use == FileUse::left_alone) return;
-    if (!text) {
-        // A missing file is still made by the first write; one that was read is not
-        // replaced by a run that cannot tell what it held.
-        if (f.use == FileUse::reading) leave_unread(saves, path, text.error(), problem);
-        return;
-    }
-    f.text = std::move(*text);
+    f.text = std::move(text);
     f.use = FileUse::writable;
 }
 
@@ -178,21 +169,17 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
     f.bytes.reset();
     f.text.reset();
     Error e = Error::OutOfMemory;
-    // A file that finds no memory is one that cannot be read: a warning, and the run goes on.
-    try {
-        Result<fs::File> file = fs::open_file(saves.folder, name);
-        if (file) {
-            if (Result<fs::Stamp> read = fs::stamp_of(*file); read) f.stamp = *read;
-            Result<std::vector<unsigned char>> bytes = fs::read_to_end(*file, user_file_limit);
-            if (bytes) {
-                f.bytes = std::string(bytes->begin(), bytes->end());
-                return f.bytes;
-            }
-            e = bytes.error();
-        } else {
-            e = file.error();
+    Result<fs::File> file = fs::open_file(saves.folder, name);
+    if (file) {
+        if (Result<fs::Stamp> read = fs::stamp_of(*file); read) f.stamp = *read;
+        Result<std::vector<unsigned char>> bytes = fs::read_to_end(*file, user_file_limit);
+        if (bytes) {
+            f.bytes = std::string(bytes->begin(), bytes->end());
+            return f.bytes;
         }
-    } catch (const std::bad_alloc&) {
+        e = bytes.error();
+    } else {
+        e = file.error();
     }
     switch (e) {
     case Error::FileNotFound: f.use = FileUse::writable; break;
@@ -223,20 +210,6 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
 
 namespace {
 
-// Keeps the line `make` gives; should memory run out while it is made, the line is
-// dropped, as warn drops a line it cannot keep, and what happened on disk stands.
-template <class Make>
-void warn_made(Problem& problem, Make make) {
-    try {
-        warn(problem, make());
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-}
-
-namespace {
-
 // Whether the file at `path` holds exactly `bytes` (a file that cannot be read does not).
 bool same_bytes(const Saves& saves, std::string_view path, const std::optional<std::string>& bytes) {
     if (!bytes) return false;
@@ -246,65 +219,55 @@ bool same_bytes(const Saves& saves, std::string_view path, const std::optional<s
 
 }
 
-bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
-    if (saves.use != FolderUse::writes) return true;
-    UserFile* f = nullptr;
-    std::string noted;  // the text, and the bytes of the new version: made before the disk changes
-    std::string noted_bytes;
+bool replace_user_file(Saves& saves, std::string_view path, std::string text, Problem& problem) {
+    UserFile& f = user_file(saves, path);
+    if (f.use != FileUse::writable) return true;
+    // What needs memory is made before anything changes on disk: memory that runs out
+    // until the new file is in place is a write that did not happen.
+    std::string noted_bytes = text;  // the bytes of the new version
     std::optional<std::string> kept;  // the name another program's version was kept under
-    // What can fail for want of memory happens before anything changes on disk, and is a
-    // write that failed.
-    try {
-        f = &user_file(saves, path);
-        if (f->use != FileUse::writable) return true;
-        noted = std::string(text);
-        noted_bytes = noted;
-        const std::string_view folder = fs::parent_path(path);
-        Status done;
-        if (!folder.empty()) done = fs::make_path(saves.folder, folder);
-        Result<fs::Stamp> now = done ? fs::stamp_of(saves.folder, path) : fail(done.error());
-        if (now && now->exists && !now->regular) now = fail(now->folder ? Error::IsDir : Error::NotRegularFile);
-        if (!now) {
-            warn(problem, cannot_write_line(path, now.error()));
-            return false;
-        }
-        if (*now != f->stamp && now->exists && same_bytes(saves, path, f->bytes)) {
-            // Touched, or written again with the same bytes: the version the run knows.
-            f->stamp = *now;
-        }
-        if (*now == f->stamp) {
-            // As this run left it: written again only when the text is new.
-            if (now->exists && f->text == text) return true;
-        } else {
-            // Another program wrote it (or the user did). With nothing new to say, its
-            // version stays; else it is kept before this run's text replaces it.
-            if (f->text == text) return true;
-            if (now->exists) {
-                Result<std::string> aside = fs::keep_aside(saves.folder, path, ".changed");
-                if (!aside) {
-                    warn(problem, cannot_keep_line(path, aside.error()));
-                    return false;
-                }
-                kept = std::move(*aside);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        warn_made(problem, [&] { return cannot_write_line(path, Error::OutOfMemory); });
+    const std::string_view folder = fs::parent_path(path);
+    Status done;
+    if (!folder.empty()) done = fs::make_path(saves.folder, folder);
+    Result<fs::Stamp> now = done ? fs::stamp_of(saves.folder, path) : fail(done.error());
+    if (now && now->exists && !now->regular) now = fail(now->folder ? Error::IsDir : Error::NotRegularFile);
+    if (!now) {
+        warn(problem, cannot_write_line(path, now.error()));
         return false;
     }
+    if (*now != f.stamp && now->exists && same_bytes(saves, path, f.bytes)) {
+        // Touched, or written again with the same bytes: the version the run knows.
+        f.stamp = *now;
+    }
+    if (*now == f.stamp) {
+        // As this run left it: written again only when the text is new.
+        if (now->exists && f.text == text) return true;
+    } else {
+        // Another program wrote it (or the user did). With nothing new to say, its
+        // version stays; else it is kept before this run's text replaces it.
+        if (f.text == text) return true;
+        if (now->exists) {
+            Result<std::string> aside = fs::keep_aside(saves.folder, path, ".changed");
+            if (!aside) {
+                warn(problem, cannot_keep_line(path, aside.error()));
+                return false;
+            }
+            kept = std::move(*aside);
+        }
+    }
+    // Another program's version is kept now: a line that cannot be made is dropped.
     if (kept) warn_made(problem, [&] { return changed_on_disk_line(path, *kept); });
     fs::Stamp written;
     // The file layer removes its temporary as a throw passes, and allocates nothing once
     // the new file is in place: memory that runs out in it is a write that did not happen.
-    const Status done =
-        catching_out_of_memory([&] { return fs::write_file_atomically(saves.folder, path, text, &written); });
-    if (!done) {
-        warn_made(problem, [&] { return cannot_write_line(path, done.error()); });
+    const Status written_now = fs::write_file_atomically(saves.folder, path, text, &written);
+    if (!written_now) {
+        warn(problem, cannot_write_line(path, written_now.error()));
         return false;
     }
-    f->stamp = written;
-    f->bytes = std::move(noted_bytes);
-    f->text = std::move(noted);
+    f.stamp = written;
+    f.bytes = std::move(noted_bytes);
+    f.text = std::move(text);
     return true;
 }
 

@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorlanth {
@@ -121,18 +123,30 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
 // record made, and nothing of the old progress file.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
+// The user's files are read and written by four operations, each of which catches memory
+// that runs out once, where it begins, and goes on as its own failure does: opening the
+// data folder (open_saves: not in use), reading settings.zon and reading the progress
+// (read_settings, load_progress: the file stays as it is, give_up_reading), and writing a
+// file (write_user_file: a write that failed). The functions below them let
+// std::bad_alloc pass.
+
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
 // is missing (silently) or cannot be read, which includes a file of user_file_limit bytes
-// or more and memory that runs out: "cannot read <name>: <ErrorName>; this run saves
-// nothing to it", and the file stays as it is for the whole run (a folder or a pipe of
-// that name gets the line alone). A file that is read is not written until the text the
-// run would write for it is noted (note_read_text): should the run fail to finish reading
-// it, the version it could not read is never replaced.
+// or more: "cannot read <name>: <ErrorName>; this run saves nothing to it", and the file
+// stays as it is for the whole run (a folder or a pipe of that name gets the line alone).
+// A file that is read is not written until the text the run would write for it is noted
+// (note_read_text): should the run fail to finish reading it, the version it could not
+// read is never replaced.
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem);
 
-// Leaves a user file whose text was read but could not be taken in (memory ran out while
-// it was parsed or noted) as it is for the whole run, and says so.
+// Leaves a user file that could not be read as it is for the whole run, and says so:
+// "cannot read <name>: <ErrorName>; this run saves nothing to it".
 void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem);
+
+// The reader's recovery when memory ran out while it read, checked, kept aside or noted
+// a file: one that was there is left unread (leave_unread, OutOfMemory); one that was
+// missing, or was kept aside and left its name free, stays one to make.
+void give_up_reading(Saves& saves, std::string_view name, Problem& problem);
 
 // Moves a user file whose contents are left out (a typo, a value out of range, unreadable)
 // out of the way under a name of its own that replaces nothing, "<name>.bad", else
@@ -149,8 +163,8 @@ KeptAside set_aside(Saves& saves, std::string_view name);
 // Notes the text this run would write for a user file's record as it was read (or the
 // defaults that stand for it), so that a write with nothing new to say leaves the file
 // alone; a file that was read may be written from now on. A file left alone notes
-// nothing; a file that was read and whose text could not be made is left unread.
-void note_read_text(Saves& saves, std::string_view path, Result<std::string> text, Problem& problem);
+// nothing.
+void note_read_text(Saves& saves, std::string_view path, std::string text);
 
 // Whether a user file is missing from the data folder now (one that cannot be looked at
 // counts as there).
@@ -161,6 +175,9 @@ bool user_file_missing(const Saves& saves, std::string_view path);
 std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
                              std::span<const zon::Diagnostic> problems, std::string_view note = {});
 
+// write_user_file's work, below its catch: std::bad_alloc passes.
+bool replace_user_file(Saves& saves, std::string_view path, std::string text, Problem& problem);
+
 // Writes a user file's text, making the folders on its path, when it differs from what
 // the run last read or wrote, or the file is missing. When the file changed on disk since
 // (another program wrote it), that version is kept first under "<name>.changed" (or
@@ -169,7 +186,22 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
 // owner and links (fs::write_file_atomically). Nothing is written by a run that does not
 // write, or for a file that is not writable. On failure "cannot write <path>: <ErrorName>"
 // is reported and the old file stays whole; once the new file is in place nothing is
-// reported as a failure. Returns false only when a write failed.
-bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem);
+// reported as a failure. Returns false only when a write failed. The text is made by
+// `make_text` within the write: memory that runs out while it is made, or anywhere before
+// the new file is in place, is a write that failed ("cannot write <path>: OutOfMemory").
+template <class MakeText>
+    requires std::is_invocable_r_v<std::string, MakeText>
+bool write_user_file(Saves& saves, std::string_view path, MakeText make_text, Problem& problem) {
+    if (saves.use != FolderUse::writes) return true;
+    try {
+        return replace_user_file(saves, path, make_text(), problem);
+    } catch (const std::bad_alloc&) {
+        warn_made(problem, [&] { return cannot_write_line(path, Error::OutOfMemory); });
+        return false;
+    }
+}
+inline bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
+    return write_user_file(saves, path, [&] { return std::string(text); }, problem);
+}
 
 }

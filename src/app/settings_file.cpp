@@ -8,6 +8,7 @@
 #include "base/problem.hpp"
 #include "zon/zon.hpp"
 
+#include <new>
 #include <vector>
 
 namespace vorlanth {
@@ -44,7 +45,9 @@ Result<Settings> settings_from_text(std::string_view text, Problem& problem, std
     return read;
 }
 
-Settings read_settings(Saves& saves, Problem& problem) {
+namespace {
+
+Result<Settings> read_settings_file(Saves& saves, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, settings_file, problem);
     Settings settings;
     if (text) {
@@ -53,21 +56,15 @@ Settings read_settings(Saves& saves, Problem& problem) {
         // would store them over the rest of his keys); then, with the file kept aside,
         // its message is given with the name it was kept as.
         bool left_out = false;
-        bool unknown_binding = false;
         Problem first;
-        Result<Settings> read = catching_out_of_memory([&] {
-            Result<Settings> s = settings_from_text(*text, first, {}, &left_out);
-            if (s && !left_out) {
-                Settings resolved = *s;
-                (void)resolve_bindings(resolved, first);
-                // resolve_bindings sets a set it cannot resolve to null.
-                unknown_binding = (s->bindings && !resolved.bindings) || (s->bindings_two && !resolved.bindings_two);
-            }
-            return s;
-        });
-        if (!read) {
-            leave_unread(saves, settings_file, read.error(), problem);
-            return settings;
+        Result<Settings> read = settings_from_text(*text, first, {}, &left_out);
+        if (!read) return read;
+        bool unknown_binding = false;
+        if (!left_out) {
+            Settings resolved = *read;
+            (void)resolve_bindings(resolved, first);
+            // resolve_bindings sets a set it cannot resolve to null.
+            unknown_binding = (read->bindings && !resolved.bindings) || (read->bindings_two && !resolved.bindings_two);
         }
         if (left_out) {
             const KeptAside kept = set_aside(saves, settings_file);
@@ -82,8 +79,19 @@ Settings read_settings(Saves& saves, Problem& problem) {
             }
         }
     }
-    if (saves.use != FolderUse::none) note_read_text(saves, settings_file, settings_text(settings), problem);
+    note_read_text(saves, settings_file, settings_text(settings));
     return settings;
+}
+
+}
+
+Settings read_settings(Saves& saves, Problem& problem) {
+    // One operation: memory that runs out while the file is read, checked, kept aside or
+    // noted leaves the file as it is for the run, and the defaults are used.
+    Result<Settings> read = catching_out_of_memory([&] { return read_settings_file(saves, problem); });
+    if (read) return std::move(*read);
+    give_up_reading(saves, settings_file, problem);
+    return Settings{};
 }
 
 Settings merge_overrides(const Settings& stored, const Options& options) {
@@ -103,26 +111,17 @@ Settings merge_overrides(const Settings& stored, const Options& options) {
     return run;
 }
 
-Result<std::string> settings_text(const Settings& settings) {
-    // A text that finds no memory is a file not written (a warning) or not noted.
-    return catching_out_of_memory([&]() -> Result<std::string> {
-        Settings full = settings;
-        for (size_t player = 0; player < 2; player++) {
-            std::optional<Bindings>& set = player == 0 ? full.bindings : full.bindings_two;
-            if (!set) set = make_bindings_from_codes(default_binding_codes[player]);
-        }
-        return zon::write_text(full);
-    });
+std::string settings_text(const Settings& settings) {
+    Settings full = settings;
+    for (size_t player = 0; player < 2; player++) {
+        std::optional<Bindings>& set = player == 0 ? full.bindings : full.bindings_two;
+        if (!set) set = make_bindings_from_codes(default_binding_codes[player]);
+    }
+    return zon::write_text(full);
 }
 
 bool write_settings(Saves& saves, const Settings& settings, Problem& problem) {
-    if (saves.use == FolderUse::none) return true;
-    Result<std::string> text = settings_text(settings);
-    if (!text) {
-        warn(problem, cannot_write_line(settings_file, text.error()));
-        return false;
-    }
-    return write_user_file(saves, settings_file, *text, problem);
+    return write_user_file(saves, settings_file, [&] { return settings_text(settings); }, problem);
 }
 
 }

@@ -48,8 +48,8 @@ Settings read_settings(Saves& saves, Problem& problem);
 Settings merge_overrides(const Settings& stored, const Options& options);
 
 // The text of settings.zon; a binding set that is null is written as that player's
-// defaults. OutOfMemory when it cannot be made.
-Result<std::string> settings_text(const Settings& settings);
+// defaults. Memory that runs out while it is made throws std::bad_alloc.
+std::string settings_text(const Settings& settings);
 
 // Writes settings.zon; a failure is reported (a warning in `problem`), the old file stays
 // and false is returned.

@@ -7,6 +7,7 @@
 // loop to print.
 #include "base/error.hpp"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,17 @@ inline constexpr size_t max_warnings_size = 1 << 20;
 // Keeps lines (each with its line end) that do not stop the run. They are dropped when
 // the kept ones would grow past max_warnings_size or memory runs out.
 void warn(Problem& problem, std::string_view lines);
+
+// warn with the line `make` gives, when it can be made: memory that runs out while it is
+// made drops the line, as warn drops a line it cannot keep. For the lines of a recovery
+// from memory that ran out, and of what already happened on disk, which no line may undo.
+template <class Make>
+void warn_made(Problem& problem, Make make) {
+    try {
+        warn(problem, make());
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 // The warnings kept so far, and none kept after.
 std::string take_warnings(Problem& problem);

@@ -666,9 +666,7 @@ TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
 // --- settings.zon ----------------------------------------------------------------------
 
 TEST(Settings, TheDefaultsAreWrittenExactly) {
-    Result<std::string> text = settings_text(Settings{});
-    ASSERT_TRUE(text);
-    EXPECT_EQ(*text, fixture("settings-default.zon"));
+    EXPECT_EQ(settings_text(Settings{}), fixture("settings-default.zon"));
 }
 
 TEST(Settings, WrittenTextReadsBackTheSame) {
@@ -682,7 +680,7 @@ TEST(Settings, WrittenTextReadsBackTheSame) {
     s.scale = 16;
     s.bindings = Bindings{};  // every action unbound
     s.bindings->jump.keys = {"left shift", "Keypad \"x\\"};
-    std::string text = settings_text(s).value();
+    std::string text = settings_text(s);
     EXPECT_NE(text.find(".left = .{ .keys = .{}, .pad = .{} },"), std::string::npos) << text;
     EXPECT_NE(text.find(".keys = .{ \"left shift\", \"Keypad \\\"x\\\\\" }"), std::string::npos) << text;
     // Player two's null set was written as his defaults.

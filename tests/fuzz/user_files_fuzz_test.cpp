@@ -126,11 +126,10 @@ TEST(MutatedUserFiles, SettingsLoadOrGetOneReport) {
         }
         // Loaded silently: written and read again, it writes the same text (a binding set
         // left out is written as that player's defaults).
-        Result<std::string> written = settings_text(loaded);
-        ASSERT_TRUE(written) << what;
+        const std::string written = settings_text(loaded);
         Settings again;
-        EXPECT_EQ(warnings_of([&](Problem& problem) { again = settings_from_text(*written, problem).value(); }), "") << *written << what;
-        EXPECT_EQ(settings_text(again), written) << *written << what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { again = settings_from_text(written, problem).value(); }), "") << written << what;
+        EXPECT_EQ(settings_text(again), written) << written << what;
     }
 }
 
