@@ -265,6 +265,16 @@ grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.lo
 # signals' default actions (a job started in the background would ignore SIGINT).
 start_alone() { setsid env --default-signal bash "$tree/scripts/play" "$@" & }
 
+# Waits until a file holds something, while the start `pid` runs; else it fails with
+# `what` and the start's output.
+until_written() {
+  local file=$1 pid=$2 out=$3 what=$4
+  until [[ -s $file ]]; do
+    kill -0 "$pid" 2>/dev/null || fail "$what: $(cat "$out")"
+    sleep 0.1
+  done
+}
+
 # Stopped while it builds, by each signal that ends a run from a terminal, sent to its
 # process group as the terminal sends Ctrl-C: the build is ended whole, the start says so
 # as its last line and ends by that signal; the next start builds on.
@@ -273,10 +283,7 @@ for signal in INT TERM HUP; do
   touch "$tmp/hold"
   start_alone --shot s.png >"$tmp/stopped.out" 2>&1
   pid=$!
-  until [[ -s $tmp/build.pid ]]; do
-    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the start ended before its build: $(cat "$tmp/stopped.out")"
-    sleep 0.1
-  done
+  until_written "$tmp/build.pid" "$pid" "$tmp/stopped.out" "SIG$signal: the start ended before its build"
   kill -"$signal" -- "-$pid"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?  # (without the shell's note of the signal)
@@ -300,10 +307,7 @@ read -r _ <>"$tmp/setup-hold"
 STUB
 start_alone --shot s.png >"$tmp/setup.out" 2>&1
 pid=$!
-until [[ -s $tmp/setup.pid ]]; do
-  kill -0 "$pid" 2>/dev/null || fail "the start ended before its setup: $(cat "$tmp/setup.out")"
-  sleep 0.1
-done
+until_written "$tmp/setup.pid" "$pid" "$tmp/setup.out" "the start ended before its setup"
 kill -TERM -- "-$pid"
 status=0
 { wait "$pid"; } 2>/dev/null || status=$?

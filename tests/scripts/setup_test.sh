@@ -167,22 +167,29 @@ stop_line="setup: stopped by SIGINT; SDL is not built yet: the next scripts/play
 grep -qF $'\r\033[K'"$stop_line" "$tmp/terminal" || fail "the stop's line on a terminal: $(cat -v "$tmp/terminal")"
 [[ -z $(cache_holds) ]] || fail "stopped on a terminal, setup left: $(cache_holds)"
 
-# Two at once: the second says that it waits, touches nothing while the first builds, and
-# then says that SDL is ready.
-fresh
-touch "$tmp/hold"
-"${setup[@]}" >/dev/null 2>"$tmp/first.err" &
-first=$!
-configuring "$first"
-"${setup[@]}" >/dev/null 2>"$tmp/second.err" &
-second=$!
+# Two at once: the first held while it configures, the second started beside it until it
+# says that it waits (and, till then, the first's configure stays the one it was).
 waiting="setup: another setup is running on $cache (scripts/play or scripts/test in another terminal); waiting for it to end"
-configure=$(<"$tmp/configure.pid")
-until grep -qxF "$waiting" "$tmp/second.err"; do
-  kill -0 "$second" 2>/dev/null && [[ $(<"$tmp/configure.pid") == "$configure" ]] ||
-    fail "the second setup did not wait: $(cat "$tmp/second.err")"
-  sleep 0.1
-done
+two_setups() {
+  fresh
+  touch "$tmp/hold"
+  "${setup[@]}" >/dev/null 2>"$tmp/first.err" &
+  first=$!
+  configuring "$first"
+  "${setup[@]}" >/dev/null 2>"$tmp/second.err" &
+  second=$!
+  local configure
+  configure=$(<"$tmp/configure.pid")
+  until grep -qxF "$waiting" "$tmp/second.err"; do
+    kill -0 "$second" 2>/dev/null && [[ $(<"$tmp/configure.pid") == "$configure" ]] ||
+      fail "the second setup did not wait: $(cat "$tmp/second.err")"
+    sleep 0.1
+  done
+}
+
+# The second says that it waits, touches nothing while the first builds, and then says
+# that SDL is ready.
+two_setups
 [[ $(cache_holds) == work && $(calls "apt-get") == 2 && $(calls configure) == 1 ]] ||
   fail "while the first setup configures: $(cache_holds); $(cat "$tmp/calls")"
 release
@@ -194,17 +201,7 @@ wait "$second" || fail "the second setup: $(cat "$tmp/second.err")"
   fail "the second setup said: $(cat "$tmp/second.err")"
 
 # The first stopped while the second waits: the second says so and builds SDL itself.
-fresh
-touch "$tmp/hold"
-"${setup[@]}" >/dev/null 2>"$tmp/first.err" &
-first=$!
-configuring "$first"
-"${setup[@]}" >/dev/null 2>"$tmp/second.err" &
-second=$!
-until grep -qxF "$waiting" "$tmp/second.err"; do
-  kill -0 "$second" 2>/dev/null || fail "the second setup did not wait: $(cat "$tmp/second.err")"
-  sleep 0.1
-done
+two_setups
 rm "$tmp/hold" "$tmp/configure.pid"
 kill -TERM "$first"
 release

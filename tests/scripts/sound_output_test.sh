@@ -44,13 +44,18 @@ cases=(
   "socket \$r/run/user/1000/pulse/native|SDL_AUDIO_DRIVER=alsa,pulseaudio|found"
   "file \$r/dev/snd/pcmC1D3p|SDL_AUDIO_DRIVER=pipewire, pulseaudio|missing: no PipeWire server, no PulseAudio server"
 )
+# Each case's root: a folder of its own, made as the case says.
+make_roots() {
+  local case
+  for case in "$@"; do
+    IFS='|' read -r setup environment expected <<<"$case"
+    r=$tmp/root$((n += 1))
+    mkdir -p "$r/home"
+    eval "$setup"
+  done
+}
 n=0
-for case in "${cases[@]}"; do
-  IFS='|' read -r setup environment expected <<<"$case"
-  r=$tmp/root$((n += 1))
-  mkdir -p "$r/home"
-  eval "$setup"
-done
+make_roots "${cases[@]}"
 # The display: each case as above, its environment's settings separated by ';'. SYSTEM_SDL
 # set stands for a system SDL 3 (which pkg-config finds), whose KMSDRM a DRM device serves.
 none="DISPLAY is not set, no Wayland display"
@@ -72,12 +77,7 @@ display_cases=(
   "file \$r/dev/dri/renderD128|SYSTEM_SDL=1|missing: $none"
   "file \$r/dev/dri/card0|SYSTEM_SDL=1;SDL_VIDEO_DRIVER=x11|missing: DISPLAY is not set"
 )
-for case in "${display_cases[@]}"; do
-  IFS='|' read -r setup environment expected <<<"$case"
-  r=$tmp/root$((n += 1))
-  mkdir -p "$r/home"
-  eval "$setup"
-done
+make_roots "${display_cases[@]}"
 python3 -c 'import socket, sys
 for path in sys.argv[1:]: socket.socket(socket.AF_UNIX).bind(path)' "${sockets[@]}"
 n=0
