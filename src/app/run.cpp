@@ -205,8 +205,9 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         if (saves.use != FolderUse::none) stored_settings = read_settings(saves, problem);
     }
     const Settings run_settings = merge_overrides(stored_settings, *options);
-    Result<Progress> progress = saves.use != FolderUse::none ? load_progress(saves, loaded_pack.levels.size(), problem)
-                                             : fit_progress(Progress{}, loaded_pack.levels.size());
+    Result<Progress> progress = saves.use != FolderUse::none
+                                    ? load_progress(saves, loaded_pack.levels.size(), problem)
+                                    : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
     // The Game and the Play, allocated once for the run. The Play's stored settings are

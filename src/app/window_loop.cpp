@@ -340,12 +340,14 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     // The same data folder with the new pack's progress: its lock and what the run knows
     // of settings.zon (which is not read again) carry over. A folder opened only now has
     // no version of settings.zon that the run read: it leaves the file as it is.
-    Result<Saves> next = held.use != FolderUse::none ? saves_for_pack(held, folder_path) : open_saves(*data_folder, folder_path, problem);
+    Result<Saves> next = held.use != FolderUse::none ? saves_for_pack(held, folder_path)
+                                                     : open_saves(*data_folder, folder_path, problem);
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
     if (saves.use == FolderUse::none && new_saves.use != FolderUse::none) user_file(new_saves, settings_file_name).use = FileUse::left_alone;
-    Result<Progress> new_progress = new_saves.use != FolderUse::none ? load_progress(new_saves, loaded->levels.size(), problem)
-                                                     : fit_progress(Progress{}, loaded->levels.size());
+    Result<Progress> new_progress = new_saves.use != FolderUse::none
+                                        ? load_progress(new_saves, loaded->levels.size(), problem)
+                                        : fit_progress(Progress{}, loaded->levels.size());
     if (!new_progress) return fail(new_progress.error());
     pack = std::move(*loaded);
     saves = std::move(new_saves);
