@@ -63,11 +63,11 @@ mkdir -p "$tmp/bin"
 printf '#!/bin/sh\necho "xvfb-run $*" >"%s"\n' "$tmp/xvfb-run" >"$tmp/bin/xvfb-run"
 chmod +x "$tmp/bin/xvfb-run"
 status=0
-(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY= bash scripts/bench-window) >/dev/null 2>"$tmp/err" || status=$?
+(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY='' bash scripts/bench-window) >/dev/null 2>"$tmp/err" || status=$?
 [[ $status == 1 && $(<"$tmp/err") == "bench-window: no bench_window_baseline in $tree/build-play or $tree/build; the test build makes it: bash scripts/test, or in build/ alone: cmake -S . -B build -G Ninja -DVORLANTH_BENCH=ON && cmake --build build --target bench_window_baseline" ]] ||
   fail "bench-window without a baseline: status $status: $(<"$tmp/err")"
 mkdir -p "$tree/build" && cp "$tree/build-play/vorlanth" "$tree/build/bench_window_baseline"
-(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY= bash scripts/bench-window) >/dev/null 2>"$tmp/err" ||
+(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY='' bash scripts/bench-window) >/dev/null 2>"$tmp/err" ||
   fail "bench-window with build/'s baseline: $(<"$tmp/err")"
 [[ $(<"$tmp/xvfb-run") == *" bash scripts/bench-window $tree/build-play 5 5" ]] ||
   fail "bench-window measured: $(<"$tmp/xvfb-run")"
