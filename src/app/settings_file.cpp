@@ -59,20 +59,16 @@ Result<Settings> read_settings_file(Saves& saves, Problem& problem) {
         Problem first;
         Result<Settings> read = settings_from_text(*text, first, {}, &left_out);
         if (!read) return read;
-        bool unknown_binding = false;
-        if (!left_out) {
-            Settings resolved = *read;
-            (void)resolve_bindings(resolved, first);
-            // resolve_bindings sets a set it cannot resolve to null.
-            unknown_binding = (read->bindings && !resolved.bindings) || (read->bindings_two && !resolved.bindings_two);
-        }
         if (left_out) {
             const KeptAside kept = set_aside(saves, settings_file);
             (void)settings_from_text(*text, problem, kept.note);
             if (!kept.failure.empty()) warn(problem, kept.failure);
         } else {
             settings = std::move(*read);
-            if (unknown_binding) {
+            Settings resolved = settings;
+            (void)resolve_bindings(resolved, first);
+            // resolve_bindings sets a set it cannot resolve to null.
+            if ((settings.bindings && !resolved.bindings) || (settings.bindings_two && !resolved.bindings_two)) {
                 const KeptAside kept = set_aside(saves, settings_file);
                 (void)resolve_bindings(settings, problem, kept.note);
                 if (!kept.failure.empty()) warn(problem, kept.failure);
