@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
-#include <string>
 
 namespace vorlanth::testing {
 
@@ -28,10 +27,7 @@ inline void leak_check_the_programs_window() {
 #if defined(__SANITIZE_ADDRESS__)
     ::setenv(SDL_HINT_RENDER_DRIVER, "software", 1);
     ::setenv(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", 1);
-    ::setenv("LD_PRELOAD", "libX11.so.6", 1);
-    // The sanitizer's runtime is then not the first library loaded, which it allows.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    ::setenv("LD_PRELOAD", "libX11.so.6", 1);  // before the sanitizer's runtime, which it allows
 #endif
 }
 

@@ -79,10 +79,8 @@ TEST(StartUp, AnSdlThatCannotBeLoadedIsNamedWithTheLoadersReason) {
     TempFolder t;
     const std::string data = (t.path / "data").string();
     copy_builtin_pack(t.path / "pack");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    // The preloaded library comes before the sanitizer's runtime, which then must not object.
-    const std::vector<std::string> env{std::string("LD_PRELOAD=") + VORLANTH_NO_SDL,
-                                       std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    // The preloaded library comes before the sanitizer's runtime, which allows it.
+    const std::vector<std::string> env{std::string("LD_PRELOAD=") + VORLANTH_NO_SDL};
     const std::string line = "vorlanth: cannot load SDL: libSDL3.so.0: failed to map segment from shared object\n";
     const struct Case {
         std::vector<std::string> args;
