@@ -102,6 +102,14 @@ std::string cannot_write_line(std::string_view path, Error e) {
 std::string wav_too_long_line() {
     return line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});
 }
+
+std::string one_tool_line(std::string_view option, std::string_view chosen) {
+    return line({"vorlanth: ", option, " cannot go with ", chosen, ": one tool a run"});
+}
+
+std::string needs_tool_line(std::string_view option, std::string_view options) {
+    return line({"vorlanth: ", option, " goes only with ", options});
+}
 std::string import_failure_line(std::string_view rom_path, std::string_view reason) {
     return line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
 }

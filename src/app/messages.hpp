@@ -6,7 +6,8 @@
 //
 // A message that ends the run goes into the run's problem record (stop), and the error
 // goes up to main, which alone prints it and ends the process: with status 1, or with 2
-// and the usage text for options it cannot take (Error::BadOptions). Without a message of
+// and the usage text for options it cannot take (Error::BadOptions; or the line kept for
+// them, for options that parse but cannot go together). Without a message of
 // its own an error is printed as "vorlanth: <ErrorName>". A message that does not end the
 // run is kept in the same record (warn) and printed by the window loop after an update,
 // or by main at the end. What the libraries hand up without stopping the run (a warning
@@ -45,6 +46,11 @@ std::string cannot_read_script_line(std::string_view path, Error e);
 std::string bad_script_token_line();
 std::string cannot_write_line(std::string_view path, Error e);
 std::string wav_too_long_line();
+// "vorlanth: <option> cannot go with <chosen>: one tool a run": a command line asking for
+// two tools, or for an output of another tool than the one it runs.
+std::string one_tool_line(std::string_view option, std::string_view chosen);
+// "vorlanth: <option> goes only with <options>": an output no tool of the run writes.
+std::string needs_tool_line(std::string_view option, std::string_view options);
 // "vorlanth: cannot import <path>: <reason>"
 std::string import_failure_line(std::string_view rom_path, std::string_view reason);
 std::string env_parse_line(Error e);

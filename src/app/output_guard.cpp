@@ -119,46 +119,23 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
     return inputs;
 }
 
-std::vector<std::string_view> output_paths(const Options& options) {
-    std::vector<std::string_view> outputs;
-    for (const auto& path : {options.shot, options.hashes, options.map, options.gallery, options.wav,
-                             options.color_swatch_path})
-        if (path) outputs.push_back(*path);
-    return outputs;
-}
-
-Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem) {
-    for (std::string_view output : output_paths(options)) {
+Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem) {
+    for (std::string_view output : run.outputs) {
         if (is_input(output, inputs)) return stop(problem, cannot_write_line(output, Error::SameAsInput), Error::SameAsInput);
     }
     return {};
 }
 
-Status refuse_unwritable_outputs(const Options& options, bool window_less, Problem& problem) {
-    // The outputs the run writes: the swatch ends the run before anything else; a window
-    // run writes none; of the window-less tools only one runs, --map before --sound before
-    // --gallery before a scripted run.
-    std::vector<std::string_view> written;
-    if (options.color_swatch_path) written = {*options.color_swatch_path};
-    else if (!window_less) written = {};
-    else if (options.map) written = {*options.map};
-    else if (options.sound_name && options.wav) written = {*options.wav};
-    else if (options.sound_name) written = {};
-    else if (options.gallery) written = {*options.gallery};
-    else {
-        for (const auto& path : {options.hashes, options.shot})
-            if (path) written.push_back(*path);
-    }
-    for (std::string_view output : written) {
+Status refuse_unwritable_outputs(const RunTool& run, Problem& problem) {
+    for (std::string_view output : run.outputs) {
         if (Status s = fs::check_output(output); !s) return stop(problem, cannot_write_line(output, s.error()), s.error());
     }
     return {};
 }
 
-Status refuse_outputs_on_one_file(const Options& options, Problem& problem) {
-    const std::vector<std::string_view> outputs = output_paths(options);
+Status refuse_outputs_on_one_file(const RunTool& run, Problem& problem) {
     std::vector<std::optional<Place>> places;
-    for (std::string_view output : outputs) {
+    for (std::string_view output : run.outputs) {
         const std::optional<Place> place = output_place(output);
         for (const std::optional<Place>& earlier : places) {
             if (place && earlier == place)

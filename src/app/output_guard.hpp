@@ -4,6 +4,7 @@
 // user's settings or progress) with a picture, a sound or hash lines. Files are compared
 // by device and inode, so another name of the same file is caught too.
 #include "app/options.hpp"
+#include "app/tool.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/problem.hpp"
@@ -30,26 +31,20 @@ struct RunInputs {
 // output written there would stand in the place of the user's file.
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
 
-// The outputs the command line names (--shot, --hashes, --map, --gallery, --wav,
-// --color-swatch).
-std::vector<std::string_view> output_paths(const Options& options);
+// Refuses the first output of the run's tool that is one of the inputs: "vorlanth: cannot
+// write <path>: SameAsInput" in `problem`, and the error SameAsInput.
+Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
 
-// Refuses the first output that is one of the inputs: "vorlanth: cannot write <path>:
-// SameAsInput" in `problem`, and the error SameAsInput.
-Status refuse_outputs_over_inputs(const Options& options, const RunInputs& inputs, Problem& problem);
-
-// Refuses the first output the run writes that cannot be written, before any work: a
+// Refuses the first output of the run's tool that cannot be written, before any work: a
 // folder that is not there or not writable, a folder in the file's place, a file made
 // read-only ("vorlanth: cannot write <path>: <ErrorName>" in `problem`, and that error).
-// Outputs the run does not write (--hashes in a window run, --shot beside --map) are not
-// looked at.
-Status refuse_unwritable_outputs(const Options& options, bool window_less, Problem& problem);
+Status refuse_unwritable_outputs(const RunTool& run, Problem& problem);
 
 // Refuses the first output that names the file an earlier output writes, by the same name
 // or another (a path to the same place, a hard or a symbolic link, whether the file exists
 // yet or not): one of the two would replace the other. "vorlanth: cannot write <path>:
 // SameAsOutput" in `problem`, and the error SameAsOutput. A pipe or a device, which is
 // written straight, may take more than one.
-Status refuse_outputs_on_one_file(const Options& options, Problem& problem);
+Status refuse_outputs_on_one_file(const RunTool& run, Problem& problem);
 
 }

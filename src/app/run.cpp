@@ -10,6 +10,7 @@
 #include "app/saves.hpp"
 #include "app/settings_file.hpp"
 #include "app/sound_tools.hpp"
+#include "app/tool.hpp"
 #include "app/window_loop.hpp"
 #include "base/data_folder.hpp"
 #include "base/message.hpp"
@@ -94,11 +95,6 @@ std::optional<std::string> find_data_folder(const Options& options, const Enviro
     return std::nullopt;
 }
 
-bool is_window_less(const Options& options) {
-    return options.shot || options.script || options.script_two || options.map || options.gallery ||
-           options.sound_name;
-}
-
 std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries) {
     const fs::DirEntry* first = nullptr;
     for (const fs::DirEntry& e : entries) {
@@ -116,18 +112,21 @@ namespace {
 Status run(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
     std::optional<Options> options = parse_options(args);
     if (!options) return fail(Error::BadOptions);
+    // One tool a run, with the files it writes.
+    const Result<RunTool> tool = choose_tool(*options, problem);
+    if (!tool) return fail(tool.error());
+    const bool window_less = is_window_less(*tool);
 
     // No output may be one of the run's inputs, nor the file of another output, and every
     // output the run writes must be one it can write: what is known is checked before any
     // work, the pack's members once the pack is read.
     std::optional<std::string> data_folder = find_data_folder(*options, env);
-    if (Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data_folder), problem); !s)
-        return s;
-    if (Status s = refuse_outputs_on_one_file(*options, problem); !s) return s;
-    if (Status s = refuse_unwritable_outputs(*options, is_window_less(*options), problem); !s) return s;
+    if (Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data_folder), problem); !s) return s;
+    if (Status s = refuse_outputs_on_one_file(*tool, problem); !s) return s;
+    if (Status s = refuse_unwritable_outputs(*tool, problem); !s) return s;
 
     // The colour swatch ends the run before the data folder and the pack.
-    if (options->color_swatch_path)
+    if (tool->tool == Tool::color_swatch)
         return run_color_swatch(*options->color_swatch_path, options->color_swatch, problem);
 
     if ((options->import_path || !options->pack_folder) && !data_folder)
@@ -182,7 +181,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         if (std::optional<std::string> progress = progress_path_for(pack->folder_path))
             read.paths.push_back(fs::join_path(*data_folder, *progress));
     }
-    if (Status s = refuse_outputs_over_inputs(*options, read, problem); !s) return s;
+    if (Status s = refuse_outputs_over_inputs(*tool, read, problem); !s) return s;
 
     pack::Pack& loaded_pack = *loaded;
 
@@ -194,7 +193,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     // defaults and a fresh progress, and write nothing.
     Saves saves;
     Settings stored_settings;
-    if (!is_window_less(*options)) {
+    if (!window_less) {
         if (held.use != FolderUse::none) {
             Result<Saves> next = saves_for_pack(held, pack->folder_path);
             if (!next) return fail(next.error());
@@ -222,22 +221,27 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
                          .players = options->players,
                          .message = withheld_notice(saves, Withheld::saved)}));
 
-    const RunKind kind = is_window_less(*options) ? RunKind::window_less : RunKind::window;
+    const RunKind kind = window_less ? RunKind::window_less : RunKind::window;
     if (Status started = choose_start(*play, *options, kind, problem); !started) return started;
 
-    // Hand over to one tool, or to the window.
-    if (options->map) return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
-    if (options->sound_name)
-        return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav, problem);
-    if (options->gallery) return run_gallery(loaded_pack, start_area, *options->gallery, problem);
-
-    // The frame buffer, for the runs that draw frames: the tools above have no use for its
-    // half a megabyte.
-    const auto frame = std::make_unique<draw::FrameBuffer>();
-    if (kind == RunKind::window_less) return run_script(*play, *frame, *options, problem);
-
-    WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
-    return run_window_loop(window);
+    // Hand over to the tool, or to the window. The frame buffer is made for the runs that
+    // draw frames: the picture and sound tools have no use for its half a megabyte.
+    switch (tool->tool) {
+    case Tool::map: return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
+    case Tool::sound: return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav, problem);
+    case Tool::gallery: return run_gallery(loaded_pack, start_area, *options->gallery, problem);
+    case Tool::script: {
+        const auto frame = std::make_unique<draw::FrameBuffer>();
+        return run_script(*play, *frame, *options, problem);
+    }
+    case Tool::window: {
+        const auto frame = std::make_unique<draw::FrameBuffer>();
+        WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
+        return run_window_loop(window);
+    }
+    case Tool::color_swatch: break;  // ran above
+    }
+    return fail(Error::Unexpected);
 }
 
 }
@@ -259,7 +263,8 @@ int run_main(int argc, const char* const* argv) {
         if (!problem.warnings.empty()) print_message(problem.warnings);
         if (result) return 0;
         if (result.error() == Error::BadOptions) {
-            print_message(usage_text);
+            // Options that parse but cannot go together have their own line.
+            print_message(problem.set ? problem.text : usage_text);
             return 2;
         }
         print_message(problem.set ? problem.text : error_name_line(result.error()));

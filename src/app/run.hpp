@@ -33,10 +33,6 @@ struct PackChoice {
     fs::Dir folder;
 };
 
-// A run is window-less when it asks for a tool: --shot, --script, --script-two, --map,
-// --gallery or --sound. --hashes, --wav and --frames alone do not make it so.
-bool is_window_less(const Options& options);
-
 // Among the entries of a "packs" folder, the folder whose name sorts first by unsigned
 // bytes; none when it holds no folder.
 std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries);

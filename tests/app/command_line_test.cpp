@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vorlanth {
 namespace {
@@ -84,6 +85,75 @@ TEST(CommandLine, NamesTheUserGaveAreWrittenEscaped) {
         const auto r = testing::run_vorlanth(c.args, {.vars = {}, .cwd = t.path.string()});
         EXPECT_EQ(r.status, 1) << c.args[2];
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+std::set<std::string> names_in(const stdfs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// One tool a run: a command line that asks for two, or for an output the run would not
+// write, is refused before any work with a line naming both options (status 2, as any
+// command line the program cannot take): nothing is made (not even the data folder),
+// and an older file of an output's name keeps what it held.
+TEST(CommandLine, ARunAskedForWhatItWouldNotWriteIsRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string two = ": one tool a run\n";
+    const Case cases[] = {
+        {{"--map", "m.png", "--gallery", "old.png"}, "vorlanth: --gallery cannot go with --map" + two},
+        {{"--gallery", "old.png", "--map", "m.png"}, "vorlanth: --gallery cannot go with --map" + two},
+        {{"--gallery", "g.png", "--shot", "old.png"}, "vorlanth: --shot cannot go with --gallery" + two},
+        {{"--map", "m.png", "--shot", "old.png", "--script", "r3"}, "vorlanth: --script cannot go with --map" + two},
+        {{"--sound", "coin", "--wav", "w.wav", "--shot", "old.png"}, "vorlanth: --shot cannot go with --sound" + two},
+        {{"--map", "m.png", "--hashes", "old.png", "--script", "r3"}, "vorlanth: --script cannot go with --map" + two},
+        {{"--script-two", "r3", "--sound", "coin"}, "vorlanth: --script-two cannot go with --sound" + two},
+        {{"--color-swatch", "old.png", "--map", "m.png"}, "vorlanth: --map cannot go with --color-swatch" + two},
+        {{"--script", "r3", "--color-swatch", "old.png"}, "vorlanth: --script cannot go with --color-swatch" + two},
+        {{"--color-swatch", "s.png", "--hashes", "old.png"}, "vorlanth: --hashes cannot go with --color-swatch" + two},
+        {{"--color-swatch", "old.png", "--import", "game.nes"}, "vorlanth: --import cannot go with --color-swatch" + two},
+        // Outputs the chosen tool does not write.
+        {{"--hashes", "old.png"}, "vorlanth: --hashes goes only with --script, --script-two or --shot\n"},
+        {{"--wav", "old.png", "--frames", "60"}, "vorlanth: --wav goes only with --sound\n"},
+        {{"--script", "r3", "--wav", "old.png"}, "vorlanth: --wav cannot go with --script" + two},
+        {{"--sound", "coin", "--hashes", "old.png"}, "vorlanth: --hashes cannot go with --sound" + two},
+        {{"--import", "game.nes", "--hashes", "old.png"}, "vorlanth: --hashes goes only with --script, --script-two or --shot\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write("old.png", "OLD");
+        t.write("game.nes", "an image");
+        std::vector<std::string> args{"--data", "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(testing::read_whole(t.path / "old.png"), "OLD") << what;
+        EXPECT_EQ(names_in(t.path), (std::set<std::string>{"game.nes", "old.png"})) << what;
+    }
+}
+
+// What the tool does not use and is no output keeps having no effect: --frames beside a
+// scripted run, the settings' switches beside a tool, anything but another tool beside the
+// swatch.
+TEST(CommandLine, AnOptionThatIsNoOutputMayStandBesideAnyTool) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--script", "r3", "--frames", "5", "--shot", "s.png"},
+          std::vector<std::string>{"--map", "s.png", "--frames", "5", "--lives", "--fullscreen", "--slow", "50"},
+          std::vector<std::string>{"--script-two", "r3", "--shot", "s.png", "--no-blend", "--continue"},
+          std::vector<std::string>{"--color-swatch", "s.png", "--players", "2", "--area", "9", "--data", "d"}}) {
+        TempFolder t;
+        std::vector<std::string> all{"--data", "data"};
+        all.insert(all.end(), args.begin(), args.end());
+        const auto r = testing::run_vorlanth(all, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_TRUE(stdfs::exists(t.path / "s.png")) << args[0];
     }
 }
 

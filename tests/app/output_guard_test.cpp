@@ -1,6 +1,6 @@
-// The output guard on the pack an import writes: every member the importer can write is
-// an input of that run, by the table of member names, whether the pack folder is there yet
-// or not.
+// The output guard on the pack an import writes and on the data folder's own files: every
+// member the importer can write, and every name the game gives in the data folder, is an
+// input of the run, whether the folder is there yet or not; no other name is.
 #include "app/output_guard.hpp"
 
 #include "pack/member_names.hpp"
@@ -19,14 +19,19 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::TempFolder;
 
-// Whether a --shot over `output` is refused as an input of an import of my.nes into `data`.
-bool refused_as_input(const std::string& data, const std::string& output) {
-    const std::vector<std::string_view> args{"--data", data, "--import", "my.nes", "--shot", output};
+// Whether a --shot over `output` is refused as an input of a run on `data` (an import of
+// my.nes into it, by default).
+bool refused_as_input(const std::string& data, const std::string& output, bool import = true) {
+    std::vector<std::string_view> args{"--data", data, "--shot", output};
+    if (import) args.insert(args.end(), {"--import", "my.nes"});
     const std::optional<Options> options = parse_options(args);
     EXPECT_TRUE(options) << output;
     if (!options) return false;
     Problem problem;
-    const Status s = refuse_outputs_over_inputs(*options, inputs_before_work(*options, data), problem);
+    const Result<RunTool> tool = choose_tool(*options, problem);
+    EXPECT_TRUE(tool) << output << ": " << problem.text;
+    if (!tool) return false;
+    const Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data), problem);
     EXPECT_TRUE(s || s.error() == Error::SameAsInput) << output << ": " << error_name(s.error());
     return !s;
 }

@@ -217,8 +217,8 @@ TEST(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
 
 // Every output the run writes is checked before any work: one that cannot be made (its
 // folder is not there, or is a file; a folder in its place) stops the run with one line,
-// and no other output is written. An output the run does not write (--shot beside --sound)
-// is not looked at.
+// and no other output is written. An output the run would not write (--shot beside
+// --sound) is refused as the command line it is, before its file is looked at.
 TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeAnyWork) {
     struct Case {
         const char* what;
@@ -237,7 +237,8 @@ TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeAnyWork) {
          "vorlanth: cannot write nodir/m.png: FileNotFound\n"},
         {"a wav in a folder that is not there", {"--sound", "coin", "--wav", "nodir/c.wav"}, 1,
          "vorlanth: cannot write nodir/c.wav: FileNotFound\n"},
-        {"a shot the sound trace does not write", {"--sound", "coin", "--frames", "1", "--shot", "nodir/x.png"}, 0, ""},
+        {"a shot the sound trace does not write", {"--sound", "coin", "--frames", "1", "--shot", "nodir/x.png"}, 2,
+         "vorlanth: --shot cannot go with --sound: one tool a run\n"},
     };
     for (const Case& c : cases) {
         TempFolder t;

@@ -187,13 +187,9 @@ TEST(StartUp, APackFolderWithAToolWorksWithoutADataFolder) {
 TEST(StartUp, AWindowRunWithoutADataFolderSavesNothing) {
     TempFolder t;
     copy_builtin_pack(t.path / "pack");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--pack", (t.path / "pack").string()},
-          std::vector<std::string>{"--pack", (t.path / "pack").string(), "--hashes", "h.txt", "--wav", "w.wav"}}) {
-        auto r = testing::run_vorlanth(args, no_video_driver);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vorlanth: no data directory; nothing is saved\n" + no_video);
-    }
+    auto r = testing::run_vorlanth({"--pack", (t.path / "pack").string()}, no_video_driver);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: no data directory; nothing is saved\n" + no_video);
 }
 
 TEST(StartUp, AnExpertStartNeedsTheExpertRunAndTheWorld) {

@@ -1,8 +1,10 @@
 // Button scripts and command lines changed at random: a script reads as tokens to its end
 // or stops at its one bad token, and what it read means the same written out again; a
-// command line parses into options within their ranges or is refused.
+// command line parses into options within their ranges, and into one tool that writes
+// every output it names, or is refused.
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/tool.hpp"
 #include "fuzz_knobs.hpp"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,19 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
             for (std::string_view v : views) found = found || v.data() == text->data();
             EXPECT_TRUE(found) << what;
         }
+        // One tool, whose outputs are every output the command line names; or a refusal
+        // that has its one line.
+        Problem problem;
+        const Result<RunTool> run = choose_tool(*o, problem);
+        if (!run) {
+            EXPECT_EQ(run.error(), Error::BadOptions) << what;
+            EXPECT_TRUE(problem.set && problem.text.starts_with("vorlanth: --") && problem.text.ends_with("\n")) << what;
+            continue;
+        }
+        size_t named = 0;
+        for (const auto& output : {o->shot, o->hashes, o->map, o->gallery, o->wav, o->color_swatch_path})
+            named += output ? 1 : 0;
+        EXPECT_EQ(run->outputs.size(), named) << what;
     }
 }
 

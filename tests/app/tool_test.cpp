@@ -1,0 +1,54 @@
+// The run's tool, decided once from the command line with the files it writes: what the
+// hand-over runs, whether the run opens the window, and which outputs are checked.
+#include "app/tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlanth {
+namespace {
+
+TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
+    struct Case {
+        std::vector<std::string_view> args;
+        Tool tool;
+        std::vector<std::string_view> outputs;
+    };
+    const Case cases[] = {
+        {{}, Tool::window, {}},
+        {{"--frames", "5", "--players", "2", "--data", "d"}, Tool::window, {}},
+        {{"--color-swatch", "c.png", "1", "--data", "d", "--pack", "p"}, Tool::color_swatch, {"c.png"}},
+        {{"--map", "m.png", "--area", "2"}, Tool::map, {"m.png"}},
+        {{"--sound", "coin"}, Tool::sound, {}},
+        {{"--wav", "w.wav", "--sound", "coin", "--frames", "9"}, Tool::sound, {"w.wav"}},
+        {{"--gallery", "g.png"}, Tool::gallery, {"g.png"}},
+        {{"--script", "r1"}, Tool::script, {}},
+        {{"--script-two", "r1"}, Tool::script, {}},
+        {{"--shot", "s.png"}, Tool::script, {"s.png"}},
+        {{"--hashes", "h.txt", "--script", "r1", "--shot", "s.png"}, Tool::script, {"s.png", "h.txt"}},
+        // An import is done first, then the one tool runs.
+        {{"--import", "game.nes", "--map", "m.png"}, Tool::map, {"m.png"}},
+        {{"--import", "game.nes", "--script", "r1", "--hashes", "h.txt"}, Tool::script, {"h.txt"}},
+        {{"--import", "game.nes"}, Tool::window, {}},
+        // A repeated option is one option: its last value counts.
+        {{"--map", "a.png", "--map", "b.png"}, Tool::map, {"b.png"}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Options> options = parse_options(c.args);
+        ASSERT_TRUE(options);
+        Problem problem;
+        const Result<RunTool> run = choose_tool(*options, problem);
+        const std::string what = c.args.empty() ? "no options" : std::string(c.args[0]);
+        ASSERT_TRUE(run) << what << ": " << problem.text;
+        EXPECT_EQ(run->tool, c.tool) << what;
+        EXPECT_EQ(run->outputs, c.outputs) << what;
+        EXPECT_EQ(is_window_less(*run), c.tool != Tool::window) << what;
+        EXPECT_FALSE(problem.set) << what;
+    }
+}
+
+}
+}
