@@ -1,7 +1,5 @@
 #include "app/save_png.hpp"
 
-#include "base/output_file.hpp"
-
 namespace vorlanth {
 
 namespace {
@@ -21,6 +19,25 @@ const uint32_t* rows_of_whole(void* context, uint32_t first, uint32_t) {
     return picture->pixels + static_cast<size_t>(first) * picture->width;
 }
 
+// Whether a picture of that size may be written from `band` rows at a time.
+Status size_allowed(uint32_t width, uint32_t height, uint32_t band) {
+    if (width == 0 || height == 0 || band == 0) return fail(Error::Unexpected);
+    if (width > pack::max_png_side || height > pack::max_png_side) return fail(Error::FileTooBig);
+    return {};
+}
+
+Status write_rows(fs::OutputFile& out, const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band) {
+    const pack::ByteSink sink{.write = write_to_output, .context = &out};
+    return pack::write_rgb_png(sink, source, width, height, band);
+}
+
+}
+
+Status write_png(fs::OutputFile& out, std::span<const uint32_t> pixels, uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Unexpected);
+    if (Status s = size_allowed(width, height, height); !s) return s;
+    WholePicture picture{.pixels = pixels.data(), .width = width};
+    return write_rows(out, pack::RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height);
 }
 
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
@@ -30,12 +47,10 @@ Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t heigh
 }
 
 Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
-    if (width == 0 || height == 0 || band == 0) return fail(Error::Unexpected);
-    if (width > pack::max_png_side || height > pack::max_png_side) return fail(Error::FileTooBig);
+    if (Status s = size_allowed(width, height, band); !s) return s;
     Result<fs::OutputFile> out = fs::create_output(path);
     if (!out) return fail(out.error());
-    const pack::ByteSink sink{.write = write_to_output, .context = &*out};
-    if (Status s = pack::write_rgb_png(sink, source, width, height, band); !s) return s;
+    if (Status s = write_rows(*out, source, width, height, band); !s) return s;
     return fs::finish_output(*out);
 }
 

@@ -4,6 +4,7 @@
 // (pack/png_write.hpp), so that a picture need not be held whole. The file is written whole
 // or not at all (see base/output_file.hpp).
 #include "base/error.hpp"
+#include "base/output_file.hpp"
 #include "pack/png_write.hpp"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ namespace vorlanth {
 // largest the system takes; an empty picture, or a block that does not hold width x height
 // pixels, is the caller's mistake and gives Unexpected.
 Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path);
+
+// The same into an output the caller started and finishes (fs::finish_outputs, with the
+// run's other outputs): the picture is written whole but not put in place.
+Status write_png(fs::OutputFile& out, std::span<const uint32_t> pixels, uint32_t width, uint32_t height);
 
 // The same for a picture asked from `source` `band` rows at a time (fewer for the last
 // band): a width, height or band of 0 gives Unexpected, a side past pack::max_png_side

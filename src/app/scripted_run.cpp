@@ -10,6 +10,7 @@
 #include "game/game.hpp"
 #include "play/play.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -112,17 +113,34 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
         }
     }
 
-    if (hashes) {
-        if (Status f = fs::finish_output(*hashes); !f)
-            return stop(problem, cannot_write_line(*options.hashes, f.error()), f.error());
-    }
+    // The outputs go into place together, once all of them are whole: a run that fails
+    // anywhere leaves every one of them as it was.
     draw::draw_frame(play, frame, draw::no_blend);
+    std::optional<fs::OutputFile> shot;
     if (options.shot) {
+        Result<fs::OutputFile> file = fs::create_output(*options.shot);
+        if (!file) return saved_or_stop(fail(file.error()), *options.shot, problem);
+        shot.emplace(std::move(*file));
         const auto width = static_cast<uint32_t>(frame.width);
-        return saved_or_stop(save_png(std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
-                                      static_cast<uint32_t>(draw::frame_rows), *options.shot),
-                             *options.shot, problem);
+        if (Status s = write_png(*shot, std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
+                                 static_cast<uint32_t>(draw::frame_rows));
+            !s)
+            return saved_or_stop(s, *options.shot, problem);
     }
+    std::array<fs::OutputFile*, 2> outputs{};
+    std::array<std::string_view, 2> paths{};
+    size_t count = 0;
+    if (hashes) {
+        outputs[count] = &*hashes;
+        paths[count++] = *options.hashes;
+    }
+    if (shot) {
+        outputs[count] = &*shot;
+        paths[count++] = *options.shot;
+    }
+    size_t failed = 0;
+    if (Status f = fs::finish_outputs(std::span(outputs).first(count), failed); !f)
+        return stop(problem, cannot_write_line(paths[failed], f.error()), f.error());
     return {};
 }
 

@@ -17,8 +17,9 @@ namespace vorlanth {
 // steps; player two presses nothing once his script is over. A script that cannot be
 // read and a bad token stop the run with their message in `problem`, and so does a hash
 // file or a shot that cannot be written ("vorlanth: cannot write <path>: <ErrorName>").
-// Each output is written whole or not at all (see base/output_file.hpp): a run that ends
-// early leaves an older file of that name as it was. The warnings of the engine and the
+// Each output is written whole or not at all (see base/output_file.hpp), and the two go
+// into place together once both are whole: a run that ends early, or fails at its last
+// step, leaves an older file of either name as it was. The warnings of the engine and the
 // menus are kept in `problem` as they arise.
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const play::Play& play, uint32_t step, void* context);

@@ -3,6 +3,7 @@
 #include "base/unfinished.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -566,6 +567,79 @@ void remove_temporary(Temporary& t) {
     if (!t.name.empty() && t.folder.is_open()) ::unlinkat(t.folder.handle, t.name.c_str(), 0);
     t.name.clear();
     unlist_unfinished(t.slot);
+}
+
+namespace {
+
+// How a temporary was put in place, and so how it is taken back.
+enum class Placed : unsigned char { not_yet, swapped, moved, replaced };
+
+// Whether the file system cannot do what renameat2 was asked (swap, or refuse to replace).
+bool rename_flag_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+
+// Puts one temporary in place: swapped with the destination, moved where there is none, or
+// renamed over it where the file system cannot swap.
+Result<Placed> place_one(const Temporary& t) {
+    const int dir = t.folder.handle;
+    const char* temporary = t.name.c_str();
+    const char* destination = t.destination.c_str();
+    // A swap would take a folder put in the file's place as the old file; a rename refuses it.
+    struct stat there {};
+    if (::fstatat(dir, destination, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode))
+        return fail(Error::IsDir);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::renameat2(dir, temporary, dir, destination, RENAME_EXCHANGE) == 0) return Placed::swapped;
+        if (errno == ENOENT) {
+            // No destination yet: the temporary takes the name, unless one appeared meanwhile.
+            if (::renameat2(dir, temporary, dir, destination, RENAME_NOREPLACE) == 0) return Placed::moved;
+            if (errno == EEXIST) continue;
+        }
+        if (!rename_flag_unsupported(errno)) return fail_errno();
+        break;
+    }
+    if (::renameat(dir, temporary, dir, destination) != 0) return fail_errno();
+    return Placed::replaced;
+}
+
+// Takes back a temporary put in place: the destination gets its old file again (or none),
+// and the temporary's name its new one, for remove_temporary.
+void take_back(const Temporary& t, Placed placed) {
+    const int dir = t.folder.handle;
+    if (placed == Placed::swapped)
+        (void)::renameat2(dir, t.name.c_str(), dir, t.destination.c_str(), RENAME_EXCHANGE);
+    else if (placed == Placed::moved)
+        (void)::renameat2(dir, t.destination.c_str(), dir, t.name.c_str(), RENAME_NOREPLACE);
+}
+
+}
+
+Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed) {
+    constexpr size_t most = 8;
+    std::array<Placed, most> placed{};
+    if (temporaries.size() > most) {
+        failed = most;
+        for (Temporary* t : temporaries) remove_temporary(*t);
+        return fail(Error::Unexpected);
+    }
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+        // Only a temporary closed whole can go in place.
+        Result<Placed> done = fail(Error::WriteFailed);
+        if (!temporaries[i]->file.is_open() && !temporaries[i]->name.empty()) done = place_one(*temporaries[i]);
+        if (!done) {
+            for (size_t j = i; j-- > 0;) take_back(*temporaries[j], placed[j]);
+            for (Temporary* t : temporaries) remove_temporary(*t);
+            failed = i;
+            return fail(done.error());
+        }
+        placed[i] = *done;
+    }
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+        Temporary& t = *temporaries[i];
+        // A swapped temporary's name holds the old file now.
+        if (placed[i] != Placed::swapped) t.name.clear();
+        remove_temporary(t);
+    }
+    return {};
 }
 
 Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,

@@ -236,6 +236,15 @@ Status finish_temporary(Temporary& temporary);
 // Removes the temporary; the destination keeps what it held.
 void remove_temporary(Temporary& temporary);
 
+// Puts several closed temporaries in place as one: each is swapped with its destination
+// (or moved to its name where there is none yet), and only once every one is in place are
+// the old files removed. A failure swaps back those already in place and removes every
+// temporary, so that each destination keeps what it held, and `failed` is the index of the
+// one that failed. Where the file system cannot swap two names a destination is replaced
+// outright, and that one cannot be taken back. Allocates nothing; the caller holds the
+// signals that would end the process between the steps (SignalsHeld).
+Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed);
+
 // Replaces the file at `path` in one step: the bytes go to a temporary beside it
 // (create_temporary), are flushed to the disk, and the temporary is renamed over the
 // destination. On any failure the temporary is removed and the destination keeps its old

@@ -1,5 +1,8 @@
 #include "base/output_file.hpp"
 
+#include "base/signals.hpp"
+
+#include <array>
 #include <new>
 
 namespace vorlanth::fs {
@@ -105,6 +108,39 @@ Status finish_output(OutputFile& out) {
     }
     if (out.straight) return close_written(out.temporary.file);
     return finish_temporary(out.temporary);
+}
+
+Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
+    constexpr size_t most = 8;
+    const auto abandon_all = [&] {
+        for (OutputFile* out : outputs) abandon_output(*out);
+    };
+    if (outputs.size() > most) {
+        failed = most;
+        abandon_all();
+        return fail(Error::Unexpected);
+    }
+    std::array<Temporary*, most> temporaries{};
+    std::array<size_t, most> output_of{};  // the output of each temporary
+    size_t count = 0;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        OutputFile& out = *outputs[i];
+        Status done = out.temporary.file.is_open() ? flush_buffer(out) : fail(Error::WriteFailed);
+        if (done) done = close_written(out.temporary.file);
+        if (!done) {
+            failed = i;
+            abandon_all();
+            return done;
+        }
+        if (out.straight) continue;
+        output_of[count] = i;
+        temporaries[count++] = &out.temporary;
+    }
+    const SignalsHeld held;
+    size_t not_placed = 0;
+    const Status placed = place_temporaries(std::span(temporaries).first(count), not_placed);
+    if (!placed) failed = not_placed < count ? output_of[not_placed] : 0;
+    return placed;
 }
 
 void abandon_output(OutputFile& out) {

@@ -45,6 +45,13 @@ Status write_output(OutputFile& out, std::string_view text);
 // On any failure the temporary is removed and the destination keeps what it held.
 Status finish_output(OutputFile& out);
 
+// Finishes the outputs of one run as one: each is written out and closed first, and only
+// when all of them are whole are they put in place together (place_temporaries, with the
+// signals held), so that a run that fails leaves every destination as it held and one that
+// ends well leaves all of them new. On failure `failed` is the index of the output whose
+// error is returned, and every temporary is removed. At most 8 outputs.
+Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed);
+
 // Removes the temporary; the destination keeps what it held.
 void abandon_output(OutputFile& out);
 

@@ -1,6 +1,8 @@
 #include "base/signals.hpp"
 
 #include <csignal>
+#include <initializer_list>
+#include <pthread.h>
 
 namespace vorlanth {
 
@@ -27,5 +29,15 @@ bool take_signal(int sig, void (*handler)(int), int flags) { return stands(sig, 
 void give_back_signal(int sig, void (*handler)(int)) {
     if (stands(sig, handler)) put(sig, SIG_DFL, 0);
 }
+
+SignalsHeld::SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    // A fault is the program's own and must end it at once.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, fault);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
 
 }

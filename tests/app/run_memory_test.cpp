@@ -1,6 +1,7 @@
 // A run that runs out of memory at any one allocation, from its command line to its last
 // output, never crashes: it ends with a line that names OutOfMemory (or goes on without
-// what it could not make) and leaves no temporary behind.
+// what it could not make), leaves no temporary behind, and leaves its outputs all old or
+// all new.
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
 #include "app/progress_file.hpp"
@@ -62,12 +63,22 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
     for (const Case& c : cases) {
         stdfs::create_directory(out);
         const std::vector<std::string_view> args(c.args.begin(), c.args.end());
+        // Whether each output holds what it held before the run ("old <name>").
+        const auto old_ones = [&] {
+            std::vector<bool> old;
+            for (const std::string& name : c.outputs) old.push_back(testing::read_whole(out / name) == "old " + name);
+            return old;
+        };
         for (long fail_at = 1;; ++fail_at) {
+            for (const std::string& name : c.outputs) std::ofstream(out / name, std::ios::binary) << "old " << name;
             Problem problem;
             failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
             const Status status = run_program(args, Environment{}, problem);
             const bool cut_short = failing_new.count >= fail_at;
             failing_new.armed = false;
+            // The outputs of one run are committed together: a run that fails leaves every
+            // one of them as it was, one that ends well all of them new.
+            EXPECT_EQ(old_ones(), std::vector<bool>(c.outputs.size(), !status)) << c.name << ", allocation " << fail_at;
             if (!cut_short) {
                 EXPECT_TRUE(status) << c.name << ": " << problem.text;
                 EXPECT_EQ(names_in(out, false), c.outputs) << c.name;

@@ -190,6 +190,69 @@ TEST(Files, AtomicWriteThatFailsWhileWritingKeepsTheOldFile) {
     EXPECT_EQ(names_in(t.path), std::vector<std::string>{"f"});
 }
 
+// Temporaries put in place as one: all of them, or, when one cannot go, none (those put
+// already are taken back), with every temporary gone either way.
+TEST(Files, TemporariesGoInPlaceAllOrNone) {
+    // The third cannot go: its temporary is gone, or a folder stands in its file's place.
+    for (const bool folder_in_place : {false, true}) {
+        TempFolder t;
+        stdfs::create_directories(t.path / "one");
+        put(t.path / "one" / "a.txt", "old a");  // replaced
+        put(t.path / "c.txt", "old c");
+        auto dir = open_dir(cwd(), t.path.string());
+        ASSERT_TRUE(dir);
+        Result<Temporary> a = create_temporary(*dir, "one/a.txt");
+        Result<Temporary> b = create_temporary(*dir, "b.txt");  // made
+        Result<Temporary> c = create_temporary(*dir, "c.txt");
+        ASSERT_TRUE(a && b && c);
+        for (Temporary* temporary : {&*a, &*b, &*c}) {
+            ASSERT_TRUE(write_all(temporary->file, std::span(reinterpret_cast<const unsigned char*>("new"), 3)));
+            ASSERT_TRUE(close_written(temporary->file));
+        }
+        if (folder_in_place) {
+            stdfs::remove(t.path / "c.txt");
+            stdfs::create_directories(t.path / "c.txt" / "inside");
+        } else {
+            stdfs::remove(t.path / c->name);
+        }
+        Temporary* all[] = {&*a, &*b, &*c};
+        size_t failed = 9;
+        const Status placed = place_temporaries(all, failed);
+        ASSERT_FALSE(placed);
+        EXPECT_EQ(placed.error(), folder_in_place ? Error::IsDir : Error::FileNotFound);
+        EXPECT_EQ(failed, 2u);
+        EXPECT_EQ(get(t.path / "one" / "a.txt"), "old a");
+        EXPECT_EQ(names_in(t.path / "one"), std::vector<std::string>{"a.txt"});
+        EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"c.txt", "one"}));
+    }
+
+    // All of them can go: each destination holds its new file, and nothing else is left.
+    TempFolder t;
+    put(t.path / "a.txt", "old a");
+    auto dir = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(dir);
+    Result<Temporary> a = create_temporary(*dir, "a.txt");
+    Result<Temporary> b = create_temporary(*dir, "b.txt");
+    ASSERT_TRUE(a && b);
+    for (Temporary* temporary : {&*a, &*b}) {
+        ASSERT_TRUE(write_all(temporary->file, std::span(reinterpret_cast<const unsigned char*>("new"), 3)));
+        ASSERT_TRUE(close_written(temporary->file));
+    }
+    Temporary* both[] = {&*a, &*b};
+    size_t failed = 9;
+    ASSERT_TRUE(place_temporaries(both, failed));
+    EXPECT_EQ(get(t.path / "a.txt"), "new");
+    EXPECT_EQ(get(t.path / "b.txt"), "new");
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"a.txt", "b.txt"}));
+    // A temporary still open is not whole: none goes.
+    Result<Temporary> open = create_temporary(*dir, "a.txt");
+    ASSERT_TRUE(open);
+    Temporary* one[] = {&*open};
+    EXPECT_EQ(place_temporaries(one, failed), fail(Error::WriteFailed));
+    EXPECT_EQ(get(t.path / "a.txt"), "new");
+    EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST(Files, MakePathRenameDeleteAndList) {
     TempFolder t;
     auto dir = open_dir(cwd(), t.path.string());
