@@ -6,6 +6,8 @@
 #include "base/output_file.hpp"
 #include "import/import.hpp"
 
+#include <charconv>
+
 namespace vorlanth {
 
 namespace {
@@ -46,18 +48,25 @@ std::optional<Place> output_place(std::string_view path) {
 }
 
 // Whether `name`, in the data folder, is one of its own files: settings.zon, a copy kept of
-// it ("settings.zon.bad", "settings.zon.changed.2", ...), or the saves folder.
+// it under a name the game gives one ("settings.zon.bad", "settings.zon.changed.2", ...:
+// fs::keep_aside's), or the saves folder.
 bool is_own_name(std::string_view name) {
     if (name == saves_folder_name) return true;
     if (!name.starts_with(settings_file_name)) return false;
     std::string_view rest = name.substr(settings_file_name.size());
-    for (std::string_view kept : {".bad", ".changed"})
-        if (rest.starts_with(kept)) rest.remove_prefix(kept.size());
-    if (rest.starts_with('.') && rest.size() > 1) {
+    if (rest.empty()) return true;
+    for (std::string_view kept : {".bad", ".changed"}) {
+        if (!rest.starts_with(kept)) continue;
+        rest.remove_prefix(kept.size());
+        if (rest.empty()) return true;
+        // ".<n>", n from 1 up to the last that keep_aside tries, without leading zeros.
+        if (!rest.starts_with('.')) return false;
         rest.remove_prefix(1);
-        if (rest.find_first_not_of("0123456789") == std::string_view::npos) return true;
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+        return ec == std::errc() && end == rest.data() + rest.size() && rest.front() != '0' && n < fs::kept_names;
     }
-    return rest.empty();
+    return false;
 }
 
 // Whether the file an output writes is one of the data folder's own files, there or not:

@@ -449,7 +449,7 @@ Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string
     if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
     if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
-    for (unsigned n = 0; n < 1000; ++n) {
+    for (unsigned n = 0; n < kept_names; ++n) {
         // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an
         // overlapping copy.
         std::string kept = *file;

@@ -199,9 +199,13 @@ Result<Entry> entry_of(const Dir& at, std::string_view name);
 // SymLinkLoop after 40 links.
 Result<std::string> final_path(const Dir& at, std::string_view path);
 
+// The names keep_aside tries: "<file><suffix>", then ".1" up to one less than this.
+inline constexpr unsigned kept_names = 1000;
+
 // Moves the file that `path` stands for (after links) out of the way under the first free
 // name of "<file><suffix>", "<file><suffix>.1", "<file><suffix>.2", ..., never replacing
 // a file, and returns that name (relative to `at` when the file's path is).
+// PathAlreadyExists when every name up to kept_names is taken.
 Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix);
 
 // A new file beside a destination, to be renamed over it when whole. Its name is "." and

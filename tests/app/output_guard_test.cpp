@@ -54,5 +54,42 @@ TEST(OutputGuard, EveryMemberOfThePackAnImportWritesIsAnInput) {
     }
 }
 
+// The data folder's own files are refused as outputs whether they are there or not, by the
+// names the game gives them, and no other name is.
+TEST(OutputGuard, OnlyTheNamesTheGameGivesInTheDataFolderAreItsOwn) {
+    TempFolder t;
+    const std::string data = (t.path / "data").string();
+    const std::pair<const char*, bool> cases[] = {
+        {"settings.zon", true},
+        {"settings.zon.bad", true},
+        {"settings.zon.bad.1", true},
+        {"settings.zon.bad.999", true},
+        {"settings.zon.changed", true},
+        {"settings.zon.changed.12", true},
+        {"saves", true},
+        {"saves/builtin.zon", true},
+        {"saves/anything/at/all.png", true},
+        {"settings.zon.1", false},
+        {"settings.zon.bad.changed", false},
+        {"settings.zon.changed.bad", false},
+        {"settings.zon.bad.0", false},
+        {"settings.zon.bad.01", false},
+        {"settings.zon.bad.1000", false},
+        {"settings.zon.bad.", false},
+        {"settings.zon.bad.-1", false},
+        {"settings.zon.bad.1x", false},
+        {"settings.zon.badly", false},
+        {"settings.zon.png", false},
+        {"settings.zonk", false},
+        {"shot.png", false},
+        {"savesx", false},
+    };
+    for (const bool folder_there : {false, true}) {
+        if (folder_there) stdfs::create_directories(t.path / "data");
+        for (const auto& [name, own] : cases)
+            EXPECT_EQ(refused_as_input(data, data + "/" + name, false), own) << name << (folder_there ? "" : ", no folder yet");
+    }
+}
+
 }
 }
