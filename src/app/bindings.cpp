@@ -10,28 +10,6 @@ namespace {
 
 constexpr int16_t stick_threshold = 16384;
 
-// One player's indices from his names; the first name that cannot be used, if any.
-std::optional<std::string_view> resolve_player(const Bindings& names, BindingCodes& codes) {
-    auto actions = actions_of(names);
-    for (size_t a = 0; a < action_count; a++) {
-        ActionCodes& out = codes.actions[a];
-        out = ActionCodes{};
-        for (size_t i = 0; i < actions[a]->keys.size(); i++) {
-            const std::string& name = actions[a]->keys[i];
-            std::optional<uint8_t> key = i < out.keys.size() ? find_key(name) : std::nullopt;
-            if (!key) return name;
-            out.keys[i] = *key;
-        }
-        for (size_t i = 0; i < actions[a]->pad.size(); i++) {
-            const std::string& name = actions[a]->pad[i];
-            std::optional<uint8_t> button = i < out.pad.size() ? find_pad_button(name) : std::nullopt;
-            if (!button) return name;
-            out.pad[i] = *button;
-        }
-    }
-    return std::nullopt;
-}
-
 PadState* find_pad(PadList& pads, uint32_t id) {
     for (size_t i = 0; i < pads.count; i++)
         if (pads.pads[i].id == id) return &pads.pads[i];
@@ -40,18 +18,43 @@ PadState* find_pad(PadList& pads, uint32_t id) {
 
 }
 
+std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings& names) {
+    BindingCodes codes;
+    auto actions = actions_of(names);
+    for (size_t a = 0; a < action_count; a++) {
+        ActionCodes& out = codes.actions[a];
+        out = ActionCodes{};
+        for (const bool pad : {false, true}) {
+            const std::vector<std::string>& list = pad ? actions[a]->pad : actions[a]->keys;
+            std::array<uint8_t, 4>& slots = pad ? out.pad : out.keys;
+            for (size_t i = 0; i < list.size(); i++) {
+                if (i == slots.size()) return std::unexpected(BindingFault{{}, a, pad, true});
+                const std::optional<uint8_t> found = pad ? find_pad_button(list[i]) : find_key(list[i]);
+                if (!found) return std::unexpected(BindingFault{list[i], a, pad, false});
+                slots[i] = *found;
+            }
+        }
+    }
+    return codes;
+}
+
+std::string binding_fault_line(const BindingFault& fault, size_t player, std::string_view note) {
+    if (fault.too_many) return too_many_bindings_line(player, action_names[fault.action], fault.pad, note);
+    return unknown_binding_line(fault.name, player, note);
+}
+
 std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note) {
     std::array<BindingCodes, 2> codes = default_binding_codes;
     for (size_t player = 0; player < 2; player++) {
         std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
         if (!names) continue;
-        BindingCodes resolved;
-        if (std::optional<std::string_view> bad = resolve_player(*names, resolved)) {
-            warn(problem, unknown_binding_line(*bad, player, note));
+        std::expected<BindingCodes, BindingFault> resolved = resolve_player_bindings(*names);
+        if (!resolved) {
+            warn(problem, binding_fault_line(resolved.error(), player, note));
             names.reset();
             continue;
         }
-        codes[player] = resolved;
+        codes[player] = *resolved;
     }
     return codes;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <expected>
 #include <new>
 #include <optional>
 #include <span>
@@ -41,10 +42,27 @@ using HeldKeys = std::bitset<key_count>;
 
 struct Settings;
 
+// What keeps a player's binding set from being used: the first name that is in no table,
+// or a list of more than four names (its fifth name may be in the table), whichever comes
+// first in the order of the actions and of their lists.
+struct BindingFault {
+    std::string_view name;  // the name in no table (a view into the set)
+    size_t action = 0;      // its action's index in action_names
+    bool pad = false;       // in the pad list, else in the key list
+    bool too_many = false;  // the list has more than four names
+};
+
+// One player's indices from his names, or what keeps them from being used.
+std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings& names);
+
+// The line of a player's set that cannot be used ("no key or pad button "<name>"", or
+// "<action> has more than four keys"), ending with `note` (player 0 is one, 1 is two).
+std::string binding_fault_line(const BindingFault& fault, size_t player, std::string_view note = {});
+
 // The players' bindings as indices from the stored settings. A set whose names cannot all
-// be resolved (a name in no table, or a fifth name in a list) is reported (a warning in
-// `problem`, its line ending with `note`), gives that player his defaults, and is set to
-// null in the settings so that the next write stores the defaults.
+// be resolved is reported (binding_fault_line, a warning in `problem`, its line ending
+// with `note`), gives that player his defaults, and is set to null in the settings so that the next write stores the
+// defaults.
 std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note = {});
 
 // The held-key set from SDL's keyboard state (one entry per scancode).

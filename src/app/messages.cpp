@@ -148,6 +148,11 @@ std::string unknown_binding_line(std::string_view name, size_t player, std::stri
     return line({"vorlanth: settings.zon: no key or pad button \"", printable_text(name), "\"; player ",
                  player == 0 ? "one" : "two", " has his default keys", note});
 }
+std::string too_many_bindings_line(size_t player, std::string_view action, bool pad, std::string_view note) {
+    const std::string_view who = player == 0 ? "one" : "two";
+    return line({"vorlanth: settings.zon: player ", who, "'s ", action, " has more than four ",
+                 pad ? "pad buttons" : "keys", "; player ", who, " has his default keys", note});
+}
 std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
 std::string cannot_read_unsaved_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), "; this run saves nothing to it"});

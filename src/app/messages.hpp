@@ -78,6 +78,9 @@ std::string bad_wide_line(std::string_view note);
 // "vorlanth: settings.zon: no key or pad button "<name>"; player one has his default keys"
 // (player 0 is one, 1 is two), then `note` (the name the file was kept as).
 std::string unknown_binding_line(std::string_view name, size_t player, std::string_view note = {});
+// "vorlanth: settings.zon: player one's <action> has more than four keys; player one has
+// his default keys" ("pad buttons" for a pad list), then `note`.
+std::string too_many_bindings_line(size_t player, std::string_view action, bool pad, std::string_view note = {});
 // "; kept as <path>": the end of the message of a user file moved out of the way.
 std::string kept_as_note(std::string_view kept);
 // "vorlanth: cannot read <path>: <ErrorName>; this run saves nothing to it": a user file

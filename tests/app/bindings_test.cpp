@@ -92,13 +92,18 @@ TEST(Bindings, AnUnusableNameGivesThatPlayerHisDefaults) {
     };
     for (const Case& c : {
              Case{{{"A", "B", "C", "D", "E"}, {}}, false,
-                  "vorlanth: settings.zon: no key or pad button \"E\"; player one has his default keys\n"},
+                  "vorlanth: settings.zon: player one's up has more than four keys; player one has his default keys\n"},
+             Case{{{"A", "B", "C", "D", "Nope"}, {}}, false,
+                  "vorlanth: settings.zon: player one's up has more than four keys; player one has his default keys\n"},
+             Case{{{"A", "Nope", "C", "D", "E"}, {}}, false,
+                  "vorlanth: settings.zon: no key or pad button \"Nope\"; player one has his default keys\n"},
              Case{{{"Up"}, {"Space"}}, false,
                   "vorlanth: settings.zon: no key or pad button \"Space\"; player one has his default keys\n"},
              Case{{{"Nope", "Also nope"}, {}}, true,
                   "vorlanth: settings.zon: no key or pad button \"Nope\"; player two has his default keys\n"},
              Case{{{}, {"a", "b", "x", "y", "back"}}, true,
-                  "vorlanth: settings.zon: no key or pad button \"back\"; player two has his default keys\n"},
+                  "vorlanth: settings.zon: player two's up has more than four pad buttons; player two has his default "
+                  "keys\n"},
          }) {
         Settings stored;
         Bindings set;

@@ -49,6 +49,11 @@ TEST(Messages, EachIsOneLine) {
         {bad_wide_line(""), "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n"},
         {unknown_binding_line("Left Shoe", 1),
          "vorlanth: settings.zon: no key or pad button \"Left Shoe\"; player two has his default keys\n"},
+        {too_many_bindings_line(0, "run", false),
+         "vorlanth: settings.zon: player one's run has more than four keys; player one has his default keys\n"},
+        {too_many_bindings_line(1, "jump", true, "; kept as settings.zon.bad"),
+         "vorlanth: settings.zon: player two's jump has more than four pad buttons; player two has his default keys; "
+         "kept as settings.zon.bad\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }

@@ -193,7 +193,8 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
          "vorlanth: settings.zon: no key or pad button \"trigger\"; player two has his default keys; kept as <kept>\n"},
         {"a fifth name in a list", "settings.zon",
          ".{ .bindings = .{ .run = .{ .keys = .{ \"Z\", \"X\", \"C\", \"V\", \"B\" } } } }\n",
-         "vorlanth: settings.zon: no key or pad button \"B\"; player one has his default keys; kept as <kept>\n"},
+         "vorlanth: settings.zon: player one's run has more than four keys; player one has his default keys; kept as "
+         "<kept>\n"},
     };
     for (const Case& c : cases) {
         TempFolder t;
