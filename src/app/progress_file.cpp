@@ -57,7 +57,6 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
     std::vector<zon::Diagnostic> problems;
     Result<Progress> read = zon::read_text_all<Progress>(text, problems);
     if (!read) {
-        if (read.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
         warn(problem, left_out_message(path, path, text, problems, note));
         if (left_out) *left_out = true;
         return fit_progress(Progress{}, level_count);
@@ -105,7 +104,7 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
     return fit_progress(Progress{}, level_count);
 }
 
-Result<std::string> progress_text(const Progress& progress) { return zon::try_write_text(progress); }
+std::string progress_text(const Progress& progress) { return zon::write_text(progress); }
 
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
     if (saves.use == FolderUse::none || !saves.progress_path) return true;

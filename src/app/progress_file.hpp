@@ -49,8 +49,9 @@ Result<Progress> progress_from_text(std::string_view path, std::string_view text
 // the pack is kept in `saves.beyond` for the writes. Fails only with OutOfMemory.
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
 
-// The text of a progress file; OutOfMemory when it cannot be made.
-Result<std::string> progress_text(const Progress& progress);
+// The text of a progress file. Memory that runs out while it is made throws
+// std::bad_alloc.
+std::string progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path), with what the file
 // held past the pack (progress_to_write); a failure is reported (a warning in `problem`),

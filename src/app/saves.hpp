@@ -123,12 +123,14 @@ Saves open_user_files(const std::optional<std::string>& data_folder, std::option
 // record made, and nothing of the old progress file.
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder);
 
-// The user's files are read and written by four operations, each of which catches memory
-// that runs out once, where it begins, and goes on as its own failure does: opening the
+// Memory that runs out is caught at five places here, once in each operation on the
+// user's files, where it begins, and each goes on as its own failure does: opening the
 // data folder (open_saves: not in use), reading settings.zon and reading the progress
-// (read_settings, load_progress: the file stays as it is, give_up_reading), and writing a
-// file (write_user_file: a write that failed). The functions below them let
-// std::bad_alloc pass.
+// (read_settings, load_progress: the file stays as it is, give_up_reading), writing a
+// file (write_user_file: a write that failed), and looking whether a file is missing
+// (user_file_missing: it counts as there). Everything below them lets std::bad_alloc pass,
+// the ZON reader and writer included; only a line that cannot be made is dropped where it
+// is kept (warn, warn_made).
 
 // The whole text of a user file (a std::string keeps a NUL after it). None when the file
 // is missing (silently) or cannot be read, which includes a file of user_file_limit bytes

@@ -32,7 +32,6 @@ Result<Settings> settings_from_text(std::string_view text, Problem& problem, std
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
-        if (read.error() != Error::ParseZon) return read;
         warn(problem, left_out_message(settings_file, settings_file, text, problems, note));
         if (left_out) *left_out = true;
         return Settings{};

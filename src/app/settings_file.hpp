@@ -30,7 +30,7 @@ struct Saves;
 // The stored settings from the text of settings.zon. A text with problems is reported
 // ("is left out:") and a value out of range gets its one line, a warning in `problem`;
 // either way the defaults are used, the message ends with `note` and `*left_out` is set.
-// Memory that runs out is no problem of the text: OutOfMemory, and nothing reported.
+// Memory that runs out is no problem of the text: it throws std::bad_alloc.
 Result<Settings> settings_from_text(std::string_view text, Problem& problem, std::string_view note = {},
                                     bool* left_out = nullptr);
 

@@ -46,7 +46,7 @@ Result<std::string> write_zon_text(Body&& body) {
 // The text of a record as a whole file.
 template <class T>
 Result<std::string> write_zon_member(const T& record) {
-    return zon::try_write_text(record, importer_write_options);
+    return zon::write_text(record, importer_write_options);
 }
 
 // The shared pieces of the file writers. A named piece writes ".name = " and its value as

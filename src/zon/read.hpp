@@ -14,7 +14,6 @@
 // It reads inner values with zon::read_value(r, node, member). The union helpers below do
 // the common part of a union chosen by name (`.name` or `.{ .name = value }`).
 #include "base/error.hpp"
-#include "base/out_of_memory.hpp"
 #include "zon/diagnostic.hpp"
 #include "zon/fields.hpp"
 #include "zon/schema.hpp"
@@ -216,24 +215,22 @@ Result<T> read_text(std::string_view text, Diagnostic& diag) {
 }
 
 // As read_text, for a user file: ParseZon with every syntax problem of the text, or else
-// with the one problem of the typed read. A read of its own: memory that runs out gives
-// OutOfMemory, which the shell reports as a file it cannot read, and the run goes on.
+// with the one problem of the typed read. Memory that runs out throws std::bad_alloc up to
+// the operation that reads the file, which alone tells it from a text with problems.
 template <class T>
 Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems) {
-    return catching_out_of_memory([&]() -> Result<T> {
-        problems.clear();
-        Result<Document> doc = parse_all(text, problems);
-        if (!doc) return fail(doc.error());
-        Diagnostic diag;
-        Status s = check_root(*doc, diag);
-        T value{};
-        if (s) s = read_value(*doc, doc->root, value, diag);
-        if (!s) {
-            if (s.error() == Error::ParseZon) problems.push_back(std::move(diag));
-            return fail(s.error());
-        }
-        return value;
-    });
+    problems.clear();
+    Result<Document> doc = parse_all(text, problems);
+    if (!doc) return fail(doc.error());
+    Diagnostic diag;
+    Status s = check_root(*doc, diag);
+    T value{};
+    if (s) s = read_value(*doc, doc->root, value, diag);
+    if (!s) {
+        if (s.error() == Error::ParseZon) problems.push_back(std::move(diag));
+        return fail(s.error());
+    }
+    return value;
 }
 
 }

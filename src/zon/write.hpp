@@ -25,7 +25,6 @@
 //
 // and for `.silence` zon::write_literal(w, "silence").
 #include "base/error.hpp"
-#include "base/out_of_memory.hpp"
 #include "zon/schema.hpp"
 
 #include <cstdint>
@@ -206,13 +205,6 @@ std::string write_text(const T& value, const WriteOptions& options = {}) {
     write_value(w, value);
     w.out += '\n';
     return std::move(w.out);
-}
-
-// As write_text, a write of its own (a user's file): OutOfMemory when
-// the text cannot be made.
-template <class T>
-Result<std::string> try_write_text(const T& value, const WriteOptions& options = {}) {
-    return catching_out_of_memory([&]() -> Result<std::string> { return write_text(value, options); });
 }
 
 }

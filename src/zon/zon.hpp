@@ -12,8 +12,7 @@
 // both counted in bytes from 1.
 //
 // Memory that runs out throws std::bad_alloc up to the operation that reads or writes (a
-// pack load, say: base/out_of_memory.hpp); read_text_all and try_write_text, the reads and
-// writes of a user's file, give OutOfMemory instead.
+// pack load, the reading or writing of a user's file, an import: base/out_of_memory.hpp).
 #include "base/error.hpp"
 #include "zon/diagnostic.hpp"
 #include "zon/schema.hpp"
@@ -32,11 +31,10 @@
 //       the typed read of one value of a tree
 //   template <class T> Result<T> read_text_all(std::string_view text, std::vector<Diagnostic>& problems);
 //       as read_text for a user file: every syntax problem of the text, or else the one
-//       problem of the typed read; OutOfMemory when memory runs out
+//       problem of the typed read
 //   template <class T> std::string write_text(const T& value, const WriteOptions& options = {});
 //       the ZON text of a value, ending with one line feed; WriteOptions::omit_defaults
-//       leaves out fields that hold their default (try_write_text: OutOfMemory instead of
-//       an exception)
+//       leaves out fields that hold their default
 //   std::string member_problem(file, text, diag), user_file_problems(path, text, problems)
 //       the problem texts of a pack member and of a user file (diagnostic.hpp)
 //   A type with reading or writing rules of its own (a union, say) provides zon_read /

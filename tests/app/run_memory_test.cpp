@@ -146,7 +146,7 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
     Progress reached;  // three levels of four reached, with their best times
     reached.at = 2;
     reached.levels = {{true, 3120}, {true, 2875}, {true, 4000}};
-    const std::string old_progress = progress_text(reached).value();
+    const std::string old_progress = progress_text(reached);
     const stdfs::path settings_path = stdfs::path(data) / "settings.zon";
     const stdfs::path progress_path = stdfs::path(data) / "saves" / "builtin.zon";
 
@@ -231,6 +231,23 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
                 break;
             }
         }
+    }
+}
+
+// Memory that runs out while a user file's text is read or made passes up to the
+// operation's one catch (read_settings, load_progress, write_user_file), which alone tells
+// it from a text with problems.
+TEST(RunMemory, ATextReadOrMadeLetsMemoryThatRunsOutPass) {
+    std::vector<zon::Diagnostic> problems;
+    const std::string text = ".{ .volume = 40, .bindings = .{ .jump = .{ .keys = .{\"K\"} } } }\n";
+    Progress progress;
+    progress.levels = {{true, 3120}, {true, 2875}, {true, 4000}};
+    for (long fail_at : {1, 2, 3}) {
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        EXPECT_THROW((void)zon::read_text_all<Settings>(text, problems), std::bad_alloc) << fail_at;
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        EXPECT_THROW((void)progress_text(progress), std::bad_alloc) << fail_at;
+        failing_new.armed = false;
     }
 }
 

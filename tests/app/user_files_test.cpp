@@ -856,13 +856,13 @@ Progress four_level_sample() {
 }
 
 TEST(Progress, SamplesAreWrittenExactly) {
-    EXPECT_EQ(progress_text(four_level_sample()).value(), fixture("progress-four-levels.zon"));
+    EXPECT_EQ(progress_text(four_level_sample()), fixture("progress-four-levels.zon"));
     Progress one;
     one.levels = {{true, std::nullopt}};
     one.expert_levels = {{false, std::nullopt}};
-    EXPECT_EQ(progress_text(one).value(), fixture("progress-one-level.zon"));
+    EXPECT_EQ(progress_text(one), fixture("progress-one-level.zon"));
     Progress none;
-    EXPECT_NE(progress_text(none).value().find("    .levels = .{},\n"), std::string::npos);
+    EXPECT_NE(progress_text(none).find("    .levels = .{},\n"), std::string::npos);
 }
 
 TEST(Progress, FittedToThePacksLevelCount) {
@@ -918,7 +918,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     EXPECT_EQ(write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, kept), Unwritten{});
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
-    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p).value());
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p));
 
     // A failed write is reported once and the flag is cleared all the same; the result
     // tells the caller to try again later.
@@ -944,7 +944,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
     six.at_expert = true;
     for (uint32_t i = 0; i < 6; i++) six.levels.push_back({true, 1000 + i});
     six.expert_levels = {{true, 7}, {false, std::nullopt}, {true, 9}, {false, std::nullopt}, {true, 11}};
-    const std::string read = progress_text(six).value();
+    const std::string read = progress_text(six);
     const struct Case {
         const char* name;
         ContinuePoint continue_point;
@@ -977,7 +977,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
         written.levels.insert(written.levels.end(), {{true, 1004}, {true, 1005}});
         written.expert_levels.push_back({true, 11});
         written.at = c.at_written;
-        EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), progress_text(written).value()) << c.name;
+        EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), progress_text(written)) << c.name;
         EXPECT_EQ(kept.warnings, "") << c.name;
     }
 

@@ -153,12 +153,11 @@ TEST(MutatedUserFiles, ProgressLoadsFittedOrGetsOneReport) {
             EXPECT_EQ(*loaded, fit_progress(Progress{}, levels)) << what;
             continue;
         }
-        Result<std::string> written = progress_text(*loaded);
-        ASSERT_TRUE(written) << what;
+        const std::string written = progress_text(*loaded);
         Result<Progress> again = fail(Error::Unexpected);
-        EXPECT_EQ(warnings_of([&](Problem& problem) { again = progress_from_text(path, *written, levels, problem); }), "") << *written << what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { again = progress_from_text(path, written, levels, problem); }), "") << written << what;
         ASSERT_TRUE(again) << what;
-        EXPECT_EQ(*again, *loaded) << *written << what;
+        EXPECT_EQ(*again, *loaded) << written << what;
     }
 }
 
