@@ -38,19 +38,19 @@ std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings
     return codes;
 }
 
-std::string binding_fault_line(const BindingFault& fault, size_t player, std::string_view note) {
-    if (fault.too_many) return too_many_bindings_line(player, action_names[fault.action], fault.pad, note);
-    return unknown_binding_line(fault.name, player, note);
+std::string binding_fault_line(const BindingFault& fault, size_t player) {
+    if (fault.too_many) return too_many_bindings_line(player, action_names[fault.action], fault.pad);
+    return unknown_binding_line(fault.name, player);
 }
 
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note) {
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem) {
     std::array<BindingCodes, 2> codes = default_binding_codes;
     for (size_t player = 0; player < 2; player++) {
         std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
         if (!names) continue;
         std::expected<BindingCodes, BindingFault> resolved = resolve_player_bindings(*names);
         if (!resolved) {
-            warn(problem, binding_fault_line(resolved.error(), player, note));
+            warn(problem, binding_fault_line(resolved.error(), player));
             names.reset();
             continue;
         }

@@ -56,14 +56,14 @@ struct BindingFault {
 std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings& names);
 
 // The line of a player's set that cannot be used ("no key or pad button "<name>"", or
-// "<action> has more than four keys"), ending with `note` (player 0 is one, 1 is two).
-std::string binding_fault_line(const BindingFault& fault, size_t player, std::string_view note = {});
+// "<action> has more than four keys"); player 0 is one, 1 is two.
+std::string binding_fault_line(const BindingFault& fault, size_t player);
 
 // The players' bindings as indices from the stored settings. A set whose names cannot all
-// be resolved is reported (binding_fault_line, a warning in `problem`, its line ending
-// with `note`), gives that player his defaults, and is set to null in the settings so that the next write stores the
+// be resolved is reported (binding_fault_line, a warning in `problem`), gives that player
+// his defaults, and is set to null in the settings so that the next write stores the
 // defaults.
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem, std::string_view note = {});
+std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem);
 
 // The held-key set from SDL's keyboard state (one entry per scancode).
 HeldKeys held_keys_from_state(std::span<const bool> state);

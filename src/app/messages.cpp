@@ -153,16 +153,29 @@ std::string too_many_bindings_line(size_t player, std::string_view action, bool 
     return line({"vorlanth: settings.zon: player ", who, "'s ", action, " has more than four ",
                  pad ? "pad buttons" : "keys", "; player ", who, " has his default keys", note});
 }
-std::string kept_as_note(std::string_view kept) { return "; kept as " + printable_text(kept); }
+namespace {
+constexpr std::string_view kept_as = "; kept as ";
+}
+std::string kept_as_note(std::string_view kept) {
+    std::string note;
+    note.reserve(kept_as_note_room(kept.size()));
+    append_kept_as_note(note, kept);
+    return note;
+}
+// Each byte of the name is written as at most four (\xNN).
+size_t kept_as_note_room(size_t name_size) { return kept_as.size() + 4 * name_size; }
+void append_kept_as_note(std::string& out, std::string_view kept) {
+    out += kept_as;
+    append_printable_text(out, kept);
+}
 std::string cannot_read_unsaved_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), "; this run saves nothing to it"});
 }
 std::string cannot_keep_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
 }
-std::string changed_on_disk_line(std::string_view path, std::string_view kept) {
-    return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran; kept as ",
-                 printable_text(kept)});
+std::string changed_on_disk_line(std::string_view path, std::string_view note) {
+    return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran", note});
 }
 std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});

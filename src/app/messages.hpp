@@ -83,13 +83,19 @@ std::string unknown_binding_line(std::string_view name, size_t player, std::stri
 std::string too_many_bindings_line(size_t player, std::string_view action, bool pad, std::string_view note = {});
 // "; kept as <path>": the end of the message of a user file moved out of the way.
 std::string kept_as_note(std::string_view kept);
+// The room kept_as_note takes for a name of `name_size` bytes at most, and the note
+// appended to `out`, which allocates nothing while `out` has that room: for a line made
+// before the file is moved and finished once it has moved.
+size_t kept_as_note_room(size_t name_size);
+void append_kept_as_note(std::string& out, std::string_view kept);
 // "vorlanth: cannot read <path>: <ErrorName>; this run saves nothing to it": a user file
 // that is there but could not be read stays as it is.
 std::string cannot_read_unsaved_line(std::string_view path, Error e);
 // "vorlanth: cannot keep <path>: <ErrorName>; it is not written over"
 std::string cannot_keep_line(std::string_view path, Error e);
-// "vorlanth: <path> changed on disk while the game ran; kept as <kept>"
-std::string changed_on_disk_line(std::string_view path, std::string_view kept);
+// "vorlanth: <path> changed on disk while the game ran", then `note` (the name it was kept
+// as).
+std::string changed_on_disk_line(std::string_view path, std::string_view note);
 std::string cannot_make_line(std::string_view folder, Error e);
 // The notices under the title menu, one text each, drawn in the pack's font (so in words
 // of letters, digits, spaces and full stops): why nothing is saved this run, and what to

@@ -52,40 +52,45 @@ std::string progress_file_text(const Progress& progress, const ProgressBeyond& b
 
 }
 
-Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    Problem& problem, std::string_view note, bool* left_out, ProgressBeyond* beyond) {
+namespace {
+
+// The progress from the text of a progress file, parsed once and fitted, with what it
+// holds past the pack going to `beyond`; the default progress when the text has problems,
+// which the report then tells.
+Progress progress_of_text(std::string_view path, std::string_view text, size_t level_count, FileReport& report,
+                          ProgressBeyond& beyond) {
     std::vector<zon::Diagnostic> problems;
     Result<Progress> read = zon::read_text_all<Progress>(text, problems);
     if (!read) {
-        warn(problem, left_out_message(path, path, text, problems, note));
-        if (left_out) *left_out = true;
+        report = left_out_report(path, path, text, problems);
         return fit_progress(Progress{}, level_count);
     }
-    if (beyond) *beyond = beyond_levels(*read, level_count);
+    beyond = beyond_levels(*read, level_count);
     return fit_progress(*read, level_count);
+}
+
+}
+
+Progress progress_from_text(std::string_view path, std::string_view text, size_t level_count, Problem& problem) {
+    FileReport report;
+    ProgressBeyond beyond;
+    Progress progress = progress_of_text(path, text, level_count, report, beyond);
+    warn(problem, report_text(report, {}));
+    return progress;
 }
 
 namespace {
 
 Result<Progress> read_progress_file(Saves& saves, const std::string& path, size_t level_count, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, path, problem);
-    Result<Progress> progress = fit_progress(Progress{}, level_count);
-    if (text) {
-        // Read once to learn whether the file is left out; then, with the file kept
-        // aside, its message is given with the name it was kept as.
-        bool left_out = false;
-        Problem first;
-        Result<Progress> read = progress_from_text(path, *text, level_count, first, {}, &left_out, &saves.beyond);
-        if (!read) return read;
-        if (left_out) {
-            const KeptAside kept = set_aside(saves, path);
-            (void)progress_from_text(path, *text, level_count, problem, kept.note);
-            if (!kept.failure.empty()) warn(problem, kept.failure);
-        } else {
-            progress = std::move(read);
-        }
-    }
-    note_read_text(saves, path, progress_file_text(*progress, saves.beyond, ContinuePoint::as_read));
+    FileReport report;
+    // Parsed once; a text with problems is told once, with what became of the file.
+    Progress progress = text ? progress_of_text(path, *text, level_count, report, saves.beyond)
+                             : fit_progress(Progress{}, level_count);
+    // Made before the file is set aside, which allocates nothing once it has moved the file.
+    std::string noted = progress_file_text(progress, saves.beyond, ContinuePoint::as_read);
+    if (!report.pieces.empty()) set_aside(saves, path, report, problem);
+    note_read_text(saves, path, std::move(noted));
     return progress;
 }
 
@@ -95,8 +100,9 @@ Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& proble
     if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string path = *saves.progress_path;
     saves.beyond = {};
-    // One operation: memory that runs out while the file is read, checked, kept aside or
-    // noted leaves the file as it is for the run, and the default progress is used.
+    // One operation: memory that runs out while the file is read, checked or noted, or
+    // before it is kept aside, leaves the file as it is for the run, and the default
+    // progress is used (once the file is kept aside, nothing more is allocated).
     Result<Progress> read = catching_out_of_memory([&] { return read_progress_file(saves, path, level_count, problem); });
     if (read) return read;
     saves.beyond = {};

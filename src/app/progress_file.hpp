@@ -35,18 +35,16 @@ ProgressBeyond beyond_levels(const Progress& progress, size_t level_count);
 // this run recorded one.
 Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point);
 
-// The progress from the text of a progress file at `path`, fitted; what it held past the
-// pack goes to `*beyond` when given. A text with problems is reported (a warning in
-// `problem`, its message ending with `note`), `*left_out` is set and the default progress
-// is used.
-Result<Progress> progress_from_text(std::string_view path, std::string_view text, size_t level_count,
-                                    Problem& problem, std::string_view note = {}, bool* left_out = nullptr,
-                                    ProgressBeyond* beyond = nullptr);
+// The progress from the text of a progress file at `path`, fitted. A text with problems is
+// reported (a warning in `problem`) and the default progress is used. Memory that runs out
+// throws std::bad_alloc.
+Progress progress_from_text(std::string_view path, std::string_view text, size_t level_count, Problem& problem);
 
 // The pack's progress from its file, fitted to the pack; the default progress when there
 // is no progress path or the file is missing, unreadable or has problems (reported; such a
-// file is kept as "<path>.bad" before it is first written over). What the file holds past
-// the pack is kept in `saves.beyond` for the writes. Fails only with OutOfMemory.
+// file is kept as "<path>.bad" at once, set_aside). What the file holds past the pack is
+// kept in `saves.beyond` for the writes. Fails only with OutOfMemory, when even the
+// default progress cannot be made.
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
 
 // The text of a progress file. Memory that runs out while it is made throws

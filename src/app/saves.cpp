@@ -119,20 +119,6 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
     return next;
 }
 
-KeptAside set_aside(Saves& saves, std::string_view name) {
-    UserFile& f = user_file(saves, name);
-    f.use = FileUse::left_alone;
-    if (saves.use != FolderUse::writes) return {};
-    const Result<std::string> kept = fs::keep_aside(saves.folder, name, ".bad");
-    if (!kept) return KeptAside{.note = {}, .failure = cannot_keep_line(name, kept.error())};
-    // The name is free now: the first write makes the file anew.
-    f.use = FileUse::writable;
-    f.stamp = {};
-    f.bytes.reset();
-    f.text.reset();
-    return KeptAside{.note = kept_as_note(*kept), .failure = {}};
-}
-
 void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem) {
     user_file(saves, name).use = FileUse::left_alone;
     warn_made(problem, [&] { return cannot_read_unsaved_line(name, e); });
@@ -140,8 +126,8 @@ void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem
 
 void give_up_reading(Saves& saves, std::string_view name, Problem& problem) {
     UserFile& f = user_file(saves, name);
-    // A missing file, or one kept aside whose name is free now, is still made by the first
-    // write; one that was there is not replaced by a run that cannot tell what it held.
+    // A missing file is still made by the first write; one that was there is not replaced
+    // by a run that cannot tell what it held.
     const bool none_there = f.use == FileUse::writable && !f.stamp.exists && !f.text;
     if (!none_there) leave_unread(saves, name, Error::OutOfMemory, problem);
 }
@@ -193,8 +179,15 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
     return std::nullopt;
 }
 
-std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
-                             std::span<const zon::Diagnostic> problems, std::string_view note) {
+void add_line(FileReport& report, std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (report.pieces.empty()) report.pieces.emplace_back(line);
+    else report.pieces.back() += line;
+    report.pieces.emplace_back("\n");
+}
+
+FileReport left_out_report(std::string_view file, std::string_view path, std::string_view text,
+                           std::span<const zon::Diagnostic> problems) {
     // The path holds the pack folder's name and a problem may quote the file's text: each
     // piece is made printable before the lines are put together.
     std::vector<zon::Diagnostic> shown(problems.begin(), problems.end());
@@ -202,10 +195,81 @@ std::string left_out_message(std::string_view file, std::string_view path, std::
         d.message = printable_text(d.message);
         if (d.note) d.note->message = printable_text(d.note->message);
     }
-    std::string message = left_out_line(file, note);
-    if (shown.empty()) message += '\n';
-    else message += zon::user_file_problems(printable_text(path), text, shown);
-    return message;
+    // The head ends with ":" and its line end; the note goes before them.
+    std::string head = left_out_line(file, {});
+    head.resize(head.size() - 2);
+    std::string rest = ":\n";
+    if (shown.empty()) rest += '\n';
+    else rest += zon::user_file_problems(printable_text(path), text, shown);
+    FileReport report;
+    report.pieces.push_back(std::move(head));
+    report.pieces.push_back(std::move(rest));
+    return report;
+}
+
+std::string report_text(const FileReport& report, std::string_view note) {
+    std::string text;
+    for (size_t i = 0; i < report.pieces.size(); i++) {
+        if (i > 0) text += note;
+        text += report.pieces[i];
+    }
+    return text;
+}
+
+std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
+                             std::span<const zon::Diagnostic> problems, std::string_view note) {
+    return report_text(left_out_report(file, path, text, problems), note);
+}
+
+namespace {
+
+// Moves the file at `path` out of the way (fs::keep_aside with `suffix`) and tells it: the
+// report with "; kept as <that name>" in its places, among the warnings. The line and its
+// room among the warnings are made before the file moves, room enough for the longest name
+// it can be kept under, so that once it has moved nothing is allocated. Nothing is told
+// when it cannot be moved.
+Result<std::string> keep_and_tell(Saves& saves, std::string_view path, std::string_view suffix,
+                                  const FileReport& report, Problem& problem) {
+    std::string line;
+    if (const Result<std::string> file = fs::final_path(saves.folder, path); file) {
+        // The copy's name: the file's path, the suffix and a number of up to three digits.
+        const size_t name_room = file->size() + suffix.size() + 4;
+        size_t room = 0;
+        for (const std::string& piece : report.pieces) room += piece.size() + kept_as_note_room(name_room);
+        line.reserve(room);
+    }
+    reserve_warnings(problem, line.capacity());
+    Result<std::string> kept = fs::keep_aside(saves.folder, path, suffix);
+    if (!kept) return kept;
+    // Moved: nothing below allocates.
+    for (size_t i = 0; i < report.pieces.size(); i++) {
+        if (i > 0) append_kept_as_note(line, *kept);
+        line += report.pieces[i];
+    }
+    warn(problem, line);
+    return kept;
+}
+
+}
+
+void set_aside(Saves& saves, std::string_view name, const FileReport& report, Problem& problem) {
+    UserFile& f = user_file(saves, name);
+    if (saves.use != FolderUse::writes) {
+        f.use = FileUse::left_alone;
+        warn(problem, report_text(report, {}));
+        return;
+    }
+    const Result<std::string> kept = keep_and_tell(saves, name, ".bad", report, problem);
+    if (!kept) {
+        f.use = FileUse::left_alone;
+        warn(problem, report_text(report, {}) + cannot_keep_line(name, kept.error()));
+        return;
+    }
+    // The name is free now: the first write makes the file anew.
+    f.use = FileUse::writable;
+    f.stamp = {};
+    f.bytes.reset();
+    f.text.reset();
 }
 
 namespace {
@@ -225,7 +289,6 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
     // What needs memory is made before anything changes on disk: memory that runs out
     // until the new file is in place is a write that did not happen.
     std::string noted_bytes = text;  // the bytes of the new version
-    std::optional<std::string> kept;  // the name another program's version was kept under
     const std::string_view folder = fs::parent_path(path);
     Status done;
     if (!folder.empty()) done = fs::make_path(saves.folder, folder);
@@ -247,16 +310,15 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         // version stays; else it is kept before this run's text replaces it.
         if (f.text == text) return true;
         if (now->exists) {
-            Result<std::string> aside = fs::keep_aside(saves.folder, path, ".changed");
+            FileReport report;
+            add_line(report, changed_on_disk_line(path, {}));
+            const Result<std::string> aside = keep_and_tell(saves, path, ".changed", report, problem);
             if (!aside) {
                 warn(problem, cannot_keep_line(path, aside.error()));
                 return false;
             }
-            kept = std::move(*aside);
         }
     }
-    // Another program's version is kept now: a line that cannot be made is dropped.
-    if (kept) warn_made(problem, [&] { return changed_on_disk_line(path, *kept); });
     fs::Stamp written;
     // The file layer removes its temporary as a throw passes, and allocates nothing once
     // the new file is in place: memory that runs out in it is a write that did not happen.

@@ -145,22 +145,44 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
 // "cannot read <name>: <ErrorName>; this run saves nothing to it".
 void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem);
 
-// The reader's recovery when memory ran out while it read, checked, kept aside or noted
-// a file: one that was there is left unread (leave_unread, OutOfMemory); one that was
-// missing, or was kept aside and left its name free, stays one to make.
+// The reader's recovery when memory ran out while it read, checked or noted a file (or
+// before it was kept aside): one that was there is left unread (leave_unread,
+// OutOfMemory); one that was missing stays one to make.
 void give_up_reading(Saves& saves, std::string_view name, Problem& problem);
 
-// Moves a user file whose contents are left out (a typo, a value out of range, unreadable)
-// out of the way under a name of its own that replaces nothing, "<name>.bad", else
-// "<name>.bad.1", and so on, so that every version the user wrote is kept. Gives the note
-// its message ends with, "; kept as <that name>". When the run does not write, or the
-// file cannot be moved (then `failure` is the line "cannot keep <name>: <ErrorName>; it is
-// not written over"), the note is empty and the file is left alone for the run.
-struct KeptAside {
-    std::string note;
-    std::string failure;
+// The report of a user file the run cannot use as it is, made whole before anything is
+// done to the file: its text in pieces, with the note of what became of the file between
+// each two (one place in each line: before its line end, or before the colon of "is left
+// out:"). No pieces: nothing to report.
+struct FileReport {
+    std::vector<std::string> pieces;
 };
-KeptAside set_aside(Saves& saves, std::string_view name);
+
+// Adds a line (with its line end) to the report; its note goes before its line end.
+void add_line(FileReport& report, std::string_view line);
+
+// The report of a user file whose text has problems: "vorlanth: <file> is left out<note>:"
+// and a line per problem and per note (zon::user_file_problems), each piece made
+// printable.
+FileReport left_out_report(std::string_view file, std::string_view path, std::string_view text,
+                           std::span<const zon::Diagnostic> problems);
+
+// The report's text with `note` in each of its places.
+std::string report_text(const FileReport& report, std::string_view note);
+
+// What becomes of a user file the run cannot use as it is (a typo, a value out of range, a
+// binding set that cannot be resolved), told by its report with a note that says it:
+// - it is moved out of the way under a name of its own that replaces nothing,
+//   "<name>.bad", else "<name>.bad.1", and so on, so that every version the user wrote is
+//   kept: "; kept as <that name>". The name is free then: the next write makes the file
+//   anew;
+// - a run that does not write leaves it alone, and the report has no note;
+// - one that cannot be moved is left alone for the run: the report without a note, then
+//   "cannot keep <name>: <ErrorName>; it is not written over".
+// What the report needs is made before the file is moved (room for the longest name it can
+// be kept under, room among the warnings): once it has moved nothing is allocated, so that
+// memory that runs out cannot part the copy from its line.
+void set_aside(Saves& saves, std::string_view name, const FileReport& report, Problem& problem);
 
 // Notes the text this run would write for a user file's record as it was read (or the
 // defaults that stand for it), so that a write with nothing new to say leaves the file
@@ -172,8 +194,7 @@ void note_read_text(Saves& saves, std::string_view path, std::string text);
 // counts as there).
 bool user_file_missing(const Saves& saves, std::string_view path);
 
-// "vorlanth: <file> is left out<note>:" and a line per problem and per note, as one
-// message; `note` is set_aside's text for a file that is set aside.
+// The text of left_out_report with `note`.
 std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
                              std::span<const zon::Diagnostic> problems, std::string_view note = {});
 

@@ -17,31 +17,50 @@ namespace {
 
 constexpr std::string_view settings_file = settings_file_name;
 
-// The line of the first range check that fails, ending with `note`; none when every value
-// is in range.
-std::optional<std::string> range_problem(const Settings& s, std::string_view note) {
-    if (s.speed != 50 && s.speed != 75 && s.speed != 100) return bad_speed_line(note);
-    if (s.volume > 100 || s.scale < 1 || s.scale > 16) return bad_volume_or_scale_line(note);
-    if (s.wide < narrowest_wide_view || s.wide > widest_wide_view) return bad_wide_line(note);
+// The line of the first range check that fails; none when every value is in range.
+std::optional<std::string> range_problem(const Settings& s) {
+    if (s.speed != 50 && s.speed != 75 && s.speed != 100) return bad_speed_line({});
+    if (s.volume > 100 || s.scale < 1 || s.scale > 16) return bad_volume_or_scale_line({});
+    if (s.wide < narrowest_wide_view || s.wide > widest_wide_view) return bad_wide_line({});
     return std::nullopt;
 }
 
-}
-
-Result<Settings> settings_from_text(std::string_view text, Problem& problem, std::string_view note, bool* left_out) {
+// The stored settings from the text, parsed once: the defaults when the text has problems
+// or a value out of range, which the report then tells.
+Settings settings_of_text(std::string_view text, FileReport& report) {
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
     if (!read) {
-        warn(problem, left_out_message(settings_file, settings_file, text, problems, note));
-        if (left_out) *left_out = true;
+        report = left_out_report(settings_file, settings_file, text, problems);
         return Settings{};
     }
-    if (std::optional<std::string> line = range_problem(*read, note)) {
-        warn(problem, *line);
-        if (left_out) *left_out = true;
+    if (std::optional<std::string> line = range_problem(*read)) {
+        add_line(report, *line);
         return Settings{};
     }
-    return read;
+    return std::move(*read);
+}
+
+// Each binding set resolved once: one that cannot be used is told in the report and set to
+// null, so that the player has his default keys.
+void drop_unusable_bindings(Settings& settings, FileReport& report) {
+    for (size_t player = 0; player < 2; player++) {
+        std::optional<Bindings>& set = player == 0 ? settings.bindings : settings.bindings_two;
+        if (!set) continue;
+        const std::expected<BindingCodes, BindingFault> codes = resolve_player_bindings(*set);
+        if (codes) continue;
+        add_line(report, binding_fault_line(codes.error(), player));
+        set.reset();
+    }
+}
+
+}
+
+Settings settings_from_text(std::string_view text, Problem& problem) {
+    FileReport report;
+    Settings settings = settings_of_text(text, report);
+    warn(problem, report_text(report, {}));
+    return settings;
 }
 
 namespace {
@@ -49,40 +68,28 @@ namespace {
 Result<Settings> read_settings_file(Saves& saves, Problem& problem) {
     std::optional<std::string> text = read_zon_file(saves, settings_file, problem);
     Settings settings;
+    FileReport report;
     if (text) {
-        // Read once to learn whether the file is left out, or a binding set in it names
-        // no key or pad button (that player then has his defaults, and the next write
-        // would store them over the rest of his keys); then, with the file kept aside,
-        // its message is given with the name it was kept as.
-        bool left_out = false;
-        Problem first;
-        Result<Settings> read = settings_from_text(*text, first, {}, &left_out);
-        if (!read) return read;
-        if (left_out) {
-            const KeptAside kept = set_aside(saves, settings_file);
-            (void)settings_from_text(*text, problem, kept.note);
-            if (!kept.failure.empty()) warn(problem, kept.failure);
-        } else {
-            settings = std::move(*read);
-            Settings resolved = settings;
-            (void)resolve_bindings(resolved, first);
-            // resolve_bindings sets a set it cannot resolve to null.
-            if ((settings.bindings && !resolved.bindings) || (settings.bindings_two && !resolved.bindings_two)) {
-                const KeptAside kept = set_aside(saves, settings_file);
-                (void)resolve_bindings(settings, problem, kept.note);
-                if (!kept.failure.empty()) warn(problem, kept.failure);
-            }
-        }
+        // Parsed once and its binding sets resolved once; what cannot be used is told once,
+        // with what became of the file. A binding set that cannot be used gives that player
+        // his defaults, which the next write would store over the rest of his keys: the file
+        // as he wrote it is set aside as well.
+        settings = settings_of_text(*text, report);
+        drop_unusable_bindings(settings, report);
     }
-    note_read_text(saves, settings_file, settings_text(settings));
+    // Made before the file is set aside, which allocates nothing once it has moved the file.
+    std::string noted = settings_text(settings);
+    if (!report.pieces.empty()) set_aside(saves, settings_file, report, problem);
+    note_read_text(saves, settings_file, std::move(noted));
     return settings;
 }
 
 }
 
 Settings read_settings(Saves& saves, Problem& problem) {
-    // One operation: memory that runs out while the file is read, checked, kept aside or
-    // noted leaves the file as it is for the run, and the defaults are used.
+    // One operation: memory that runs out while the file is read, checked or noted, or
+    // before it is kept aside, leaves the file as it is for the run, and the defaults are
+    // used (once the file is kept aside, nothing more is allocated).
     Result<Settings> read = catching_out_of_memory([&] { return read_settings_file(saves, problem); });
     if (read) return std::move(*read);
     give_up_reading(saves, settings_file, problem);

@@ -29,18 +29,17 @@ struct Saves;
 
 // The stored settings from the text of settings.zon. A text with problems is reported
 // ("is left out:") and a value out of range gets its one line, a warning in `problem`;
-// either way the defaults are used, the message ends with `note` and `*left_out` is set.
-// Memory that runs out is no problem of the text: it throws std::bad_alloc.
-Result<Settings> settings_from_text(std::string_view text, Problem& problem, std::string_view note = {},
-                                    bool* left_out = nullptr);
+// either way the defaults are used. Binding names are not looked up here. Memory that runs
+// out is no problem of the text: it throws std::bad_alloc.
+Settings settings_from_text(std::string_view text, Problem& problem);
 
 // The stored settings from settings.zon in the data folder: the defaults when the folder
 // is not in use or the file is missing, unreadable or has problems (reported). A file
-// with problems is set aside: kept as settings.zon.bad before it is first written over, as
-// its message says. So is one whose binding set names no key or pad button (or a fifth
-// name in a list): that player has his default keys and the rest of the file is used, but
+// with problems is set aside (set_aside): kept as settings.zon.bad at once, as its message
+// says. So is one whose binding set names no key or pad button (or has more than four
+// names in a list): that player has his default keys and the rest of the file is used, but
 // the file as the player wrote it is kept. One that cannot be read (memory that runs out
-// while it is read or parsed too) stays as it is, and this run saves nothing to it.
+// before it is kept aside too) stays as it is, and this run saves nothing to it.
 Settings read_settings(Saves& saves, Problem& problem);
 
 // The run's settings: the stored ones with the command line's overrides laid over them.

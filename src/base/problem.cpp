@@ -30,12 +30,10 @@ bool holds_control_characters(std::string_view text) {
     return false;
 }
 
-std::string printable_text(std::string_view text) {
+void append_printable_text(std::string& out, std::string_view text) {
     std::string_view body = text;
     const bool line_end = body.ends_with('\n');
     if (line_end) body.remove_suffix(1);
-    std::string out;
-    out.reserve(text.size());
     for (size_t i = 0; i < body.size();) {
         const unsigned char c = static_cast<unsigned char>(body[i]);
         if (c < 0x80) {
@@ -57,6 +55,12 @@ std::string printable_text(std::string_view text) {
         i += n;
     }
     if (line_end) out += '\n';
+}
+
+std::string printable_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_printable_text(out, text);
     return out;
 }
 
@@ -67,6 +71,10 @@ void warn(Problem& problem, std::string_view lines) {
     } catch (const std::bad_alloc&) {
         // Nowhere to keep it; the run goes on.
     }
+}
+
+void reserve_warnings(Problem& problem, size_t size) {
+    if (problem.warnings.size() + size <= max_warnings_size) problem.warnings.reserve(problem.warnings.size() + size);
 }
 
 std::string take_warnings(Problem& problem) { return std::exchange(problem.warnings, std::string()); }

@@ -38,6 +38,11 @@ void warn_made(Problem& problem, Make make) {
     }
 }
 
+// Makes room among the warnings for lines of `size` bytes more, so that warn then keeps
+// them without allocating: for the line of what is about to happen on disk, made before it
+// happens. Memory that runs out throws std::bad_alloc.
+void reserve_warnings(Problem& problem, size_t size);
+
 // The warnings kept so far, and none kept after.
 std::string take_warnings(Problem& problem);
 
@@ -46,6 +51,9 @@ std::string take_warnings(Problem& problem);
 // escape a byte, so that a name from a pack can neither split a message nor reach the
 // terminal as a command. A line feed that ends the text stays. Other text is unchanged.
 std::string printable_text(std::string_view text);
+// printable_text appended to `out`; no allocation while `out` has room for at most four
+// bytes a byte of the text.
+void append_printable_text(std::string& out, std::string_view text);
 
 // Whether the text holds a control character (below 0x20, DEL, or a C1 control written
 // as UTF-8). Bytes that are no valid UTF-8 are not control characters.

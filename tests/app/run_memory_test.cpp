@@ -251,5 +251,140 @@ TEST(RunMemory, ATextReadOrMadeLetsMemoryThatRunsOutPass) {
     }
 }
 
+
+// A user file the run cannot use, with each allocation failing in turn from the opening of
+// the data folder to the run's last writes: whichever fails, the player is told of the copy
+// kept, and the run goes on with what the file held that it could use (volume 80 and player
+// two's keys here), or the file stays unread and unmoved. Never are the defaults written
+// over a file he was not told of, or that he was told still holds.
+TEST(RunMemory, AFileKeptAsideIsToldWhicheverAllocationFails) {
+    testing::TempFolder t;
+    const std::string data = (t.path / "a data folder with a long name").string();
+    const std::optional<std::string> data_folder = data;
+    const struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        std::string line;  // the line of the copy kept
+        int volume;        // what a run that read the file plays with
+    } cases[] = {
+        {"a key name unknown", "settings.zon",
+         ".{ .volume = 80, .bindings = .{ .jump = .{ .keys = .{ \"K\", \"No Such Key\" } } },"
+         " .bindings_two = .{ .jump = .{ .keys = .{\"M\"} } } }\n",
+         "vorlanth: settings.zon: no key or pad button \"No Such Key\"; player one has his default keys; kept as "
+         "settings.zon.bad\n",
+         80},
+        {"a typo in settings.zon", "settings.zon", ".{ .volume = 80,, }\n",
+         "vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"
+         "settings.zon:1:17: error: expected a field '.name = value'\n",
+         100},
+        {"a typo in the progress", "saves/builtin.zon", ".{ .at = 1,, }\n",
+         "vorlanth: saves/builtin.zon is left out; kept as saves/builtin.zon.bad:\n"
+         "saves/builtin.zon:1:12: error: expected a field '.name = value'\n",
+         100},
+    };
+    for (const Case& c : cases) {
+        const stdfs::path file = stdfs::path(data) / c.file;
+        const std::string kept_copy = file.string() + ".bad";
+        for (long fail_at = 1;; ++fail_at) {
+            stdfs::remove_all(data);
+            stdfs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << c.text;
+            Problem problem;
+            std::optional<int> played;  // the volume the run played with, once it read the settings
+            failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+            const Status status = catching_out_of_memory([&]() -> Status {
+                Saves saves = open_user_files(data_folder, std::nullopt, problem);
+                Settings stored = read_settings(saves, problem);
+                played = stored.volume;
+                Result<Progress> progress = load_progress(saves, 4, problem);
+                if (!progress) return fail(progress.error());
+                bool settings_changed = false, progress_changed = false;
+                (void)write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                                         ContinuePoint::as_read, Unwritten{}, problem);
+                return {};
+            });
+            const bool cut_short = failing_new.count >= fail_at;
+            failing_new.armed = false;
+            const std::string at = std::string(c.what) + ", allocation " + std::to_string(fail_at) + ": " + problem.warnings;
+
+            if (stdfs::exists(kept_copy)) {
+                EXPECT_EQ(testing::read_whole(kept_copy), c.text) << at;
+                EXPECT_NE(problem.warnings.find(c.line), std::string::npos) << at;
+                if (played) {
+                    EXPECT_EQ(*played, c.volume) << at;
+                }
+                if (std::string_view(c.file) == "settings.zon" && stdfs::exists(file)) {
+                    // Written at the end: what the run played with, never the defaults over
+                    // what the file held and the player was told holds.
+                    std::vector<zon::Diagnostic> problems;
+                    const Result<Settings> written = zon::read_text_all<Settings>(testing::read_whole(file), problems);
+                    ASSERT_TRUE(written) << at;
+                    EXPECT_EQ(written->volume, c.volume) << at;
+                    ASSERT_TRUE(written->bindings_two) << at;
+                    EXPECT_EQ(written->bindings_two->jump.keys == std::vector<std::string>{"M"}, c.volume == 80) << at;
+                }
+            } else {
+                EXPECT_EQ(testing::read_whole(file), c.text) << at;
+                EXPECT_EQ(problem.warnings.find("kept as"), std::string::npos) << at;
+                // Unread and said so, or the data folder not opened, or the start-up ended
+                // with OutOfMemory before the file was read.
+                const bool unread = problem.warnings.find("vorlanth: cannot read " + std::string(c.file) +
+                                                          ": OutOfMemory; this run saves nothing to it\n") !=
+                                    std::string::npos;
+                EXPECT_TRUE(unread || problem.warnings.starts_with("vorlanth: cannot open ") ||
+                            status == fail(Error::OutOfMemory))
+                    << at;
+            }
+            if (!cut_short) {
+                EXPECT_TRUE(stdfs::exists(kept_copy)) << at;
+                EXPECT_EQ(problem.warnings, c.line) << at;
+                break;
+            }
+        }
+    }
+}
+
+
+// The same for a version that another program wrote while the game ran: whichever
+// allocation of the write fails, a version kept as ".changed" is told, and one not kept
+// stays in place as that program wrote it.
+TEST(RunMemory, AVersionKeptAsChangedIsToldWhicheverAllocationFails) {
+    testing::TempFolder t;
+    const std::string theirs = ".{ .volume = 70 }  // theirs\n";
+    const stdfs::path file = t.path / "settings.zon";
+    const std::string line = "vorlanth: settings.zon changed on disk while the game ran; kept as settings.zon.changed\n";
+    for (long fail_at = 1;; ++fail_at) {
+        stdfs::remove_all(t.path);
+        stdfs::create_directories(t.path);
+        std::ofstream(file, std::ios::binary) << ".{ .volume = 80 }\n";
+        Problem problem;
+        Saves saves = open_saves(t.path.string(), std::nullopt, problem);
+        Settings stored = read_settings(saves, problem);
+        stdfs::remove(file);
+        std::ofstream(file, std::ios::binary) << theirs;
+        stored.volume = 60;
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        (void)catching_out_of_memory([&]() -> Status { return write_settings(saves, stored, problem) ? Status{} : fail(Error::CannotWrite); });
+        const bool cut_short = failing_new.count >= fail_at;
+        failing_new.armed = false;
+        const std::string at = "allocation " + std::to_string(fail_at) + ": " + problem.warnings;
+        if (stdfs::exists(t.path / "settings.zon.changed")) {
+            EXPECT_EQ(testing::read_whole(t.path / "settings.zon.changed"), theirs) << at;
+            EXPECT_TRUE(problem.warnings.starts_with(line)) << at;
+            if (stdfs::exists(file)) {
+                EXPECT_NE(testing::read_whole(file).find(".volume = 60,"), std::string::npos) << at;
+            }
+        } else {
+            EXPECT_EQ(testing::read_whole(file), theirs) << at;
+            EXPECT_EQ(problem.warnings.find("kept as"), std::string::npos) << at;
+        }
+        if (!cut_short) {
+            EXPECT_EQ(problem.warnings, line) << at;
+            break;
+        }
+    }
+}
+
 }
 }

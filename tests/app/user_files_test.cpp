@@ -740,7 +740,7 @@ TEST(Settings, OutOfRangeValuesGiveOneLineAndTheDefaults) {
              Case{".wide = 560, .scale = 16, .volume = 100", ""},
          }) {
         Settings got;
-        std::string err = warnings_of([&](Problem& problem) { got = settings_from_text(".{ " + c.fields + " }\n", problem).value(); });
+        std::string err = warnings_of([&](Problem& problem) { got = settings_from_text(".{ " + c.fields + " }\n", problem); });
         EXPECT_EQ(err, c.line) << c.fields;
         if (!c.line.empty()) EXPECT_EQ(got, Settings{}) << c.fields;
         else EXPECT_NE(got, Settings{}) << c.fields;
@@ -888,16 +888,16 @@ TEST(Progress, FittedToThePacksLevelCount) {
 
 TEST(Progress, ReadFromTextThenFitted) {
     std::string err = warnings_of([](Problem& problem) {
-        Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4, problem).value();
+        Progress p = progress_from_text("saves/builtin.zon", fixture("progress-four-levels.zon"), 4, problem);
         EXPECT_EQ(p, four_level_sample());
-        p = progress_from_text("saves/builtin.zon", ".{}\n", 2, problem).value();
+        p = progress_from_text("saves/builtin.zon", ".{}\n", 2, problem);
         EXPECT_EQ(p, fit_progress(Progress{}, 2));
-        p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2, problem).value();
+        p = progress_from_text("saves/builtin.zon", ".{ .levels = .{ .{ .best = 9 } } }\n", 2, problem);
         EXPECT_EQ(p.levels[0], (LevelRecord{false, 9}));
     });
     EXPECT_EQ(err, "");
     err = warnings_of([](Problem& problem) {
-        Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2, problem).value();
+        Progress p = progress_from_text("saves/builtin.zon", ".{ .at = 1, .lives = 3 }\n", 2, problem);
         EXPECT_EQ(p, fit_progress(Progress{}, 2));
     });
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), "vorlanth: saves/builtin.zon is left out:\n");

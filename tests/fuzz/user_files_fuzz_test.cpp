@@ -118,7 +118,7 @@ TEST(MutatedUserFiles, SettingsLoadOrGetOneReport) {
         for (size_t k = 1 + r.below(3); k > 0; --k) edit_text(text, r);
         const std::string what = "round " + std::to_string(round) + ", " + seed_note() + "\n" + text.substr(0, 2000);
         Settings loaded;
-        const std::string report = warnings_of([&](Problem& problem) { loaded = settings_from_text(text, problem).value(); });
+        const std::string report = warnings_of([&](Problem& problem) { loaded = settings_from_text(text, problem); });
         if (!report.empty()) {
             EXPECT_EQ(bad_report(report, "settings.zon", text, settings_lines), "") << report << what;
             EXPECT_EQ(loaded, Settings{}) << what;
@@ -128,7 +128,7 @@ TEST(MutatedUserFiles, SettingsLoadOrGetOneReport) {
         // left out is written as that player's defaults).
         const std::string written = settings_text(loaded);
         Settings again;
-        EXPECT_EQ(warnings_of([&](Problem& problem) { again = settings_from_text(written, problem).value(); }), "") << written << what;
+        EXPECT_EQ(warnings_of([&](Problem& problem) { again = settings_from_text(written, problem); }), "") << written << what;
         EXPECT_EQ(settings_text(again), written) << written << what;
     }
 }
