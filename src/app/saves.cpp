@@ -227,9 +227,11 @@ namespace {
 // report with "; kept as <that name>" in its places, among the warnings. The line and its
 // room among the warnings are made before the file moves, room enough for the longest name
 // it can be kept under, so that once it has moved nothing is allocated. Nothing is told
-// when it cannot be moved.
-Result<std::string> keep_and_tell(Saves& saves, std::string_view path, std::string_view suffix,
-                                  const FileReport& report, Problem& problem) {
+// when it cannot be moved. The file's record takes the moved file's mode and owner for the
+// file made in its place.
+Result<std::string> keep_and_tell(Saves& saves, UserFile& f, std::string_view suffix, const FileReport& report,
+                                  Problem& problem) {
+    const std::string_view path = f.path;
     std::string line;
     if (const Result<std::string> file = fs::final_path(saves.folder, path); file) {
         // The copy's name: the file's path, the suffix and a number of up to three digits.
@@ -239,9 +241,11 @@ Result<std::string> keep_and_tell(Saves& saves, std::string_view path, std::stri
         line.reserve(room);
     }
     reserve_warnings(problem, line.capacity());
-    Result<std::string> kept = fs::keep_aside(saves.folder, path, suffix);
+    fs::Ownership moved;
+    Result<std::string> kept = fs::keep_aside(saves.folder, path, suffix, &moved);
     if (!kept) return kept;
     // Moved: nothing below allocates.
+    f.like = moved;
     for (size_t i = 0; i < report.pieces.size(); i++) {
         if (i > 0) append_kept_as_note(line, *kept);
         line += report.pieces[i];
@@ -259,7 +263,7 @@ void set_aside(Saves& saves, std::string_view name, const FileReport& report, Pr
         warn(problem, report_text(report, {}));
         return;
     }
-    const Result<std::string> kept = keep_and_tell(saves, name, ".bad", report, problem);
+    const Result<std::string> kept = keep_and_tell(saves, f, ".bad", report, problem);
     if (!kept) {
         f.use = FileUse::left_alone;
         warn(problem, report_text(report, {}) + cannot_keep_line(name, kept.error()));
@@ -312,7 +316,7 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         if (now->exists) {
             FileReport report;
             add_line(report, changed_on_disk_line(path, {}));
-            const Result<std::string> aside = keep_and_tell(saves, path, ".changed", report, problem);
+            const Result<std::string> aside = keep_and_tell(saves, f, ".changed", report, problem);
             if (!aside) {
                 warn(problem, cannot_keep_line(path, aside.error()));
                 return false;
@@ -322,7 +326,8 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
     fs::Stamp written;
     // The file layer removes its temporary as a throw passes, and allocates nothing once
     // the new file is in place: memory that runs out in it is a write that did not happen.
-    const Status written_now = fs::write_file_atomically(saves.folder, path, text, &written);
+    const Status written_now =
+        fs::write_file_atomically(saves.folder, path, text, &written, f.like ? &*f.like : nullptr);
     if (!written_now) {
         warn(problem, cannot_write_line(path, written_now.error()));
         return false;

@@ -56,6 +56,9 @@ struct UserFile {
     std::optional<std::string> bytes;  // that version's bytes; none: not known
     std::optional<std::string> text;   // none: nothing read or written yet
     FileUse use = FileUse::writable;
+    // The mode and owner of the version last kept aside, which a file made where none is
+    // takes over.
+    std::optional<fs::Ownership> like = std::nullopt;
 };
 
 // How the run stands with its data folder.
@@ -175,7 +178,7 @@ std::string report_text(const FileReport& report, std::string_view note);
 // - it is moved out of the way under a name of its own that replaces nothing,
 //   "<name>.bad", else "<name>.bad.1", and so on, so that every version the user wrote is
 //   kept: "; kept as <that name>". The name is free then: the next write makes the file
-//   anew;
+//   anew, with the kept file's mode and owner;
 // - a run that does not write leaves it alone, and the report has no note;
 // - one that cannot be moved is left alone for the run: the report without a note, then
 //   "cannot keep <name>: <ErrorName>; it is not written over".
@@ -206,7 +209,8 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
 // (another program wrote it), that version is kept first under "<name>.changed" (or
 // ".changed.1", ...) and a line says so; when the new text holds nothing new, the file is
 // left as the other program wrote it. The file is replaced in one step and keeps its mode,
-// owner and links (fs::write_file_atomically). Nothing is written by a run that does not
+// owner and links (fs::write_file_atomically); one made where none is takes the mode and
+// owner of the version last kept aside, if any. Nothing is written by a run that does not
 // write, or for a file that is not writable. On failure "cannot write <path>: <ErrorName>"
 // is reported and the old file stays whole; once the new file is in place nothing is
 // reported as a failure. Returns false only when a write failed. The text is made by

@@ -380,16 +380,22 @@ std::string temporary_for(std::string_view name) {
     return out;
 }
 
-// Gives the new file at `h` the owner and mode of the file it will replace. The owner is
+Ownership ownership_from(const struct stat& st) {
+    return Ownership{.mode = static_cast<unsigned>(st.st_mode & 07777),
+                     .uid = static_cast<unsigned>(st.st_uid),
+                     .gid = static_cast<unsigned>(st.st_gid)};
+}
+
+// Gives the new file at `h` the owner and mode of the file it stands in for. The owner is
 // set where the process may (a file of another user keeps at least its group where it
 // can); the mode always, since a file the user kept private must stay so.
-Status take_over(int h, const struct stat& old) {
+Status take_over(int h, const Ownership& old) {
     struct stat now {};
     if (::fstat(h, &now) != 0) return fail_errno();
-    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        if (::fchown(h, old.st_uid, old.st_gid) != 0) (void)::fchown(h, static_cast<uid_t>(-1), old.st_gid);
+    if (now.st_uid != old.uid || now.st_gid != old.gid) {
+        if (::fchown(h, old.uid, old.gid) != 0) (void)::fchown(h, static_cast<uid_t>(-1), old.gid);
     }
-    if (::fchmod(h, old.st_mode & 07777) != 0) return fail_errno();
+    if (::fchmod(h, old.mode) != 0) return fail_errno();
     return {};
 }
 
@@ -442,13 +448,22 @@ Result<std::string> final_path(const Dir& at, std::string_view path) {
     return fail(Error::SymLinkLoop);
 }
 
-Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix) {
+Result<Ownership> ownership_of(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, 0) != 0) return fail_errno();
+    return ownership_from(st);
+}
+
+Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix, Ownership* moved) {
     Result<std::string> file = final_path(at, path);
     if (!file) return fail(file.error());
     struct stat st {};
     if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
     if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+    if (moved != nullptr) *moved = ownership_from(st);
     for (unsigned n = 0; n < kept_names; ++n) {
         // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an
         // overlapping copy.
@@ -503,7 +518,7 @@ Temporary& Temporary::operator=(Temporary&& other) noexcept {
 
 Temporary::~Temporary() { remove_temporary(*this); }
 
-Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
+Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like) {
     Result<std::string> target = final_path(at, path);
     if (!target) return fail(target.error());
     const std::string_view folder_path = parent_path(*target);
@@ -517,7 +532,7 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
         // A file the user made read-only is not replaced behind their back: neither
         // when the process may not write it nor when no one may (root passes every
         // access test, so the mode itself decides).
-        if ((old.st_mode & 0222) == 0) return fail(Error::AccessDenied);
+        if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
         if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
     }
 
@@ -543,8 +558,8 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path) {
         const Error e = error_from_errno(err);
         return fail(e == Error::Unexpected ? Error::WriteFailed : e);
     }
-    if (replacing) {
-        if (Status s = take_over(t.file.handle, old); !s) return fail(s.error());
+    if (replacing || like != nullptr) {
+        if (Status s = take_over(t.file.handle, replacing ? ownership_from(old) : *like); !s) return fail(s.error());
     }
     return t;
 }
@@ -643,8 +658,8 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
 }
 
 Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
-                             Stamp* written) {
-    Result<Temporary> t = create_temporary(at, path);
+                             Stamp* written, const Ownership* like) {
+    Result<Temporary> t = create_temporary(at, path, like);
     if (!t) return fail(t.error());
     Status done = write_all(t->file, bytes);
     if (done) done = sync_file(t->file);
@@ -658,9 +673,10 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::span<con
     return {};
 }
 
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written) {
+Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written,
+                             const Ownership* like) {
     return write_file_atomically(
-        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written);
+        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written, like);
 }
 
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path) {

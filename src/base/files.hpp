@@ -199,14 +199,32 @@ Result<Entry> entry_of(const Dir& at, std::string_view name);
 // SymLinkLoop after 40 links.
 Result<std::string> final_path(const Dir& at, std::string_view path);
 
+// What a file written in place of another takes over from it: its permission bits
+// (07777) and its owner.
+struct Ownership {
+    unsigned mode = 0;
+    unsigned uid = 0;
+    unsigned gid = 0;
+    bool operator==(const Ownership&) const = default;
+};
+
+// Whether no one may write the file: its mode has no write bit, which decides for root
+// too (root passes every access test).
+inline bool read_only(const Ownership& o) { return (o.mode & 0222) == 0; }
+
+// The mode and owner of the file that `path` stands for (after links).
+Result<Ownership> ownership_of(const Dir& at, std::string_view path);
+
 // The names keep_aside tries: "<file><suffix>", then ".1" up to one less than this.
 inline constexpr unsigned kept_names = 1000;
 
 // Moves the file that `path` stands for (after links) out of the way under the first free
 // name of "<file><suffix>", "<file><suffix>.1", "<file><suffix>.2", ..., never replacing
 // a file, and returns that name (relative to `at` when the file's path is).
-// PathAlreadyExists when every name up to kept_names is taken.
-Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix);
+// PathAlreadyExists when every name up to kept_names is taken. With `moved`, the mode and
+// owner of the file moved, for the file written in its place.
+Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix,
+                               Ownership* moved = nullptr);
 
 // A new file beside a destination, to be renamed over it when whole. Its name is "." and
 // the destination's name, "." and 16 hexadecimal digits, and ".part": recognisable, hidden,
@@ -229,9 +247,11 @@ struct Temporary {
 // The temporary for replacing the file at `path`. Links are followed to the file they lead
 // to (which need not exist yet), so that a link stays a link and the file it names is
 // replaced. The temporary takes the mode of the file it will replace and, where the
-// process may set it, its owner. IsDir when a folder holds the name; AccessDenied when the
-// file is there but may not be written.
-Result<Temporary> create_temporary(const Dir& at, std::string_view path);
+// process may set it, its owner; where there is none, those of `like` when given (the file
+// last moved away from that name, which a private file must not lose), else the mode 0666
+// less the umask. IsDir when a folder holds the name; AccessDenied when the file is there
+// but may not be written.
+Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like = nullptr);
 
 // Closes the temporary (a late write error is the result) and renames it over the
 // destination. On failure it is removed and the destination keeps what it held.
@@ -252,10 +272,12 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
 // Replaces the file at `path` in one step: the bytes go to a temporary beside it
 // (create_temporary), are flushed to the disk, and the temporary is renamed over the
 // destination. On any failure the temporary is removed and the destination keeps its old
-// contents. The destination's folder must exist. With `written`, the stamp of the new file.
+// contents. The destination's folder must exist. With `written`, the stamp of the new file;
+// `like` as for create_temporary.
 Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
-                             Stamp* written = nullptr);
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr);
+                             Stamp* written = nullptr, const Ownership* like = nullptr);
+Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr,
+                             const Ownership* like = nullptr);
 
 // A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
 std::string temporary_name();

@@ -573,6 +573,72 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
     EXPECT_NE(testing::read_whole(t.path / "dotfiles" / "alpha.zon").find(".at = 1"), std::string::npos);
 }
 
+// A file written where one was kept aside (left out when read, or changed on disk while
+// the game ran) takes the kept file's mode and, where the process may set it, its owner,
+// as a replaced file does: a private file stays private. Behind a link the file the link
+// names is kept and made anew.
+TEST(Saves, AFileWrittenWhereOneWasKeptAsideTakesItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;  // only root may give the new file another owner
+    const std::string keys =
+        ".{ .volume = 40, .bindings = .{ .jump = .{ .keys = .{ \"K\", \"No Such Key\" } } } }\n";
+    const struct Case {
+        const char* what;
+        const char* name;    // the user file
+        const char* file;    // where it lies (a link's target, or the file itself)
+        const char* kept;    // the copy kept, beside `file`
+        std::string text;    // "": a good file that another program replaces while the game runs
+    } cases[] = {
+        {"a typo in settings.zon", "settings.zon", "settings.zon", "settings.zon.bad", ".{ .volume = 40,, }\n"},
+        {"a speed out of range", "settings.zon", "settings.zon", "settings.zon.bad", ".{ .speed = 80 }\n"},
+        {"a key name unknown", "settings.zon", "settings.zon", "settings.zon.bad", keys},
+        {"a typo in a progress file", "saves/builtin.zon", "saves/builtin.zon", "saves/builtin.zon.bad",
+         ".{ .at = 1,, }\n"},
+        {"a typo behind a link", "settings.zon", "dotfiles/settings.zon", "dotfiles/settings.zon.bad",
+         ".{ .volume = 40,, }\n"},
+        {"changed on disk", "settings.zon", "settings.zon", "settings.zon.changed", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        const stdfs::path file = t.path / "data" / c.file;
+        const auto make_private = [&](const std::string& text) {
+            t.write(stdfs::path("data") / c.file, text);
+            ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+            if (root) {
+                ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+            }
+        };
+        if (std::string_view(c.file) != c.name) {
+            stdfs::create_directories(t.path / "data");
+            stdfs::create_symlink(c.file, t.path / "data" / c.name);
+        }
+        make_private(c.text.empty() ? ".{ .volume = 40 }\n" : c.text);
+        Problem kept;
+        Saves saves = open_saves((t.path / "data").string(), std::nullopt, kept);
+        Settings stored = read_settings(saves, kept);
+        Result<Progress> progress = load_progress(saves, 4, kept);
+        ASSERT_TRUE(progress);
+        // Another program writes its own private version meanwhile.
+        if (c.text.empty()) make_private(".{ .volume = 20 }  // theirs\n");
+        stored.volume = 30;
+        progress->levels[0].reached = true;
+        bool settings_changed = true, progress_changed = true;
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                                       ContinuePoint::recorded, Unwritten{}, kept))
+            << c.what << ": " << kept.warnings;
+        ASSERT_TRUE(stdfs::exists(t.path / "data" / c.kept)) << c.what << ": " << kept.warnings;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u) << c.what;
+            EXPECT_EQ(st.st_gid, 4321u) << c.what;
+        }
+        if (std::string_view(c.file) != c.name) {
+            EXPECT_TRUE(stdfs::is_symlink(t.path / "data" / c.name)) << c.what;
+        }
+    }
+}
+
 TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
     std::string text = ".{\n    .speed = ,\n    .view = ;\n}\n";
     std::vector<zon::Diagnostic> problems{{"expected a value", 16, std::nullopt},

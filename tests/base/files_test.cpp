@@ -149,6 +149,35 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(get(t.path / "top"), "");
 }
 
+// A file kept aside hands back its mode and owner, and the file made where none is takes
+// them; a file that is there keeps its own, and without them a new file has the mode
+// 0666 less the umask.
+TEST(Files, AFileMadeWhereOneWasKeptAsideTakesItsModeAndOwner) {
+    TempFolder t;
+    auto dir = open_dir(cwd(), t.path.string());
+    ASSERT_TRUE(dir);
+    put(t.path / "f", "private");
+    ASSERT_EQ(::chmod((t.path / "f").c_str(), 0640), 0);
+    Ownership moved;
+    ASSERT_EQ(keep_aside(*dir, "f", ".bad", &moved), "f.bad");
+    EXPECT_EQ(moved.mode, 0640u);
+    EXPECT_EQ(moved.uid, ::geteuid());
+    EXPECT_EQ(ownership_of(*dir, "f.bad"), moved);
+    EXPECT_EQ(ownership_of(*dir, "f").error(), Error::FileNotFound);
+    ASSERT_TRUE(write_file_atomically(*dir, "f", std::string_view("new"), nullptr, &moved));
+    EXPECT_EQ(ownership_of(*dir, "f"), moved);
+    // A file in place keeps its own mode whatever is given.
+    ASSERT_EQ(::chmod((t.path / "f").c_str(), 0604), 0);
+    ASSERT_TRUE(write_file_atomically(*dir, "f", std::string_view("newer"), nullptr, &moved));
+    EXPECT_EQ(ownership_of(*dir, "f")->mode, 0604u);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    ASSERT_TRUE(write_file_atomically(*dir, "g", std::string_view("plain")));
+    EXPECT_EQ(ownership_of(*dir, "g")->mode, 0666u & ~umask);
+    EXPECT_FALSE(read_only(*ownership_of(*dir, "g")));
+    EXPECT_TRUE(read_only(Ownership{.mode = 0555, .uid = 0, .gid = 0}));
+}
+
 TEST(Files, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary) {
     TempFolder t;
     auto dir = open_dir(cwd(), t.path.string());
