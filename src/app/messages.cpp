@@ -174,6 +174,10 @@ std::string cannot_read_unsaved_line(std::string_view path, Error e) {
 std::string cannot_keep_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
 }
+std::string_view read_only_note() { return "; it is read-only, so it stays as it is"; }
+std::string no_longer_read_only_line(std::string_view path, std::string_view note) {
+    return line({"vorlanth: ", printable_text(path), " is no longer read-only", note});
+}
 std::string changed_on_disk_line(std::string_view path, std::string_view note) {
     return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran", note});
 }

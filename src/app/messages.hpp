@@ -93,6 +93,13 @@ void append_kept_as_note(std::string& out, std::string_view kept);
 std::string cannot_read_unsaved_line(std::string_view path, Error e);
 // "vorlanth: cannot keep <path>: <ErrorName>; it is not written over"
 std::string cannot_keep_line(std::string_view path, Error e);
+// "; it is read-only, so it stays as it is": the end of the message of a user file that
+// cannot be used and is left in place.
+std::string_view read_only_note();
+// "vorlanth: <path> is no longer read-only", then `note` (the name it was kept as): a file
+// left in place because it was read-only, made writable while the game ran, and kept
+// before a change is written over it.
+std::string no_longer_read_only_line(std::string_view path, std::string_view note);
 // "vorlanth: <path> changed on disk while the game ran", then `note` (the name it was kept
 // as).
 std::string changed_on_disk_line(std::string_view path, std::string_view note);

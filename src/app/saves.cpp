@@ -154,6 +154,7 @@ std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Pr
     f.stamp = {};
     f.bytes.reset();
     f.text.reset();
+    f.unusable = false;
     Error e = Error::OutOfMemory;
     Result<fs::File> file = fs::open_file(saves.folder, name);
     if (file) {
@@ -263,6 +264,11 @@ void set_aside(Saves& saves, std::string_view name, const FileReport& report, Pr
         warn(problem, report_text(report, {}));
         return;
     }
+    if (const Result<fs::Ownership> owner = fs::ownership_of(saves.folder, name); owner && fs::read_only(*owner)) {
+        warn(problem, report_text(report, read_only_note()));
+        f.unusable = true;
+        return;
+    }
     const Result<std::string> kept = keep_and_tell(saves, f, ".bad", report, problem);
     if (!kept) {
         f.use = FileUse::left_alone;
@@ -306,21 +312,37 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         // Touched, or written again with the same bytes: the version the run knows.
         f.stamp = *now;
     }
+    // A version on disk that is to be kept before this run's text replaces it, and its line.
+    std::string_view suffix;
+    FileReport report;
     if (*now == f.stamp) {
         // As this run left it: written again only when the text is new.
         if (now->exists && f.text == text) return true;
+        // One it could not use, left in place for being read-only: kept as one left out.
+        if (now->exists && f.unusable) {
+            suffix = ".bad";
+            add_line(report, no_longer_read_only_line(path, {}));
+        }
     } else {
         // Another program wrote it (or the user did). With nothing new to say, its
         // version stays; else it is kept before this run's text replaces it.
         if (f.text == text) return true;
         if (now->exists) {
-            FileReport report;
+            suffix = ".changed";
             add_line(report, changed_on_disk_line(path, {}));
-            const Result<std::string> aside = keep_and_tell(saves, f, ".changed", report, problem);
-            if (!aside) {
-                warn(problem, cannot_keep_line(path, aside.error()));
-                return false;
-            }
+        }
+    }
+    if (!suffix.empty()) {
+        // A read-only file is not moved out of the way any more than it is replaced.
+        const Result<fs::Ownership> owner = fs::ownership_of(saves.folder, path);
+        if (owner && fs::read_only(*owner)) {
+            warn(problem, cannot_write_line(path, Error::AccessDenied));
+            return false;
+        }
+        const Result<std::string> aside = keep_and_tell(saves, f, suffix, report, problem);
+        if (!aside) {
+            warn(problem, cannot_keep_line(path, aside.error()));
+            return false;
         }
     }
     fs::Stamp written;
@@ -335,6 +357,7 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
     f.stamp = written;
     f.bytes = std::move(noted_bytes);
     f.text = std::move(text);
+    f.unusable = false;
     return true;
 }
 

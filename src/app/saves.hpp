@@ -59,6 +59,9 @@ struct UserFile {
     // The mode and owner of the version last kept aside, which a file made where none is
     // takes over.
     std::optional<fs::Ownership> like = std::nullopt;
+    // The version read could not be used and was left in place, being read-only: should it
+    // be made writable, it is kept aside before a write replaces it.
+    bool unusable = false;
 };
 
 // How the run stands with its data folder.
@@ -179,6 +182,9 @@ std::string report_text(const FileReport& report, std::string_view note);
 //   "<name>.bad", else "<name>.bad.1", and so on, so that every version the user wrote is
 //   kept: "; kept as <that name>". The name is free then: the next write makes the file
 //   anew, with the kept file's mode and owner;
+// - a file the user made read-only (no write bit in its mode, which decides for root too)
+//   is neither moved nor replaced: it stays in place for the run, "; it is read-only, so
+//   it stays as it is", and a write of a change meets it as any read-only file is met;
 // - a run that does not write leaves it alone, and the report has no note;
 // - one that cannot be moved is left alone for the run: the report without a note, then
 //   "cannot keep <name>: <ErrorName>; it is not written over".
@@ -208,7 +214,10 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
 // the run last read or wrote, or the file is missing. When the file changed on disk since
 // (another program wrote it), that version is kept first under "<name>.changed" (or
 // ".changed.1", ...) and a line says so; when the new text holds nothing new, the file is
-// left as the other program wrote it. The file is replaced in one step and keeps its mode,
+// left as the other program wrote it. A version the run read and could not use, left in
+// place for being read-only, is kept as "<name>.bad" (or ".bad.1", ...) when it has been
+// made writable meanwhile. A read-only file is neither replaced nor kept aside:
+// "cannot write <path>: AccessDenied". The file is replaced in one step and keeps its mode,
 // owner and links (fs::write_file_atomically); one made where none is takes the mode and
 // owner of the version last kept aside, if any. Nothing is written by a run that does not
 // write, or for a file that is not writable. On failure "cannot write <path>: <ErrorName>"

@@ -49,6 +49,10 @@ TEST(Messages, EachIsOneLine) {
         {bad_wide_line(""), "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n"},
         {unknown_binding_line("Left Shoe", 1),
          "vorlanth: settings.zon: no key or pad button \"Left Shoe\"; player two has his default keys\n"},
+        {no_longer_read_only_line("settings.zon", kept_as_note("settings.zon.bad")),
+         "vorlanth: settings.zon is no longer read-only; kept as settings.zon.bad\n"},
+        {changed_on_disk_line("saves/builtin.zon", kept_as_note("saves/builtin.zon.changed")),
+         "vorlanth: saves/builtin.zon changed on disk while the game ran; kept as saves/builtin.zon.changed\n"},
         {too_many_bindings_line(0, "run", false),
          "vorlanth: settings.zon: player one's run has more than four keys; player one has his default keys\n"},
         {too_many_bindings_line(1, "jump", true, "; kept as settings.zon.bad"),
@@ -85,6 +89,8 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {cannot_lock_line(name, Error::AccessDenied), "vorlanth: cannot lock " + shown + ": AccessDenied; nothing is saved\n"},
         {unknown_binding_line(name, 0),
          "vorlanth: settings.zon: no key or pad button \"" + shown + "\"; player one has his default keys\n"},
+        {no_longer_read_only_line(name, {}), "vorlanth: " + shown + " is no longer read-only\n"},
+        {changed_on_disk_line(name, {}), "vorlanth: " + shown + " changed on disk while the game ran\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }

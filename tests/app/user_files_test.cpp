@@ -289,6 +289,106 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     EXPECT_EQ(testing::read_whole(u.path / "settings.zon"), ".{ .speed = 80 }\n");
 }
 
+// A read-only file that cannot be used is neither moved nor replaced, whoever runs the
+// game (root passes every access test, so the mode decides): its line says why, the run
+// uses what it can of it and the defaults for the rest, a run that changes nothing writes
+// nothing, and a change meets the file as any read-only file is met. Should the user make
+// it writable while the game runs, it is kept before a change is written over it.
+TEST(Saves, AReadOnlyFileThatCannotBeUsedStaysAsItIs) {
+    const std::string stays = "; it is read-only, so it stays as it is";
+    const struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        std::string line;  // before the note
+        std::string rest;  // after it
+        int volume;        // the stored settings' volume
+    } cases[] = {
+        {"a typo in settings.zon", "settings.zon", ".{ .volume = 40,, }\n", "vorlanth: settings.zon is left out",
+         ":\nsettings.zon:1:17: error: expected a field '.name = value'\n", 100},
+        {"a speed out of range", "settings.zon", ".{ .volume = 40, .speed = 80 }\n",
+         "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used", "\n", 100},
+        {"a key name unknown", "settings.zon",
+         ".{ .volume = 40, .bindings = .{ .jump = .{ .keys = .{ \"K\", \"No Such Key\" } } },"
+         " .bindings_two = .{ .jump = .{ .keys = .{\"M\"} } } }\n",
+         "vorlanth: settings.zon: no key or pad button \"No Such Key\"; player one has his default keys", "\n", 40},
+        {"a typo in a progress file", "saves/builtin.zon", ".{ .at = 1,, }\n", "vorlanth: saves/builtin.zon is left out",
+         ":\nsaves/builtin.zon:1:12: error: expected a field '.name = value'\n", 100},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        t.write(c.file, c.text);
+        const stdfs::path file = t.path / c.file;
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const bool settings = std::string_view(c.file) == "settings.zon";
+        Problem kept;
+        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Settings stored;
+        Result<Progress> progress = fail(Error::Unexpected);
+        EXPECT_EQ(warnings_of([&](Problem& problem) {
+                      stored = read_settings(saves, problem);
+                      progress = load_progress(saves, 4, problem);
+                  }),
+                  c.line + stays + c.rest)
+            << c.what;
+        ASSERT_TRUE(progress);
+        EXPECT_EQ(stored.volume, c.volume) << c.what;
+        EXPECT_FALSE(stored.bindings) << c.what;
+        EXPECT_EQ(stored.bindings_two.has_value(), c.volume == 40) << c.what;
+
+        // A run that changes nothing: nothing is written, nothing fails.
+        bool settings_changed = false, progress_changed = false;
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                                       ContinuePoint::as_read, Unwritten{}, kept))
+            << c.what << ": " << kept.warnings;
+        EXPECT_EQ(kept.warnings, "") << c.what;
+        // A change: the file is met as any read-only file is.
+        (settings ? settings_changed : progress_changed) = true;
+        stored.volume = 30;
+        progress->at = 2;
+        EXPECT_EQ(warnings_of([&](Problem& problem) {
+                      EXPECT_FALSE(write_saves(saves, stored, settings_changed, *progress, progress_changed,
+                                               ContinuePoint::recorded, problem) == Unwritten{});
+                  }),
+                  "vorlanth: cannot write " + std::string(c.file) + ": AccessDenied\n")
+            << c.what;
+        EXPECT_EQ(testing::read_whole(file), c.text) << c.what;
+        EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{file.filename().string()}) << c.what;
+
+        // Made writable while the game runs: kept before the change is written.
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        (settings ? settings_changed : progress_changed) = true;
+        EXPECT_EQ(warnings_of([&](Problem& problem) {
+                      EXPECT_EQ(write_saves(saves, stored, settings_changed, *progress, progress_changed,
+                                            ContinuePoint::recorded, problem),
+                                Unwritten{});
+                  }),
+                  "vorlanth: " + std::string(c.file) + " is no longer read-only; kept as " + c.file + ".bad\n")
+            << c.what;
+        EXPECT_EQ(testing::read_whole(t.path / (std::string(c.file) + ".bad")), c.text) << c.what;
+        EXPECT_NE(testing::read_whole(file).find(settings ? ".volume = 30" : ".at = 2"), std::string::npos) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    }
+
+    // A version another program left read-only while the game ran is not moved aside
+    // either: a change meets it as the read-only file it is.
+    TempFolder t;
+    t.write("settings.zon", ".{ .volume = 40 }\n");
+    Problem kept;
+    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Settings stored = read_settings(saves, kept);
+    stdfs::remove(t.path / "settings.zon");
+    t.write("settings.zon", ".{ .volume = 20 }  // theirs\n");
+    ASSERT_EQ(::chmod((t.path / "settings.zon").c_str(), 0444), 0);
+    stored.volume = 30;
+    EXPECT_EQ(warnings_of([&](Problem& problem) { EXPECT_FALSE(write_settings(saves, stored, problem)); }),
+              "vorlanth: cannot write settings.zon: AccessDenied\n");
+    EXPECT_EQ(testing::read_whole(t.path / "settings.zon"), ".{ .volume = 20 }  // theirs\n");
+    EXPECT_EQ(names_in(t.path), std::vector<std::string>{"settings.zon"});
+}
+
 // Two copies of the game on one data folder: the first holds the folder's lock and alone
 // moves and writes the user's files; the second says so, reads and writes nothing.
 TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
