@@ -235,8 +235,14 @@ Result<std::string> keep_and_tell(Saves& saves, UserFile& f, std::string_view su
     const std::string_view path = f.path;
     std::string line;
     if (const Result<std::string> file = fs::final_path(saves.folder, path); file) {
-        // The copy's name: the file's path, the suffix and a number of up to three digits.
-        const size_t name_room = file->size() + suffix.size() + 4;
+        // The copy's name: the file's path, the suffix, and "." with the largest number
+        // keep_aside tries.
+        constexpr size_t number_room = [] {
+            size_t digits = 1;
+            for (unsigned n = fs::kept_names - 1; n >= 10; n /= 10) ++digits;
+            return 1 + digits;
+        }();
+        const size_t name_room = file->size() + suffix.size() + number_room;
         size_t room = 0;
         for (const std::string& piece : report.pieces) room += piece.size() + kept_as_note_room(name_room);
         line.reserve(room);
