@@ -30,6 +30,16 @@ Result<std::string> terminated(std::string_view path) {
 
 std::unexpected<Error> fail_errno() { return fail(error_from_errno(errno)); }
 
+// What the system knows of the file at `path` (after links, unless `flags` says
+// AT_SYMLINK_NOFOLLOW).
+Result<struct stat> stat_at(const Dir& at, std::string_view path, int flags) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, flags) != 0) return fail_errno();
+    return st;
+}
+
 void close_handle(int& handle) {
     if (handle >= 0) ::close(handle);
     handle = -1;
@@ -238,11 +248,9 @@ FileId id_of(const struct stat& st) {
 }
 
 Result<FileId> file_id(const Dir& at, std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    struct stat st {};
-    if (::fstatat(at.handle, p->c_str(), &st, 0) != 0) return fail_errno();
-    return id_of(st);
+    const Result<struct stat> st = stat_at(at, path, 0);
+    if (!st) return fail(st.error());
+    return id_of(*st);
 }
 
 Result<FileId> file_id(const File& file) {
@@ -419,11 +427,9 @@ Result<Stamp> stamp_of(const File& file) {
 }
 
 Result<Entry> entry_of(const Dir& at, std::string_view name) {
-    auto p = terminated(name);
-    if (!p) return fail(p.error());
-    struct stat st {};
-    if (::fstatat(at.handle, p->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
-    return entry_from(st);
+    const Result<struct stat> st = stat_at(at, name, AT_SYMLINK_NOFOLLOW);
+    if (!st) return fail(st.error());
+    return entry_from(*st);
 }
 
 Result<std::string> final_path(const Dir& at, std::string_view path) {
@@ -449,11 +455,9 @@ Result<std::string> final_path(const Dir& at, std::string_view path) {
 }
 
 Result<Ownership> ownership_of(const Dir& at, std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    struct stat st {};
-    if (::fstatat(at.handle, p->c_str(), &st, 0) != 0) return fail_errno();
-    return ownership_from(st);
+    const Result<struct stat> st = stat_at(at, path, 0);
+    if (!st) return fail(st.error());
+    return ownership_from(*st);
 }
 
 Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix, Ownership* moved) {

@@ -99,17 +99,6 @@ Status write_output(OutputFile& out, std::string_view text) {
     return write_output(out, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-Status finish_output(OutputFile& out) {
-    if (!out.temporary.file.is_open()) return fail(Error::WriteFailed);
-    Status done = flush_buffer(out);
-    if (!done) {
-        abandon_output(out);
-        return done;
-    }
-    if (out.straight) return close_written(out.temporary.file);
-    return finish_temporary(out.temporary);
-}
-
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
     constexpr size_t most = 8;
     const auto abandon_all = [&] {
@@ -141,6 +130,12 @@ Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
     const Status placed = place_temporaries(std::span(temporaries).first(count), not_placed);
     if (!placed) failed = not_placed < count ? output_of[not_placed] : 0;
     return placed;
+}
+
+Status finish_output(OutputFile& out) {
+    OutputFile* const one[] = {&out};
+    size_t failed = 0;
+    return finish_outputs(one, failed);
 }
 
 void abandon_output(OutputFile& out) {

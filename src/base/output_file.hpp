@@ -41,8 +41,9 @@ Status check_output(std::string_view path);
 Status write_output(OutputFile& out, std::span<const unsigned char> bytes);
 Status write_output(OutputFile& out, std::string_view text);
 
-// Writes what is left, closes the file and renames it over the destination.
-// On any failure the temporary is removed and the destination keeps what it held.
+// Writes what is left, closes the file and puts it in place over the destination
+// (finish_outputs of one). On any failure the temporary is removed and the destination
+// keeps what it held.
 Status finish_output(OutputFile& out);
 
 // Finishes the outputs of one run as one: each is written out and closed first, and only
