@@ -110,6 +110,10 @@ std::string one_tool_line(std::string_view option, std::string_view chosen) {
 std::string needs_tool_line(std::string_view option, std::string_view options) {
     return line({"vorlanth: ", option, " goes only with ", options});
 }
+
+std::string output_twice_line(std::string_view option) {
+    return line({"vorlanth: ", option, " is given twice: one file an output"});
+}
 std::string import_failure_line(std::string_view rom_path, std::string_view reason) {
     return line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
 }

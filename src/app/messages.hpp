@@ -51,6 +51,9 @@ std::string wav_too_long_line();
 std::string one_tool_line(std::string_view option, std::string_view chosen);
 // "vorlanth: <option> goes only with <options>": an output no tool of the run writes.
 std::string needs_tool_line(std::string_view option, std::string_view options);
+// "vorlanth: <option> is given twice: one file an output": a run writes one file for each
+// output option.
+std::string output_twice_line(std::string_view option);
 // "vorlanth: cannot import <path>: <reason>"
 std::string import_failure_line(std::string_view rom_path, std::string_view reason);
 std::string env_parse_line(Error e);

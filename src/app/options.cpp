@@ -27,28 +27,43 @@ std::optional<double> parse_finite_float(std::string_view text) {
     return value;
 }
 
-// The options that take one value and store it as a text.
-struct TextOption {
-    std::string_view name;
-    std::optional<std::string_view> Options::*field;
-};
-constexpr TextOption text_options[] = {
-    {"--import", &Options::import_path}, {"--data", &Options::data_folder},
-    {"--pack", &Options::pack_folder},   {"--script", &Options::script},
-    {"--script-two", &Options::script_two}, {"--shot", &Options::shot},
-    {"--hashes", &Options::hashes},      {"--map", &Options::map},
-    {"--gallery", &Options::gallery},    {"--wav", &Options::wav},
-    {"--sound", &Options::sound_name},
+// In the order in which the tools win: the swatch ends the run before anything else; of
+// the others --map comes before --sound, --sound before --gallery, --gallery before a
+// scripted run.
+constexpr TextOption text_option_table[] = {
+    {.name = "--color-swatch", .field = &Options::color_swatch_path, .tool = Tool::color_swatch, .chooses = true,
+     .output = true, .numbers_follow = true},
+    {.name = "--map", .field = &Options::map, .tool = Tool::map, .chooses = true, .output = true},
+    {.name = "--sound", .field = &Options::sound_name, .tool = Tool::sound, .chooses = true},
+    {.name = "--wav", .field = &Options::wav, .tool = Tool::sound, .output = true},
+    {.name = "--gallery", .field = &Options::gallery, .tool = Tool::gallery, .chooses = true, .output = true},
+    {.name = "--script", .field = &Options::script, .tool = Tool::script, .chooses = true},
+    {.name = "--script-two", .field = &Options::script_two, .tool = Tool::script, .chooses = true},
+    {.name = "--shot", .field = &Options::shot, .tool = Tool::script, .chooses = true, .output = true},
+    {.name = "--hashes", .field = &Options::hashes, .tool = Tool::script, .output = true, .opened_at_start = true},
+    {.name = "--import", .field = &Options::import_path},
+    {.name = "--data", .field = &Options::data_folder},
+    {.name = "--pack", .field = &Options::pack_folder},
 };
 
-// Reads one option that takes a value. False when the value is bad or the option unknown.
-bool read_value_option(Options& o, std::string_view arg, std::string_view value) {
-    for (const TextOption& t : text_options) {
-        if (arg == t.name) {
-            o.*t.field = value;
-            return true;
-        }
+// Reads the numbers after --color-swatch, each only while the next argument is one; the
+// first that is not is read as the next option. Returns the index after them.
+size_t read_swatch_settings(Options& o, std::span<const std::string_view> args, size_t i) {
+    double* settings[] = {&o.color_swatch.hue, &o.color_swatch.saturation, &o.color_swatch.contrast,
+                          &o.color_swatch.gamma};
+    for (double* setting : settings) {
+        if (i >= args.size()) break;
+        auto number = parse_finite_float(args[i]);
+        if (!number) break;
+        *setting = *number;
+        i++;
     }
+    return i;
+}
+
+// Reads one option that takes a number or a word. False when the value is bad or the option
+// unknown.
+bool read_value_option(Options& o, std::string_view arg, std::string_view value) {
     if (arg == "--area") {
         auto n = parse_unsigned<uint16_t>(value);
         if (!n) return false;
@@ -96,6 +111,8 @@ bool read_value_option(Options& o, std::string_view arg, std::string_view value)
 
 }
 
+std::span<const TextOption> text_options() { return text_option_table; }
+
 std::optional<View> parse_view_option(std::string_view text) {
     if (text == "classic") return View::classic;
     if (text == "wide") return View::wide;
@@ -135,17 +152,14 @@ std::optional<Options> parse_options(std::span<const std::string_view> args) {
         // Every other option takes the next argument as it is.
         if (i >= args.size()) return std::nullopt;
         std::string_view value = args[i++];
-        if (arg == "--color-swatch") {
-            o.color_swatch_path = value;
-            double* settings[] = {&o.color_swatch.hue, &o.color_swatch.saturation, &o.color_swatch.contrast,
-                                  &o.color_swatch.gamma};
-            for (double* setting : settings) {
-                if (i >= args.size()) break;
-                auto number = parse_finite_float(args[i]);
-                if (!number) break;  // read as the next option
-                *setting = *number;
-                i++;
-            }
+        const TextOption* text = nullptr;
+        for (const TextOption& t : text_option_table)
+            if (arg == t.name) text = &t;
+        if (text) {
+            // A second value replaces the first; for an output it would be a file not written.
+            if ((o.*text->field).has_value() && text->output && !o.output_twice) o.output_twice = text->name;
+            o.*text->field = value;
+            if (text->numbers_follow) i = read_swatch_settings(o, args, i);
             continue;
         }
         if (!read_value_option(o, arg, value)) return std::nullopt;

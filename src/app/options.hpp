@@ -10,6 +10,16 @@
 
 namespace vorlanth {
 
+// Which tool a run is.
+enum class Tool : uint8_t {
+    window,        // no tool: the window game
+    color_swatch,  // --color-swatch, which ends the run before the data folder and the pack
+    map,           // --map
+    sound,         // --sound, and its --wav
+    gallery,       // --gallery
+    script,        // a scripted run: --script, --script-two or --shot, and its --hashes
+};
+
 // What --color-swatch renders with: the console colour settings, the importer's by default.
 using SwatchSettings = import::ColourSettings;
 
@@ -44,11 +54,30 @@ struct Options {
     bool fullscreen = false;
     uint8_t speed = 100;
     uint8_t override_mask = 0;
+    // The first output option given a second time: the run would write one of the two
+    // files it names, so choose_tool refuses it.
+    std::optional<std::string_view> output_twice;
 };
+
+// An option whose value is a text (a path, a script, a name), with what it asks of the
+// run. The parser and the choice of the run's tool (choose_tool) read this one table, in
+// its order, which is also the order in which the tools win: an option missing from it is
+// unknown to both, and the command line naming it is refused.
+struct TextOption {
+    std::string_view name;
+    std::optional<std::string_view> Options::*field;
+    Tool tool = Tool::window;    // the tool it belongs to; window: it serves every run (--data)
+    bool chooses = false;        // given alone, it makes the run its tool (--hashes and --wav do not)
+    bool output = false;         // its value is a file the tool writes
+    bool opened_at_start = false; // that file is open from the run's start (the others are made at its end)
+    bool numbers_follow = false; // up to four numbers may follow it: the swatch's colour settings
+};
+std::span<const TextOption> text_options();
 
 // The arguments after the program name. None when an argument matches no option, a
 // value is missing, or a value does not parse or is out of range: the caller then
-// prints the usage text and ends with status 2.
+// prints the usage text and ends with status 2. An option given again replaces the
+// earlier value, but for an output, which is noted in `output_twice`.
 std::optional<Options> parse_options(std::span<const std::string_view> args);
 
 // "classic" or "wide"; "classic" or "modern". Exact and case-sensitive.

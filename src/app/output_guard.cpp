@@ -129,26 +129,31 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
 }
 
 Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem) {
-    for (std::string_view output : run.outputs) {
-        if (is_input(output, inputs)) return stop(problem, cannot_write_line(output, Error::SameAsInput), Error::SameAsInput);
+    for (const ToolOutput& output : run.outputs) {
+        if (is_input(output.path, inputs)) return stop(problem, cannot_write_line(output.path, Error::SameAsInput), Error::SameAsInput);
     }
     return {};
 }
 
 Status refuse_unwritable_outputs(const RunTool& run, Problem& problem) {
-    for (std::string_view output : run.outputs) {
-        if (Status s = fs::check_output(output); !s) return stop(problem, cannot_write_line(output, s.error()), s.error());
+    // In the order the run would meet them: the files open from its start first.
+    for (const bool at_start : {true, false}) {
+        for (const ToolOutput& output : run.outputs) {
+            if (output.opened_at_start != at_start) continue;
+            if (Status s = fs::check_output(output.path); !s)
+                return stop(problem, cannot_write_line(output.path, s.error()), s.error());
+        }
     }
     return {};
 }
 
 Status refuse_outputs_on_one_file(const RunTool& run, Problem& problem) {
     std::vector<std::optional<Place>> places;
-    for (std::string_view output : run.outputs) {
-        const std::optional<Place> place = output_place(output);
+    for (const ToolOutput& output : run.outputs) {
+        const std::optional<Place> place = output_place(output.path);
         for (const std::optional<Place>& earlier : places) {
             if (place && earlier == place)
-                return stop(problem, cannot_write_line(output, Error::SameAsOutput), Error::SameAsOutput);
+                return stop(problem, cannot_write_line(output.path, Error::SameAsOutput), Error::SameAsOutput);
         }
         places.push_back(place);
     }

@@ -35,7 +35,8 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
 // write <path>: SameAsInput" in `problem`, and the error SameAsInput.
 Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
 
-// Refuses the first output of the run's tool that cannot be written, before any work: a
+// Refuses the first output of the run's tool that cannot be written, in the order the run
+// would meet it (the hash file, open from the start, before the shot), before any work: a
 // folder that is not there or not writable, a folder in the file's place, a file made
 // read-only ("vorlanth: cannot write <path>: <ErrorName>" in `problem`, and that error).
 Status refuse_unwritable_outputs(const RunTool& run, Problem& problem);

@@ -1,40 +1,40 @@
 #pragma once
 // Which tool a run is, decided once from the command line together with the files that
 // tool writes. The hand-over, the choice between the window and a window-less run, and the
-// checks of the outputs all read this one record: a new tool names its options and its
-// outputs in the table of tool.cpp and nowhere else.
+// checks of the outputs all read this one record. A tool's options and outputs are rows of
+// the option table (text_options, options.cpp), which the parser reads too; a new tool adds
+// its rows there, its value of Tool, its case in the hand-over (run.cpp) and its lines in the
+// usage text.
 #include "app/options.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace vorlanth {
 
-enum class Tool : uint8_t {
-    window,        // no tool: the window game
-    color_swatch,  // --color-swatch, which ends the run before the data folder and the pack
-    map,           // --map
-    sound,         // --sound, and its --wav
-    gallery,       // --gallery
-    script,        // a scripted run: --script, --script-two or --shot, and its --hashes
+// A file the run writes.
+struct ToolOutput {
+    std::string_view path;
+    bool opened_at_start = false;  // open from the run's start (the hash file); the others are made at its end
+    bool operator==(const ToolOutput&) const = default;
 };
 
 struct RunTool {
     Tool tool = Tool::window;
-    std::vector<std::string_view> outputs;  // the files it writes, each once
+    std::vector<ToolOutput> outputs;  // the files it writes, in the table's order
 };
 
 // The run's tool: the one the command line asks for, else the window game. A command line
-// that asks for two tools, or for an output the run would not write (--hashes or --wav in
-// a window run, --wav beside a scripted run, --shot beside --sound, anything beside
-// --color-swatch, an import the swatch would end the run before), is refused before any
-// work: BadOptions, with a line naming both options in `problem` ("vorlanth: --gallery
-// cannot go with --map: one tool a run"), or the option and the ones it needs ("vorlanth:
-// --hashes goes only with --script, --script-two or --shot"). Main prints the line and
-// ends with status 2, as for any command line it cannot take.
+// that names an output twice, asks for two tools, or asks for an output the run would not
+// write (--hashes or --wav in a window run, --wav beside a scripted run, --shot beside
+// --sound, anything beside --color-swatch, an import the swatch would end the run before)
+// is refused before any work: BadOptions, with a line in `problem` naming the option
+// ("vorlanth: --shot is given twice: one file an output"), both options ("vorlanth:
+// --gallery cannot go with --map: one tool a run"), or the option and the ones it needs
+// ("vorlanth: --hashes goes only with --script, --script-two or --shot"). Main prints the
+// line and ends with status 2, as for any command line it cannot take.
 Result<RunTool> choose_tool(const Options& options, Problem& problem);
 
 inline bool is_window_less(const RunTool& run) { return run.tool != Tool::window; }

@@ -94,16 +94,18 @@ std::set<std::string> names_in(const stdfs::path& folder) {
     return names;
 }
 
-// One tool a run: a command line that asks for two, or for an output the run would not
-// write, is refused before any work with a line naming both options (status 2, as any
-// command line the program cannot take): nothing is made (not even the data folder),
-// and an older file of an output's name keeps what it held.
+// One tool a run, one file an output: a command line that asks for two tools, for an
+// output the run would not write, or for one output twice, is refused before any work with
+// a line naming the options (status 2, as any command line the program cannot take):
+// nothing is made (not even the data folder), and an older file of an output's name keeps
+// what it held.
 TEST(CommandLine, ARunAskedForWhatItWouldNotWriteIsRefused) {
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
     const std::string two = ": one tool a run\n";
+    const std::string twice = ": one file an output\n";
     const Case cases[] = {
         {{"--map", "m.png", "--gallery", "old.png"}, "vorlanth: --gallery cannot go with --map" + two},
         {{"--gallery", "old.png", "--map", "m.png"}, "vorlanth: --gallery cannot go with --map" + two},
@@ -122,6 +124,16 @@ TEST(CommandLine, ARunAskedForWhatItWouldNotWriteIsRefused) {
         {{"--script", "r3", "--wav", "old.png"}, "vorlanth: --wav cannot go with --script" + two},
         {{"--sound", "coin", "--hashes", "old.png"}, "vorlanth: --hashes cannot go with --sound" + two},
         {{"--import", "game.nes", "--hashes", "old.png"}, "vorlanth: --hashes goes only with --script, --script-two or --shot\n"},
+        // An output named twice: the run would write one of the two files.
+        {{"--script", "n5", "--shot", "old.png", "--shot", "b.png"}, "vorlanth: --shot is given twice" + twice},
+        {{"--script", "n5", "--hashes", "b.txt", "--hashes", "old.png"}, "vorlanth: --hashes is given twice" + twice},
+        {{"--map", "old.png", "--map", "old.png"}, "vorlanth: --map is given twice" + twice},
+        {{"--gallery", "old.png", "--area", "0", "--gallery", "g.png"}, "vorlanth: --gallery is given twice" + twice},
+        {{"--sound", "coin", "--wav", "old.png", "--wav", "w.wav"}, "vorlanth: --wav is given twice" + twice},
+        {{"--color-swatch", "old.png", "0.5", "--color-swatch", "c.png"}, "vorlanth: --color-swatch is given twice" + twice},
+        // The first output named twice is told, before any other fault of the line.
+        {{"--map", "m.png", "--wav", "old.png", "--shot", "s.png", "--wav", "w.wav", "--shot", "t.png"},
+         "vorlanth: --wav is given twice" + twice},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -141,13 +153,15 @@ TEST(CommandLine, ARunAskedForWhatItWouldNotWriteIsRefused) {
 
 // What the tool does not use and is no output keeps having no effect: --frames beside a
 // scripted run, the settings' switches beside a tool, anything but another tool beside the
-// swatch.
+// swatch. An option that is no output may be given again: its last value counts.
 TEST(CommandLine, AnOptionThatIsNoOutputMayStandBesideAnyTool) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--script", "r3", "--frames", "5", "--shot", "s.png"},
           std::vector<std::string>{"--map", "s.png", "--frames", "5", "--lives", "--fullscreen", "--slow", "50"},
           std::vector<std::string>{"--script-two", "r3", "--shot", "s.png", "--no-blend", "--continue"},
-          std::vector<std::string>{"--color-swatch", "s.png", "--players", "2", "--area", "9", "--data", "d"}}) {
+          std::vector<std::string>{"--color-swatch", "s.png", "--players", "2", "--area", "9", "--data", "d"},
+          std::vector<std::string>{"--script", "bad", "--area", "9", "--script", "r3", "--area", "0", "--shot", "s.png",
+                                   "--data", "d", "--data", "data", "--slow", "50", "--slow", "100"}}) {
         TempFolder t;
         std::vector<std::string> all{"--data", "data"};
         all.insert(all.end(), args.begin(), args.end());

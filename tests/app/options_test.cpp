@@ -93,6 +93,28 @@ TEST(Options, ALaterValueOverwritesAnEarlierOne) {
     ASSERT_TRUE(o);
     EXPECT_EQ(o->pack_folder, "b");
     EXPECT_EQ(o->frames, 4294967295u);
+    EXPECT_FALSE(o->output_twice);
+}
+
+// An output given twice names two files of which the run would write one: the first such
+// option is noted for the tool's choice to refuse; the value is still the last.
+TEST(Options, AnOutputGivenTwiceIsNoted) {
+    auto o = parse({"--script", "a", "--map", "x.png", "--script", "b", "--shot", "s", "--map", "y.png", "--shot", "t"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->output_twice, "--map");
+    EXPECT_EQ(o->map, "y.png");
+    EXPECT_EQ(o->script, "b");
+}
+
+// The option table is the parser's: each of its options is read into its own field, and
+// each has its line in the usage text, so that a tool added to the table is known to both.
+TEST(Options, EveryOptionOfTheTableIsReadAndShownInTheUsageText) {
+    for (const TextOption& option : text_options()) {
+        const std::optional<Options> o = parse({option.name, "value"});
+        ASSERT_TRUE(o) << option.name;
+        EXPECT_EQ((*o).*option.field, "value") << option.name;
+        EXPECT_NE(usage_fixture().find("  " + std::string(option.name) + " "), std::string::npos) << option.name;
+    }
 }
 
 TEST(Options, AValueIsTheNextArgumentEvenWhenItLooksLikeAnOption) {

@@ -233,6 +233,9 @@ TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeAnyWork) {
          "vorlanth: cannot write out: IsDir\n"},
         {"a file where a folder should be", {"--script", "r60", "--shot", "y.png", "--hashes", "old.txt/y.txt"}, 1,
          "vorlanth: cannot write old.txt/y.txt: NotDir\n"},
+        // Both unwritable: the hash file, made first, is the one named.
+        {"two folders that are not there", {"--script", "r60", "--shot", "n1/s.png", "--hashes", "n2/h"}, 1,
+         "vorlanth: cannot write n2/h: FileNotFound\n"},
         {"a map in a folder that is not there", {"--map", "nodir/m.png"}, 1,
          "vorlanth: cannot write nodir/m.png: FileNotFound\n"},
         {"a wav in a folder that is not there", {"--sound", "coin", "--wav", "nodir/c.wav"}, 1,

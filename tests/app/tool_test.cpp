@@ -15,7 +15,7 @@ TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
     struct Case {
         std::vector<std::string_view> args;
         Tool tool;
-        std::vector<std::string_view> outputs;
+        std::vector<std::string_view> outputs;  // the hash file, open from the start, marked "+"
     };
     const Case cases[] = {
         {{}, Tool::window, {}},
@@ -28,13 +28,14 @@ TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
         {{"--script", "r1"}, Tool::script, {}},
         {{"--script-two", "r1"}, Tool::script, {}},
         {{"--shot", "s.png"}, Tool::script, {"s.png"}},
-        {{"--hashes", "h.txt", "--script", "r1", "--shot", "s.png"}, Tool::script, {"s.png", "h.txt"}},
+        {{"--hashes", "h.txt", "--script", "r1", "--shot", "s.png"}, Tool::script, {"s.png", "+h.txt"}},
         // An import is done first, then the one tool runs.
         {{"--import", "game.nes", "--map", "m.png"}, Tool::map, {"m.png"}},
-        {{"--import", "game.nes", "--script", "r1", "--hashes", "h.txt"}, Tool::script, {"h.txt"}},
+        {{"--import", "game.nes", "--script", "r1", "--hashes", "h.txt"}, Tool::script, {"+h.txt"}},
         {{"--import", "game.nes"}, Tool::window, {}},
-        // A repeated option is one option: its last value counts.
-        {{"--map", "a.png", "--map", "b.png"}, Tool::map, {"b.png"}},
+        // A repeated option that is no output is one option: its last value counts.
+        {{"--map", "a.png", "--data", "d", "--pack", "p", "--data", "e", "--pack", "q"}, Tool::map, {"a.png"}},
+        {{"--sound", "coin", "--sound", "jump_small", "--wav", "w.wav"}, Tool::sound, {"w.wav"}},
     };
     for (const Case& c : cases) {
         const std::optional<Options> options = parse_options(c.args);
@@ -44,7 +45,9 @@ TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
         const std::string what = c.args.empty() ? "no options" : std::string(c.args[0]);
         ASSERT_TRUE(run) << what << ": " << problem.text;
         EXPECT_EQ(run->tool, c.tool) << what;
-        EXPECT_EQ(run->outputs, c.outputs) << what;
+        std::vector<std::string> outputs;
+        for (const ToolOutput& o : run->outputs) outputs.push_back((o.opened_at_start ? "+" : "") + std::string(o.path));
+        EXPECT_EQ(outputs, std::vector<std::string>(c.outputs.begin(), c.outputs.end())) << what;
         EXPECT_EQ(is_window_less(*run), c.tool != Tool::window) << what;
         EXPECT_FALSE(problem.set) << what;
     }
