@@ -1,7 +1,7 @@
 #include "app/bindings.hpp"
 
 #include "app/messages.hpp"
-#include "app/settings_file.hpp"
+#include "play/settings.hpp"
 #include "base/problem.hpp"
 
 namespace vorlanth {
@@ -43,20 +43,21 @@ std::string binding_fault_line(const BindingFault& fault, size_t player) {
     return unknown_binding_line(fault.name, player);
 }
 
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem) {
-    std::array<BindingCodes, 2> codes = default_binding_codes;
+ResolvedBindings resolve_bindings(Settings& stored) {
+    ResolvedBindings resolved;
     for (size_t player = 0; player < 2; player++) {
         std::optional<Bindings>& names = player == 0 ? stored.bindings : stored.bindings_two;
         if (!names) continue;
-        std::expected<BindingCodes, BindingFault> resolved = resolve_player_bindings(*names);
-        if (!resolved) {
-            warn(problem, binding_fault_line(resolved.error(), player));
-            names.reset();
+        const std::expected<BindingCodes, BindingFault> codes = resolve_player_bindings(*names);
+        if (codes) {
+            resolved.codes[player] = *codes;
             continue;
         }
-        codes[player] = *resolved;
+        // The line quotes the set's name: made before the set goes.
+        resolved.lines.push_back(binding_fault_line(codes.error(), player));
+        names.reset();
     }
-    return codes;
+    return resolved;
 }
 
 HeldKeys held_keys_from_state(std::span<const bool> state) {

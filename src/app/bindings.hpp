@@ -59,11 +59,15 @@ std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings
 // "<action> has more than four keys"); player 0 is one, 1 is two.
 std::string binding_fault_line(const BindingFault& fault, size_t player);
 
-// The players' bindings as indices from the stored settings. A set whose names cannot all
-// be resolved is reported (binding_fault_line, a warning in `problem`), gives that player
-// his defaults, and is set to null in the settings so that the next write stores the
-// defaults.
-std::array<BindingCodes, 2> resolve_bindings(Settings& stored, Problem& problem);
+// The players' bindings as indices from the stored settings, each set resolved once (where
+// settings.zon is read). A set whose names cannot all be resolved gives that player his
+// defaults and is set to null in the settings, so that the next write stores the defaults;
+// its line (binding_fault_line) is in `lines`.
+struct ResolvedBindings {
+    std::array<BindingCodes, 2> codes = default_binding_codes;
+    std::vector<std::string> lines;
+};
+ResolvedBindings resolve_bindings(Settings& stored);
 
 // The held-key set from SDL's keyboard state (one entry per scancode).
 HeldKeys held_keys_from_state(std::span<const bool> state);

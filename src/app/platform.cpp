@@ -48,6 +48,7 @@ void quiet_alsa_errors() {
 }
 
 volatile std::sig_atomic_t quit_signal = 0;
+constexpr int quit_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void note_quit_signal(int) { quit_signal = 1; }
 
@@ -55,8 +56,20 @@ void note_quit_signal(int) { quit_signal = 1; }
 
 void catch_quit_signals() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The first one asks; the handler goes with it, so a second one ends the process.
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) take_signal(sig, note_quit_signal, SA_RESTART | SA_RESETHAND);
+    for (const int sig : quit_signals) take_signal(sig, note_quit_signal, SA_RESTART);
+}
+
+void every_quit_signal_asks() {
+    for (const int sig : quit_signals) retake_signal(sig, note_quit_signal, SA_RESTART);
+}
+
+void let_second_quit_signal_end() {
+    for (const int sig : quit_signals) {
+        // The handler goes with the next signal, so the one after it ends the process; after
+        // one has come, the next.
+        if (quit_signal_came()) give_back_signal(sig, note_quit_signal);
+        else retake_signal(sig, note_quit_signal, SA_RESTART | SA_RESETHAND);
+    }
 }
 
 bool quit_signal_came() { return quit_signal != 0; }

@@ -66,10 +66,18 @@ struct WindowStart {
 Status start_platform(Platform& platform, const WindowStart& start, Problem& problem);
 
 // Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal the game was started from closed) ask
-// the window game to quit, as closing the window does: it saves and ends with status 0. A
-// second one ends the process at once, by the signal. SDL is kept from handling them, and
-// a signal the process ignores (started with nohup, say) stays ignored.
+// the window game to quit, as closing the window does: it saves and ends with status 0.
+// They are caught from the moment the user's files are opened, and while the lines of what
+// became of those files are still to be shown each one only asks (a file kept aside is
+// never parted from its line); once they are shown (let_second_quit_signal_end), a second
+// one ends the process at once, by the signal. SDL is kept from handling them, and a signal
+// the process ignores (started with nohup, say) stays ignored.
 void catch_quit_signals();
+// Until the lines of a step that reads the user's files are shown: each signal only asks.
+void every_quit_signal_asks();
+// The lines are shown: the next signal asks, and the one after it ends the process (after
+// a signal has come, the next one ends it).
+void let_second_quit_signal_end();
 
 // Whether one of those signals has come since catch_quit_signals.
 bool quit_signal_came();

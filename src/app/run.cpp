@@ -4,11 +4,13 @@
 #include "app/messages.hpp"
 #include "app/output_guard.hpp"
 #include "app/picture_tools.hpp"
+#include "app/platform.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
 #include "app/progress_file.hpp"
 #include "app/saves.hpp"
 #include "app/settings_file.hpp"
+#include "app/bindings.hpp"
 #include "app/sound_tools.hpp"
 #include "app/tool.hpp"
 #include "app/window_loop.hpp"
@@ -108,6 +110,17 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
 
 namespace {
 
+// The data folder of a window run, opened for the pack's user files: on the lock an import
+// took, else opened now. From this moment a quit signal asks the run to end, as closing
+// the window does: a file kept aside as it is read is never parted from its line by a
+// signal that ends the process before the line is shown.
+Result<Saves> open_window_saves(const Saves& held, const std::optional<std::string>& data_folder,
+                                std::optional<std::string_view> pack_folder, Problem& problem) {
+    catch_quit_signals();
+    if (held.use != FolderUse::none) return saves_for_pack(held, pack_folder);
+    return open_user_files(data_folder, pack_folder, problem);
+}
+
 // The run: its start-up, then one tool or the window game.
 Status run(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
     std::optional<Options> options = parse_options(args);
@@ -194,38 +207,51 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Saves saves;
     Settings stored_settings;
     if (!window_less) {
-        if (held.use != FolderUse::none) {
-            Result<Saves> next = saves_for_pack(held, pack->folder_path);
-            if (!next) return fail(next.error());
-            saves = std::move(*next);
-        } else {
-            saves = open_user_files(data_folder, pack->folder_path, problem);
-        }
+        Result<Saves> opened = open_window_saves(held, data_folder, pack->folder_path, problem);
+        if (!opened) return fail(opened.error());
+        saves = std::move(*opened);
         if (saves.use != FolderUse::none) stored_settings = read_settings(saves, problem);
     }
-    const Settings run_settings = merge_overrides(stored_settings, *options);
     Result<Progress> progress = saves.use != FolderUse::none
                                     ? load_progress(saves, loaded_pack.levels.size(), problem)
                                     : fit_progress(Progress{}, loaded_pack.levels.size());
     if (!progress) return fail(progress.error());
 
-    // The Game and the Play, allocated once for the run. The Play's stored settings are
-    // those read, without the overrides: they are what settings.zon receives.
-    const auto game = std::make_unique<game::Game>();
-    // Why nothing is saved (another copy of the game holds the data folder) shows on the
-    // title screen too, for a player who never sees standard error.
-    const auto play = std::make_unique<play::Play>(
-        play::init_play(loaded_pack, *game, *progress,
-                        {.settings = run_settings,
-                         .saved = stored_settings,
-                         .players = options->players,
-                         .message = withheld_notice(saves, Withheld::saved)}));
-
     const RunKind kind = window_less ? RunKind::window_less : RunKind::window;
-    if (Status started = choose_start(*play, *options, kind, problem); !started) return started;
+    const Result<StartPoint> start = find_start(loaded_pack, *progress, *options, kind, problem);
+    if (!start) return fail(start.error());
 
-    // Hand over to the tool, or to the window. The frame buffer is made for the runs that
-    // draw frames: the picture and sound tools have no use for its half a megabyte.
+    // The Game and the Play, allocated once for the run. The Play's stored settings are
+    // those read, without the overrides: they are what settings.zon receives. Why nothing
+    // is saved (another copy of the game holds the data folder) shows on the title screen
+    // too, for a player who never sees standard error.
+    const auto game = std::make_unique<game::Game>();
+    const std::array<BindingCodes, 2> bindings = resolve_bindings(stored_settings).codes;
+    play::PlayStart play_start{.settings = merge_overrides(stored_settings, *options),
+                               .saved = stored_settings,
+                               .players = options->players,
+                               .message = withheld_notice(saves, Withheld::saved),
+                               .bindings = bindings};
+
+    // Hand over to the tool, or to the window, which makes its Play once the window
+    // stands. The frame buffer is made for the runs that draw frames: the picture and sound
+    // tools have no use for its half a megabyte.
+    if (tool->tool == Tool::window) {
+        const auto frame = std::make_unique<draw::FrameBuffer>();
+        WindowGame window{.pack = loaded_pack,
+                          .saves = saves,
+                          .progress = *progress,
+                          .game = *game,
+                          .start = std::move(play_start),
+                          .start_point = *start,
+                          .frame = *frame,
+                          .problem = problem,
+                          .data_folder = data_folder,
+                          .blend = options->blend};
+        return run_window_loop(window);
+    }
+    const auto play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, std::move(play_start)));
+    take_start(*play, *start);
     switch (tool->tool) {
     case Tool::map: return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
     case Tool::sound: return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav, problem);
@@ -234,12 +260,9 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         const auto frame = std::make_unique<draw::FrameBuffer>();
         return run_script(*play, *frame, *options, problem);
     }
-    case Tool::window: {
-        const auto frame = std::make_unique<draw::FrameBuffer>();
-        WindowRun window{loaded_pack, saves, *progress, *play, *frame, problem, data_folder, options->blend};
-        return run_window_loop(window);
-    }
-    case Tool::color_swatch: break;  // ran above
+    case Tool::window:        // ran above
+    case Tool::color_swatch:  // ran before the pack
+        break;
     }
     return fail(Error::Unexpected);
 }

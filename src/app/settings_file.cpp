@@ -41,19 +41,6 @@ Settings settings_of_text(std::string_view text, FileReport& report) {
     return std::move(*read);
 }
 
-// Each binding set resolved once: one that cannot be used is told in the report and set to
-// null, so that the player has his default keys.
-void drop_unusable_bindings(Settings& settings, FileReport& report) {
-    for (size_t player = 0; player < 2; player++) {
-        std::optional<Bindings>& set = player == 0 ? settings.bindings : settings.bindings_two;
-        if (!set) continue;
-        const std::expected<BindingCodes, BindingFault> codes = resolve_player_bindings(*set);
-        if (codes) continue;
-        add_line(report, binding_fault_line(codes.error(), player));
-        set.reset();
-    }
-}
-
 }
 
 Settings settings_from_text(std::string_view text, Problem& problem) {
@@ -75,7 +62,7 @@ Result<Settings> read_settings_file(Saves& saves, Problem& problem) {
         // his defaults, which the next write would store over the rest of his keys: the file
         // as he wrote it is set aside as well.
         settings = settings_of_text(*text, report);
-        drop_unusable_bindings(settings, report);
+        for (const std::string& line : resolve_bindings(settings).lines) add_line(report, line);
     }
     // Made before the file is set aside, which allocates nothing once it has moved the file.
     std::string noted = settings_text(settings);

@@ -29,30 +29,39 @@ void start_in_area(play::Play& play, uint16_t area) {
 
 }
 
-Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem) {
-    const pack::Pack& pack = *play.pack;
-    const Progress& progress = *play.progress;
-    if (kind == RunKind::window && !options.continue_game && !options.area_given && !options.expert_given) return {};
+Result<StartPoint> find_start(const pack::Pack& pack, const Progress& progress, const Options& options, RunKind kind,
+                              Problem& problem) {
+    if (kind == RunKind::window && !options.continue_game && !options.area_given && !options.expert_given)
+        return StartPoint{};
 
     if (options.expert_given) {
         if (!pack.expert) return stop(problem, no_expert_run_line(), Error::BadPack);
         for (size_t i = 0; i < pack.levels.size(); ++i) {
-            if (pack.levels[i].world == options.expert_world) {
-                play::start_level(play, {.level = static_cast<uint16_t>(i), .expert = true});
-                return {};
-            }
+            if (pack.levels[i].world == options.expert_world)
+                return StartPoint{.kind = StartPoint::Kind::level, .level = static_cast<uint16_t>(i), .expert = true};
         }
         return stop(problem, no_level_in_world_line(options.expert_world), Error::BadPack);
     }
-    if (options.continue_game) {
-        play::start_level(play, {.level = progress.at, .expert = progress.at_expert && pack.expert.has_value()});
-        return {};
+    if (options.continue_game)
+        return StartPoint{
+            .kind = StartPoint::Kind::level, .level = progress.at, .expert = progress.at_expert && pack.expert.has_value()};
+    if (!options.area_given && progress.beaten && pack.expert)
+        return StartPoint{.kind = StartPoint::Kind::level, .level = 0, .expert = true};
+    return StartPoint{.kind = StartPoint::Kind::area, .area = options.area_given ? options.area : uint16_t{0}};
+}
+
+void take_start(play::Play& play, const StartPoint& start) {
+    switch (start.kind) {
+    case StartPoint::Kind::title: return;
+    case StartPoint::Kind::level: play::start_level(play, {.level = start.level, .expert = start.expert}); return;
+    case StartPoint::Kind::area: start_in_area(play, start.area); return;
     }
-    if (!options.area_given && progress.beaten && pack.expert) {
-        play::start_level(play, {.level = 0, .expert = true});
-        return {};
-    }
-    start_in_area(play, options.area_given ? options.area : 0);
+}
+
+Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem) {
+    const Result<StartPoint> start = find_start(*play.pack, *play.progress, options, kind, problem);
+    if (!start) return fail(start.error());
+    take_start(play, *start);
     return {};
 }
 

@@ -32,6 +32,18 @@ namespace vorlanth {
 
 namespace {
 
+// What the loop runs on: the window game's records with its Play.
+struct WindowRun {
+    pack::Pack& pack;
+    Saves& saves;
+    Progress& progress;
+    play::Play& play;
+    draw::FrameBuffer& frame;
+    Problem& problem;
+    const std::optional<std::string>& data_folder;
+    bool blend = true;
+};
+
 // The loop's own state beside the WindowRun.
 struct Loop {
     WindowRun& run;
@@ -87,7 +99,7 @@ Status shut_down(Loop& loop, Status result) {
 
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
 // Play, the snapshot and the synthesiser start afresh on the new pack.
-void open_imported(Loop& loop, std::string_view path) {
+void import_and_restart(Loop& loop, std::string_view path) {
     WindowRun& run = loop.run;
     play::record_continue_point(run.play);
     save_changes(loop);
@@ -110,6 +122,15 @@ void open_imported(Loop& loop, std::string_view path) {
     run.play = rebuild_play(run.play, run.pack, run.progress, withheld_notice(run.saves, Withheld::saved));
     *loop.snapshot = draw::snapshot_game(game_of(loop), run.pack);
     loop.synth = pack::synth_for_pack(run.pack);
+}
+
+// import_and_restart. The new pack's progress file is read, and may be kept aside: until
+// what became of it is shown, a quit signal only asks, as at the start of the run.
+void open_imported(Loop& loop, std::string_view path) {
+    every_quit_signal_asks();
+    import_and_restart(loop, path);
+    show_warnings(loop.run.problem);
+    let_second_quit_signal_end();
 }
 
 Status apply_option(Loop& loop, play::OptionKind kind) {
@@ -261,32 +282,47 @@ Status play_until_quit(Loop& loop) {
     }
 }
 
+// A quit asked before the window opened: the run ends as a quit does, with nothing begun
+// (no level started, no window): settings.zon is written when it is missing.
+Status quit_before_the_window(WindowGame& game) {
+    if (game.saves.use == FolderUse::none) return {};
+    const Settings& saved = game.start.saved ? *game.start.saved : game.start.settings;
+    bool settings_changed = false, progress_changed = false;
+    if (!write_saves_at_end(game.saves, saved, settings_changed, game.progress, progress_changed,
+                            ContinuePoint::as_read, {}, game.problem))
+        return stop_reported(game.problem, Error::CannotWrite);
+    return {};
 }
 
-Status run_window_loop(WindowRun& run) {
-    play::Play& play = run.play;
+}
+
+Status run_window_loop(WindowGame& game) {
+    // What the run kept before the window opens goes out now, not after the first update;
+    // from then on a second quit signal ends the process at once.
+    show_warnings(game.problem);
+    let_second_quit_signal_end();
+    if (quit_signal_came()) return quit_before_the_window(game);
+
     // The open-file dialog reports on a thread of SDL's own, possibly after the loop has
     // ended: its mailbox lives as long as the process. A run has one window loop.
     static Platform platform_of_the_run;
     Platform* platform = &platform_of_the_run;
-    // What the run kept before the window opens goes out now, not after the first update.
-    show_warnings(run.problem);
-    catch_quit_signals();
-    const WindowStart window{.view_width = play::view_width(play.settings, play.players),
-                             .scale = play.settings.scale,
-                             .fullscreen = play.settings.fullscreen};
-    if (Status s = start_platform(*platform, window, run.problem); !s) return s;
-
-    const std::array<BindingCodes, 2> codes = resolve_bindings(play.saved_settings, run.problem);
-    play.bindings = codes;
-    platform->bindings = codes;
-    play.max_scale = find_max_scale(platform->window, platform->view_width);
+    play::PlayStart& start = game.start;
+    const WindowStart window{.view_width = play::view_width(start.settings, start.players),
+                             .scale = start.settings.scale,
+                             .fullscreen = start.settings.fullscreen};
+    if (Status s = start_platform(*platform, window, game.problem); !s) return s;
+    platform->bindings = start.bindings;
+    start.max_scale = find_max_scale(platform->window, platform->view_width);
     // The window opened at no more than the display holds; the saved scale stays the
     // player's choice.
-    play.settings.scale = std::clamp<uint8_t>(play.settings.scale, 1, play.max_scale);
+    start.settings.scale = std::clamp<uint8_t>(start.settings.scale, 1, start.max_scale);
+    const auto play = std::make_unique<play::Play>(play::init_play(game.pack, game.game, game.progress, std::move(start)));
+    take_start(*play, game.start_point);
 
+    WindowRun run{game.pack, game.saves, game.progress, *play, game.frame, game.problem, game.data_folder, game.blend};
     Loop loop{.run = run, .platform = *platform, .synth = pack::synth_for_pack(run.pack)};
-    if (Status s = set_volume(platform->audio, play.settings.volume, run.problem); !s) {
+    if (Status s = set_volume(platform->audio, play->settings.volume, run.problem); !s) {
         stop_platform(*platform);
         return s;
     }

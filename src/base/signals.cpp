@@ -26,6 +26,10 @@ bool put(int sig, void (*handler)(int), int flags) {
 
 bool take_signal(int sig, void (*handler)(int), int flags) { return stands(sig, SIG_DFL) && put(sig, handler, flags); }
 
+bool retake_signal(int sig, void (*handler)(int), int flags) {
+    return (stands(sig, handler) || stands(sig, SIG_DFL)) && put(sig, handler, flags);
+}
+
 void give_back_signal(int sig, void (*handler)(int)) {
     if (stands(sig, handler)) put(sig, SIG_DFL, 0);
 }

@@ -12,6 +12,10 @@ namespace vorlanth {
 // blocked while it runs, when `sig` has its default action. Whether it was put.
 bool take_signal(int sig, void (*handler)(int), int flags);
 
+// Puts `handler` on `sig` again with other `flags`, when it stands there now or `sig` has its
+// default action. Whether it was put.
+bool retake_signal(int sig, void (*handler)(int), int flags);
+
 // Gives `sig` its default action back when `handler` still stands on it; a handler put
 // since by somebody else, or the default action restored by SA_RESETHAND, stays. Safe in
 // a signal handler.

@@ -73,9 +73,9 @@ TEST(Bindings, ResolvedFromTheStoredNames) {
     Settings stored;
     stored.bindings = Bindings{};
     stored.bindings->jump = Binding{{"left shift", "SPACE"}, {"Dpleft", "b"}};
-    Problem problem;
-    const std::array<BindingCodes, 2> codes = resolve_bindings(stored, problem);
-    EXPECT_EQ(problem.warnings, "");
+    const ResolvedBindings resolved = resolve_bindings(stored);
+    const std::array<BindingCodes, 2>& codes = resolved.codes;
+    EXPECT_EQ(resolved.lines, std::vector<std::string>{});
     EXPECT_EQ(codes[0].actions[4].keys, (std::array<uint8_t, 4>{113, 40, no_code, no_code}));
     EXPECT_EQ(codes[0].actions[4].pad, (std::array<uint8_t, 4>{13, 1, no_code, no_code}));
     EXPECT_EQ(codes[0].actions[0], ActionCodes{});  // left: nothing bound
@@ -113,9 +113,9 @@ TEST(Bindings, AnUnusableNameGivesThatPlayerHisDefaults) {
         Bindings other;
         other.down.keys = {"Q"};
         (c.two ? stored.bindings : stored.bindings_two) = other;
-        Problem problem;
-        const std::array<BindingCodes, 2> codes = resolve_bindings(stored, problem);
-        EXPECT_EQ(problem.warnings, c.line);
+        const ResolvedBindings resolved = resolve_bindings(stored);
+        const std::array<BindingCodes, 2>& codes = resolved.codes;
+        EXPECT_EQ(resolved.lines, std::vector<std::string>{c.line});
         size_t bad = c.two ? 1 : 0, good = 1 - bad;
         EXPECT_EQ(codes[bad], default_binding_codes[bad]);
         EXPECT_FALSE(bad == 0 ? stored.bindings : stored.bindings_two);

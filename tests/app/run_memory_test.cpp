@@ -12,6 +12,8 @@
 #include "temp_folder.hpp"
 #include "zon/zon.hpp"
 
+#include <SDL3/SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,43 @@ TEST(RunMemory, EveryAllocationOfTheProgramEndsInALine) {
             }
         }
     }
+}
+
+// A window run whose settings.zon is kept aside as it is read, with each allocation from
+// the keep-aside to the window's start failing in turn (the window cannot open: no such
+// video driver): however the run ends, the line of the copy is shown before its last.
+TEST(RunMemory, AFileKeptAsideAtTheStartIsToldWhicheverAllocationFails) {
+    testing::TempFolder t;
+    const std::string data = (t.path / "data").string();
+    const std::vector<const char*> argv{"vorlanth", "--data", data.c_str()};
+    const auto run = [&](long fail_at) {
+        stdfs::remove_all(data);
+        stdfs::create_directories(data);
+        std::ofstream(stdfs::path(data) / "settings.zon") << ".{ .colour = 3 }\n";
+        ::testing::internal::CaptureStderr();
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        const int status = run_main(static_cast<int>(argv.size()), argv.data());
+        const long count = failing_new.count;
+        failing_new.armed = false;
+        return std::tuple{status, count, ::testing::internal::GetCapturedStderr()};
+    };
+    // No window may open: a video driver that does not exist, over the program's own choice
+    // (SDL reads its environment once per process, so the hint, not the variable).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "none", SDL_HINT_OVERRIDE);
+    const auto [whole_status, allocations, whole_err] = run(0);
+    EXPECT_EQ(whole_status, 1) << whole_err;
+    // From the last allocation back to the first before the file was kept aside.
+    long kept = 0;
+    for (long fail_at = allocations; fail_at > 0; --fail_at, ++kept) {
+        const auto [status, count, err] = run(fail_at);
+        if (!stdfs::exists(stdfs::path(data) / "settings.zon.bad")) break;
+        EXPECT_EQ(status, 1) << "allocation " << fail_at;
+        EXPECT_TRUE(err.starts_with("vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"))
+            << "allocation " << fail_at << ": " << err;
+    }
+    EXPECT_GT(kept, 10) << "runs that failed after the file was kept aside";
+    SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+    SDL_Quit();
 }
 
 // A run's user files with each allocation failing in turn, from the opening of the data

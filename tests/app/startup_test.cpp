@@ -3,6 +3,7 @@
 #include "temp_folder.hpp"
 #include "app/process.hpp"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -250,6 +251,64 @@ TEST(StartUp, OnlyAWindowRunReadsTheUserFiles) {
     }
     auto sound = testing::run_vorlanth({"--data", data, "--sound", "x"});
     EXPECT_EQ(sound.err, "vorlanth: the sound has no effect or track x\n") << "--sound reads no user file";
+}
+
+// A quit signal in the instant after a user file is kept aside as it is read (sent by a
+// preloaded library right after the rename), before any line is shown: the run ends as a
+// quit does, with status 0, every line of what became of the files shown, and no window
+// opened (the video driver that does not exist is never reached). The signal's default
+// action is restored in the program, as a background job of a script would not have it.
+TEST(StartUp, AQuitSignalAsAUserFileIsKeptAsideEndsTheRunWithItsLine) {
+    struct Case {
+        const char* file;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"settings.zon", "settings.zon.bad"}, Case{"saves/builtin.zon", "saves/builtin.zon.bad"}}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            TempFolder t;
+            const std::string mine = ".{ .colour = 3 }\n";
+            write(t.path / c.file, mine);
+            const std::string what = std::string(c.file) + ", signal " + std::to_string(sig);
+            const auto r = testing::run_program_file(
+                "/usr/bin/env", {"--default-signal", VORLANTH_EXE, "--data", t.path.string()},
+                {.vars = {"SDL_VIDEO_DRIVER=none", "LD_PRELOAD=" VORLANTH_SIGNAL_AFTER_RENAME,
+                          "VORLANTH_TEST_RENAMED_TO=.bad", "VORLANTH_TEST_SIGNAL=" + std::to_string(sig)},
+                 .cwd = std::nullopt});
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_TRUE(r.err.starts_with("vorlanth: " + std::string(c.file) + " is left out; kept as " + c.kept + ":\n"))
+                << what << ": " << r.err;
+            EXPECT_NE(r.err.find("unexpected field 'colour'"), std::string::npos) << what << ": " << r.err;
+            EXPECT_EQ(testing::read_whole(t.path / c.kept), mine) << what;
+            // Nothing begun: a quit writes only the settings.zon that is missing.
+            EXPECT_FALSE(stdfs::exists(t.path / "saves" / "builtin.zon")) << what;
+            EXPECT_TRUE(stdfs::exists(t.path / "settings.zon")) << what;
+        }
+    }
+}
+
+// A run that ends early once the user's files are read (a start the pack cannot give, no
+// display) shows first what became of them.
+TEST(StartUp, AnEarlyEndAfterTheUserFilesAreReadShowsTheirLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> vars;
+        std::string last;
+    };
+    const Case cases[] = {
+        {{"--expert", "9"}, {}, "vorlanth: the pack has no level in world 9\n"},
+        {{}, {"SDL_VIDEO_DRIVER=none"}, no_video},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        write(t.path / "settings.zon", ".{ .colour = 3 }\n");
+        std::vector<std::string> args{"--data", t.path.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_vorlanth(args, {.vars = c.vars, .cwd = std::nullopt});
+        EXPECT_EQ(r.status, 1) << c.last;
+        EXPECT_TRUE(r.err.starts_with("vorlanth: settings.zon is left out; kept as settings.zon.bad:\n")) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.last)) << r.err;
+        EXPECT_TRUE(stdfs::exists(t.path / "settings.zon.bad"));
+    }
 }
 
 }

@@ -981,7 +981,9 @@ TEST(Settings, AKeyNameTheGameDoesNotKnowCostsThePlayerNoKeys) {
     ASSERT_TRUE(stored.bindings_two);
     EXPECT_EQ(stored.bindings_two->jump.keys, std::vector<std::string>{"M"});
     EXPECT_EQ(testing::read_whole(t.path / "settings.zon.bad"), mine);
-    EXPECT_EQ(resolve_bindings(stored, kept)[0], default_binding_codes[0]) << "nothing left to report when the window opens";
+    const ResolvedBindings at_the_window = resolve_bindings(stored);
+    EXPECT_EQ(at_the_window.codes[0], default_binding_codes[0]);
+    EXPECT_EQ(at_the_window.lines, std::vector<std::string>{}) << "nothing left to report when the window opens";
 
     stored.volume = 30;
     theirs.volume = 20;
