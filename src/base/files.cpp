@@ -819,6 +819,65 @@ Result<std::string> resolved_path(std::string_view path) {
 
 namespace {
 
+// Adds the names of `path` to `names`, the first one last (taken first).
+void push_names(std::vector<std::string>& names, std::string_view path) {
+    const size_t first = names.size();
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        names.emplace_back(path.substr(0, slash));
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    std::reverse(names.begin() + static_cast<std::ptrdiff_t>(first), names.end());
+}
+
+}
+
+Result<std::string> landing_path(std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    std::string done;  // the absolute path walked so far, without a final "/": "" is the root
+    if (p->front() != '/') {
+        Result<std::string> here = resolved_path(".");
+        if (!here) return fail(here.error());
+        if (*here != "/") done = std::move(*here);
+    }
+    std::vector<std::string> names;  // the names still to walk, the next one last
+    push_names(names, *p);
+    bool there = true;  // whether `done` exists: below a name that is not there, none is
+    int links = 0;
+    while (!names.empty()) {
+        std::string name = std::move(names.back());
+        names.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!there) return fail(Error::FileNotFound);
+            done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
+            continue;
+        }
+        std::string next = done + "/" + name;
+        if (there) {
+            struct stat st {};
+            if (::lstat(next.c_str(), &st) != 0) {
+                if (errno != ENOENT) return fail_errno();
+                there = false;
+            } else if (S_ISLNK(st.st_mode)) {
+                if (++links > 40) return fail(Error::SymLinkLoop);
+                Result<std::string> text = read_link(cwd(), next);
+                if (!text) return fail(text.error());
+                if (text->empty()) return fail(Error::FileNotFound);
+                if (text->front() == '/') done.clear();
+                push_names(names, *text);
+                continue;
+            }
+        }
+        done = std::move(next);
+    }
+    if (done.empty()) return std::string(1, '/');
+    return done;
+}
+
+namespace {
+
 // Whether a link is impossible between two places, where a copy must do: another file
 // system, one without links, a file the process may not link, too many links.
 bool cannot_link(int errno_value) {

@@ -305,6 +305,12 @@ Status make_path(const Dir& at, std::string_view path);
 Result<std::string> read_link(const Dir& at, std::string_view name);
 // The path that `path` leads to, absolute, with every link on it followed.
 Result<std::string> resolved_path(std::string_view path);
+// Where a file written at `path` (relative to the current folder) would land, for a path
+// that need not exist: the absolute path with every link on it followed, one whose target
+// is not there included, and "." and ".." taken as the system takes them; the names that
+// are not there yet are kept as written. NotDir where a file stands in a folder's place,
+// FileNotFound for ".." after a name that is not there, SymLinkLoop after 40 links.
+Result<std::string> landing_path(std::string_view path);
 
 // Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
 // same file, by a hard link; a copy where the file system cannot link it (another file

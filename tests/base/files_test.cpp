@@ -479,6 +479,40 @@ TEST(Files, EntriesMovesAndSwaps) {
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"b", "c", "folder-link", "link"}));
 }
 
+// Where a file written at a path lands: every link on the way followed (relative ones from
+// their own folder, chains, one whose target is not there), ".." taken after the link
+// before it as the system takes it, names not there kept as written.
+TEST(Files, LandingPathFollowsEveryLinkToAPlaceThereOrNot) {
+    TempFolder t;
+    const std::string root = stdfs::canonical(t.path).string();
+    stdfs::create_directories(t.path / "d/saves/packs");
+    put(t.path / "d/file", "x");
+    stdfs::create_directories(t.path / "l");
+    stdfs::create_directory_symlink("../d/saves/packs", t.path / "l/pk");
+    stdfs::create_symlink("c2", t.path / "l/c1");
+    stdfs::create_symlink(root + "/d/saves", t.path / "l/c2");
+    stdfs::create_symlink("../gone/settings.zon", t.path / "d/settings.zon");
+    stdfs::create_symlink("loop", t.path / "loop");
+    const struct {
+        const char* path;
+        Result<std::string> lands;
+    } cases[] = {
+        {"d/saves/packs/mine.zon", root + "/d/saves/packs/mine.zon"},
+        {"l/pk/mine.zon", root + "/d/saves/packs/mine.zon"},
+        {"l/pk/../../x.png", root + "/d/x.png"},
+        {"l/c1/packs/new/deeper.zon", root + "/d/saves/packs/new/deeper.zon"},
+        {"l/./c1/", root + "/d/saves"},
+        {"d/settings.zon", root + "/gone/settings.zon"},
+        {"d/new/../x", fail(Error::FileNotFound)},
+        {"d/file/x", fail(Error::NotDir)},
+        {"loop/x", fail(Error::SymLinkLoop)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(landing_path(root + "/" + c.path), c.lands) << c.path;
+    EXPECT_EQ(landing_path("/"), "/");
+    EXPECT_EQ(landing_path("."), stdfs::current_path().string());
+    EXPECT_EQ(landing_path("not-there/x"), (stdfs::current_path() / "not-there/x").string());
+}
+
 TEST(Files, PathHelpers) {
     EXPECT_EQ(join_path("data", "saves"), "data/saves");
     EXPECT_EQ(join_path("data/", "saves"), "data/saves");
