@@ -16,23 +16,44 @@
 
 namespace vorlanth {
 
+// A place a path leads to, whether it is there yet or not: the deepest folder on its way
+// that exists (after links), and the names after it. Two paths to one place give the same.
+struct FilePlace {
+    fs::FileId folder;
+    std::vector<std::string> rest;
+    bool operator==(const FilePlace&) const = default;
+};
+
+// A file the game writes, named in its folder, with the copies it keeps of it beside it.
+struct OwnFile {
+    FilePlace folder;
+    std::string name;
+};
+
 // What a run reads, as far as it is known at the time of the check.
 struct RunInputs {
     std::vector<std::string> paths;              // files it reads where they exist
-    std::vector<fs::FileId> read;                // files it has read (a pack folder's members)
+    std::vector<fs::FileId> read;                // files it has read (a pack folder's members) or
+                                                 // that are the game's (a file under saves/)
     std::optional<std::string> imported_folder;  // the pack folder an import writes: its members
-    std::optional<std::string> data_folder;      // the data folder: its own files, there or not
+    // The data folder's own files, there or not, where they really are: folders whose every
+    // entry is the game's (saves/), and files with the copies kept beside them.
+    std::vector<FilePlace> own_folders;
+    std::vector<OwnFile> own_files;
 };
 
 // The inputs known before any work: the ROM image, the script files, settings.zon and
 // the progress file of the pack to be played when it is named (by --pack or --import),
-// the folder an import writes, and the data folder's own files (settings.zon with the
-// copies kept of it, and everything under saves/), whether they are there yet or not: an
-// output written there would stand in the place of the user's file.
+// the folder an import writes, and the data folder's own files, whether they are there yet
+// or not: settings.zon with the copies kept of it, everything under saves/, and where
+// settings.zon or a progress file is a symbolic link, the file it leads to and the copies
+// kept beside that. An output written there would stand in the place of the user's file.
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
 
-// Refuses the first output of the run's tool that is one of the inputs: "vorlanth: cannot
-// write <path>: SameAsInput" in `problem`, and the error SameAsInput.
+// Refuses the first output of the run's tool that is one of the inputs, by any path that
+// leads to it (links to it or to a folder on its way, link chains, "..") and whether it is
+// there yet or not: "vorlanth: cannot write <path>: SameAsInput" in `problem`, and the
+// error SameAsInput.
 Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
 
 // Refuses the first output of the run's tool that cannot be written, in the order the run

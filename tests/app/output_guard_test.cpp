@@ -91,5 +91,83 @@ TEST(OutputGuard, OnlyTheNamesTheGameGivesInTheDataFolderAreItsOwn) {
     }
 }
 
+// The data folder's own files are refused by the place an output really lands in: through
+// links to the data folder, to saves/ or to saves/packs/, link chains and relative links,
+// and beside the file a linked settings.zon or a linked progress file (of any pack) leads
+// to, where the game keeps its copies; whether they are there yet or not. A name beside
+// them that is no file of the game's is written.
+TEST(OutputGuard, TheDataFolderOwnFilesAreRefusedWhereverAPathLandsThem) {
+    TempFolder t;
+    const auto write = [&](const char* name) { t.write(name, ".{}"); };
+    const auto link = [&](const char* target, const char* name) {
+        stdfs::create_directories((t.path / name).parent_path());
+        stdfs::create_symlink(target, t.path / name);
+    };
+    for (const char* name : {"d/settings.zon", "d/saves/builtin.zon", "d/saves/packs/mine.zon", "dot/settings.zon",
+                             "keep/linked.zon", "real/saves/builtin.zon"})
+        write(name);
+    stdfs::create_directories(t.path / "d2/saves/packs");
+    stdfs::create_directories(t.path / "elsewhere");
+    stdfs::create_directories(t.path / "packsreal");
+    stdfs::create_directories(t.path / "dot6");
+    link("../d/saves/packs", "lnk/pk");
+    link("../d/saves", "lnk/sv");
+    link("c2", "lnk/c1");
+    link("../d/saves", "lnk/c2");
+    link("d", "dl");
+    link("../dot/settings.zon", "d2/settings.zon");
+    link("../../../keep/linked.zon", "d2/saves/packs/linked.zon");
+    link("../real/saves", "d4/saves");
+    link("../../packsreal", "d5/saves/packs");
+    link("../dot6/settings.zon", "d6/settings.zon");
+    link("d/saves/new.png", "dangling.png");
+    link("../elsewhere", "d/other");
+    stdfs::create_hard_link(t.path / "d/saves/packs/mine.zon", t.path / "hard.zon");
+    const struct {
+        const char* data;
+        const char* output;
+        bool refused;
+    } cases[] = {
+        {"d", "lnk/pk/mine.zon", true},
+        {"d", "lnk/pk/new.zon", true},
+        {"d", "lnk/sv/builtin.zon", true},
+        {"d", "lnk/sv/x.png", true},
+        {"d", "lnk/c1/packs/mine.zon", true},
+        {"d", "lnk/c1", true},
+        {"dl", "d/saves/packs/new.zon", true},
+        {"dl", "d/settings.zon.bad.3", true},
+        {"d", "dl/settings.zon.changed", true},
+        {"lnk/sv/..", "d/settings.zon", true},
+        {"d2", "dot/settings.zon", true},
+        {"d2", "dot/settings.zon.bad", true},
+        {"d2", "dot/settings.zon.changed", true},
+        {"d2", "dot/settings.zon.bad.2", true},
+        {"d2", "keep/linked.zon", true},
+        {"d2", "keep/linked.zon.bad", true},
+        {"d2", "keep/linked.zon.changed.7", true},
+        {"d4", "real/saves/builtin.zon", true},
+        {"d4", "real/saves/packs/new.zon", true},
+        {"d5", "packsreal/new.zon", true},
+        {"d6", "dot6/settings.zon", true},
+        {"d6", "dot6/settings.zon.changed.1", true},
+        {"d", "hard.zon", true},
+        {"d", "dangling.png", true},
+        {"d", "d/shot.png", false},
+        {"d", "lnk/pk/../../shot.png", false},
+        {"d", "lnk/sv/../settings.zon.1", false},
+        {"d", "d/other/shot.png", false},
+        {"d2", "dot/shot.png", false},
+        {"d2", "dot/settings.zon.bad.0", false},
+        {"d2", "keep/other.zon", false},
+        {"d2", "keep/linked.zon.1", false},
+        {"d4", "real/shot.png", false},
+        {"d6", "dot6/shot.png", false},
+    };
+    for (const auto& c : cases) {
+        const std::string data = (t.path / c.data).string(), output = (t.path / c.output).string();
+        EXPECT_EQ(refused_as_input(data, output, false), c.refused) << "--data " << c.data << " --shot " << c.output;
+    }
+}
+
 }
 }
