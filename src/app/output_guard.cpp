@@ -28,14 +28,16 @@ std::optional<FilePlace> place_of(std::string_view path) {
     }
 }
 
-// The place of the file an output writes: the file a link leads to; none for a pipe or a
-// device that is there (written straight, it is replaced by none of the outputs), or where
-// the path cannot be followed (its write fails and says why).
+// The place of the file an output writes: the file a link leads to; none for a path that
+// opens a pipe or a device (written straight, it is replaced by none of the outputs), or
+// where the path cannot be followed (its write fails and says why). What the path opens is
+// asked of the system, which follows /dev/stdout to the pipe itself: the text of such a
+// link ("pipe:[...]") names no file.
 std::optional<FilePlace> output_place(std::string_view path) {
+    Result<fs::Stamp> opens = fs::stamp_of(fs::cwd(), path);
+    if (!opens || (opens->exists && !opens->regular && !opens->folder)) return std::nullopt;
     Result<std::string> file = fs::final_path(fs::cwd(), path);
     if (!file) return std::nullopt;
-    Result<fs::Stamp> now = fs::stamp_of(fs::cwd(), *file);
-    if (!now || (now->exists && !now->regular && !now->folder)) return std::nullopt;
     return place_of(*file);
 }
 

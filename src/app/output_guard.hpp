@@ -65,8 +65,9 @@ Status refuse_unwritable_outputs(const RunTool& run, Problem& problem);
 // Refuses the first output that names the file an earlier output writes, by the same name
 // or another (a path to the same place, a hard or a symbolic link, whether the file exists
 // yet or not): one of the two would replace the other. "vorlanth: cannot write <path>:
-// SameAsOutput" in `problem`, and the error SameAsOutput. A pipe or a device, which is
-// written straight, may take more than one.
+// SameAsOutput" in `problem`, and the error SameAsOutput. A path that opens a pipe or a
+// device (/dev/stdout on a pipe or a terminal), which is written straight, may take more
+// than one.
 Status refuse_outputs_on_one_file(const RunTool& run, Problem& problem);
 
 }

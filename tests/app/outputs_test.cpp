@@ -215,6 +215,32 @@ TEST(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
     }
 }
 
+// /dev/stdout is what the run's standard output is. A pipe takes more than one output, each
+// written into it whole; a file would be replaced by each, so a second is refused.
+TEST(Outputs, StandardOutputOnAPipeTakesMoreThanOneOutput) {
+    TempFolder t;
+    const testing::RunEnvironment in_folder{.vars = {}, .cwd = t.path.string()};
+    const auto alone = testing::run_vorlanth(
+        {"--data", "data", "--script", "r3", "--shot", "shot.png", "--hashes", "hashes.txt"}, in_folder);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string png = testing::read_whole(t.path / "shot.png"), lines = testing::read_whole(t.path / "hashes.txt");
+    ASSERT_EQ(lines.size(), 3u * 17);
+
+    const std::vector<std::string> args{"--data", "data", "--script", "r3", "--shot", "/dev/stdout", "--hashes",
+                                        "/dev/stdout"};
+    testing::RunEnvironment piped = in_folder;
+    piped.output_to_pipe = true;
+    const auto to_pipe = testing::run_vorlanth(args, piped);
+    EXPECT_EQ(to_pipe.status, 0);
+    EXPECT_EQ(to_pipe.err, "");
+    EXPECT_TRUE(to_pipe.out == png + lines || to_pipe.out == lines + png) << to_pipe.out.size() << " bytes";
+
+    const auto to_file = testing::run_vorlanth(args, in_folder);
+    EXPECT_EQ(to_file.status, 1);
+    EXPECT_EQ(to_file.err, "vorlanth: cannot write /dev/stdout: SameAsOutput\n");
+    EXPECT_EQ(to_file.out, "");
+}
+
 // Every output the run writes is checked before any work: one that cannot be made (its
 // folder is not there, or is a file; a folder in its place) stops the run with one line,
 // and no other output is written. An output the run would not write (--shot beside

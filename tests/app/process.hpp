@@ -3,6 +3,7 @@
 // its exit status and its standard output and error.
 #include "temp_folder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +36,9 @@ struct RunEnvironment {
     // folder binds the program as it binds any user. A root that cannot give them up ends
     // the run with status 127 before the program starts.
     bool obey_permissions = false;
+    // Standard output a pipe that the test reads to its end, as when the run's output is
+    // piped into another program; else a file.
+    bool output_to_pipe = false;
 };
 
 inline std::string read_whole(const std::filesystem::path& p) {
@@ -68,9 +72,11 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
     envp.push_back(nullptr);
 
     ProcessResult result;
+    int pipe_ends[2] = {-1, -1};
+    if (env.output_to_pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return result;
     pid_t child = ::fork();
     if (child == 0) {
-        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = env.output_to_pipe ? pipe_ends[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) ::_exit(127);
@@ -89,13 +95,24 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    std::string piped;
+    if (env.output_to_pipe) {
+        // Read to the end, which comes when the program has closed its end (or ended).
+        ::close(pipe_ends[1]);
+        char block[4096];
+        for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) != 0;) {
+            if (got > 0) piped.append(block, static_cast<size_t>(got));
+            else if (errno != EINTR) break;
+        }
+        ::close(pipe_ends[0]);
+    }
     int status = 0;
     rusage usage{};
     if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
         result.peak_kib = usage.ru_maxrss;
     }
-    result.out = read_whole(out_path);
+    result.out = env.output_to_pipe ? piped : read_whole(out_path);
     result.err = read_whole(err_path);
     return result;
 }
