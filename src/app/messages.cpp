@@ -99,6 +99,11 @@ std::string bad_script_token_line() { return line({"vorlanth: bad script token"}
 std::string cannot_write_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot write ", printable_text(path), ": ", error_name(e)});
 }
+std::string not_put_back_line(std::string_view path, std::string_view kept) {
+    if (kept.empty()) return line({"vorlanth: ", printable_text(path), " could not be put back; it holds the new file"});
+    return line({"vorlanth: ", printable_text(path), " could not be put back; its old file is kept as ",
+                 printable_text(kept)});
+}
 std::string wav_too_long_line() {
     return line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});
 }

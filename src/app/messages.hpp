@@ -45,6 +45,10 @@ std::string no_looks_line();
 std::string cannot_read_script_line(std::string_view path, Error e);
 std::string bad_script_token_line();
 std::string cannot_write_line(std::string_view path, Error e);
+// An output of a run that failed, which could not be given back what it held: "vorlanth:
+// <path> could not be put back; its old file is kept as <kept>", or, with no `kept`,
+// "...; it holds the new file".
+std::string not_put_back_line(std::string_view path, std::string_view kept);
 std::string wav_too_long_line();
 // "vorlanth: <option> cannot go with <chosen>: one tool a run": a command line asking for
 // two tools, or for an output of another tool than the one it runs.

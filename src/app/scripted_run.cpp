@@ -139,8 +139,17 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
         paths[count++] = *options.shot;
     }
     size_t failed = 0;
-    if (Status f = fs::finish_outputs(std::span(outputs).first(count), failed); !f)
-        return stop(problem, cannot_write_line(paths[failed], f.error()), f.error());
+    if (Status f = fs::finish_outputs(std::span(outputs).first(count), failed); !f) {
+        // An output that could not be taken back is named after the failure, with where
+        // its old file is.
+        std::string lines = cannot_write_line(paths[failed], f.error());
+        for (size_t i = 0; i < count; ++i) {
+            const fs::Temporary& t = outputs[i]->temporary;
+            if (t.left == fs::Left::old_kept) lines += not_put_back_line(paths[i], fs::join_path(t.folder_path, t.kept));
+            else if (t.left == fs::Left::new_in_place) lines += not_put_back_line(paths[i], {});
+        }
+        return stop(problem, std::move(lines), f.error());
+    }
     return {};
 }
 

@@ -498,10 +498,13 @@ Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string
 
 Temporary::Temporary(Temporary&& other) noexcept
     : folder(std::move(other.folder)),
+      folder_path(std::move(other.folder_path)),
       name(std::move(other.name)),
       destination(std::move(other.destination)),
       file(std::move(other.file)),
-      slot(other.slot) {
+      slot(other.slot),
+      left(other.left),
+      kept(std::move(other.kept)) {
     other.slot = -1;
     other.name.clear();
 }
@@ -510,10 +513,13 @@ Temporary& Temporary::operator=(Temporary&& other) noexcept {
     if (this != &other) {
         remove_temporary(*this);
         folder = std::move(other.folder);
+        folder_path = std::move(other.folder_path);
         name = std::move(other.name);
         destination = std::move(other.destination);
         file = std::move(other.file);
         slot = other.slot;
+        left = other.left;
+        kept = std::move(other.kept);
         other.slot = -1;
         other.name.clear();
     }
@@ -544,6 +550,7 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path, const O
     auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
     if (!folder) return fail(folder.error());
     t.folder = std::move(*folder);
+    t.folder_path = std::string(folder_path);
     t.destination = std::string(name);
     for (int attempt = 0;; ++attempt) {
         std::string temporary = temporary_for(name);
@@ -621,13 +628,31 @@ Result<Placed> place_one(const Temporary& t) {
 }
 
 // Takes back a temporary put in place: the destination gets its old file again (or none),
-// and the temporary's name its new one, for remove_temporary.
-void take_back(const Temporary& t, Placed placed) {
+// and the temporary's name its new one, for remove_temporary. False where it cannot: then
+// the destination holds the new file, and the temporary's name the old one (swapped) or
+// nothing of ours.
+bool take_back(const Temporary& t, Placed placed) {
     const int dir = t.folder.handle;
-    if (placed == Placed::swapped)
-        (void)::renameat2(dir, t.name.c_str(), dir, t.destination.c_str(), RENAME_EXCHANGE);
-    else if (placed == Placed::moved)
-        (void)::renameat2(dir, t.destination.c_str(), dir, t.name.c_str(), RENAME_NOREPLACE);
+    switch (placed) {
+    case Placed::not_yet: return true;
+    case Placed::swapped: return ::renameat2(dir, t.name.c_str(), dir, t.destination.c_str(), RENAME_EXCHANGE) == 0;
+    case Placed::moved: return ::renameat2(dir, t.destination.c_str(), dir, t.name.c_str(), RENAME_NOREPLACE) == 0;
+    case Placed::replaced: return false;
+    }
+    return false;
+}
+
+// Gives up a temporary that could not be taken back: its name holds the user's old file or
+// nothing of ours, so it is cleared, and remove_temporary then takes it off the list of
+// unfinished temporaries without removing it. Moving the name allocates nothing.
+void leave_in_place(Temporary& t, Placed placed) {
+    if (placed == Placed::swapped) {
+        t.left = Left::old_kept;
+        t.kept = std::move(t.name);
+    } else {
+        t.left = Left::new_in_place;
+    }
+    t.name.clear();
 }
 
 }
@@ -645,7 +670,9 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
         Result<Placed> done = fail(Error::WriteFailed);
         if (!temporaries[i]->file.is_open() && !temporaries[i]->name.empty()) done = place_one(*temporaries[i]);
         if (!done) {
-            for (size_t j = i; j-- > 0;) take_back(*temporaries[j], placed[j]);
+            for (size_t j = i; j-- > 0;) {
+                if (!take_back(*temporaries[j], placed[j])) leave_in_place(*temporaries[j], placed[j]);
+            }
             for (Temporary* t : temporaries) remove_temporary(*t);
             failed = i;
             return fail(done.error());

@@ -226,15 +226,26 @@ inline constexpr unsigned kept_names = 1000;
 Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix,
                                Ownership* moved = nullptr);
 
+// What a failed place_temporaries left at a temporary's destination.
+enum class Left : unsigned char {
+    as_it_was,     // what it held before (or the temporary never went in place)
+    old_kept,      // the new file, swapped in and not out again: the old one is under `kept`
+    new_in_place,  // the new file, which could not be taken back: there was no old one, or a
+                   // file system that cannot swap replaced it outright
+};
+
 // A new file beside a destination, to be renamed over it when whole. Its name is "." and
 // the destination's name, "." and 16 hexadecimal digits, and ".part": recognisable, hidden,
 // and listed among the unfinished temporaries (base/unfinished.hpp) from before it exists.
 struct Temporary {
     Dir folder;               // the destination's folder
+    std::string folder_path;  // its path, relative where the destination's was ("" for `at`)
     std::string name;         // the temporary's name in it
     std::string destination;  // the destination's name in it
     File file;                // open for writing
     int slot = -1;            // its entry in the list of unfinished temporaries
+    Left left = Left::as_it_was;
+    std::string kept;         // with Left::old_kept, the name in the folder of the old file
 
     Temporary() = default;
     Temporary(Temporary&& other) noexcept;
@@ -262,10 +273,13 @@ void remove_temporary(Temporary& temporary);
 
 // Puts several closed temporaries in place as one: each is swapped with its destination
 // (or moved to its name where there is none yet), and only once every one is in place are
-// the old files removed. A failure swaps back those already in place and removes every
+// the old files removed. A failure takes back those already in place and removes every
 // temporary, so that each destination keeps what it held, and `failed` is the index of the
-// one that failed. Where the file system cannot swap two names a destination is replaced
-// outright, and that one cannot be taken back. Allocates nothing; the caller holds the
+// one that failed. One that cannot be taken back says so in its `left`: a swap back that
+// fails leaves the old file under the temporary's name, which is then kept (no longer
+// removed, by the process's end either) and named in `kept`; a new file that cannot be
+// moved back, or one that replaced its old file outright (where the file system cannot
+// swap two names), stays at the destination. Allocates nothing; the caller holds the
 // signals that would end the process between the steps (SignalsHeld).
 Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed);
 

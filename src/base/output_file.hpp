@@ -50,7 +50,9 @@ Status finish_output(OutputFile& out);
 // when all of them are whole are they put in place together (place_temporaries, with the
 // signals held), so that a run that fails leaves every destination as it held and one that
 // ends well leaves all of them new. On failure `failed` is the index of the output whose
-// error is returned, and every temporary is removed. At most 8 outputs.
+// error is returned, and every temporary is removed, but for an old file that could not be
+// swapped back: an output's `temporary.left` says what its destination holds then. At most
+// 8 outputs.
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed);
 
 // Removes the temporary; the destination keeps what it held.

@@ -295,6 +295,64 @@ TEST(Outputs, ARunThatEndsEarlyKeepsTheOldFile) {
     EXPECT_EQ(names_in(t.path / "out"), std::set<std::string>{"old.file"});
 }
 
+// The second of two outputs cannot go in place (renames fail as on a failing disk), so
+// the first is taken back. Where that fails too, no file of the user's is lost: an old file
+// swapped out stays under the temporary's name, and the run says where; a new file that
+// cannot be taken back stays, and the run says so.
+TEST(Outputs, AnOutputThatCannotBeTakenBackLosesNoFile) {
+    const std::string hashes = "out/h.txt", shot = "out/s.png";
+    const std::string cannot_write_shot = "vorlanth: cannot write " + shot + ": InputOutput\n";
+    struct Case {
+        const char* what;
+        const char* fail;  // renameat2 calls that fail: "<call>=<errno>", ...
+        bool old_hashes;   // an old hash file is there
+        std::string err;   // "<kept>" stands for the name the old hash file is kept under
+        bool hashes_new;
+    };
+    const Case cases[] = {
+        {"a swap taken back", "2=5", true, cannot_write_shot, false},
+        {"a swap that cannot be taken back", "2=5,3=5", true,
+         cannot_write_shot + "vorlanth: " + hashes + " could not be put back; its old file is kept as <kept>\n", true},
+        {"a new file that cannot be taken back", "3=5,4=5", false,
+         cannot_write_shot + "vorlanth: " + hashes + " could not be put back; it holds the new file\n", true},
+        // The first swap is refused as on a file system that cannot swap: that file is
+        // replaced outright.
+        {"a file system that cannot swap", "1=22,2=5", true,
+         cannot_write_shot + "vorlanth: " + hashes + " could not be put back; it holds the new file\n", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        if (c.old_hashes) t.write(hashes, "old hashes");
+        t.write(shot, "old shot");
+        const testing::RunEnvironment env{
+            .vars = {std::string("LD_PRELOAD=") + VORLANTH_FAILING_RENAME, std::string("VORLANTH_FAIL_RENAMEAT2=") + c.fail},
+            .cwd = t.path.string()};
+        const auto r = testing::run_vorlanth({"--data", "data", "--script", "r30", "--hashes", hashes, "--shot", shot}, env);
+        EXPECT_EQ(r.status, 1) << c.what;
+        std::set<std::string> names = names_in(t.path / "out");
+        std::string kept;
+        for (const std::string& name : names) {
+            if (name.starts_with(".h.txt.") && name.ends_with(".part") && name.size() == 7 + 16 + 5) kept = name;
+        }
+        std::string err = c.err;
+        if (const size_t at = err.find("<kept>"); at != std::string::npos) {
+            if (kept.empty()) {
+                ADD_FAILURE() << c.what << ": no old file kept; " << r.err;
+                continue;
+            }
+            EXPECT_EQ(testing::read_whole(t.path / "out" / kept), "old hashes") << c.what;
+            err.replace(at, 6, "out/" + kept);
+            names.erase(kept);
+        }
+        EXPECT_EQ(r.err, err) << c.what;
+        EXPECT_EQ(names, (std::set<std::string>{"h.txt", "s.png"})) << c.what;
+        // 30 lines of 16 digits when new.
+        const std::string now = testing::read_whole(t.path / hashes);
+        EXPECT_EQ(now.size(), c.hashes_new ? 30u * 17u : 10u) << c.what;
+        EXPECT_EQ(testing::read_whole(t.path / shot), "old shot") << c.what;
+    }
+}
+
 // A long run ended by a signal while it writes: its temporary goes with it, and the process
 // ends by that signal as it would have. Each signal whose default action ends the process
 // and can be caught, with its default action restored in the child (a background job of a
