@@ -212,6 +212,39 @@ wait "$second" || fail "the second setup after the first was stopped: $(cat "$tm
 [[ $(head -n 2 "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup ended before SDL was ready; this one builds it" ]] ||
   fail "the second setup said: $(cat "$tmp/second.err")"
 
+# Stopped while it waits for another setup (the cache's lock held by another process until
+# the test lets it go), by a signal to its process group as the terminal sends Ctrl-C, or to
+# its process alone as kill sends it: it ends at once by that signal, with its line, and
+# leaves no process of its own behind.
+fresh
+mkdir -p "$cache" && mkfifo "$tmp/lock-go"
+flock "$cache/setup.lock" bash -c 'touch "$1"; read -r _ <"$2"' _ "$tmp/held" "$tmp/lock-go" &
+holder=$!
+until [[ -e $tmp/held ]]; do
+  kill -0 "$holder" 2>/dev/null || fail "the lock was not taken"
+  sleep 0.1
+done
+for stop in "INT|group"; do
+  IFS='|' read -r signal to <<<"$stop"
+  setsid "${setup[@]}" >/dev/null 2>"$tmp/err" &
+  pid=$!
+  until grep -qxF "$waiting" "$tmp/err"; do
+    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the setup did not wait: $(cat "$tmp/err")"
+    sleep 0.1
+  done
+  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal while waiting: status $status: $(cat "$tmp/err")"
+  [[ $(tail -n 1 "$tmp/err") == "setup: stopped by SIG$signal before it finished; the next scripts/play, scripts/test or scripts/setup runs it again" ]] ||
+    fail "SIG$signal while waiting: said $(cat "$tmp/err")"
+  left=$(ps -o pid=,args= -s "$pid" || true)
+  [[ -z $left ]] || fail "SIG$signal while waiting left: $left"
+done
+kill -0 "$holder" || fail "the lock was let go before the test ended its wait"
+exec 3<>"$tmp/lock-go" && echo go >&3 && exec 3>&-
+wait "$holder"
+
 # Missing packages, while another program holds the package manager's lock: the system's
 # apt is tried again, with a line saying why, and is given its settings behind sudo.
 fresh
