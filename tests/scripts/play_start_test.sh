@@ -7,8 +7,10 @@
 # SDL is in place (the SDL it built, with its mark, or the system's); the lines about a
 # missing sound output or display come before a window run only, once, and before the setup
 # and the build where they come first, and again last when the program then ends with status
-# 1; a second start while one builds waits for it; a start stopped by a signal while it
-# builds ends the build and says so, and one stopped while setup runs waits for setup's end.
+# 1; a second start while one builds waits for it, saying as it waits how long it has waited
+# and what the first is doing, and one stopped while it waits ends at once; a start stopped
+# by a signal while it builds ends the build and says so, and one stopped while setup runs
+# waits for setup's end.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -243,20 +245,41 @@ until [[ -s $tmp/build.pid ]]; do
   kill -0 "$first" 2>/dev/null || fail "the first start ended before its build: $(cat "$tmp/first.out")"
   sleep 0.1
 done
-bash "$tree/scripts/play" --shot s.png >"$tmp/second.out" 2>&1 &
+# As it waits it says, every second here (every 30 in use), how long it has waited and the
+# last line of the first one's build log; a third start stopped while it waits ends at once
+# by that signal, with its line, and leaves none of its processes behind.
+VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tree/scripts/play" --shot s.png >"$tmp/second.out" 2>&1 &
 second=$!
 waiting="play: another scripts/play is building in $tree/scripts/../build-play; waiting for it to end"
-until grep -qxF "$waiting" "$tmp/second.out"; do
-  kill -0 "$second" 2>/dev/null && [[ $(builds) == 1 ]] || fail "the second start did not wait: $(cat "$tmp/second.out")"
-  sleep 0.1
-done
+# Waits until the file has a line that matches the pattern, while the start runs and the
+# first has built once.
+until_said() {  # FILE PATTERN PID
+  until grep -qE "$2" "$1"; do
+    kill -0 "$3" 2>/dev/null && [[ $(builds) == 1 ]] || fail "the start did not wait: $(cat "$1")"
+    sleep 0.1
+  done
+}
+until_said "$tmp/second.out" "^$waiting$" "$second"
+echo "[1/2] Compiling held" >>"$build/play-build.log.new"
+still_waiting="^play: still waiting for the other scripts/play \([0-9]+ s\)"
+until_said "$tmp/second.out" "$still_waiting, which is building: \[1/2\] Compiling held$" "$second"
+setsid env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tree/scripts/play" --shot s.png >"$tmp/third.out" 2>&1 &
+third=$!
+until_said "$tmp/third.out" "$still_waiting" "$third"
+kill -TERM "$third"
+status=0
+{ wait "$third"; } 2>/dev/null || status=$?
+[[ $status == 143 && $(tail -n 1 "$tmp/third.out") == "play: stopped by SIGTERM; the next bash scripts/play builds on from there" ]] ||
+  fail "the start stopped while it waits: status $status: $(cat "$tmp/third.out")"
+left=$(ps -o pid=,args= -s "$third" || true)
+[[ -z $left ]] || fail "the start stopped while it waits left: $left"
 [[ $(builds) == 1 && $(count configure) == 1 ]] || fail "while the first builds: $(cat "$tmp/calls")"
 rm "$tmp/hold"
 release
 wait "$first" || fail "the first start: $(cat "$tmp/first.out")"
 wait "$second" || fail "the second start: $(cat "$tmp/second.out")"
 [[ $(builds) == 2 && $(count configure) == 1 ]] || fail "the two starts ran: $(cat "$tmp/calls")"
-[[ $(progress_out <"$tmp/second.out") == "$waiting"$'\n'"vorlanth started" ]] ||
+[[ $(progress_out <"$tmp/second.out" | grep -vE "$still_waiting(, which is building: .*)?$") == "$waiting"$'\n'"vorlanth started" ]] ||
   fail "the second start said: $(cat "$tmp/second.out")"
 grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.log" ||
   fail "after the second start's check, the build's log: $(cat "$build/play-build.log")"

@@ -6,7 +6,8 @@
 # and the next setup builds SDL; a second setup on the cache waits for the first and then
 # says that SDL is in place, or builds it where the first was stopped; the system's apt is
 # tried again while another program holds its lock, and is run as a user would run it with
-# sudo.
+# sudo; a setup that waits says as it waits how long it has waited and what the other is
+# doing, and a signal ends its wait at once, leaving nothing behind.
 #   setup_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -34,12 +35,14 @@ printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"
   "$tmp/etc/sources.list" "$tmp/etc/sources.list.d/" >"$tmp/bin/apt-config"
 # A system SDL 3 where $tmp/system-sdl is.
 printf '#!/bin/sh\n[ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
-# Where $tmp/locked is, the first call finds the package manager's lock held, as apt says it.
+# Where $tmp/locked is, the number of calls it holds (one where it is empty) find the package
+# manager's lock held, as apt says it.
 cat >"$tmp/bin/apt-get" <<STUB
 #!/usr/bin/env bash
 echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-}, LC_ALL=\${LC_ALL:-})" >>"$tmp/calls"
 if [[ -e $tmp/locked ]]; then
-  rm "$tmp/locked"
+  n=\$(<"$tmp/locked")
+  ((\${n:-1} > 1)) && echo \$((n - 1)) >"$tmp/locked" || rm "$tmp/locked"
   echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
   echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
   exit 100
@@ -83,8 +86,10 @@ cache_holds() {
 }
 built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
-  rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go"
+  rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
+    "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t"
   mkfifo "$tmp/go"
+  mkdir "$tmp/t"
 }
 # Lets a held configure go on: opened for reading too, the pipe takes the line whether a
 # configure reads it or not.
@@ -212,53 +217,128 @@ wait "$second" || fail "the second setup after the first was stopped: $(cat "$tm
 [[ $(head -n 2 "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup ended before SDL was ready; this one builds it" ]] ||
   fail "the second setup said: $(cat "$tmp/second.err")"
 
-# Stopped while it waits for another setup (the cache's lock held by another process until
-# the test lets it go), by a signal to its process group as the terminal sends Ctrl-C, or to
-# its process alone as kill sends it: it ends at once by that signal, with its line, and
-# leaves no process of its own behind.
-fresh
-mkdir -p "$cache" && mkfifo "$tmp/lock-go"
-flock "$cache/setup.lock" bash -c 'touch "$1"; read -r _ <"$2"' _ "$tmp/held" "$tmp/lock-go" &
-holder=$!
-until [[ -e $tmp/held ]]; do
-  kill -0 "$holder" 2>/dev/null || fail "the lock was not taken"
-  sleep 0.1
-done
-for stop in "INT|group"; do
-  IFS='|' read -r signal to <<<"$stop"
-  setsid "${setup[@]}" >/dev/null 2>"$tmp/err" &
-  pid=$!
-  until grep -qxF "$waiting" "$tmp/err"; do
-    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the setup did not wait: $(cat "$tmp/err")"
+# A setup that waits says, as it waits, how long it has waited and, where the other has
+# written a log of SDL's configure, build or install since the wait began, its last line:
+# every second here (every 30 in use). Each runs with the signals' default actions, in a
+# session of its own and with a folder of its own for temporary files, so that what it
+# leaves behind shows.
+waiting_setup=(setsid env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 TMPDIR="$tmp/t" bash "$tree/scripts/setup")
+left_behind() {  # SETUP-PID
+  ps -o pid=,args= -s "$1" || true
+  ls -A "$tmp/t"
+}
+# Waits until the file has a line that matches the pattern, while the process runs.
+until_said() {  # FILE PATTERN PID
+  until grep -qE "$2" "$1"; do
+    kill -0 "$3" 2>/dev/null || fail "it ended before it said '$2': $(cat "$1")"
     sleep 0.1
   done
+}
+# The cache's lock, held by another process until let_go.
+hold_lock() {
+  mkdir -p "$cache"
+  mkfifo "$tmp/lock-go"
+  flock "$cache/setup.lock" bash -c 'exec 3<>"$2" && touch "$1" && read -r _ <&3' _ "$tmp/held" "$tmp/lock-go" &
+  holder=$!
+  until [[ -e $tmp/held ]]; do
+    kill -0 "$holder" 2>/dev/null || fail "the lock was not taken"
+    sleep 0.1
+  done
+}
+let_go() {
+  kill -0 "$holder" 2>/dev/null || fail "the lock was let go before the test let it go"
+  echo go >"$tmp/lock-go"
+  wait "$holder"
+}
+still_waiting="^setup: still waiting for the other setup \([0-9]+ s\)"
+progress=", which is building SDL: \[84/311\] Building C object held\.c\.o$"
+
+# A log left from before the wait is not shown; one written while it waits is.
+fresh
+mkdir -p "$cache/sdl3-3.2.10+ds" "$cache/sdl3-src"
+touch "$cache/sdl3-3.2.10+ds/.done"
+echo "-- an old configure" >"$cache/sdl3-src/configure.log"
+touch -d '-1 hour' "$cache/sdl3-src/configure.log"
+hold_lock
+"${waiting_setup[@]}" >/dev/null 2>"$tmp/err" &
+pid=$!
+until_said "$tmp/err" "$still_waiting$" "$pid"
+echo "[84/311] Building C object held.c.o" >"$cache/sdl3-src/build.log"
+until_said "$tmp/err" "$still_waiting$progress" "$pid"
+let_go
+wait "$pid" || fail "the waiting setup: $(cat "$tmp/err")"
+[[ $(head -n 1 "$tmp/err") == "$waiting" &&
+   $(tail -n 1 "$tmp/err") == "setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
+  fail "the waiting setup said: $(cat "$tmp/err")"
+! sed '1d;$d' "$tmp/err" | grep -vqE "$still_waiting($progress)?$" || fail "while it waited it said: $(cat "$tmp/err")"
+left=$(left_behind "$pid")
+[[ -z $left ]] || fail "the waiting setup left: $left"
+
+# On a terminal the wait stands on one line that is rewritten, and is cleared before the
+# line that ends the wait.
+fresh
+mkdir -p "$cache/sdl3-3.2.10+ds"
+touch "$cache/sdl3-3.2.10+ds/.done"
+hold_lock
+script -qfec "env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
+pid=$!
+until grep -qF $'\r\033[K'"setup: still waiting for the other setup (" "$tmp/terminal"; do
+  kill -0 "$pid" 2>/dev/null || fail "no waiting line on a terminal: $(cat -v "$tmp/terminal")"
+  sleep 0.1
+done
+let_go
+wait "$pid" || fail "the waiting setup on a terminal: $(cat -v "$tmp/terminal")"
+grep -qF $'\r\033[K'"setup: the other setup finished; SDL 3.2.10+ds is ready" "$tmp/terminal" ||
+  fail "the end of the wait on a terminal: $(cat -v "$tmp/terminal")"
+
+# Stopped while it waits for another setup or for the package manager, by a signal to its
+# process group as the terminal sends Ctrl-C, or to its process alone as kill sends it: it
+# ends at once by that signal, with its line, and leaves nothing of its own behind (the
+# other setup still holds the lock then).
+for stop in "lock|INT|group" "lock|TERM|process" "apt|HUP|process" "apt|INT|group"; do
+  IFS='|' read -r what signal to <<<"$stop"
+  fresh
+  if [[ $what == lock ]]; then
+    hold_lock
+    said=$still_waiting
+  else
+    echo ccache >"$tmp/missing"
+    echo 1000000 >"$tmp/locked"
+    said="^setup: still waiting for the package manager \([0-9]+ s\)$"
+  fi
+  "${waiting_setup[@]}" >/dev/null 2>"$tmp/err" &
+  pid=$!
+  until_said "$tmp/err" "$said" "$pid"
   [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
-  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal while waiting: status $status: $(cat "$tmp/err")"
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal, waiting for the $what: status $status: $(cat "$tmp/err")"
   [[ $(tail -n 1 "$tmp/err") == "setup: stopped by SIG$signal before it finished; the next scripts/play, scripts/test or scripts/setup runs it again" ]] ||
-    fail "SIG$signal while waiting: said $(cat "$tmp/err")"
-  left=$(ps -o pid=,args= -s "$pid" || true)
-  [[ -z $left ]] || fail "SIG$signal while waiting left: $left"
+    fail "SIG$signal, waiting for the $what: said $(cat "$tmp/err")"
+  left=$(left_behind "$pid")
+  [[ -z $left ]] || fail "SIG$signal, waiting for the $what, left: $left"
+  [[ $what != lock ]] || let_go
 done
-kill -0 "$holder" || fail "the lock was let go before the test ended its wait"
-exec 3<>"$tmp/lock-go" && echo go >&3 && exec 3>&-
-wait "$holder"
 
-# Missing packages, while another program holds the package manager's lock: the system's
-# apt is tried again, with a line saying why, and is given its settings behind sudo.
+# Missing packages, while another program holds the package manager's lock for the first
+# three tries: the system's apt is tried again, with a line saying why and then lines
+# saying how long it has waited, and is given its settings behind sudo.
 fresh
 printf '%s\n' ccache libx11-dev >"$tmp/missing"
-touch "$tmp/locked"
-"${setup[@]}" 2>"$tmp/err" || fail "the setup with missing packages: $(cat "$tmp/err")"
+echo 3 >"$tmp/locked"
+"${waiting_setup[@]}" 2>"$tmp/err" || fail "the setup with missing packages: $(cat "$tmp/err")"
 system_calls=$(grep '^apt-get' "$tmp/calls" | grep -v 'Dir::State::Lists=')
 settings="(DEBIAN_FRONTEND=noninteractive, LC_ALL=C)"
 expected="apt-get update -qq $settings
 apt-get update -qq $settings
+apt-get update -qq $settings
+apt-get update -qq $settings
 apt-get install -y -qq --no-install-recommends ccache $settings
 apt-get install -y -qq --no-install-recommends libx11-dev $settings"
 [[ $system_calls == "$expected" ]] || fail "apt was run as: $system_calls"
-[[ $(grep -c "^setup: waiting for the package manager" "$tmp/err") == 1 ]] &&
-  grep -qxF "setup: waiting for the package manager: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" "$tmp/err" ||
+told=$(sed -n '/^setup: waiting for the package manager/,/^setup: installing/p' "$tmp/err")
+[[ $(head -n 1 <<<"$told") == "setup: waiting for the package manager: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" &&
+   $(sed '1d;$d' <<<"$told" | grep -cE "^setup: still waiting for the package manager \([0-9]+ s\)$") == 2 &&
+   $(wc -l <<<"$told") == 4 && $(grep -c "waiting for the package manager" "$tmp/err") == 3 ]] ||
   fail "the wait was told as: $(cat "$tmp/err")"
 echo "passed"
