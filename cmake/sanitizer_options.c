@@ -6,7 +6,7 @@
 #define UNCHECKED __attribute__((no_sanitize("address", "undefined"), used, visibility("default")))
 
 // The tests start programs with a library preloaded before the sanitizer's runtime (a
-// stand-in for an SDL that cannot be loaded, the X library kept loaded), which it allows.
+// stand-in for an SDL that cannot be loaded), which it allows.
 UNCHECKED const char* __asan_default_options(void) {
     return "detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:"
            "verify_asan_link_order=0";

@@ -80,6 +80,21 @@ std::unexpected<Error> sdl_failure(Problem& problem) {
     return fail(Error::Sdl);
 }
 
+// The sanitizer build's leak check runs as the process ends, after SDL_Quit has unloaded
+// the libraries SDL loaded, and blocks only those libraries held are then reported as
+// leaks with frames of no module, which no suppression can name: SDL's GL renderer leaves
+// such blocks of the GL driver's, and SDL's X11 video its X library's caches. So SDL draws
+// with its software renderer, into the window's own X framebuffer (the second hint keeps
+// SDL from making that a GL texture), and the X library stays loaded to the end of the
+// process. The same hints in the environment still win.
+void prepare_leak_checked_window() {
+#if defined(__SANITIZE_ADDRESS__)
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    static_cast<void>(dlopen("libX11.so.6", RTLD_NOW | RTLD_NODELETE));
+#endif
+}
+
 Status start_platform(Platform& platform, const WindowStart& start, Problem& problem) {
     // With an X display and no Wayland one, X11 directly: SDL would try Wayland first, and
     // its client library prints an error of its own when XDG_RUNTIME_DIR is not set. An
@@ -87,6 +102,7 @@ Status start_platform(Platform& platform, const WindowStart& start, Problem& pro
     if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
     quiet_alsa_errors();
+    prepare_leak_checked_window();
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return sdl_failure(problem);
     const Box display = usable_bounds(SDL_GetPrimaryDisplay()).value_or(Box{});
     const uint64_t view_width = start.view_width;

@@ -58,6 +58,11 @@ struct WindowStart {
     bool fullscreen = false;
 };
 
+// For SDL before SDL_Init, in the sanitizer build only: its leak check at the end of the
+// process then judges only the program's own blocks (platform.cpp tells why). Nothing in
+// any other build. start_platform calls it; code that starts SDL by itself calls it first.
+void prepare_leak_checked_window();
+
 // Starts SDL (audio, video, gamepads), opens the window "Vorlanth" at view width x scale by
 // 240 x scale (the scale lowered to what fits the primary display, see start_scale),
 // resizable, full screen when asked, with a vsynced renderer, the view texture and the

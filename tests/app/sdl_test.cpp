@@ -1,6 +1,6 @@
 // SDL as the program uses it: sample conversion without a window, and a window with a
 // renderer and a streaming XRGB texture on a real (virtual) display.
-#include "leak_checked_window.hpp"
+#include "app/platform.hpp"
 
 #include <SDL3/SDL.h>
 
@@ -39,7 +39,7 @@ TEST(Sdl, ConvertsSamplesToOneChannelOfFloats) {
 
 TEST(Sdl, OpensAWindowAndRendersAStreamingTexture) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-    vorlanth::testing::leak_check_this_window();
+    vorlanth::prepare_leak_checked_window();
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

@@ -1,8 +1,8 @@
 // The real program's window on a (virtual) X display: keys sent with xdotool start a level
 // and move, a screenshot of the window shows the level, and SIGTERM ends the game with the
 // settings and the progress written whole. Skipped without a display, xdotool or xwd. In
-// the sanitizer build each game ends with the leak check (leak_checked_window.hpp).
-#include "leak_checked_window.hpp"
+// the sanitizer build each game ends with the leak check, the program started as a player
+// starts it: a report fails the test by its status and its lines on standard error.
 #include "play/settings.hpp"
 #include "png_files.hpp"
 #include "process.hpp"
@@ -152,7 +152,6 @@ Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0
         // A shell without a runtime folder (CI, root shells): the window must start with
         // nothing on standard error.
         ::unsetenv("XDG_RUNTIME_DIR");
-        testing::leak_check_the_programs_window();
         ::execl(VORLANTH_EXE, VORLANTH_EXE, "--data", data.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -8,7 +8,6 @@
 #include "pack/load.hpp"
 #include "pack/pack.hpp"
 #include "builtin_pack.hpp"
-#include "leak_checked_window.hpp"
 #include "temp_folder.hpp"
 
 #include <SDL3/SDL.h>
@@ -346,7 +345,6 @@ struct OnDisplay : ::testing::Test {
     Problem problem;  // SDL's reason for a failing call
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
-        testing::leak_check_this_window();
         const WindowStart classic{.view_width = 256, .scale = 1, .fullscreen = false};
         ASSERT_TRUE(start_platform(*platform, classic, problem)) << problem.warnings;
     }
