@@ -81,8 +81,8 @@ std::string broken_pack_line(std::string_view problem) { return line({"vorlanth:
 std::string cannot_open_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot open ", printable_text(folder), ": ", error_name(e)});
 }
-std::string cannot_read_line(std::string_view path, Error e, std::string_view note) {
-    return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e), printable_text(note)});
+std::string cannot_read_line(std::string_view path, Error e) {
+    return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e)});
 }
 std::string no_data_directory_line() { return line({"vorlanth: no data directory; give one with --data"}); }
 std::string no_sound_line() { return line({"vorlanth: the pack has no sound"}); }
@@ -140,36 +140,27 @@ std::string another_copy_line(std::string_view folder, Withheld what) {
 std::string cannot_lock_line(std::string_view folder, Error e, Withheld what) {
     return line({"vorlanth: cannot lock ", printable_text(folder), ": ", error_name(e), "; ", nothing_is(what)});
 }
-std::string left_out_line(std::string_view file, std::string_view note) {
-    return line({"vorlanth: ", printable_text(file), " is left out", printable_text(note), ":"});
+std::string left_out_head(std::string_view file) { return "vorlanth: " + printable_text(file) + " is left out"; }
+std::string bad_speed_line() {
+    return line({"vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used"});
 }
-std::string bad_speed_line(std::string_view note) {
-    return line({"vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used", note});
+std::string bad_volume_or_scale_line() {
+    return line({"vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used"});
 }
-std::string bad_volume_or_scale_line(std::string_view note) {
-    return line({"vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used",
-                 note});
+std::string bad_wide_line() {
+    return line({"vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used"});
 }
-std::string bad_wide_line(std::string_view note) {
-    return line({"vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used", note});
-}
-std::string unknown_binding_line(std::string_view name, size_t player, std::string_view note) {
+std::string unknown_binding_line(std::string_view name, size_t player) {
     return line({"vorlanth: settings.zon: no key or pad button \"", printable_text(name), "\"; player ",
-                 player == 0 ? "one" : "two", " has his default keys", note});
+                 player == 0 ? "one" : "two", " has his default keys"});
 }
-std::string too_many_bindings_line(size_t player, std::string_view action, bool pad, std::string_view note) {
+std::string too_many_bindings_line(size_t player, std::string_view action, bool pad) {
     const std::string_view who = player == 0 ? "one" : "two";
     return line({"vorlanth: settings.zon: player ", who, "'s ", action, " has more than four ",
-                 pad ? "pad buttons" : "keys", "; player ", who, " has his default keys", note});
+                 pad ? "pad buttons" : "keys", "; player ", who, " has his default keys"});
 }
 namespace {
 constexpr std::string_view kept_as = "; kept as ";
-}
-std::string kept_as_note(std::string_view kept) {
-    std::string note;
-    note.reserve(kept_as_note_room(kept.size()));
-    append_kept_as_note(note, kept);
-    return note;
 }
 // Each byte of the name is written as at most four (\xNN).
 size_t kept_as_note_room(size_t name_size) { return kept_as.size() + 4 * name_size; }
@@ -184,11 +175,11 @@ std::string cannot_keep_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot keep ", printable_text(path), ": ", error_name(e), "; it is not written over"});
 }
 std::string_view read_only_note() { return "; it is read-only, so it stays as it is"; }
-std::string no_longer_read_only_line(std::string_view path, std::string_view note) {
-    return line({"vorlanth: ", printable_text(path), " is no longer read-only", note});
+std::string no_longer_read_only_line(std::string_view path) {
+    return line({"vorlanth: ", printable_text(path), " is no longer read-only"});
 }
-std::string changed_on_disk_line(std::string_view path, std::string_view note) {
-    return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran", note});
+std::string changed_on_disk_line(std::string_view path) {
+    return line({"vorlanth: ", printable_text(path), " changed on disk while the game ran"});
 }
 std::string cannot_make_line(std::string_view folder, Error e) {
     return line({"vorlanth: cannot make ", printable_text(folder), ": ", error_name(e)});

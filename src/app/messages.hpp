@@ -34,8 +34,8 @@ std::string no_expert_run_line();
 std::string no_level_in_world_line(uint64_t world);
 std::string broken_pack_line(std::string_view problem);
 std::string cannot_open_line(std::string_view folder, Error e);
-// "vorlanth: cannot read <path>: <ErrorName>", and `note` after it when given.
-std::string cannot_read_line(std::string_view path, Error e, std::string_view note = {});
+// "vorlanth: cannot read <path>: <ErrorName>"
+std::string cannot_read_line(std::string_view path, Error e);
 std::string no_data_directory_line();
 std::string no_sound_line();
 std::string no_such_sound_line(std::string_view name);
@@ -73,26 +73,26 @@ enum class Withheld : unsigned char { saved, imported };
 std::string another_copy_line(std::string_view folder, Withheld what = Withheld::saved);
 // "vorlanth: cannot lock <folder>: <ErrorName>; nothing is saved" (or "imported")
 std::string cannot_lock_line(std::string_view folder, Error e, Withheld what = Withheld::saved);
-// "vorlanth: <file> is left out<note>:" and its line end: the head of the report of a user
-// file whose text has problems, which the problem lines follow.
-std::string left_out_line(std::string_view file, std::string_view note);
+// "vorlanth: <file> is left out": the head of the report of a user file whose text has
+// problems, which a colon, the line end and the problem lines follow (a note of what became
+// of the file goes before the colon).
+std::string left_out_head(std::string_view file);
 // The one line of a settings.zon whose values are out of range, the first check that
 // fails ("vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are
-// used"), with `note` before the line end.
-std::string bad_speed_line(std::string_view note);
-std::string bad_volume_or_scale_line(std::string_view note);
-std::string bad_wide_line(std::string_view note);
+// used").
+std::string bad_speed_line();
+std::string bad_volume_or_scale_line();
+std::string bad_wide_line();
 // "vorlanth: settings.zon: no key or pad button "<name>"; player one has his default keys"
-// (player 0 is one, 1 is two), then `note` (the name the file was kept as).
-std::string unknown_binding_line(std::string_view name, size_t player, std::string_view note = {});
+// (player 0 is one, 1 is two).
+std::string unknown_binding_line(std::string_view name, size_t player);
 // "vorlanth: settings.zon: player one's <action> has more than four keys; player one has
-// his default keys" ("pad buttons" for a pad list), then `note`.
-std::string too_many_bindings_line(size_t player, std::string_view action, bool pad, std::string_view note = {});
-// "; kept as <path>": the end of the message of a user file moved out of the way.
-std::string kept_as_note(std::string_view kept);
-// The room kept_as_note takes for a name of `name_size` bytes at most, and the note
-// appended to `out`, which allocates nothing while `out` has that room: for a line made
-// before the file is moved and finished once it has moved.
+// his default keys" ("pad buttons" for a pad list).
+std::string too_many_bindings_line(size_t player, std::string_view action, bool pad);
+// "; kept as <path>", the note of a user file moved out of the way, appended to `out`; and
+// the room it takes for a name of `name_size` bytes at most. It allocates nothing while
+// `out` has that room: for a line made before the file is moved and finished once it has
+// moved.
 size_t kept_as_note_room(size_t name_size);
 void append_kept_as_note(std::string& out, std::string_view kept);
 // "vorlanth: cannot read <path>: <ErrorName>; this run saves nothing to it": a user file
@@ -103,13 +103,11 @@ std::string cannot_keep_line(std::string_view path, Error e);
 // "; it is read-only, so it stays as it is": the end of the message of a user file that
 // cannot be used and is left in place.
 std::string_view read_only_note();
-// "vorlanth: <path> is no longer read-only", then `note` (the name it was kept as): a file
-// left in place because it was read-only, made writable while the game ran, and kept
-// before a change is written over it.
-std::string no_longer_read_only_line(std::string_view path, std::string_view note);
-// "vorlanth: <path> changed on disk while the game ran", then `note` (the name it was kept
-// as).
-std::string changed_on_disk_line(std::string_view path, std::string_view note);
+// "vorlanth: <path> is no longer read-only": a file left in place because it was read-only,
+// made writable while the game ran, and kept before a change is written over it.
+std::string no_longer_read_only_line(std::string_view path);
+// "vorlanth: <path> changed on disk while the game ran"
+std::string changed_on_disk_line(std::string_view path);
 std::string cannot_make_line(std::string_view folder, Error e);
 // The notices under the title menu, one text each, drawn in the pack's font (so in words
 // of letters, digits, spaces and full stops): why nothing is saved this run, and what to

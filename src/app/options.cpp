@@ -113,6 +113,19 @@ bool read_value_option(Options& o, std::string_view arg, std::string_view value)
 
 std::span<const TextOption> text_options() { return text_option_table; }
 
+Settings merge_overrides(const Settings& stored, const Options& options) {
+    const uint8_t mask = options.override_mask;
+    Settings run = stored;
+    if (mask & override_view) run.view = options.view;
+    if (mask & override_view_two) run.view_two = options.view;
+    if (mask & override_wide) run.wide = options.wide;
+    if (mask & override_fullscreen) run.fullscreen = options.fullscreen;
+    if (mask & override_status) run.status = options.status;
+    if (mask & override_classic_lives) run.classic_lives = options.classic_lives;
+    if (mask & override_speed) run.speed = options.speed;
+    return run;
+}
+
 std::optional<View> parse_view_option(std::string_view text) {
     if (text == "classic") return View::classic;
     if (text == "wide") return View::wide;

@@ -1,7 +1,8 @@
 #pragma once
-// The command line: the Options record and its parser.
-#include "app/settings_file.hpp"
+// The command line: the Options record and its parser, and the settings it overrides for
+// the run.
 #include "import/colour.hpp"
+#include "play/settings.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,15 @@ enum class Tool : uint8_t {
     gallery,       // --gallery
     script,        // a scripted run: --script, --script-two or --shot, and its --hashes
 };
+
+// Which settings the command line overrides for this run (bits of an override mask).
+inline constexpr uint8_t override_view = 0x01;
+inline constexpr uint8_t override_view_two = 0x02;
+inline constexpr uint8_t override_wide = 0x04;
+inline constexpr uint8_t override_fullscreen = 0x08;
+inline constexpr uint8_t override_status = 0x10;
+inline constexpr uint8_t override_classic_lives = 0x20;
+inline constexpr uint8_t override_speed = 0x40;
 
 // What --color-swatch renders with: the console colour settings, the importer's by default.
 using SwatchSettings = import::ColourSettings;
@@ -79,6 +89,11 @@ std::span<const TextOption> text_options();
 // prints the usage text and ends with status 2. An option given again replaces the
 // earlier value, but for an output, which is noted in `output_twice`.
 std::optional<Options> parse_options(std::span<const std::string_view> args);
+
+// The run's settings: the stored ones with the command line's overrides laid over them, as
+// the override mask says (with two players the parser has made a view given the
+// two-player view's).
+Settings merge_overrides(const Settings& stored, const Options& options);
 
 // "classic" or "wide"; "classic" or "modern". Exact and case-sensitive.
 std::optional<View> parse_view_option(std::string_view text);

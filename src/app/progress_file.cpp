@@ -2,7 +2,6 @@
 
 #include "app/messages.hpp"
 #include "app/saves.hpp"
-#include "base/out_of_memory.hpp"
 #include "zon/zon.hpp"
 
 #include <algorithm>
@@ -50,10 +49,6 @@ std::string progress_file_text(const Progress& progress, const ProgressBeyond& b
     return zon::write_text(progress_to_write(progress, beyond, continue_point));
 }
 
-}
-
-namespace {
-
 // The progress from the text of a progress file, parsed once and fitted, with what it
 // holds past the pack going to `beyond`; the default progress when the text has problems,
 // which the report then tells.
@@ -72,42 +67,28 @@ Progress progress_of_text(std::string_view path, std::string_view text, size_t l
 }
 
 Progress progress_from_text(std::string_view path, std::string_view text, size_t level_count, Problem& problem) {
-    FileReport report;
     ProgressBeyond beyond;
-    Progress progress = progress_of_text(path, text, level_count, report, beyond);
-    warn(problem, report_text(report, {}));
-    return progress;
-}
-
-namespace {
-
-Result<Progress> read_progress_file(Saves& saves, const std::string& path, size_t level_count, Problem& problem) {
-    std::optional<std::string> text = read_zon_file(saves, path, problem);
-    FileReport report;
-    // Parsed once; a text with problems is told once, with what became of the file.
-    Progress progress = text ? progress_of_text(path, *text, level_count, report, saves.beyond)
-                             : fit_progress(Progress{}, level_count);
-    // Made before the file is set aside, which allocates nothing once it has moved the file.
-    std::string noted = progress_file_text(progress, saves.beyond, ContinuePoint::as_read);
-    if (!report.pieces.empty()) set_aside(saves, path, report, problem);
-    note_read_text(saves, path, std::move(noted));
-    return progress;
-}
-
+    return record_of_text([&](FileReport& report) { return progress_of_text(path, text, level_count, report, beyond); },
+                          problem);
 }
 
 Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
     if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string path = *saves.progress_path;
     saves.beyond = {};
-    // One operation: memory that runs out while the file is read, checked or noted, or
-    // before it is kept aside, leaves the file as it is for the run, and the default
-    // progress is used (once the file is kept aside, nothing more is allocated).
-    Result<Progress> read = catching_out_of_memory([&] { return read_progress_file(saves, path, level_count, problem); });
-    if (read) return read;
-    saves.beyond = {};
-    give_up_reading(saves, path, problem);
-    return fit_progress(Progress{}, level_count);
+    // Parsed once; a text with problems is told once, with what became of the file. What the
+    // file holds past the pack goes to saves.beyond, for the writes.
+    const auto from_text = [&](std::string_view text, FileReport& report) {
+        return progress_of_text(path, text, level_count, report, saves.beyond);
+    };
+    const auto defaults = [&] {
+        saves.beyond = {};
+        return fit_progress(Progress{}, level_count);
+    };
+    const auto text_of = [&](const Progress& progress) {
+        return progress_file_text(progress, saves.beyond, ContinuePoint::as_read);
+    };
+    return read_user_file(saves, path, from_text, defaults, text_of, problem);
 }
 
 std::string progress_text(const Progress& progress) { return zon::write_text(progress); }

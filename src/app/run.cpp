@@ -270,9 +270,12 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
 }
 
 Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
-    // The one catch of the run, its start-up and every tool: memory that runs out anywhere
-    // below ends the run with OutOfMemory. The window game catches it on its own first, to
-    // write the user's files and close the window.
+    // The run's last catch: memory that runs out where nothing below catches it ends the run
+    // with OutOfMemory. The operations that go on otherwise catch it first: the user's files
+    // (a file left unread or a write that failed, told, and the run goes on), a tool's
+    // output ("cannot write <file>: OutOfMemory"), an import from the window (its reason on
+    // the screen, the old pack plays on) and the window game (which writes the user's files
+    // and closes the window before it ends).
     return catching_out_of_memory([&] { return run(args, env, problem); });
 }
 

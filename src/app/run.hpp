@@ -40,8 +40,8 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
 // Runs the program on the arguments after the program name. A command line it cannot
 // take gives BadOptions; a run that stops with a message of its own leaves it in
 // `problem`. The caller prints either, or else "vorlanth: <ErrorName>" for an error, after
-// the warnings left in `problem`. Memory that runs out anywhere in the run, a tool's or the
-// window game's too, gives OutOfMemory.
+// the warnings left in `problem`. Memory that runs out where no operation of the run
+// catches it to go on without what it could not make gives OutOfMemory.
 Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem);
 
 // The one place where the program ends, main's whole work: run_program on the process's

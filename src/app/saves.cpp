@@ -196,9 +196,8 @@ FileReport left_out_report(std::string_view file, std::string_view path, std::st
         d.message = printable_text(d.message);
         if (d.note) d.note->message = printable_text(d.note->message);
     }
-    // The head ends with ":" and its line end; the note goes before them.
-    std::string head = left_out_line(file, {});
-    head.resize(head.size() - 2);
+    // The note goes after the head, before the colon that the problem lines follow.
+    std::string head = left_out_head(file);
     std::string rest = ":\n";
     if (shown.empty()) rest += '\n';
     else rest += zon::user_file_problems(printable_text(path), text, shown);
@@ -215,11 +214,6 @@ std::string report_text(const FileReport& report, std::string_view note) {
         text += report.pieces[i];
     }
     return text;
-}
-
-std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
-                             std::span<const zon::Diagnostic> problems, std::string_view note) {
-    return report_text(left_out_report(file, path, text, problems), note);
 }
 
 namespace {
@@ -327,7 +321,7 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         // One it could not use, left in place for being read-only: kept as one left out.
         if (now->exists && f.unusable) {
             suffix = ".bad";
-            add_line(report, no_longer_read_only_line(path, {}));
+            add_line(report, no_longer_read_only_line(path));
         }
     } else {
         // Another program wrote it (or the user did). With nothing new to say, its
@@ -335,7 +329,7 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         if (f.text == text) return true;
         if (now->exists) {
             suffix = ".changed";
-            add_line(report, changed_on_disk_line(path, {}));
+            add_line(report, changed_on_disk_line(path));
         }
     }
     if (!suffix.empty()) {

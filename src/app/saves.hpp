@@ -6,6 +6,7 @@
 #include "app/messages.hpp"
 #include "base/data_folder.hpp"
 #include "base/files.hpp"
+#include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
 #include "play/settings.hpp"
 #include "zon/diagnostic.hpp"
@@ -199,13 +200,45 @@ void set_aside(Saves& saves, std::string_view name, const FileReport& report, Pr
 // nothing.
 void note_read_text(Saves& saves, std::string_view path, std::string text);
 
+// A record made of a user file's text away from the file (a test, a fuzzer):
+// `from_text(report)`, with what it cannot use told as a warning, without a note.
+template <class FromText>
+auto record_of_text(FromText from_text, Problem& problem) {
+    FileReport report;
+    auto record = from_text(report);
+    warn(problem, report_text(report, {}));
+    return record;
+}
+
+// The one way a run reads a user file's record (settings.zon, the progress): the file's
+// text (read_zon_file); the record `from_text(text, report)` makes of it, which tells in
+// the report what it cannot use and lets the defaults stand for that, or `defaults()` where
+// there is no text; the text the run would write for that record (`text_of`), made before
+// the file is set aside (which allocates nothing once it has moved the file) and noted; and
+// the file set aside when its report has lines. Memory that runs out anywhere before the
+// file is set aside leaves it unread and unmoved for the run (give_up_reading), and
+// `defaults()` stand.
+template <class FromText, class Defaults, class TextOf>
+auto read_user_file(Saves& saves, std::string_view path, FromText from_text, Defaults defaults, TextOf text_of,
+                    Problem& problem) -> decltype(defaults()) {
+    using Record = decltype(defaults());
+    Result<Record> read = catching_out_of_memory([&]() -> Result<Record> {
+        std::optional<std::string> text = read_zon_file(saves, path, problem);
+        FileReport report;
+        Record record = text ? from_text(*text, report) : defaults();
+        std::string noted = text_of(record);
+        if (!report.pieces.empty()) set_aside(saves, path, report, problem);
+        note_read_text(saves, path, std::move(noted));
+        return record;
+    });
+    if (read) return std::move(*read);
+    give_up_reading(saves, path, problem);
+    return defaults();
+}
+
 // Whether a user file is missing from the data folder now (one that cannot be looked at
 // counts as there).
 bool user_file_missing(const Saves& saves, std::string_view path);
-
-// The text of left_out_report with `note`.
-std::string left_out_message(std::string_view file, std::string_view path, std::string_view text,
-                             std::span<const zon::Diagnostic> problems, std::string_view note = {});
 
 // write_user_file's work, below its catch: std::bad_alloc passes.
 bool replace_user_file(Saves& saves, std::string_view path, std::string text, Problem& problem);

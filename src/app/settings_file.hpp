@@ -1,30 +1,15 @@
 #pragma once
-// Reading and writing settings.zon, and the command-line overrides laid over the
-// settings. The record itself is the game's (play/settings.hpp).
-#include "app/bindings.hpp"
+// Reading and writing settings.zon. The record itself is the game's (play/settings.hpp).
 #include "play/settings.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace vorlanth {
 
-// Which settings the command line overrides for this run (bits of an override mask).
-inline constexpr uint8_t override_view = 0x01;
-inline constexpr uint8_t override_view_two = 0x02;
-inline constexpr uint8_t override_wide = 0x04;
-inline constexpr uint8_t override_fullscreen = 0x08;
-inline constexpr uint8_t override_status = 0x10;
-inline constexpr uint8_t override_classic_lives = 0x20;
-inline constexpr uint8_t override_speed = 0x40;
-
-struct Options;
 struct Saves;
 
 // The stored settings from the text of settings.zon. A text with problems is reported
@@ -41,10 +26,6 @@ Settings settings_from_text(std::string_view text, Problem& problem);
 // the file as the player wrote it is kept. One that cannot be read (memory that runs out
 // before it is kept aside too) stays as it is, and this run saves nothing to it.
 Settings read_settings(Saves& saves, Problem& problem);
-
-// The run's settings: the stored ones with the command line's overrides laid over them.
-// With two or more players a view override is the two-player view's.
-Settings merge_overrides(const Settings& stored, const Options& options);
 
 // The text of settings.zon; a binding set that is null is written as that player's
 // defaults. Memory that runs out while it is made throws std::bad_alloc.

@@ -658,10 +658,9 @@ void leave_in_place(Temporary& t, Placed placed) {
 }
 
 Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed) {
-    constexpr size_t most = 8;
-    std::array<Placed, most> placed{};
-    if (temporaries.size() > most) {
-        failed = most;
+    std::array<Placed, most_placed_together> placed{};
+    if (temporaries.size() > most_placed_together) {
+        failed = most_placed_together;
         for (Temporary* t : temporaries) remove_temporary(*t);
         return fail(Error::Unexpected);
     }

@@ -271,7 +271,11 @@ Status finish_temporary(Temporary& temporary);
 // Removes the temporary; the destination keeps what it held.
 void remove_temporary(Temporary& temporary);
 
-// Puts several closed temporaries in place as one: each is swapped with its destination
+// The most temporaries place_temporaries puts in place as one.
+inline constexpr size_t most_placed_together = 8;
+
+// Puts several closed temporaries in place as one (at most most_placed_together; more fail
+// with Unexpected, none placed): each is swapped with its destination
 // (or moved to its name where there is none yet), and only once every one is in place are
 // the old files removed. A failure takes back those already in place and removes every
 // temporary, so that each destination keeps what it held, and `failed` is the index of the

@@ -100,7 +100,7 @@ Status write_output(OutputFile& out, std::string_view text) {
 }
 
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
-    constexpr size_t most = 8;
+    constexpr size_t most = most_placed_together;
     const auto abandon_all = [&] {
         for (OutputFile* out : outputs) abandon_output(*out);
     };

@@ -52,7 +52,7 @@ Status finish_output(OutputFile& out);
 // ends well leaves all of them new. On failure `failed` is the index of the output whose
 // error is returned, and every temporary is removed, but for an old file that could not be
 // swapped back: an output's `temporary.left` says what its destination holds then. At most
-// 8 outputs.
+// most_placed_together outputs.
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed);
 
 // Removes the temporary; the destination keeps what it held.

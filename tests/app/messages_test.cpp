@@ -40,24 +40,19 @@ TEST(Messages, EachIsOneLine) {
         {cannot_make_line("data", Error::NotDir), "vorlanth: cannot make data: NotDir\n"},
         {sdl_error_line("none not available"), "vorlanth: SDL: none not available\n"},
         {cannot_lock_line("data", Error::InputOutput), "vorlanth: cannot lock data: InputOutput; nothing is saved\n"},
-        {left_out_line("settings.zon", "; kept as settings.zon.bad"),
-         "vorlanth: settings.zon is left out; kept as settings.zon.bad:\n"},
-        {bad_speed_line(""), "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"},
-        {bad_volume_or_scale_line("; kept as settings.zon.bad"),
-         "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used; kept as "
-         "settings.zon.bad\n"},
-        {bad_wide_line(""), "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n"},
+        {left_out_head("settings.zon"), "vorlanth: settings.zon is left out"},
+        {bad_speed_line(), "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"},
+        {bad_volume_or_scale_line(),
+         "vorlanth: settings.zon: the volume is 0 to 100, the scale 1 to 16; the default settings are used\n"},
+        {bad_wide_line(), "vorlanth: settings.zon: the wide view is 256 to 560 px wide; the default settings are used\n"},
         {unknown_binding_line("Left Shoe", 1),
          "vorlanth: settings.zon: no key or pad button \"Left Shoe\"; player two has his default keys\n"},
-        {no_longer_read_only_line("settings.zon", kept_as_note("settings.zon.bad")),
-         "vorlanth: settings.zon is no longer read-only; kept as settings.zon.bad\n"},
-        {changed_on_disk_line("saves/builtin.zon", kept_as_note("saves/builtin.zon.changed")),
-         "vorlanth: saves/builtin.zon changed on disk while the game ran; kept as saves/builtin.zon.changed\n"},
+        {no_longer_read_only_line("settings.zon"), "vorlanth: settings.zon is no longer read-only\n"},
+        {changed_on_disk_line("saves/builtin.zon"), "vorlanth: saves/builtin.zon changed on disk while the game ran\n"},
         {too_many_bindings_line(0, "run", false),
          "vorlanth: settings.zon: player one's run has more than four keys; player one has his default keys\n"},
-        {too_many_bindings_line(1, "jump", true, "; kept as settings.zon.bad"),
-         "vorlanth: settings.zon: player two's jump has more than four pad buttons; player two has his default keys; "
-         "kept as settings.zon.bad\n"},
+        {too_many_bindings_line(1, "jump", true),
+         "vorlanth: settings.zon: player two's jump has more than four pad buttons; player two has his default keys\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }
@@ -74,8 +69,13 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     const Case cases[] = {
         {cannot_open_line(name, Error::AccessDenied), "vorlanth: cannot open " + shown + ": AccessDenied\n"},
         {cannot_read_line(name, Error::NotDir), "vorlanth: cannot read " + shown + ": NotDir\n"},
-        {cannot_read_line(name, Error::StreamTooLong, kept_as_note(name + ".bad")),
-         "vorlanth: cannot read " + shown + ": StreamTooLong; kept as " + shown + ".bad\n"},
+        {[&] {
+             std::string note;
+             append_kept_as_note(note, name + ".bad");
+             return note;
+         }(),
+         "; kept as " + shown + ".bad"},
+        {left_out_head(name), "vorlanth: " + shown + " is left out"},
         {no_such_sound_line(name), "vorlanth: the sound has no effect or track " + shown + "\n"},
         {no_track_line(name), "vorlanth: no track " + shown + "\n"},
         {cannot_read_script_line(name, Error::AccessDenied),
@@ -92,8 +92,8 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {cannot_lock_line(name, Error::AccessDenied), "vorlanth: cannot lock " + shown + ": AccessDenied; nothing is saved\n"},
         {unknown_binding_line(name, 0),
          "vorlanth: settings.zon: no key or pad button \"" + shown + "\"; player one has his default keys\n"},
-        {no_longer_read_only_line(name, {}), "vorlanth: " + shown + " is no longer read-only\n"},
-        {changed_on_disk_line(name, {}), "vorlanth: " + shown + " changed on disk while the game ran\n"},
+        {no_longer_read_only_line(name), "vorlanth: " + shown + " is no longer read-only\n"},
+        {changed_on_disk_line(name), "vorlanth: " + shown + " changed on disk while the game ran\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.text);
 }

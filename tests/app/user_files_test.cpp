@@ -1,6 +1,7 @@
 // settings.zon, progress files and the data folder they live in.
 #include "temp_folder.hpp"
 #include "app/messages.hpp"
+#include "app/bindings.hpp"
 #include "app/options.hpp"
 #include "app/progress_file.hpp"
 #include "app/saves.hpp"
@@ -743,18 +744,19 @@ TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
     std::string text = ".{\n    .speed = ,\n    .view = ;\n}\n";
     std::vector<zon::Diagnostic> problems{{"expected a value", 16, std::nullopt},
                                           {"unexpected ';'", 30, zon::Note{"here", 2}}};
-    std::string err = left_out_message("saves/packs/My Pack.zon", "saves/packs/My Pack.zon", text, problems);
+    std::string err = report_text(left_out_report("saves/packs/My Pack.zon", "saves/packs/My Pack.zon", text, problems), {});
     EXPECT_EQ(err,
               "vorlanth: saves/packs/My Pack.zon is left out:\n"
               "saves/packs/My Pack.zon:2:14: error: expected a value\n"
               "saves/packs/My Pack.zon:3:13: error: unexpected ';'\n"
               "saves/packs/My Pack.zon:1:3: note: here\n");
-    err = left_out_message("settings.zon", "settings.zon", text, {});
+    err = report_text(left_out_report("settings.zon", "settings.zon", text, {}), {});
     EXPECT_EQ(err, "vorlanth: settings.zon is left out:\n\n");
     // The path holds a pack folder's name and a problem may quote the file: both escaped.
     const std::string odd = "saves/packs/p\x1bq.zon";
-    err = left_out_message(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}},
-                           kept_as_note(odd + ".bad"));
+    err = report_text(
+        left_out_report(odd, odd, text, std::vector<zon::Diagnostic>{{"unexpected field 'a\nb'", 16, std::nullopt}}),
+        "; kept as saves/packs/p\\x1bq.zon.bad");
     EXPECT_EQ(err,
               "vorlanth: saves/packs/p\\x1bq.zon is left out; kept as saves/packs/p\\x1bq.zon.bad:\n"
               "saves/packs/p\\x1bq.zon:2:14: error: unexpected field 'a\\x0ab'\n");
@@ -942,11 +944,12 @@ TEST(Settings, OverridesHoldForTheRunOnly) {
     EXPECT_EQ(run.status, StatusStyle::modern);
     EXPECT_EQ(run.volume, 40);
     EXPECT_EQ(run_with({}), stored);
-    // A mask laid by hand with one player and bit 0x01: the view itself.
+    // The mask is laid as it stands: the parser has made a view given with two players the
+    // two-player view's.
     Options o;
     o.players = 2;
     o.view = View::wide;
-    o.override_mask = override_view;
+    o.override_mask = override_view_two;
     EXPECT_EQ(merge_overrides(stored, o).view_two, View::wide);
     EXPECT_EQ(merge_overrides(stored, o).view, View::classic);
 }
