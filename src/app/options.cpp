@@ -46,6 +46,15 @@ constexpr TextOption text_option_table[] = {
     {.name = "--pack", .field = &Options::pack_folder},
 };
 
+// A row that chooses a tool or names an output belongs to that tool: no such option can
+// leave the run a window run.
+constexpr bool each_tool_option_names_its_tool() {
+    for (const TextOption& o : text_option_table)
+        if ((o.chooses || o.output) && o.tool == Tool::window) return false;
+    return true;
+}
+static_assert(each_tool_option_names_its_tool());
+
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.
 size_t read_swatch_settings(Options& o, std::span<const std::string_view> args, size_t i) {
