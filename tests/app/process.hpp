@@ -4,6 +4,7 @@
 #include "temp_folder.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -39,6 +40,9 @@ struct RunEnvironment {
     // Standard output a pipe that the test reads to its end, as when the run's output is
     // piped into another program; else a file.
     bool output_to_pipe = false;
+    // With the default action of every signal, whatever the test run was started with (a
+    // background job of a script ignores SIGINT and SIGQUIT), and none blocked.
+    bool default_signals = false;
 };
 
 inline std::string read_whole(const std::filesystem::path& p) {
@@ -91,6 +95,12 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         if (env.obey_permissions) {
             for (int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
                 if (::prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0 && ::geteuid() == 0) ::_exit(127);
+        }
+        if (env.default_signals) {
+            for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

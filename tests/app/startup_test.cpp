@@ -269,11 +269,12 @@ TEST(StartUp, AQuitSignalAsAUserFileIsKeptAsideEndsTheRunWithItsLine) {
             const std::string mine = ".{ .colour = 3 }\n";
             write(t.path / c.file, mine);
             const std::string what = std::string(c.file) + ", signal " + std::to_string(sig);
-            const auto r = testing::run_program_file(
-                "/usr/bin/env", {"--default-signal", VORLANTH_EXE, "--data", t.path.string()},
+            const auto r = testing::run_vorlanth(
+                {"--data", t.path.string()},
                 {.vars = {"SDL_VIDEO_DRIVER=none", "LD_PRELOAD=" VORLANTH_SIGNAL_AFTER_RENAME,
                           "VORLANTH_TEST_RENAMED_TO=.bad", "VORLANTH_TEST_SIGNAL=" + std::to_string(sig)},
-                 .cwd = std::nullopt});
+                 .cwd = std::nullopt,
+                 .default_signals = true});
             EXPECT_EQ(r.status, 0) << what << ": " << r.err;
             EXPECT_TRUE(r.err.starts_with("vorlanth: " + std::string(c.file) + " is left out; kept as " + c.kept + ":\n"))
                 << what << ": " << r.err;
