@@ -1,0 +1,69 @@
+// Preloaded into the program, this library puts faults into its renames, as a failing disk,
+// a file system that cannot swap two names, or a signal at the worst moment would:
+//
+// - VORLANTH_FAIL_RENAMEAT2 and VORLANTH_FAIL_RENAMEAT name the calls of renameat2 and of
+//   renameat that fail: "<call>=<errno>" pairs separated by commas, the calls of each
+//   function counted from 1 on their own ("2=5,3=5": its second and third calls fail with
+//   EIO). Every other call is made.
+// - VORLANTH_TEST_SIGNAL (a signal's number) is sent to the process right after a rename
+//   that succeeded and gave an entry a name ending in VORLANTH_TEST_RENAMED_TO (".bad",
+//   say), so that a test can put a signal in the instant after a file is moved and before
+//   anything else happens.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// The error that call `n` fails with under the rule in the variable `rule`, or 0.
+static int error_for(const char* rule, unsigned long n) {
+    const char* p = getenv(rule);
+    while (p != NULL && *p != '\0') {
+        char* end = NULL;
+        const unsigned long call = strtoul(p, &end, 10);
+        if (*end != '=') return 0;
+        const long err = strtol(end + 1, &end, 10);
+        if (call == n) return (int)err;
+        if (*end != ',') return 0;
+        p = end + 1;
+    }
+    return 0;
+}
+
+static void signal_if_named(const char* new_name) {
+    const char* suffix = getenv("VORLANTH_TEST_RENAMED_TO");
+    const char* sig = getenv("VORLANTH_TEST_SIGNAL");
+    if (suffix == NULL || sig == NULL || new_name == NULL) return;
+    const size_t n = strlen(new_name), s = strlen(suffix);
+    if (n >= s && strcmp(new_name + n - s, suffix) == 0) raise(atoi(sig));
+}
+
+int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_name, unsigned int flags) {
+    static int (*real)(int, const char*, int, const char*, unsigned int);
+    static unsigned long calls;
+    if (real == NULL) real = (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
+    const int err = error_for("VORLANTH_FAIL_RENAMEAT2", ++calls);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    const int done = real(old_dir, old_name, new_dir, new_name, flags);
+    if (done == 0) signal_if_named(new_name);
+    return done;
+}
+
+int renameat(int old_dir, const char* old_name, int new_dir, const char* new_name) {
+    static int (*real)(int, const char*, int, const char*);
+    static unsigned long calls;
+    if (real == NULL) real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    const int err = error_for("VORLANTH_FAIL_RENAMEAT", ++calls);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    const int done = real(old_dir, old_name, new_dir, new_name);
+    if (done == 0) signal_if_named(new_name);
+    return done;
+}
