@@ -22,6 +22,7 @@ namespace vorlanth::testing {
 
 struct ProcessResult {
     int status = -1;  // the exit status; -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended the program, if one did
     std::string out;
     std::string err;
     long peak_kib = 0;  // the largest resident size the run reached, in KiB
@@ -120,6 +121,7 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
     rusage usage{};
     if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
         result.peak_kib = usage.ru_maxrss;
     }
     result.out = env.output_to_pipe ? piped : read_whole(out_path);
