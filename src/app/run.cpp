@@ -42,10 +42,12 @@ std::optional<std::string> env_value(const char* name) {
 
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
-// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded).
+// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded),
+// and after it the importer's lines of what it left on disk (an old pack it could not put
+// back).
 std::unexpected<Error> import_failed(std::string_view rom_path, Error e, const Problem& refused, Problem& problem) {
     if (e == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
-    return stop(problem, import_failure_line(rom_path, import::import_failure_reason(e, refused)), e);
+    return stop(problem, import_failure_line(rom_path, import::import_failure_reason(e, refused)) + refused.warnings, e);
 }
 
 // The pack to play: an imported ROM (`prepared`, written here), a --pack folder, else the

@@ -89,7 +89,7 @@ Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& ide
 Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem) {
     const std::string packs = fs::join_path(data_folder, packs_folder_name);
     std::string path = fs::join_path(packs, prepared.name);
-    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, prepared.name, prepared.files);
+    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, prepared.name, prepared.files, problem);
     if (!written) {
         if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
         if (problem) {

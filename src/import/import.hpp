@@ -33,8 +33,9 @@ struct Imported {
 // name is replaced whole, and every file the user added to it stays in the pack folder.
 // Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
 // old pack stays as it was; `*problem` holds the name of the system's error that stopped
-// the writing, e.g. "NoSpaceLeft"), Sdl (SDL, which reads the pack's samples, cannot be
-// loaded), OutOfMemory.
+// the writing, e.g. "NoSpaceLeft", and among its warnings the line of an old pack folder
+// that could not be put back, which the caller shows after the failure's), Sdl (SDL, which
+// reads the pack's samples, cannot be loaded), OutOfMemory.
 Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr);
 
 // import_rom with the identity test's key and digest given: tests use it with images they

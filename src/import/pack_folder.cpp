@@ -1,8 +1,9 @@
 #include "import/pack_folder.hpp"
 
 #include "base/files.hpp"
-#include "base/unfinished.hpp"
 #include "base/problem.hpp"
+#include "base/signals.hpp"
+#include "base/unfinished.hpp"
 #include "import/import.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_zon.hpp"
@@ -36,16 +37,21 @@ std::string folder_name_of(std::string_view name, uint64_t hash) {
 
 // What an ending signal finds of the import under way: the working folder, which it
 // removes (before the swap it holds the new pack, after it the old one, and the pack's
-// folder has every file of the user's either way), and an old folder moved aside, which
-// goes back into its place when the new one never took it, else is removed. Plain data,
-// filled before it is marked listed, so that a signal handler can read it.
+// folder has every file of the user's either way), and an old folder moved aside. That one
+// is removed only once the new pack has taken its name; before, it goes back into its
+// place, and where it cannot (a failing disk) it stays aside, whole, and the line
+// `kept_line` says where. Plain data, filled before it is marked listed, so that a signal
+// handler can read it.
 struct Unfinished {
     int packs = -1;
     char working[32] = {};
     char aside[32] = {};
     char target[NAME_MAX + 1] = {};
+    const char* kept_line = nullptr;
+    size_t kept_line_size = 0;
     std::atomic<bool> working_listed{false};
     std::atomic<bool> aside_listed{false};
+    std::atomic<bool> new_in_place{false};  // the new pack took the name of the one moved aside
 };
 Unfinished unfinished;
 
@@ -54,10 +60,26 @@ Unfinished unfinished;
 void clean_up_unfinished() {
     const int saved_errno = errno;
     if (unfinished.working_listed.exchange(false)) fs::remove_tree_signal_safe(unfinished.packs, unfinished.working);
-    if (unfinished.aside_listed.exchange(false) &&
-        !fs::rename_signal_safe(unfinished.packs, unfinished.aside, unfinished.target))
-        fs::remove_tree_signal_safe(unfinished.packs, unfinished.aside);
+    if (unfinished.aside_listed.exchange(false)) {
+        if (unfinished.new_in_place.load()) {
+            fs::remove_tree_signal_safe(unfinished.packs, unfinished.aside);
+        } else if (!fs::rename_signal_safe(unfinished.packs, unfinished.aside, unfinished.target) && errno != ENOENT) {
+            // (ENOENT: the old folder was never moved.)
+            (void)fs::write_standard_error(std::string_view(unfinished.kept_line, unfinished.kept_line_size));
+        }
+    }
     errno = saved_errno;
+}
+
+// "vorlanth: <pack> could not be put back; its old pack is kept as <kept>": an old pack
+// folder left under the name it was moved aside to.
+std::string kept_aside_line(std::string_view pack_path, std::string_view kept_path) {
+    std::string line = "vorlanth: ";
+    append_printable_text(line, pack_path);
+    line += " could not be put back; its old pack is kept as ";
+    append_printable_text(line, kept_path);
+    line += '\n';
+    return line;
 }
 
 // The working folder of the import under way: listed for an ending signal from before it
@@ -65,18 +87,23 @@ void clean_up_unfinished() {
 struct WorkingFolder {
     const fs::Dir& packs;
     std::string name;
+    const std::string& kept_line;
     int slot = -1;  // in the list of what an ending signal cleans up
     bool made = false;
     bool swapped = false;  // it took the pack's name; under its own name is the old folder, if any
+    bool old_kept_aside = false;  // it could not, and the old folder could not go back either
     int exceptions_before = std::uncaught_exceptions();
 
     WorkingFolder(const fs::Dir& packs_folder, std::string folder_name, const std::string& aside,
-                  const std::string& target)
-        : packs(packs_folder), name(std::move(folder_name)) {
+                  const std::string& target, const std::string& kept)
+        : packs(packs_folder), name(std::move(folder_name)), kept_line(kept) {
         unfinished.packs = packs.handle;
         std::memcpy(unfinished.working, name.c_str(), name.size() + 1);
         std::memcpy(unfinished.aside, aside.c_str(), aside.size() + 1);
         std::memcpy(unfinished.target, target.c_str(), target.size() + 1);
+        unfinished.kept_line = kept_line.data();
+        unfinished.kept_line_size = kept_line.size();
+        unfinished.new_in_place.store(false);
         unfinished.working_listed.store(true);
         slot = fs::list_unfinished_clean_up(clean_up_unfinished);
     }
@@ -84,7 +111,8 @@ struct WorkingFolder {
     WorkingFolder& operator=(const WorkingFolder&) = delete;
     ~WorkingFolder() {
         // Memory that ran out unwinds through here: what is under way is undone as an
-        // ending signal undoes it, so that no half pack and no old folder moved aside stay.
+        // ending signal undoes it, so that no half pack stays, and no old folder moved
+        // aside but one that cannot go back.
         if (std::uncaught_exceptions() > exceptions_before) clean_up_unfinished();
         fs::unlist_unfinished(slot);
         unfinished.working_listed.store(false);
@@ -304,15 +332,19 @@ bool names_pack(const fs::Dir& packs, const std::string& folder, const std::stri
     return record && record->name == name;
 }
 
-// The folders that killed imports of the pack left, settled: the old pack moved aside goes
-// back into its place when the new one never took it; then each leftover is settled
-// against the pack folder.
+// The folders that killed or failed imports of the pack left, settled: the old pack moved
+// aside goes back into its place when the new one never took it (where it cannot, the line
+// `kept_line` goes to `problem`); then each leftover is settled against the pack folder.
 Status settle_leftovers(const fs::Dir& packs, const std::string& working, const std::string& aside,
-                        const std::string& target, const MemberFiles& files) {
+                        const std::string& target, const MemberFiles& files, const std::string& kept_line,
+                        Problem* problem) {
     Result<bool> no_aside = missing(packs, aside);
     Result<bool> no_target = missing(packs, target);
     if (no_aside && !*no_aside && no_target && *no_target) {
-        if (Status s = fs::move_without_replacing(packs, aside, packs, target); !s) return s;
+        if (Status s = fs::move_without_replacing(packs, aside, packs, target); !s) {
+            if (problem) warn(*problem, kept_line);
+            return s;
+        }
     }
     if (Status s = settle(packs, aside, target, files); !s) return s;
     if (Status s = settle(packs, working, target, files); !s) return s;
@@ -329,7 +361,8 @@ Status settle_leftovers(const fs::Dir& packs, const std::string& working, const 
 
 // Puts the filled working folder in the place of the old pack folder `target`: in one step
 // where the system can swap two names, else by moving the old one aside first (and back on
-// a failure). Gives the name under which the old folder now is.
+// a failure; where that fails too, the old folder stays aside, whole, and
+// `work.old_kept_aside` says so). Gives the name under which the old folder now is.
 Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, const std::string& aside,
                                     const std::string& target) {
     Result<bool> swapped = fs::swap_names(packs, work.name, target);
@@ -338,18 +371,30 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
         work.swapped = true;
         return work.name;
     }
+    // Nothing may come between the two steps: the signals that would end the process wait
+    // until the new folder has the name or the old one is back, and the renames allocate
+    // nothing (memory that runs out cannot unwind from between them).
+    const SignalsHeld held;
     unfinished.aside_listed.store(true);
-    if (Status s = fs::move_without_replacing(packs, target, packs, aside); !s) return fail(s.error());
-    if (Status s = fs::rename_file(packs, work.name, target); !s) {
-        if (Status back = fs::rename_file(packs, aside, target); back) unfinished.aside_listed.store(false);
+    if (Status s = fs::move_without_replacing(packs, target, packs, aside); !s) {
+        unfinished.aside_listed.store(false);
         return fail(s.error());
     }
-    work.swapped = true;
-    return aside;
+    if (fs::rename_signal_safe(packs.handle, unfinished.working, unfinished.target)) {
+        unfinished.new_in_place.store(true);
+        work.swapped = true;
+        return aside;
+    }
+    const Error cause = error_from_errno(errno);
+    if (fs::rename_signal_safe(packs.handle, unfinished.aside, unfinished.target))
+        unfinished.aside_listed.store(false);
+    else
+        work.old_kept_aside = true;
+    return fail(cause);
 }
 
 Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs_path, const std::string& target,
-                                                        const MemberFiles& files) {
+                                                        const MemberFiles& files, Problem* problem) {
     if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return fail(s.error());
     Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
     if (!packs) return fail(packs.error());
@@ -358,7 +403,9 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     (void)fs::lock_dir(*packs);
     const std::string working = working_folder_name(target);
     const std::string aside = aside_folder_name(target);
-    if (Status s = settle_leftovers(*packs, working, aside, target, files); !s) return fail(s.error());
+    const std::string kept_line = kept_aside_line(fs::join_path(packs_path, target), fs::join_path(packs_path, aside));
+    if (Status s = settle_leftovers(*packs, working, aside, target, files, kept_line, problem); !s)
+        return fail(s.error());
 
     std::optional<fs::Entry> old_entry;
     if (Result<fs::Entry> entry = fs::entry_of(*packs, target)) old_entry = *entry;
@@ -372,7 +419,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
         if (Status s = check_old_pack(old, files); !s) return fail(s.error());
     }
 
-    WorkingFolder work(*packs, working, aside, target);
+    WorkingFolder work(*packs, working, aside, target, kept_line);
     if (Status s = fs::make_dir(*packs, work.name, 0777); !s) return fail(s.error());
     work.made = true;
     Result<fs::Dir> made = fs::open_dir_entry(*packs, work.name);
@@ -391,8 +438,13 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
     if (Status s = fs::set_mode(*made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
+    // Room for the line of an old folder that stays aside, made before it can happen.
+    if (problem) reserve_warnings(*problem, kept_line.size());
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
-    if (!old_now) return fail(old_now.error());
+    if (!old_now) {
+        if (work.old_kept_aside && problem) warn(*problem, kept_line);
+        return fail(old_now.error());
+    }
     (void)fs::sync_dir(*packs);
     // The new pack is in place with every file of the user's; the old folder goes.
     if (Status s = settle(*packs, *old_now, target, files); !s)
@@ -406,7 +458,7 @@ std::string working_folder_name(std::string_view name) { return folder_name_of(n
 std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
 
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
-                                                     const MemberFiles& files) {
+                                                     const MemberFiles& files, Problem* problem) {
     std::string folder(packs_path), target(name);
     // A pack folder that is a link: the folder it leads to is replaced, the link stays.
     const std::string path = fs::join_path(folder, target);
@@ -417,7 +469,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path
         target = fs::base_name(*real);
         if (target.empty()) return fail(Error::NotDir);
     }
-    return write_pack_folder_in(folder, target, files);
+    return write_pack_folder_in(folder, target, files, problem);
 }
 
 }

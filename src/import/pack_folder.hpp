@@ -8,15 +8,20 @@
 // of an old pack folder of that name (a copy where the system cannot link; sub-folders
 // are made anew and filled the same way). The working folder then takes the pack's name in
 // one step, swapping names with the old folder, and the old folder is removed: what the new
-// one holds as well goes, anything else moves across. A working folder left by an import
-// that was killed is settled the same way at the next import of that pack, before anything
-// else; so is a ".import-" folder of an earlier version of the program whose pack.zon names
-// that pack. Imports of one packs folder take turns (a lock on that folder).
+// one holds as well goes, anything else moves across. Where the system cannot swap two
+// names, the old folder is moved aside first (to aside_folder_name) and then the working
+// folder takes the name, with nothing let in between; should neither the one take the name
+// nor the other go back (a failing disk), the old folder stays aside, whole, and a line
+// says where. A working folder left by an import that was killed, and an old folder left
+// aside, are settled the same way at the next import of that pack, before anything else;
+// so is a ".import-" folder of an earlier version of the program whose pack.zon names that
+// pack. Imports of one packs folder take turns (a lock on that folder).
 //
 // A signal that ends the process (SIGINT, SIGTERM, SIGHUP, ...) while the pack folder is
 // written removes the working folder (it is listed with the program's unfinished
 // temporaries, base/unfinished.hpp), so that only a killed import leaves one.
 #include "base/error.hpp"
+#include "base/problem.hpp"
 #include "import/output.hpp"
 
 #include <optional>
@@ -42,11 +47,15 @@ struct OldPackLeft {
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
 // written (it could not be removed afterwards); and what writing, flushing, linking,
 // copying or renaming gives. The result is the old folder that could not be removed, if
-// any. Memory that runs out throws std::bad_alloc up to the import; the unwinding undoes
-// what is under way as an ending signal does: the working folder goes, and an old folder
-// moved aside goes back into its place (or, once the new pack has taken the place, goes).
+// any. An old folder that was moved aside and could not go back (after this import's
+// failure, or one a killed import left, at the start) is named among `problem`'s warnings:
+// "vorlanth: <pack> could not be put back; its old pack is kept as <kept>"; an ending
+// signal writes that line to standard error itself. Memory that runs out throws
+// std::bad_alloc up to the import; the unwinding undoes what is under way as an ending
+// signal does: the working folder goes, and an old folder moved aside goes back into its
+// place (or, once the new pack has taken the place, goes; it is never removed before).
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
-                                                     const MemberFiles& files);
+                                                     const MemberFiles& files, Problem* problem = nullptr);
 
 // The working folder of an import of the pack `name`, and the one its old folder is moved
 // to where the system cannot swap two names in one step.

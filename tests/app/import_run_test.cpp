@@ -52,6 +52,7 @@ testing::ProcessResult import_game(const TempFolder& t, const Faults& f) {
 TEST(ImportRun, AnImportThatCannotSwapLosesNoFileOfTheUsers) {
     const std::string aside = "data/packs/" + import::aside_folder_name("game");
     const std::string cannot_write = "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n";
+    const std::string kept = "vorlanth: data/packs/game could not be put back; its old pack is kept as " + aside + "\n";
     struct Case {
         const char* what;
         Faults faults;
@@ -62,6 +63,11 @@ TEST(ImportRun, AnImportThatCannotSwapLosesNoFileOfTheUsers) {
     const Case cases[] = {
         {"the new pack takes the name", {"1=22", ""}, 0, "vorlanth: imported into data/packs/game\n", ""},
         {"the new pack cannot take it: the old goes back", {"1=22", "1=5"}, 1, cannot_write, "data/packs/game"},
+        {"nor can the old go back: it stays aside, named", {"1=22", "1=5,2=5"}, 1, cannot_write + kept, aside},
+        // The signal waits for the new folder to take the name, or the old one to go back.
+        {"a signal", {"1=22", "", SIGTERM}, -1, "", ""},
+        {"a signal, and the new pack cannot take the name", {"1=22", "1=5", SIGTERM}, -1, "", "data/packs/game"},
+        {"a signal, and neither can take it", {"1=22", "1=5,2=5,3=5", SIGTERM}, -1, kept, aside},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -76,7 +82,25 @@ TEST(ImportRun, AnImportThatCannotSwapLosesNoFileOfTheUsers) {
             << c.what;
         EXPECT_EQ(testing::read_whole(t.path / pack / "notes.txt"), "mine") << c.what;
         EXPECT_EQ(testing::read_whole(t.path / pack / "pack.zon") == "the old pack", !c.old_at.empty()) << c.what;
+
+        // The next import puts an old pack kept aside back first, and replaces it.
+        const testing::ProcessResult next = import_game(t, {});
+        EXPECT_EQ(next.err, "vorlanth: imported into data/packs/game\n") << c.what;
+        EXPECT_EQ(names_in(t.path / "data/packs"), std::set<std::string>{"game"}) << c.what;
+        EXPECT_EQ(testing::read_whole(t.path / "data/packs/game/notes.txt"), "mine") << c.what;
     }
+
+    // An old pack kept aside that the next import cannot put back either (its first rename
+    // fails) stays there, and is named again.
+    TempFolder t;
+    t.write("data/packs/game/pack.zon", "the old pack");
+    t.write("data/packs/game/notes.txt", "mine");
+    ASSERT_EQ(import_game(t, {"1=22", "1=5,2=5"}).err, cannot_write + kept);
+    const testing::ProcessResult r = import_game(t, {"1=5", ""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, cannot_write + kept);
+    EXPECT_EQ(names_in(t.path / "data/packs"), std::set<std::string>{stdfs::path(aside).filename().string()});
+    EXPECT_EQ(testing::read_whole(t.path / aside / "notes.txt"), "mine");
 }
 
 }

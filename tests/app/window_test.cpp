@@ -210,6 +210,15 @@ Result<import::Imported> import_missing(std::string_view data, std::string_view,
 Result<import::Imported> import_refused(std::string_view, std::string_view, Problem*) {
     return fail(Error::NotSupported);
 }
+// A write that failed, and the old pack folder that could not be put back.
+constexpr std::string_view kept_aside_line =
+    "vorlanth: packs/game could not be put back; its old pack is kept as packs/.import-0123456789abcdef\n";
+Result<import::Imported> import_keeping_the_old_pack_aside(std::string_view, std::string_view, Problem* problem) {
+    problem->text = "InputOutput";
+    problem->set = true;
+    warn(*problem, kept_aside_line);
+    return fail(Error::CannotWrite);
+}
 
 // A pack that does not load leaves its failure line for standard error, since the screen
 // has no room for the loader's reason.
@@ -219,7 +228,7 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         ImportRom importer;
         bool data_folder;
         Error error;
-        std::string_view warning_start;
+        std::string warning_start;
     };
     const Case cases[] = {
         {"no data folder", import_copy_of_builtin, false, Error::NoData, ""},
@@ -227,6 +236,9 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         {"a folder that cannot be opened", import_missing, true, Error::CannotWrite, ""},
         {"a pack that does not load", import_broken, true, Error::BrokenPack,
          "vorlanth: cannot import game.nes: the imported pack is broken: pack.zon: 1:"},
+        // Where the old pack is follows the failure.
+        {"an old pack that could not be put back", import_keeping_the_old_pack_aside, true, Error::CannotWrite,
+         "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n" + std::string(kept_aside_line)},
     };
     for (const Case& c : cases) {
         TempFolder t;
