@@ -14,6 +14,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 using testing::TempFolder;
+using testing::names_in;
 
 TEST(CommandLine, ImportOrNoPackNeedsADataFolder) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--import", "game.nes"},
@@ -86,12 +87,6 @@ TEST(CommandLine, NamesTheUserGaveAreWrittenEscaped) {
         EXPECT_EQ(r.status, 1) << c.args[2];
         EXPECT_EQ(r.err, c.err);
     }
-}
-
-std::set<std::string> names_in(const stdfs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
 }
 
 // One tool a run, one file an output: a command line that asks for two tools, for an

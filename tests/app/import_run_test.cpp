@@ -18,12 +18,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::TempFolder;
-
-std::set<std::string> names_in(const stdfs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
+using testing::names_in;
 
 // The faults of one run: the renameat2 and renameat calls that fail ("<call>=<errno>",
 // ...; the first renameat2 is the swap of the two folders), and the signal sent once the

@@ -24,12 +24,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::TempFolder;
-
-std::set<std::string> names_in(const stdfs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
+using testing::names_in;
 
 // Each tool on the built-in pack; "-" stands for the output's path.
 struct Tool {
