@@ -136,7 +136,11 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     // output the run writes must be one it can write: what is known is checked before any
     // work, the pack's members once the pack is read.
     std::optional<std::string> data_folder = find_data_folder(*options, env);
-    if (Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data_folder), problem); !s) return s;
+    // (A run without outputs has nothing to check: the data folder's saves/ is not listed.)
+    if (!tool->outputs.empty()) {
+        if (Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data_folder), problem); !s)
+            return s;
+    }
     if (Status s = refuse_outputs_on_one_file(*tool, problem); !s) return s;
     if (Status s = refuse_unwritable_outputs(*tool, problem); !s) return s;
 
