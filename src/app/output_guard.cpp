@@ -4,9 +4,10 @@
 #include "app/saves.hpp"
 #include "base/data_folder.hpp"
 #include "base/output_file.hpp"
+#include "base/paths.hpp"
+#include "base/placing.hpp"
 #include "import/import.hpp"
 
-#include <charconv>
 
 namespace vorlanth {
 
@@ -41,26 +42,6 @@ std::optional<FilePlace> output_place(std::string_view path) {
     return place_of(*file);
 }
 
-// Whether `name` is the file `own` or a copy the game keeps of it beside it: "<own>.bad"
-// or "<own>.changed", alone or with ".<n>", n from 1 up to the last that fs::keep_aside
-// tries, without leading zeros.
-bool is_kept_name(std::string_view name, std::string_view own) {
-    if (!name.starts_with(own)) return false;
-    std::string_view rest = name.substr(own.size());
-    if (rest.empty()) return true;
-    for (std::string_view kept : {".bad", ".changed"}) {
-        if (!rest.starts_with(kept)) continue;
-        rest.remove_prefix(kept.size());
-        if (rest.empty()) return true;
-        if (!rest.starts_with('.')) return false;
-        rest.remove_prefix(1);
-        unsigned n = 0;
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-        return ec == std::errc() && end == rest.data() + rest.size() && rest.front() != '0' && n < fs::kept_names;
-    }
-    return false;
-}
-
 // Whether a path is in one of the data folder's own folders or names one of its own files:
 // each folder on its way, from the path's own up to the first ".." (above which the path
 // no longer is), is compared by its place.
@@ -72,7 +53,7 @@ bool on_own_path(std::string_view path, const RunInputs& inputs) {
             for (const FilePlace& folder : inputs.own_folders)
                 if (*here == folder) return true;
             for (const OwnFile& file : inputs.own_files)
-                if (!name.empty() && *here == file.folder && is_kept_name(name, file.name)) return true;
+                if (!name.empty() && *here == file.folder && fs::is_kept_name(name, file.name)) return true;
         }
         if (path.empty() || path == "/") return false;
         const std::string_view below = fs::base_name(path);

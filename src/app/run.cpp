@@ -24,6 +24,7 @@
 #include "play/play.hpp"
 #include "import/import.hpp"
 #include "pack/load.hpp"
+#include "base/paths.hpp"
 
 #include <algorithm>
 #include <memory>

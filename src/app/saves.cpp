@@ -4,6 +4,8 @@
 #include "base/data_folder.hpp"
 #include "base/out_of_memory.hpp"
 #include "base/problem.hpp"
+#include "base/paths.hpp"
+#include "base/placing.hpp"
 
 #include <algorithm>
 #include <new>
@@ -224,26 +226,19 @@ namespace {
 // it can be kept under, so that once it has moved nothing is allocated. Nothing is told
 // when it cannot be moved. The file's record takes the moved file's mode and owner for the
 // file made in its place.
-Result<std::string> keep_and_tell(Saves& saves, UserFile& f, std::string_view suffix, const FileReport& report,
+Result<std::string> keep_and_tell(Saves& saves, UserFile& f, fs::KeptCopy copy, const FileReport& report,
                                   Problem& problem) {
     const std::string_view path = f.path;
     std::string line;
     if (const Result<std::string> file = fs::final_path(saves.folder, path); file) {
-        // The copy's name: the file's path, the suffix, and "." with the largest number
-        // keep_aside tries.
-        constexpr size_t number_room = [] {
-            size_t digits = 1;
-            for (unsigned n = fs::kept_names - 1; n >= 10; n /= 10) ++digits;
-            return 1 + digits;
-        }();
-        const size_t name_room = file->size() + suffix.size() + number_room;
+        const size_t name_room = fs::longest_kept_name(*file, copy);
         size_t room = 0;
         for (const std::string& piece : report.pieces) room += piece.size() + kept_as_note_room(name_room);
         line.reserve(room);
     }
     reserve_warnings(problem, line.capacity());
     fs::Ownership moved;
-    Result<std::string> kept = fs::keep_aside(saves.folder, path, suffix, &moved);
+    Result<std::string> kept = fs::keep_aside(saves.folder, path, copy, &moved);
     if (!kept) return kept;
     // Moved: nothing below allocates.
     f.like = moved;
@@ -269,7 +264,7 @@ void set_aside(Saves& saves, std::string_view name, const FileReport& report, Pr
         f.unusable = true;
         return;
     }
-    const Result<std::string> kept = keep_and_tell(saves, f, ".bad", report, problem);
+    const Result<std::string> kept = keep_and_tell(saves, f, fs::KeptCopy::bad, report, problem);
     if (!kept) {
         f.use = FileUse::left_alone;
         warn(problem, report_text(report, {}) + cannot_keep_line(name, kept.error()));
@@ -313,14 +308,14 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         f.stamp = *now;
     }
     // A version on disk that is to be kept before this run's text replaces it, and its line.
-    std::string_view suffix;
+    std::optional<fs::KeptCopy> copy;
     FileReport report;
     if (*now == f.stamp) {
         // As this run left it: written again only when the text is new.
         if (now->exists && f.text == text) return true;
         // One it could not use, left in place for being read-only: kept as one left out.
         if (now->exists && f.unusable) {
-            suffix = ".bad";
+            copy = fs::KeptCopy::bad;
             add_line(report, no_longer_read_only_line(path));
         }
     } else {
@@ -328,18 +323,18 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
         // version stays; else it is kept before this run's text replaces it.
         if (f.text == text) return true;
         if (now->exists) {
-            suffix = ".changed";
+            copy = fs::KeptCopy::changed;
             add_line(report, changed_on_disk_line(path));
         }
     }
-    if (!suffix.empty()) {
+    if (copy) {
         // A read-only file is not moved out of the way any more than it is replaced.
         const Result<fs::Ownership> owner = fs::ownership_of(saves.folder, path);
         if (owner && fs::read_only(*owner)) {
             warn(problem, cannot_write_line(path, Error::AccessDenied));
             return false;
         }
-        const Result<std::string> aside = keep_and_tell(saves, f, suffix, report, problem);
+        const Result<std::string> aside = keep_and_tell(saves, f, *copy, report, problem);
         if (!aside) {
             warn(problem, cannot_keep_line(path, aside.error()));
             return false;

@@ -9,6 +9,7 @@
 #include "play/play_step.hpp"
 #include "game/game.hpp"
 #include "play/play.hpp"
+#include "base/paths.hpp"
 
 #include <array>
 #include <optional>

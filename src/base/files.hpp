@@ -1,5 +1,7 @@
 #pragma once
-// The file layer: the program's only contact with the file system.
+// The file layer: the program's only contact with the file system. This part: handles,
+// reading and writing, stamps and ownership, folders, locks. Beside it: paths.hpp (path
+// text and where a path leads) and placing.hpp (files replaced whole, copies kept aside).
 //
 // It has the shape of a handle-based file system (open a folder, then open, create,
 // rename, delete and list relative to it), so that a layer for another system can sit
@@ -194,10 +196,6 @@ Result<Stamp> stamp_of(const File& file);
 // none.
 Result<Entry> entry_of(const Dir& at, std::string_view name);
 
-// The path of the file that `path` stands for: a link is followed (a relative target is
-// taken from the link's own folder) until a name that is no link, which need not exist.
-// SymLinkLoop after 40 links.
-Result<std::string> final_path(const Dir& at, std::string_view path);
 
 // What a file written in place of another takes over from it: its permission bits
 // (07777) and its owner.
@@ -215,90 +213,7 @@ inline bool read_only(const Ownership& o) { return (o.mode & 0222) == 0; }
 // The mode and owner of the file that `path` stands for (after links).
 Result<Ownership> ownership_of(const Dir& at, std::string_view path);
 
-// The names keep_aside tries: "<file><suffix>", then ".1" up to one less than this.
-inline constexpr unsigned kept_names = 1000;
 
-// Moves the file that `path` stands for (after links) out of the way under the first free
-// name of "<file><suffix>", "<file><suffix>.1", "<file><suffix>.2", ..., never replacing
-// a file, and returns that name (relative to `at` when the file's path is).
-// PathAlreadyExists when every name up to kept_names is taken. With `moved`, the mode and
-// owner of the file moved, for the file written in its place.
-Result<std::string> keep_aside(const Dir& at, std::string_view path, std::string_view suffix,
-                               Ownership* moved = nullptr);
-
-// What a failed place_temporaries left at a temporary's destination.
-enum class Left : unsigned char {
-    as_it_was,     // what it held before (or the temporary never went in place)
-    old_kept,      // the new file, swapped in and not out again: the old one is under `kept`
-    new_in_place,  // the new file, which could not be taken back: there was no old one, or a
-                   // file system that cannot swap replaced it outright
-};
-
-// A new file beside a destination, to be renamed over it when whole. Its name is "." and
-// the destination's name, "." and 16 hexadecimal digits, and ".part": recognisable, hidden,
-// and listed among the unfinished temporaries (base/unfinished.hpp) from before it exists.
-struct Temporary {
-    Dir folder;               // the destination's folder
-    std::string folder_path;  // its path, relative where the destination's was ("" for `at`)
-    std::string name;         // the temporary's name in it
-    std::string destination;  // the destination's name in it
-    File file;                // open for writing
-    int slot = -1;            // its entry in the list of unfinished temporaries
-    Left left = Left::as_it_was;
-    std::string kept;         // with Left::old_kept, the name in the folder of the old file
-
-    Temporary() = default;
-    Temporary(Temporary&& other) noexcept;
-    Temporary& operator=(Temporary&& other) noexcept;
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-    ~Temporary();  // a temporary not renamed by then is removed
-};
-
-// The temporary for replacing the file at `path`. Links are followed to the file they lead
-// to (which need not exist yet), so that a link stays a link and the file it names is
-// replaced. The temporary takes the mode of the file it will replace and, where the
-// process may set it, its owner; where there is none, those of `like` when given (the file
-// last moved away from that name, which a private file must not lose), else the mode 0666
-// less the umask. IsDir when a folder holds the name; AccessDenied when the file is there
-// but may not be written.
-Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like = nullptr);
-
-// Closes the temporary (a late write error is the result) and renames it over the
-// destination. On failure it is removed and the destination keeps what it held.
-Status finish_temporary(Temporary& temporary);
-
-// Removes the temporary; the destination keeps what it held.
-void remove_temporary(Temporary& temporary);
-
-// The most temporaries place_temporaries puts in place as one.
-inline constexpr size_t most_placed_together = 8;
-
-// Puts several closed temporaries in place as one (at most most_placed_together; more fail
-// with Unexpected, none placed): each is swapped with its destination
-// (or moved to its name where there is none yet), and only once every one is in place are
-// the old files removed. A failure takes back those already in place and removes every
-// temporary, so that each destination keeps what it held, and `failed` is the index of the
-// one that failed. One that cannot be taken back says so in its `left`: a swap back that
-// fails leaves the old file under the temporary's name, which is then kept (no longer
-// removed, by the process's end either) and named in `kept`; a new file that cannot be
-// moved back, or one that replaced its old file outright (where the file system cannot
-// swap two names), stays at the destination. Allocates nothing; the caller holds the
-// signals that would end the process between the steps (SignalsHeld).
-Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed);
-
-// Replaces the file at `path` in one step: the bytes go to a temporary beside it
-// (create_temporary), are flushed to the disk, and the temporary is renamed over the
-// destination. On any failure the temporary is removed and the destination keeps its old
-// contents. The destination's folder must exist. With `written`, the stamp of the new file;
-// `like` as for create_temporary.
-Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
-                             Stamp* written = nullptr, const Ownership* like = nullptr);
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr,
-                             const Ownership* like = nullptr);
-
-// A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
-std::string temporary_name();
 
 // Renames a file, replacing one of the new name.
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
@@ -319,16 +234,6 @@ Status make_dir(const Dir& at, std::string_view name, unsigned mode);
 // way is NotDir.
 Status make_path(const Dir& at, std::string_view path);
 
-// The text of the symbolic link `name` of `at`.
-Result<std::string> read_link(const Dir& at, std::string_view name);
-// The path that `path` leads to, absolute, with every link on it followed.
-Result<std::string> resolved_path(std::string_view path);
-// Where a file written at `path` (relative to the current folder) would land, for a path
-// that need not exist: the absolute path with every link on it followed, one whose target
-// is not there included, and "." and ".." taken as the system takes them; the names that
-// are not there yet are kept as written. NotDir where a file stands in a folder's place,
-// FileNotFound for ".." after a name that is not there, SymLinkLoop after 40 links.
-Result<std::string> landing_path(std::string_view path);
 
 // Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
 // same file, by a hard link; a copy where the file system cannot link it (another file
@@ -374,12 +279,5 @@ bool rename_signal_safe(int at, const char* old_name, const char* new_name);
 // The listing's own handle is closed on every way out, a throw included.
 Result<std::vector<DirEntry>> list_dir(const Dir& dir);
 
-// "a" + "/" + "b"; no separator is doubled when `a` already ends in one, and an empty
-// `a` gives `b`.
-std::string join_path(std::string_view a, std::string_view b);
-
-// The part of a path before its last "/" ("" when there is none), and the part after.
-std::string_view parent_path(std::string_view path);
-std::string_view base_name(std::string_view path);
 
 }

@@ -13,6 +13,7 @@
 // since it cannot be replaced; a folder is refused with IsDir before anything is written.
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/placing.hpp"
 
 #include <cstddef>
 #include <span>

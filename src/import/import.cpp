@@ -9,6 +9,7 @@
 
 #include "pack/load.hpp"
 #include "pack/member_names.hpp"
+#include "base/paths.hpp"
 
 #include <algorithm>
 #include <vector>

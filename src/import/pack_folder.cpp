@@ -7,6 +7,8 @@
 #include "import/import.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_zon.hpp"
+#include "base/paths.hpp"
+#include "base/placing.hpp"
 
 #include <algorithm>
 #include <atomic>

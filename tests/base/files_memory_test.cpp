@@ -4,6 +4,7 @@
 #include "base/files.hpp"
 #include "base/output_file.hpp"
 #include "temp_folder.hpp"
+#include "base/placing.hpp"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ TEST(FilesOutOfMemory, ReplacingAndKeepingGiveOutOfMemory) {
     const std::string real = (t.path / "real").string();
     fail_each_allocation([&]() -> Status {
         EXPECT_EQ(::access(real.c_str(), F_OK), 0);
-        Result<std::string> kept = keep_aside(cwd(), link, ".bad");
+        Result<std::string> kept = keep_aside(cwd(), link, KeptCopy::bad);
         if (!kept) return fail(kept.error());
         return {};
     });

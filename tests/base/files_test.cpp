@@ -1,6 +1,8 @@
 #include "base/files.hpp"
 #include "base/unfinished.hpp"
 #include "temp_folder.hpp"
+#include "base/paths.hpp"
+#include "base/placing.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,7 +161,7 @@ TEST(Files, AFileMadeWhereOneWasKeptAsideTakesItsModeAndOwner) {
     put(t.path / "f", "private");
     ASSERT_EQ(::chmod((t.path / "f").c_str(), 0640), 0);
     Ownership moved;
-    ASSERT_EQ(keep_aside(*dir, "f", ".bad", &moved), "f.bad");
+    ASSERT_EQ(keep_aside(*dir, "f", KeptCopy::bad, &moved), "f.bad");
     EXPECT_EQ(moved.mode, 0640u);
     EXPECT_EQ(moved.uid, ::geteuid());
     EXPECT_EQ(ownership_of(*dir, "f.bad"), moved);

@@ -1,0 +1,366 @@
+#include "base/placing.hpp"
+
+#include "base/paths.hpp"
+#include "base/posix.hpp"
+#include "base/unfinished.hpp"
+
+#include <array>
+#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorlanth::fs {
+
+using posix::fail_errno;
+using posix::ownership_from;
+using posix::stamp_from;
+
+std::string temporary_name() {
+    unsigned char bytes[8] = {};
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof bytes) {
+        // No random source: the clock and a counter still give distinct names, and a
+        // name that exists already is simply drawn again.
+        static unsigned long long counter = 0;
+        unsigned long long v = static_cast<unsigned long long>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                               static_cast<unsigned long long>(time(nullptr)) ^ ++counter * 0xBF58476D1CE4E5B9ull;
+        std::memcpy(bytes, &v, sizeof bytes);
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (size_t i = 0; i < 8; i++) {
+        name[2 * i] = digits[bytes[i] >> 4];
+        name[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return name;
+}
+
+namespace {
+
+// The name of a temporary for the destination `name`: "." + name + "." + 16 hexadecimal
+// digits + ".part", the name cut short where the whole would be too long for a folder.
+std::string temporary_for(std::string_view name) {
+    constexpr size_t added = 1 + 1 + 16 + 5;
+    if (name.size() > NAME_MAX - added) name = name.substr(0, NAME_MAX - added);
+    std::string out;
+    out.reserve(name.size() + added);
+    out += '.';
+    out += name;
+    out += '.';
+    out += temporary_name();
+    out += ".part";
+    return out;
+}
+
+// Gives the new file at `h` the owner and mode of the file it stands in for. The owner is
+// set where the process may (a file of another user keeps at least its group where it
+// can); the mode always, since a file the user kept private must stay so.
+Status take_over(int h, const Ownership& old) {
+    struct stat now {};
+    if (::fstat(h, &now) != 0) return fail_errno();
+    if (now.st_uid != old.uid || now.st_gid != old.gid) {
+        if (::fchown(h, old.uid, old.gid) != 0) (void)::fchown(h, static_cast<uid_t>(-1), old.gid);
+    }
+    if (::fchmod(h, old.mode) != 0) return fail_errno();
+    return {};
+}
+
+}
+
+namespace {
+
+std::string_view suffix_of(KeptCopy copy) { return kept_suffixes[static_cast<size_t>(copy)]; }
+
+constexpr size_t digits_of(unsigned n) { return n < 10 ? 1 : 1 + digits_of(n / 10); }
+
+}
+
+std::string kept_name(std::string_view file, KeptCopy copy, unsigned n) {
+    // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an overlapping copy.
+    std::string kept(file);
+    kept += suffix_of(copy);
+    if (n > 0) {
+        kept += '.';
+        kept += std::to_string(n);
+    }
+    return kept;
+}
+
+size_t longest_kept_name(std::string_view file, KeptCopy copy) {
+    return file.size() + suffix_of(copy).size() + 1 + digits_of(kept_names - 1);
+}
+
+bool is_kept_name(std::string_view name, std::string_view file) {
+    if (!name.starts_with(file)) return false;
+    std::string_view rest = name.substr(file.size());
+    if (rest.empty()) return true;
+    for (const std::string_view suffix : kept_suffixes) {
+        if (!rest.starts_with(suffix)) continue;
+        rest.remove_prefix(suffix.size());
+        if (rest.empty()) return true;
+        if (!rest.starts_with('.')) return false;
+        rest.remove_prefix(1);
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+        return ec == std::errc() && end == rest.data() + rest.size() && rest.front() != '0' && n < kept_names;
+    }
+    return false;
+}
+
+Result<std::string> keep_aside(const Dir& at, std::string_view path, KeptCopy copy, Ownership* moved) {
+    Result<std::string> file = final_path(at, path);
+    if (!file) return fail(file.error());
+    struct stat st {};
+    if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
+    if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+    if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+    if (moved != nullptr) *moved = ownership_from(st);
+    for (unsigned n = 0; n < kept_names; ++n) {
+        std::string kept = kept_name(*file, copy, n);
+        if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+        // A file system that cannot rename without replacing: a second name that
+        // cannot replace anything, then the first name goes.
+        if (::linkat(at.handle, file->c_str(), at.handle, kept.c_str(), 0) != 0) {
+            if (errno == EEXIST) continue;
+            return fail_errno();
+        }
+        if (::unlinkat(at.handle, file->c_str(), 0) != 0) {
+            const Error e = error_from_errno(errno);
+            ::unlinkat(at.handle, kept.c_str(), 0);
+            return fail(e);
+        }
+        return kept;
+    }
+    return fail(Error::PathAlreadyExists);
+}
+
+Temporary::Temporary(Temporary&& other) noexcept
+    : folder(std::move(other.folder)),
+      folder_path(std::move(other.folder_path)),
+      name(std::move(other.name)),
+      destination(std::move(other.destination)),
+      file(std::move(other.file)),
+      slot(other.slot),
+      left(other.left),
+      kept(std::move(other.kept)) {
+    other.slot = -1;
+    other.name.clear();
+}
+
+Temporary& Temporary::operator=(Temporary&& other) noexcept {
+    if (this != &other) {
+        remove_temporary(*this);
+        folder = std::move(other.folder);
+        folder_path = std::move(other.folder_path);
+        name = std::move(other.name);
+        destination = std::move(other.destination);
+        file = std::move(other.file);
+        slot = other.slot;
+        left = other.left;
+        kept = std::move(other.kept);
+        other.slot = -1;
+        other.name.clear();
+    }
+    return *this;
+}
+
+Temporary::~Temporary() { remove_temporary(*this); }
+
+Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like) {
+    Result<std::string> target = final_path(at, path);
+    if (!target) return fail(target.error());
+    const std::string_view folder_path = parent_path(*target);
+    const std::string_view name = base_name(*target);
+    if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+    struct stat old {};
+    const bool replacing = ::fstatat(at.handle, target->c_str(), &old, 0) == 0;
+    if (!replacing && errno != ENOENT) return fail_errno();
+    if (replacing) {
+        if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
+        // A file the user made read-only is not replaced behind their back: neither
+        // when the process may not write it nor when no one may (root passes every
+        // access test, so the mode itself decides).
+        if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
+        if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
+    }
+
+    Temporary t;
+    auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
+    if (!folder) return fail(folder.error());
+    t.folder = std::move(*folder);
+    t.folder_path = std::string(folder_path);
+    t.destination = std::string(name);
+    for (int attempt = 0;; ++attempt) {
+        std::string temporary = temporary_for(name);
+        // Listed before it exists, so that no moment is left in which an ending
+        // signal would leave it behind.
+        t.slot = list_unfinished(t.folder.handle, temporary);
+        const int h = ::openat(t.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (h >= 0) {
+            t.file = File(h);
+            t.name = std::move(temporary);
+            break;
+        }
+        const int err = errno;
+        unlist_unfinished(t.slot);
+        if ((err == EEXIST || err == EBUSY) && attempt < 100) continue;
+        const Error e = error_from_errno(err);
+        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+    }
+    if (replacing || like != nullptr) {
+        if (Status s = take_over(t.file.handle, replacing ? ownership_from(old) : *like); !s) return fail(s.error());
+    }
+    return t;
+}
+
+Status finish_temporary(Temporary& t) {
+    Status done = close_written(t.file);
+    if (done && ::renameat(t.folder.handle, t.name.c_str(), t.folder.handle, t.destination.c_str()) != 0)
+        done = fail_errno();
+    if (!done) {
+        remove_temporary(t);
+        return done;
+    }
+    t.name.clear();
+    unlist_unfinished(t.slot);
+    return {};
+}
+
+void remove_temporary(Temporary& t) {
+    close_file(t.file);
+    if (!t.name.empty() && t.folder.is_open()) ::unlinkat(t.folder.handle, t.name.c_str(), 0);
+    t.name.clear();
+    unlist_unfinished(t.slot);
+}
+
+namespace {
+
+// How a temporary was put in place, and so how it is taken back.
+enum class Placed : unsigned char { not_yet, swapped, moved, replaced };
+
+// Whether the file system cannot do what renameat2 was asked (swap, or refuse to replace).
+bool rename_flag_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+
+// Puts one temporary in place: swapped with the destination, moved where there is none, or
+// renamed over it where the file system cannot swap.
+Result<Placed> place_one(const Temporary& t) {
+    const int dir = t.folder.handle;
+    const char* temporary = t.name.c_str();
+    const char* destination = t.destination.c_str();
+    // A swap would take a folder put in the file's place as the old file; a rename refuses it.
+    struct stat there {};
+    if (::fstatat(dir, destination, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode))
+        return fail(Error::IsDir);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::renameat2(dir, temporary, dir, destination, RENAME_EXCHANGE) == 0) return Placed::swapped;
+        if (errno == ENOENT) {
+            // No destination yet: the temporary takes the name, unless one appeared meanwhile.
+            if (::renameat2(dir, temporary, dir, destination, RENAME_NOREPLACE) == 0) return Placed::moved;
+            if (errno == EEXIST) continue;
+        }
+        if (!rename_flag_unsupported(errno)) return fail_errno();
+        break;
+    }
+    if (::renameat(dir, temporary, dir, destination) != 0) return fail_errno();
+    return Placed::replaced;
+}
+
+// Takes back a temporary put in place: the destination gets its old file again (or none),
+// and the temporary's name its new one, for remove_temporary. False where it cannot: then
+// the destination holds the new file, and the temporary's name the old one (swapped) or
+// nothing of ours.
+bool take_back(const Temporary& t, Placed placed) {
+    const int dir = t.folder.handle;
+    switch (placed) {
+    case Placed::not_yet: return true;
+    case Placed::swapped: return ::renameat2(dir, t.name.c_str(), dir, t.destination.c_str(), RENAME_EXCHANGE) == 0;
+    case Placed::moved: return ::renameat2(dir, t.destination.c_str(), dir, t.name.c_str(), RENAME_NOREPLACE) == 0;
+    case Placed::replaced: return false;
+    }
+    return false;
+}
+
+// Gives up a temporary that could not be taken back: its name holds the user's old file or
+// nothing of ours, so it is cleared, and remove_temporary then takes it off the list of
+// unfinished temporaries without removing it. Moving the name allocates nothing.
+void leave_in_place(Temporary& t, Placed placed) {
+    if (placed == Placed::swapped) {
+        t.left = Left::old_kept;
+        t.kept = std::move(t.name);
+    } else {
+        t.left = Left::new_in_place;
+    }
+    t.name.clear();
+}
+
+}
+
+Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed) {
+    std::array<Placed, most_placed_together> placed{};
+    if (temporaries.size() > most_placed_together) {
+        failed = most_placed_together;
+        for (Temporary* t : temporaries) remove_temporary(*t);
+        return fail(Error::Unexpected);
+    }
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+        // Only a temporary closed whole can go in place.
+        Result<Placed> done = fail(Error::WriteFailed);
+        if (!temporaries[i]->file.is_open() && !temporaries[i]->name.empty()) done = place_one(*temporaries[i]);
+        if (!done) {
+            for (size_t j = i; j-- > 0;) {
+                if (!take_back(*temporaries[j], placed[j])) leave_in_place(*temporaries[j], placed[j]);
+            }
+            for (Temporary* t : temporaries) remove_temporary(*t);
+            failed = i;
+            return fail(done.error());
+        }
+        placed[i] = *done;
+    }
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+        Temporary& t = *temporaries[i];
+        // A swapped temporary's name holds the old file now.
+        if (placed[i] != Placed::swapped) t.name.clear();
+        remove_temporary(t);
+    }
+    return {};
+}
+
+Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
+                             Stamp* written, const Ownership* like) {
+    Result<Temporary> t = create_temporary(at, path, like);
+    if (!t) return fail(t.error());
+    Status done = write_all(t->file, bytes);
+    if (done) done = sync_file(t->file);
+    struct stat st {};
+    if (done && written != nullptr && ::fstat(t->file.handle, &st) != 0) done = fail_errno();
+    if (done) done = finish_temporary(*t);
+    if (!done) return done;
+    if (written != nullptr) *written = stamp_from(st);
+    // Make the rename itself durable; the new contents are already in place.
+    (void)sync_dir(t->folder);
+    return {};
+}
+
+Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written,
+                             const Ownership* like) {
+    return write_file_atomically(
+        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written, like);
+}
+
+}
