@@ -5,6 +5,8 @@
 //
 //   vorlanth-trace --area 0 --script "xr60 jxr20" [--every N]
 #include "app/options.hpp"
+#include "app/output_guard.hpp"
+#include "app/tool.hpp"
 #include "app/scripted_run.hpp"
 #include "app/start.hpp"
 #include "builtin/members.hpp"
@@ -72,8 +74,12 @@ int main(int argc, char** argv) {
     play::Play play = play::init_play(*pack, *game, progress, {.players = options->players});
     auto frame = std::make_unique<draw::FrameBuffer>();
     Problem stopped;
-    Status ran = choose_start(play, *options, RunKind::window_less, stopped);
-    if (ran) ran = run_script(play, *frame, *options, stopped, print_step, nullptr);
+    // Its outputs (--shot, --hashes) are checked and written as the program's are.
+    Result<CheckedOutputs> outputs = fail(Error::BadOptions);
+    if (const Result<RunTool> tool = choose_tool(*options, stopped))
+        outputs = check_outputs(*tool, inputs_before_work(*options, std::nullopt), stopped);
+    Status ran = outputs ? choose_start(play, *options, RunKind::window_less, stopped) : fail(outputs.error());
+    if (ran) ran = run_script(play, *frame, *options, *outputs, stopped, print_step, nullptr);
     std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {
         if (stopped.set) std::fputs(stopped.text.c_str(), stderr);

@@ -1,5 +1,6 @@
 #pragma once
 // --color-swatch: the 64 console colours the importer would produce with given settings.
+#include "app/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/colour.hpp"
@@ -12,6 +13,6 @@ namespace vorlanth {
 // colour i fills the 16 x 60 block at ((i mod 16) x 16, (i div 16) x 60), so each row of
 // blocks shows the 16 hues of one level. A file that cannot be written stops the run with
 // "vorlanth: cannot write <path>: <ErrorName>" in `problem`.
-Status run_color_swatch(std::string_view path, const import::ColourSettings& settings, Problem& problem);
+Status run_color_swatch(CheckedOutput& output, const import::ColourSettings& settings, Problem& problem);
 
 }

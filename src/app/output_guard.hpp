@@ -1,12 +1,19 @@
 #pragma once
-// An output of a run that is also one of its inputs is refused before any work: writing it
-// would replace what the run reads (the ROM image, a script, a member of the pack, the
-// user's settings or progress) with a picture, a sound or hash lines. Files are compared
-// by device and inode, so another name of the same file is caught too.
+// The files a run writes (a tool's outputs) are found and checked once, before any work,
+// and written where they were checked: the guard hands each tool its outputs with the
+// folder each lands in held open, so that no change of links between the check and the
+// write can move an output onto another file. A tool writes only what it is handed here:
+// an option whose row in the option table is no output gets no place to write.
+//
+// An output is refused when it would replace what the run reads (the ROM image, a script,
+// a member of the pack) or what the game keeps in its data folder (settings.zon, the
+// progress files and the copies kept of them, wherever links put them), when two outputs
+// are one file, or when it cannot be written.
 #include "app/options.hpp"
 #include "app/tool.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/output_file.hpp"
 #include "base/problem.hpp"
 
 #include <optional>
@@ -16,58 +23,64 @@
 
 namespace vorlanth {
 
-// A place a path leads to, whether it is there yet or not: the deepest folder on its way
-// that exists (after links), and the names after it. Two paths to one place give the same.
-struct FilePlace {
+// Names the game reads, writes or keeps in one folder, the folder known by where it really
+// is (its device and inode).
+struct OwnNames {
+    enum class Kind : unsigned char {
+        exactly,         // the name itself (a folder the game makes: saves, saves/packs)
+        with_copies,     // a file with the copies kept of it (fs::is_kept_name)
+        progress_files,  // every "<pack>.zon" with its copies (saves/packs)
+        every_name,      // the folder an import replaces whole
+    };
     fs::FileId folder;
-    std::vector<std::string> rest;
-    bool operator==(const FilePlace&) const = default;
+    std::string name;  // exactly, with_copies: the name
+    Kind kind = Kind::exactly;
 };
 
-// A file the game writes, named in its folder, with the copies it keeps of it beside it.
-struct OwnFile {
-    FilePlace folder;
-    std::string name;
-};
-
-// What a run reads, as far as it is known at the time of the check.
+// What a run reads or keeps, as far as it is known at the time of a check.
 struct RunInputs {
-    std::vector<std::string> paths;              // files it reads where they exist
-    std::vector<fs::FileId> read;                // files it has read (a pack folder's members) or
-                                                 // that are the game's (a file under saves/)
-    std::optional<std::string> imported_folder;  // the pack folder an import writes: its members
-    // The data folder's own files, there or not, where they really are: folders whose every
-    // entry is the game's (saves/), and files with the copies kept beside them.
-    std::vector<FilePlace> own_folders;
-    std::vector<OwnFile> own_files;
+    std::vector<fs::FileId> read;  // files it reads or keeps, by any of their names
+    std::vector<OwnNames> own;     // names of its own in the folders they are in
 };
 
-// The inputs known before any work: the ROM image, the script files, settings.zon and
-// the progress file of the pack to be played when it is named (by --pack or --import),
-// the folder an import writes, and the data folder's own files, whether they are there yet
-// or not: settings.zon with the copies kept of it, everything under saves/, and where
-// settings.zon or a progress file is a symbolic link, the file it leads to and the copies
-// kept beside that. An output written there would stand in the place of the user's file.
+// The inputs known before any work: the ROM image and the script files where they exist,
+// the pack folder an import replaces, and the data folder's own files, whether they are
+// there yet or not: settings.zon, saves/builtin.zon and every saves/packs/<pack>.zon, with
+// the copies kept of each, and where one of them is a symbolic link, the file it leads to
+// and the copies kept beside it. It costs a look at each of these and one listing of
+// saves/packs, whatever else the data folder holds.
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
 
-// Refuses the first output of the run's tool that is one of the inputs, by any path that
-// leads to it (links to it or to a folder on its way, link chains, "..") and whether it is
-// there yet or not: "vorlanth: cannot write <path>: SameAsInput" in `problem`, and the
-// error SameAsInput.
-Status refuse_outputs_over_inputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
+// An output of the run, checked: the option that named it, its path as written (for the
+// messages), and where it is written.
+struct CheckedOutput {
+    std::optional<std::string_view> Options::*option = nullptr;
+    std::string_view path;
+    bool opened_at_start = false;
+    fs::OutputTarget target;
+};
 
-// Refuses the first output of the run's tool that cannot be written, in the order the run
-// would meet it (the hash file, open from the start, before the shot), before any work: a
-// folder that is not there or not writable, a folder in the file's place, a file made
-// read-only ("vorlanth: cannot write <path>: <ErrorName>" in `problem`, and that error).
-Status refuse_unwritable_outputs(const RunTool& run, Problem& problem);
+struct CheckedOutputs {
+    std::vector<CheckedOutput> outputs;  // in the option table's order
+};
 
-// Refuses the first output that names the file an earlier output writes, by the same name
-// or another (a path to the same place, a hard or a symbolic link, whether the file exists
-// yet or not): one of the two would replace the other. "vorlanth: cannot write <path>:
-// SameAsOutput" in `problem`, and the error SameAsOutput. A path that opens a pipe or a
-// device (/dev/stdout on a pipe or a terminal), which is written straight, may take more
-// than one.
-Status refuse_outputs_on_one_file(const RunTool& run, Problem& problem);
+// The run's outputs found and checked, before any work, in this order:
+// - one that is an input: "vorlanth: cannot write <path>: SameAsInput";
+// - one that is the file of an earlier output, by the same name or another (a hard or a
+//   symbolic link): "... SameAsOutput"; a pipe, a device or a socket, written straight,
+//   may take more than one;
+// - one that cannot be written, in the order the run would meet it (the hash file, open
+//   from the start, before the shot): a folder that is not there or not writable, a folder
+//   in the file's place, a file made read-only, a socket the process has not open
+//   ("... <ErrorName>").
+// The line goes into `problem`, and the error is returned.
+Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
+
+// Refuses, as check_outputs does, an output that is one of `inputs` found since (the
+// members of the loaded pack).
+Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem);
+
+// The output the option names; none when the command line gave none.
+CheckedOutput* output_for(CheckedOutputs& checked, std::optional<std::string_view> Options::*option);
 
 }

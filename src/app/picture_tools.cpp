@@ -109,18 +109,19 @@ const uint32_t* draw_gallery_band(void* context, uint32_t first, uint32_t count)
 
 }
 
-Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, std::string_view path,
+Status run_map(const pack::Pack& pack, uint16_t area_index, const draw::CellMap& map, CheckedOutput& output,
                Problem& problem) {
     const uint32_t width = uint32_t{map.columns} * 16, height = uint32_t{map.rows} * 16;
     MapBands bands{.pack = pack, .area = pack.areas[area_index], .map = map, .band = {}, .width = width, .memo = {}};
     const uint32_t band = band_rows(width, 16);
     bands.band.resize(static_cast<size_t>(width) * band);
     bands.memo = std::make_unique<draw::DrawMemo>();
-    return saved_or_stop(save_png(pack::RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, path),
-                         path, problem);
+    return saved_or_stop(
+        save_png(pack::RowSource{.rows = draw_map_band, .context = &bands}, width, height, band, output.target),
+        output.path, problem);
 }
 
-Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view path, Problem& problem) {
+Status run_gallery(const pack::Pack& pack, uint16_t area_index, CheckedOutput& output, Problem& problem) {
     if (!pack.looks) return stop(problem, no_looks_line(), Error::BadPack);
     const pack::Area& area = pack.areas[area_index];
     const std::vector<const pack::Picture*> pictures = list_gallery_pictures(*pack.looks, area.look_set);
@@ -128,7 +129,7 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     if (layout.height == 0) return stop(problem, no_looks_line(), Error::BadPack);
     // Taller than a PNG picture may be: nothing is written.
     if (layout.height > pack::max_png_side)
-        return stop(problem, cannot_write_line(path, Error::FileTooBig), Error::FileTooBig);
+        return stop(problem, cannot_write_line(output.path, Error::FileTooBig), Error::FileTooBig);
     GalleryBands bands{.pack = pack, .area = area, .pictures = pictures, .layout = layout, .reach = {},
                        .first_shown = 0, .band = {}};
     const uint32_t height = static_cast<uint32_t>(layout.height);
@@ -146,7 +147,7 @@ Status run_gallery(const pack::Pack& pack, uint16_t area_index, std::string_view
     }
     bands.band.resize(size_t{gallery_width} * band);
     const pack::RowSource rows{.rows = draw_gallery_band, .context = &bands};
-    return saved_or_stop(save_png(rows, gallery_width, height, band, path), path, problem);
+    return saved_or_stop(save_png(rows, gallery_width, height, band, output.target), output.path, problem);
 }
 
 }

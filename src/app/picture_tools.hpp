@@ -1,6 +1,7 @@
 #pragma once
 // The picture tools: --map draws a whole area as the game shows it with nothing moving in
 // it; --gallery lays out every figure picture of the pack on one sheet.
+#include "app/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/tiles.hpp"
@@ -36,13 +37,13 @@ std::vector<const pack::Picture*> list_gallery_pictures(const pack::Looks& looks
 // --map: every cell of `map` drawn in area `area`'s colours on its backdrop, 16 pixels a
 // cell, saved as a PNG to `path` a band of rows at a time. A file that cannot be written
 // stops the run with "vorlanth: cannot write <path>: <ErrorName>" in `problem`.
-Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, std::string_view path,
+Status run_map(const pack::Pack& pack, uint16_t area, const draw::CellMap& map, CheckedOutput& output,
                Problem& problem);
 
 // --gallery in area `area`'s figure palettes on its backdrop, laid out first and then drawn
 // and saved a band of rows at a time. A pack without looks, or without a picture to show,
 // stops the run with "vorlanth: the pack has no looks" in `problem`; a file that cannot be
 // written, or a sheet taller than a PNG picture may be (FileTooBig), as for --map.
-Status run_gallery(const pack::Pack& pack, uint16_t area, std::string_view path, Problem& problem);
+Status run_gallery(const pack::Pack& pack, uint16_t area, CheckedOutput& output, Problem& problem);
 
 }

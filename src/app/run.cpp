@@ -133,21 +133,19 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     if (!tool) return fail(tool.error());
     const bool window_less = is_window_less(*tool);
 
-    // No output may be one of the run's inputs, nor the file of another output, and every
-    // output the run writes must be one it can write: what is known is checked before any
-    // work, the pack's members once the pack is read.
+    // Every output is found where it lands and checked there before any work: no output may
+    // be one of the run's inputs, nor the file of another output, and each must be one the
+    // run can write. The pack's members are checked once the pack is read. The tool writes
+    // its outputs where they were found. (A run without outputs has nothing to check: the
+    // data folder's saves/ is not listed.)
     std::optional<std::string> data_folder = find_data_folder(*options, env);
-    // (A run without outputs has nothing to check: the data folder's saves/ is not listed.)
-    if (!tool->outputs.empty()) {
-        if (Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data_folder), problem); !s)
-            return s;
-    }
-    if (Status s = refuse_outputs_on_one_file(*tool, problem); !s) return s;
-    if (Status s = refuse_unwritable_outputs(*tool, problem); !s) return s;
+    Result<CheckedOutputs> outputs =
+        check_outputs(*tool, tool->outputs.empty() ? RunInputs{} : inputs_before_work(*options, data_folder), problem);
+    if (!outputs) return fail(outputs.error());
 
     // The colour swatch ends the run before the data folder and the pack.
     if (tool->tool == Tool::color_swatch)
-        return run_color_swatch(*options->color_swatch_path, options->color_swatch, problem);
+        return run_color_swatch(*output_for(*outputs, &Options::color_swatch_path), options->color_swatch, problem);
 
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
@@ -197,11 +195,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         if (loaded.error() == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
         return fail(loaded.error());
     }
-    if (data_folder) {
-        if (std::optional<std::string> progress = progress_path_for(pack->folder_path))
-            read.paths.push_back(fs::join_path(*data_folder, *progress));
-    }
-    if (Status s = refuse_outputs_over_inputs(*tool, read, problem); !s) return s;
+    if (Status s = refuse_outputs_over_inputs(*outputs, read, problem); !s) return s;
 
     pack::Pack& loaded_pack = *loaded;
 
@@ -260,12 +254,15 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     const auto play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, std::move(play_start)));
     take_start(*play, *start);
     switch (tool->tool) {
-    case Tool::map: return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *options->map, problem);
-    case Tool::sound: return run_sound_dump(loaded_pack, *options->sound_name, options->frames, options->wav, problem);
-    case Tool::gallery: return run_gallery(loaded_pack, start_area, *options->gallery, problem);
+    case Tool::map:
+        return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *output_for(*outputs, &Options::map), problem);
+    case Tool::sound:
+        return run_sound_dump(loaded_pack, *options->sound_name, options->frames, output_for(*outputs, &Options::wav),
+                              problem);
+    case Tool::gallery: return run_gallery(loaded_pack, start_area, *output_for(*outputs, &Options::gallery), problem);
     case Tool::script: {
         const auto frame = std::make_unique<draw::FrameBuffer>();
-        return run_script(*play, *frame, *options, problem);
+        return run_script(*play, *frame, *options, *outputs, problem);
     }
     case Tool::window:        // ran above
     case Tool::color_swatch:  // ran before the pack

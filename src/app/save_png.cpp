@@ -40,15 +40,16 @@ Status write_png(fs::OutputFile& out, std::span<const uint32_t> pixels, uint32_t
     return write_rows(out, pack::RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height);
 }
 
-Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path) {
+Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, fs::OutputTarget& target) {
     if (width == 0 || height == 0 || pixels.size() / width < height) return fail(Error::Unexpected);
     WholePicture picture{.pixels = pixels.data(), .width = width};
-    return save_png(pack::RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height, path);
+    return save_png(pack::RowSource{.rows = rows_of_whole, .context = &picture}, width, height, height, target);
 }
 
-Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path) {
+Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band,
+                fs::OutputTarget& target) {
     if (Status s = size_allowed(width, height, band); !s) return s;
-    Result<fs::OutputFile> out = fs::create_output(path);
+    Result<fs::OutputFile> out = fs::create_output(target);
     if (!out) return fail(out.error());
     if (Status s = write_rows(*out, source, width, height, band); !s) return s;
     return fs::finish_output(*out);

@@ -13,13 +13,13 @@
 
 namespace vorlanth {
 
-// Writes `width` x `height` pixels, rows `width` apart, to the file at `path` (created or
-// replaced). A file that cannot be written gives the system's error (AccessDenied,
+// Writes `width` x `height` pixels, rows `width` apart, to the output at `target` (created
+// or replaced). A file that cannot be written gives the system's error (AccessDenied,
 // NoSpaceLeft, FileTooBig, ...); the caller prints it with the path. A size no picture may
 // have writes nothing: a side past pack::max_png_side gives FileTooBig, as a file past the
 // largest the system takes; an empty picture, or a block that does not hold width x height
 // pixels, is the caller's mistake and gives Unexpected.
-Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, std::string_view path);
+Status save_png(std::span<const uint32_t> pixels, uint32_t width, uint32_t height, fs::OutputTarget& target);
 
 // The same into an output the caller started and finishes (fs::finish_outputs, with the
 // run's other outputs): the picture is written whole but not put in place.
@@ -28,6 +28,7 @@ Status write_png(fs::OutputFile& out, std::span<const uint32_t> pixels, uint32_t
 // The same for a picture asked from `source` `band` rows at a time (fewer for the last
 // band): a width, height or band of 0 gives Unexpected, a side past pack::max_png_side
 // FileTooBig.
-Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band, std::string_view path);
+Status save_png(const pack::RowSource& source, uint32_t width, uint32_t height, uint32_t band,
+                fs::OutputTarget& target);
 
 }

@@ -230,8 +230,9 @@ Result<std::string> keep_and_tell(Saves& saves, UserFile& f, fs::KeptCopy copy, 
                                   Problem& problem) {
     const std::string_view path = f.path;
     std::string line;
-    if (const Result<std::string> file = fs::final_path(saves.folder, path); file) {
-        const size_t name_room = fs::longest_kept_name(*file, copy);
+    if (const Result<fs::Landing> file = fs::land(saves.folder, path); file) {
+        // The copy's name as keep_aside gives it: in the folder of the file a link leads to.
+        const size_t name_room = file->folder_path.size() + 1 + fs::longest_kept_name(file->name, copy);
         size_t room = 0;
         for (const std::string& piece : report.pieces) room += piece.size() + kept_as_note_room(name_room);
         line.reserve(room);

@@ -63,8 +63,8 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 }
 
-Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& options, Problem& problem,
-                  StepObserver after_step, void* context) {
+Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& options, CheckedOutputs& outputs,
+                  Problem& problem, StepObserver after_step, void* context) {
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;
@@ -78,10 +78,12 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
     two.reader = {two.text};
 
     // The hash file replaces an older one only when the run ends well.
+    CheckedOutput* const hash_output = output_for(outputs, &Options::hashes);
+    CheckedOutput* const shot_output = output_for(outputs, &Options::shot);
     std::optional<fs::OutputFile> hashes;
-    if (options.hashes) {
-        Result<fs::OutputFile> file = fs::create_output(*options.hashes);
-        if (!file) return stop(problem, cannot_write_line(*options.hashes, file.error()), file.error());
+    if (hash_output) {
+        Result<fs::OutputFile> file = fs::create_output(hash_output->target);
+        if (!file) return stop(problem, cannot_write_line(hash_output->path, file.error()), file.error());
         hashes.emplace(std::move(*file));
     }
 
@@ -110,7 +112,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
             draw::draw_frame(play, frame, draw::no_blend);
             const uint64_t hash = hash_state(g, *play.pack, FrameView{frame.pixels, frame.width});
             if (Status w = fs::write_output(*hashes, hash_line(hash)); !w)
-                return stop(problem, cannot_write_line(*options.hashes, w.error()), w.error());
+                return stop(problem, cannot_write_line(hash_output->path, w.error()), w.error());
         }
     }
 
@@ -118,34 +120,34 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
     // anywhere leaves every one of them as it was.
     draw::draw_frame(play, frame, draw::no_blend);
     std::optional<fs::OutputFile> shot;
-    if (options.shot) {
-        Result<fs::OutputFile> file = fs::create_output(*options.shot);
-        if (!file) return saved_or_stop(fail(file.error()), *options.shot, problem);
+    if (shot_output) {
+        Result<fs::OutputFile> file = fs::create_output(shot_output->target);
+        if (!file) return saved_or_stop(fail(file.error()), shot_output->path, problem);
         shot.emplace(std::move(*file));
         const auto width = static_cast<uint32_t>(frame.width);
         if (Status s = write_png(*shot, std::span(frame.pixels).first(frame.width * draw::frame_rows), width,
                                  static_cast<uint32_t>(draw::frame_rows));
             !s)
-            return saved_or_stop(s, *options.shot, problem);
+            return saved_or_stop(s, shot_output->path, problem);
     }
-    std::array<fs::OutputFile*, 2> outputs{};
+    std::array<fs::OutputFile*, 2> finishing{};
     std::array<std::string_view, 2> paths{};
     size_t count = 0;
     if (hashes) {
-        outputs[count] = &*hashes;
-        paths[count++] = *options.hashes;
+        finishing[count] = &*hashes;
+        paths[count++] = hash_output->path;
     }
     if (shot) {
-        outputs[count] = &*shot;
-        paths[count++] = *options.shot;
+        finishing[count] = &*shot;
+        paths[count++] = shot_output->path;
     }
     size_t failed = 0;
-    if (Status f = fs::finish_outputs(std::span(outputs).first(count), failed); !f) {
+    if (Status f = fs::finish_outputs(std::span(finishing).first(count), failed); !f) {
         // An output that could not be taken back is named after the failure, with where
         // its old file is.
         std::string lines = cannot_write_line(paths[failed], f.error());
         for (size_t i = 0; i < count; ++i) {
-            const fs::Temporary& t = outputs[i]->temporary;
+            const fs::Temporary& t = finishing[i]->temporary;
             if (t.left == fs::Left::old_kept) lines += not_put_back_line(paths[i], fs::join_path(t.folder_path, t.kept));
             else if (t.left == fs::Left::new_in_place) lines += not_put_back_line(paths[i], {});
         }

@@ -97,15 +97,15 @@ Status written_or_stop(Status written, std::string_view path, Problem& problem) 
 
 }
 
-Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames,
-                      std::optional<std::string_view> wav_path, Problem& problem) {
+Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t frames, CheckedOutput* wav_output,
+                      Problem& problem) {
     if (!pack.sound) return stop(problem, no_sound_line(), Error::BadPack);
     const sound::SoundBank& bank = *pack.sound;
     const Result<Choice> chosen = choose_sound(bank, name, problem);
     if (!chosen) return fail(chosen.error());
     const Choice& choice = *chosen;
     // Refused before anything is allocated or written: the header's sizes would not fit.
-    if (wav_path && frames > max_wav_frames) return stop(problem, wav_too_long_line(), Error::FileTooBig);
+    if (wav_output && frames > max_wav_frames) return stop(problem, wav_too_long_line(), Error::FileTooBig);
 
     sound::Sequencer seq{};
     if (choice.track) sound::start_track(seq, bank, *choice.track);
@@ -114,12 +114,12 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
     sound::Synth synth = pack::synth_for_pack(pack);
     // The WAV file is written as the frames are rendered, its header sized from the count.
     std::optional<fs::OutputFile> wav;
-    if (wav_path) {
-        Result<fs::OutputFile> file = fs::create_output(*wav_path);
-        if (!file) return stop(problem, cannot_write_line(*wav_path, file.error()), file.error());
+    if (wav_output) {
+        Result<fs::OutputFile> file = fs::create_output(wav_output->target);
+        if (!file) return stop(problem, cannot_write_line(wav_output->path, file.error()), file.error());
         wav.emplace(std::move(*file));
-        if (Status w = written_or_stop(fs::write_output(*wav, wav_header(uint64_t{frames} * frame_samples)), *wav_path, problem); !w)
-            return w;
+        const auto header = wav_header(uint64_t{frames} * frame_samples);
+        if (Status w = written_or_stop(fs::write_output(*wav, header), wav_output->path, problem); !w) return w;
     }
 
     StdoutWriter out;
@@ -129,7 +129,7 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
         sound::SoundQueue queue;
         sound::step_sequencer(seq, bank, queue);
         const std::span<const sound::SoundCommand> words = std::span(queue.words).first(queue.count);
-        if (!wav_path && !words.empty()) {
+        if (!wav && !words.empty()) {
             line.clear();
             sound::append_trace_line(line, frame, words);
             if (Status w = out.write(line); !w) return w;
@@ -143,11 +143,11 @@ Status run_sound_dump(const pack::Pack& pack, std::string_view name, uint32_t fr
                 bytes[2 * i] = static_cast<unsigned char>(u);
                 bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
             }
-            if (Status w = written_or_stop(fs::write_output(*wav, bytes), *wav_path, problem); !w) return w;
+            if (Status w = written_or_stop(fs::write_output(*wav, bytes), wav_output->path, problem); !w) return w;
         }
     }
     if (Status f = out.flush(); !f) return f;
-    if (wav) return written_or_stop(fs::finish_output(*wav), *wav_path, problem);
+    if (wav) return written_or_stop(fs::finish_output(*wav), wav_output->path, problem);
     return {};
 }
 

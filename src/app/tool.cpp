@@ -46,7 +46,7 @@ Result<RunTool> choose_tool(const Options& options, Problem& problem) {
         if (o.tool == Tool::window || !(options.*o.field)) continue;
         if (!chosen) return stop(problem, needs_tool_line(o.name, options_choosing(o.tool)), Error::BadOptions);
         if (o.tool != chosen->tool) return stop(problem, one_tool_line(o.name, chosen->name), Error::BadOptions);
-        if (o.output) run.outputs.push_back({.path = *(options.*o.field), .opened_at_start = o.opened_at_start});
+        if (o.output) run.outputs.push_back({.option = o.field, .path = *(options.*o.field), .opened_at_start = o.opened_at_start});
     }
     // The swatch ends the run before an import would be done.
     if (run.tool == Tool::color_swatch && options.import_path)

@@ -16,6 +16,7 @@ namespace vorlanth {
 
 // A file the run writes.
 struct ToolOutput {
+    std::optional<std::string_view> Options::*option = nullptr;  // the option that names it
     std::string_view path;
     bool opened_at_start = false;  // open from the run's start (the hash file); the others are made at its end
     bool operator==(const ToolOutput&) const = default;

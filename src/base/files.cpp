@@ -201,6 +201,12 @@ Result<FileId> file_id(const File& file) {
     return id_of(st);
 }
 
+Result<FileId> file_id(const Dir& dir) {
+    struct stat st {};
+    if (::fstat(dir.handle, &st) != 0) return fail_errno();
+    return id_of(st);
+}
+
 Result<size_t> read_some(const File& file, std::span<unsigned char> out) {
     for (;;) {
         ssize_t n = ::read(file.handle, out.data(), out.size());

@@ -117,6 +117,7 @@ Status close_written(File& file);
 // The file that a path leads to (after links), or that an open file is.
 Result<FileId> file_id(const Dir& at, std::string_view path);
 Result<FileId> file_id(const File& file);
+Result<FileId> file_id(const Dir& dir);
 
 // Reads up to out.size() bytes; 0 at the end of the file. A read or a write that fails for
 // a cause with no name of its own (a closed handle, say) gives ReadFailed or WriteFailed,

@@ -1,8 +1,13 @@
 #include "base/output_file.hpp"
 
+#include "base/placing.hpp"
+#include "base/posix.hpp"
 #include "base/signals.hpp"
 
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 
 namespace vorlanth::fs {
@@ -17,31 +22,80 @@ Status flush_buffer(OutputFile& out) {
     return written;
 }
 
-// Whether an output for `path` is written straight: a named pipe or a device, which cannot
-// be replaced. A folder is refused. Throws std::bad_alloc when memory runs out.
-Result<bool> written_straight(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
-    if (path.empty()) return fail(Error::FileNotFound);
-    Result<Stamp> there = stamp_of(cwd(), path);
-    if (!there) return fail(there.error());
-    if (there->folder) return fail(Error::IsDir);
-    return there->exists && !there->regular;
+// A second handle of one the process has open for writing on the file `found` (standard
+// output sent to a pipe, a terminal or a socket, or another descriptor it was started
+// with); none when it has no such handle.
+File handle_open_on(const struct stat& found) {
+    constexpr int most_handles = 1024;
+    for (int h = 0; h < most_handles; ++h) {
+        struct stat st {};
+        if (::fstat(h, &st) != 0 || st.st_dev != found.st_dev || st.st_ino != found.st_ino) continue;
+        const int flags = ::fcntl(h, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) continue;
+        const int copy = ::fcntl(h, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) return File(copy);
+    }
+    return File();
 }
 
-// The output's file: the destination itself when it cannot be replaced, else a new
-// temporary beside it. Throws std::bad_alloc when memory runs out.
-Result<OutputFile> open_output(std::string_view path) {
-    Result<bool> straight = written_straight(path);
-    if (!straight) return fail(straight.error());
+// find_output_target without its catch: std::bad_alloc passes.
+Result<OutputTarget> find_target(std::string_view path) {
+    const Result<std::string> p = posix::terminated(path);
+    if (!p) return fail(p.error());
+    OutputTarget target;
+    struct stat st {};
+    if (::stat(p->c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+        target.found = posix::stamp_from(st);
+        target.straight = !S_ISREG(st.st_mode);
+    } else if (errno != ENOENT) {
+        return posix::fail_errno();
+    }
+    if (target.straight) {
+        target.handle = handle_open_on(st);
+        if (target.handle.is_open()) return target;
+        // A socket is reached by connecting, not by opening its name.
+        if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
+    }
+    Result<Landing> landing = land(cwd(), path);
+    if (!landing) return fail(landing.error());
+    target.landing = std::move(*landing);
+    return target;
+}
+
+// The file of a straight output without a handle, opened by its folder and name: only
+// if it is still the one found (a link put at the name is not followed).
+Result<File> open_straight(const OutputTarget& target) {
+    const int h = ::openat(target.landing.folder.handle, target.landing.name.c_str(),
+                           O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (h < 0) {
+        const Error e = error_from_errno(errno);
+        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+    }
+    File file(h);
+    Result<Stamp> now = stamp_of(file);
+    if (!now) return fail(now.error());
+    if (now->device != target.found.device || now->inode != target.found.inode || now->regular)
+        return fail(Error::PathAlreadyExists);
+    return file;
+}
+
+// The output's file: the pipe, device or socket itself, else a new temporary in the
+// target's folder. Throws std::bad_alloc when memory runs out.
+Result<OutputFile> open_output(OutputTarget& target) {
     OutputFile out;
-    if (*straight) {
-        Result<File> file = open_for_writing(cwd(), path);
-        if (!file) return fail(file.error());
-        out.temporary.file = std::move(*file);
+    if (target.straight) {
+        if (target.handle.is_open()) {
+            out.temporary.file = std::move(target.handle);
+        } else {
+            Result<File> file = open_straight(target);
+            if (!file) return fail(file.error());
+            out.temporary.file = std::move(*file);
+        }
         out.straight = true;
         return out;
     }
-    Result<Temporary> temporary = create_temporary(cwd(), path);
+    Result<Temporary> temporary = create_temporary(std::move(target.landing));
     if (!temporary) return fail(temporary.error());
     out.temporary = std::move(*temporary);
     return out;
@@ -49,11 +103,28 @@ Result<OutputFile> open_output(std::string_view path) {
 
 }
 
+Result<OutputTarget> find_output_target(std::string_view path) {
+    try {
+        return find_target(path);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::OutOfMemory);
+    }
+}
+
+bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
+    if (a.straight || b.straight) return false;
+    if (a.found.exists && b.found.exists && a.found.device == b.found.device && a.found.inode == b.found.inode)
+        return true;
+    if (a.landing.name != b.landing.name) return false;
+    const Result<FileId> fa = file_id(a.landing.folder), fb = file_id(b.landing.folder);
+    return fa && fb && *fa == *fb;
+}
+
 // Each has its own catch: a tool's output that finds no memory is named, like any output
 // it could not write ("cannot write <file>: OutOfMemory"), by the tool that asked for it.
-Result<OutputFile> create_output(std::string_view path) {
+Result<OutputFile> create_output(OutputTarget& target) {
     try {
-        Result<OutputFile> out = open_output(path);
+        Result<OutputFile> out = open_output(target);
         // Every output's buffer is made here, so that no write needs memory.
         if (out) out->buffer.reserve(block_size);
         return out;
@@ -62,13 +133,14 @@ Result<OutputFile> create_output(std::string_view path) {
     }
 }
 
-Status check_output(std::string_view path) {
+Status check_output(const OutputTarget& target) {
     try {
         // Opening a pipe would wait for its reader.
-        Result<bool> straight = written_straight(path);
-        if (!straight) return fail(straight.error());
-        if (*straight) return {};
-        Result<Temporary> temporary = create_temporary(cwd(), path);
+        if (target.straight) return {};
+        Result<Dir> folder = duplicate_dir(target.landing.folder);
+        if (!folder) return fail(folder.error());
+        Result<Temporary> temporary = create_temporary(
+            Landing{std::move(*folder), target.landing.folder_path, target.landing.name});
         if (!temporary) return fail(temporary.error());
         remove_temporary(*temporary);
         return {};

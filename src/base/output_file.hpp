@@ -11,8 +11,13 @@
 // goes when the process ends early, by std::exit or by a signal (base/unfinished.hpp). A
 // destination that is a named pipe or a device (/dev/stdout, say) is written straight,
 // since it cannot be replaced; a folder is refused with IsDir before anything is written.
+//
+// Where an output goes is found once, before any work (find_output_target), and it is
+// written there: the folder it lands in is held open from then on, so that no change of
+// links between the check and the write can move it elsewhere.
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/paths.hpp"
 #include "base/placing.hpp"
 
 #include <cstddef>
@@ -29,14 +34,38 @@ struct OutputFile {
     std::vector<unsigned char> buffer;  // bytes not yet handed to the system
 };
 
-// Starts an output for `path` (relative to the current folder). The errors are the
-// system's for making the temporary (AccessDenied in a read-only folder, say), or IsDir.
-Result<OutputFile> create_output(std::string_view path);
+// Where an output is to be written, as found before any work. A file lands in `landing`
+// (its folder held open), where a temporary replaces it. A pipe, a device or a socket is
+// written straight: through a second handle of one the process has open already (standard
+// output, say), else opened by its folder and name when the output starts, and written
+// only if it is still the one found.
+struct OutputTarget {
+    Landing landing;
+    Stamp found;            // what the path led to when found (exists is false: nothing yet)
+    bool straight = false;  // a pipe, a device or a socket
+    File handle;            // straight, and open in the process already
+};
 
-// Whether create_output would start an output for `path` now, with its error when it would
-// not (a folder that is not there, IsDir, AccessDenied, ...): the temporary is made and
-// removed at once. A pipe or a device there passes unopened.
-Status check_output(std::string_view path);
+// Finds where an output given by `path` (relative to the current folder) lands: a link at
+// its end is followed to the file it names, which keeps its place as the link's. Errors:
+// IsDir for a folder, NoDevice for a socket the process does not have open (it cannot be
+// opened by its name), and the system's for a path that leads nowhere (FileNotFound for a
+// folder that is not there, NotDir, SymLinkLoop, AccessDenied, ...).
+Result<OutputTarget> find_output_target(std::string_view path);
+
+// The same file, by whatever name: one file in one folder, or one file by two names.
+bool same_output_file(const OutputTarget& a, const OutputTarget& b);
+
+// Whether an output could be started at `target` now, with its error when it could not
+// (AccessDenied in a folder the process may not write, a file made read-only, IsDir, ...):
+// a temporary is made and removed at once. A pipe, a device or a socket passes unopened.
+Status check_output(const OutputTarget& target);
+
+// Starts the output at `target`, which it takes over: a temporary in the target's folder,
+// or the pipe, device or socket itself (opened now unless it was open: a named pipe waits
+// for its reader). A named pipe or device that is no longer the one found gives
+// PathAlreadyExists, and nothing is written to what stands there.
+Result<OutputFile> create_output(OutputTarget& target);
 
 // Adds bytes; they are handed to the system in blocks of 64 KiB.
 Status write_output(OutputFile& out, std::span<const unsigned char> bytes);

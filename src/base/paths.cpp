@@ -15,6 +15,11 @@ namespace vorlanth::fs {
 using posix::fail_errno;
 using posix::terminated;
 
+namespace {
+
+// The path of the file that `path` stands for: a link is followed (a relative target is
+// taken from the link's own folder, "dir/" as "dir") until a name that is no link, which
+// need not exist. SymLinkLoop after 40 links.
 Result<std::string> final_path(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
@@ -30,11 +35,26 @@ Result<std::string> final_path(const Dir& at, std::string_view path) {
         const ssize_t n = ::readlinkat(at.handle, current.c_str(), target.data(), target.size());
         if (n < 0) return fail_errno();
         target.resize(static_cast<size_t>(n));
+        // "dir/" names what "dir" names.
+        while (target.size() > 1 && target.back() == '/') target.pop_back();
         if (target.empty()) return fail(Error::FileNotFound);
         if (target.front() == '/') current = std::move(target);
         else current = join_path(parent_path(current), target);
     }
     return fail(Error::SymLinkLoop);
+}
+
+}
+
+Result<Landing> land(const Dir& at, std::string_view path) {
+    Result<std::string> file = final_path(at, path);
+    if (!file) return fail(file.error());
+    const std::string_view name = base_name(*file);
+    if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+    const std::string_view folder_path = parent_path(*file);
+    Result<Dir> folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
+    if (!folder) return fail(folder.error());
+    return Landing{std::move(*folder), std::string(folder_path), std::string(name)};
 }
 
 Result<std::string> read_link(const Dir& at, std::string_view name) {
@@ -45,77 +65,6 @@ Result<std::string> read_link(const Dir& at, std::string_view name) {
     if (n < 0) return fail_errno();
     if (static_cast<size_t>(n) >= sizeof text) return fail(Error::NameTooLong);
     return std::string(text, static_cast<size_t>(n));
-}
-
-Result<std::string> resolved_path(std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    char* real = ::realpath(p->c_str(), nullptr);
-    if (real == nullptr) return fail_errno();
-    struct Freed {
-        char* text;
-        ~Freed() { std::free(text); }
-    } freed{real};
-    return std::string(real);
-}
-
-namespace {
-
-// Adds the names of `path` to `names`, the first one last (taken first).
-void push_names(std::vector<std::string>& names, std::string_view path) {
-    const size_t first = names.size();
-    while (!path.empty()) {
-        const size_t slash = path.find('/');
-        names.emplace_back(path.substr(0, slash));
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-    }
-    std::reverse(names.begin() + static_cast<std::ptrdiff_t>(first), names.end());
-}
-
-}
-
-Result<std::string> landing_path(std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    std::string done;  // the absolute path walked so far, without a final "/": "" is the root
-    if (p->front() != '/') {
-        Result<std::string> here = resolved_path(".");
-        if (!here) return fail(here.error());
-        if (*here != "/") done = std::move(*here);
-    }
-    std::vector<std::string> names;  // the names still to walk, the next one last
-    push_names(names, *p);
-    bool there = true;  // whether `done` exists: below a name that is not there, none is
-    int links = 0;
-    while (!names.empty()) {
-        std::string name = std::move(names.back());
-        names.pop_back();
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            if (!there) return fail(Error::FileNotFound);
-            done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
-            continue;
-        }
-        std::string next = done + "/" + name;
-        if (there) {
-            struct stat st {};
-            if (::lstat(next.c_str(), &st) != 0) {
-                if (errno != ENOENT) return fail_errno();
-                there = false;
-            } else if (S_ISLNK(st.st_mode)) {
-                if (++links > 40) return fail(Error::SymLinkLoop);
-                Result<std::string> text = read_link(cwd(), next);
-                if (!text) return fail(text.error());
-                if (text->empty()) return fail(Error::FileNotFound);
-                if (text->front() == '/') done.clear();
-                push_names(names, *text);
-                continue;
-            }
-        }
-        done = std::move(next);
-    }
-    if (done.empty()) return std::string(1, '/');
-    return done;
 }
 
 std::string join_path(std::string_view a, std::string_view b) {

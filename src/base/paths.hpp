@@ -16,20 +16,21 @@ std::string join_path(std::string_view a, std::string_view b);
 std::string_view parent_path(std::string_view path);
 std::string_view base_name(std::string_view path);
 
-// The path of the file that `path` stands for: a link is followed (a relative target is
-// taken from the link's own folder) until a name that is no link, which need not exist.
-// SymLinkLoop after 40 links.
-Result<std::string> final_path(const Dir& at, std::string_view path);
+// Where a file written at `path` lands: the folder that holds it, open, and its name
+// there. A link at the end of the path is followed (a relative target from the link's own
+// folder) to a name that is no link, which need not exist; the folders on the way are
+// taken as the system takes them ("..", links). The folder's handle pins the place: what
+// is done there later is done in that folder whatever the links say by then. IsDir for a
+// path that names a folder by its form ("x/", "x/.", ".."), SymLinkLoop after 40 links,
+// and the folder's own errors (FileNotFound, NotDir, AccessDenied, ...).
+struct Landing {
+    Dir folder;
+    std::string folder_path;  // the folder's path, relative where `path` was ("" for `at`)
+    std::string name;         // the name in it
+};
+Result<Landing> land(const Dir& at, std::string_view path);
 
 // The text of the symbolic link `name` of `at`.
 Result<std::string> read_link(const Dir& at, std::string_view name);
-// The path that `path` leads to, absolute, with every link on it followed.
-Result<std::string> resolved_path(std::string_view path);
-// Where a file written at `path` (relative to the current folder) would land, for a path
-// that need not exist: the absolute path with every link on it followed, one whose target
-// is not there included, and "." and ".." taken as the system takes them; the names that
-// are not there yet are kept as written. NotDir where a file stands in a folder's place,
-// FileNotFound for ".." after a name that is not there, SymLinkLoop after 40 links.
-Result<std::string> landing_path(std::string_view path);
 
 }

@@ -122,30 +122,35 @@ bool is_kept_name(std::string_view name, std::string_view file) {
 }
 
 Result<std::string> keep_aside(const Dir& at, std::string_view path, KeptCopy copy, Ownership* moved) {
-    Result<std::string> file = final_path(at, path);
+    Result<Landing> file = land(at, path);
     if (!file) return fail(file.error());
+    const int dir = file->folder.handle;
     struct stat st {};
-    if (::fstatat(at.handle, file->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
+    if (::fstatat(dir, file->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
     if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
     if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
     if (moved != nullptr) *moved = ownership_from(st);
     for (unsigned n = 0; n < kept_names; ++n) {
-        std::string kept = kept_name(*file, copy, n);
-        if (::renameat2(at.handle, file->c_str(), at.handle, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
-        // A file system that cannot rename without replacing: a second name that
-        // cannot replace anything, then the first name goes.
-        if (::linkat(at.handle, file->c_str(), at.handle, kept.c_str(), 0) != 0) {
+        const std::string kept = kept_name(file->name, copy, n);
+        // The name as the caller knows the folder, made before the file moves: nothing is
+        // allocated once it has.
+        std::string named = file->folder_path.empty() ? kept : join_path(file->folder_path, kept);
+        if (::renameat2(dir, file->name.c_str(), dir, kept.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
-            return fail_errno();
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+            // A file system that cannot rename without replacing: a second name that
+            // cannot replace anything, then the first name goes.
+            if (::linkat(dir, file->name.c_str(), dir, kept.c_str(), 0) != 0) {
+                if (errno == EEXIST) continue;
+                return fail_errno();
+            }
+            if (::unlinkat(dir, file->name.c_str(), 0) != 0) {
+                const Error e = error_from_errno(errno);
+                ::unlinkat(dir, kept.c_str(), 0);
+                return fail(e);
+            }
         }
-        if (::unlinkat(at.handle, file->c_str(), 0) != 0) {
-            const Error e = error_from_errno(errno);
-            ::unlinkat(at.handle, kept.c_str(), 0);
-            return fail(e);
-        }
-        return kept;
+        return named;
     }
     return fail(Error::PathAlreadyExists);
 }
@@ -183,31 +188,36 @@ Temporary& Temporary::operator=(Temporary&& other) noexcept {
 Temporary::~Temporary() { remove_temporary(*this); }
 
 Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like) {
-    Result<std::string> target = final_path(at, path);
-    if (!target) return fail(target.error());
-    const std::string_view folder_path = parent_path(*target);
-    const std::string_view name = base_name(*target);
-    if (name.empty() || name == "." || name == "..") return fail(Error::IsDir);
+    Result<Landing> landing = land(at, path);
+    if (!landing) return fail(landing.error());
+    return create_temporary(std::move(*landing), like);
+}
+
+Result<Temporary> create_temporary(Landing destination, const Ownership* like) {
+    const int dir = destination.folder.handle;
+    const std::string& name = destination.name;
+    // What stands at the name now, a link not followed: the place was decided when the
+    // folder was found, and a link made there since is replaced, not followed.
     struct stat old {};
-    const bool replacing = ::fstatat(at.handle, target->c_str(), &old, 0) == 0;
+    const bool replacing = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) return fail_errno();
     if (replacing) {
         if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
         // A file the user made read-only is not replaced behind their back: neither
         // when the process may not write it nor when no one may (root passes every
         // access test, so the mode itself decides).
-        if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
-        if (::faccessat(at.handle, target->c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
+        if (!S_ISLNK(old.st_mode)) {
+            if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
+            if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
+        }
     }
 
     Temporary t;
-    auto folder = open_dir(at, folder_path.empty() ? std::string_view(".") : folder_path);
-    if (!folder) return fail(folder.error());
-    t.folder = std::move(*folder);
-    t.folder_path = std::string(folder_path);
-    t.destination = std::string(name);
+    t.folder = std::move(destination.folder);
+    t.folder_path = std::move(destination.folder_path);
+    t.destination = std::move(destination.name);
     for (int attempt = 0;; ++attempt) {
-        std::string temporary = temporary_for(name);
+        std::string temporary = temporary_for(t.destination);
         // Listed before it exists, so that no moment is left in which an ending
         // signal would leave it behind.
         t.slot = list_unfinished(t.folder.handle, temporary);
@@ -223,8 +233,9 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path, const O
         const Error e = error_from_errno(err);
         return fail(e == Error::Unexpected ? Error::WriteFailed : e);
     }
-    if (replacing || like != nullptr) {
-        if (Status s = take_over(t.file.handle, replacing ? ownership_from(old) : *like); !s) return fail(s.error());
+    const bool takes_over = replacing && !S_ISLNK(old.st_mode);
+    if (takes_over || like != nullptr) {
+        if (Status s = take_over(t.file.handle, takes_over ? ownership_from(old) : *like); !s) return fail(s.error());
     }
     return t;
 }

@@ -3,6 +3,7 @@
 // it, alone or several as one; and a file kept aside under a name that replaces nothing.
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/paths.hpp"
 
 #include <cstddef>
 #include <span>
@@ -71,6 +72,10 @@ struct Temporary {
 // less the umask. IsDir when a folder holds the name; AccessDenied when the file is there
 // but may not be written.
 Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like = nullptr);
+// The same at a place already found: the temporary goes into the landing's folder, for its
+// name. Whatever stands at the name now is what it will replace (a link there is replaced,
+// not followed).
+Result<Temporary> create_temporary(Landing destination, const Ownership* like = nullptr);
 
 // Closes the temporary (a late write error is the result) and renames it over the
 // destination. On failure it is removed and the destination keeps what it held.

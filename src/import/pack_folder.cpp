@@ -465,11 +465,10 @@ Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path
     // A pack folder that is a link: the folder it leads to is replaced, the link stays.
     const std::string path = fs::join_path(folder, target);
     if (Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path); entry && entry->kind == fs::EntryKind::link) {
-        Result<std::string> real = fs::resolved_path(path);
-        if (!real) return fail(real.error());
-        folder = fs::parent_path(*real);
-        target = fs::base_name(*real);
-        if (target.empty()) return fail(Error::NotDir);
+        Result<fs::Landing> real = fs::land(fs::cwd(), path);
+        if (!real) return fail(real.error() == Error::IsDir ? Error::NotDir : real.error());
+        folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
+        target = std::move(real->name);
     }
     return write_pack_folder_in(folder, target, files, problem);
 }

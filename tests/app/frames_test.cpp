@@ -1,6 +1,7 @@
 // Frames of the built-in pack written as PNG files into test-output/draw/ under the folder
 // the test runs in, for people to look at (they are not compared).
 #include "app/save_png.hpp"
+#include "app/output_at.hpp"
 #include "builtin_game.hpp"
 #include "draw/frame.hpp"
 #include "draw/view.hpp"
@@ -21,8 +22,9 @@ TEST(BuiltinFrames, AreWrittenForPeopleToLookAt) {
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto save = [&](const char* name) {
         const std::filesystem::path path = out / name;
+        fs::OutputTarget target = target_at(path.string());
         ASSERT_TRUE(save_png(std::span<const uint32_t>(frame->pixels.data(), frame->width * draw::frame_rows),
-                             static_cast<uint32_t>(frame->width), draw::frame_rows, path.string()));
+                             static_cast<uint32_t>(frame->width), draw::frame_rows, target));
         // A drawn frame is never one colour.
         std::set<uint32_t> colours(frame->pixels.begin(), frame->pixels.begin() + frame->width * draw::frame_rows);
         EXPECT_GT(colours.size(), 3u) << name;

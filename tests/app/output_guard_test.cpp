@@ -1,14 +1,17 @@
-// The output guard on the pack an import writes and on the data folder's own files: every
-// member the importer can write, and every name the game gives in the data folder, is an
-// input of the run, whether the folder is there yet or not; no other name is.
+// The output guard: an output is refused where it would land on a file the game reads,
+// writes or keeps (by where it really lands, any route to it), and on nothing else; and it
+// is written where it was checked, whatever the links say by then.
 #include "app/output_guard.hpp"
 
+#include "app/output_at.hpp"
 #include "pack/member_names.hpp"
+#include "process.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,83 +22,105 @@ namespace {
 namespace stdfs = std::filesystem;
 using testing::TempFolder;
 
-// Whether a --shot over `output` is refused as an input of a run on `data` (an import of
-// my.nes into it, by default).
-bool refused_as_input(const std::string& data, const std::string& output, bool import = true) {
+// What becomes of a --shot over `output` in a run on `data` (an import of my.nes into it,
+// when asked): none where it is written, else the error it is refused with.
+std::optional<Error> refusal(const std::string& data, const std::string& output, bool import = false) {
     std::vector<std::string_view> args{"--data", data, "--shot", output};
     if (import) args.insert(args.end(), {"--import", "my.nes"});
     const std::optional<Options> options = parse_options(args);
     EXPECT_TRUE(options) << output;
-    if (!options) return false;
+    if (!options) return Error::BadOptions;
     Problem problem;
     const Result<RunTool> tool = choose_tool(*options, problem);
     EXPECT_TRUE(tool) << output << ": " << problem.text;
-    if (!tool) return false;
-    const Status s = refuse_outputs_over_inputs(*tool, inputs_before_work(*options, data), problem);
-    EXPECT_TRUE(s || s.error() == Error::SameAsInput) << output << ": " << error_name(s.error());
-    return !s;
+    if (!tool) return tool.error();
+    const Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, data), problem);
+    if (checked) return std::nullopt;
+    return checked.error();
 }
 
-TEST(OutputGuard, EveryMemberOfThePackAnImportWritesIsAnInput) {
+constexpr std::optional<Error> written = std::nullopt;
+constexpr std::optional<Error> own = Error::SameAsInput;
+
+// An import replaces its pack's folder whole: where it is there, every name in it is an
+// input; where it is not, no output can be written into it yet.
+TEST(OutputGuard, EveryNameInThePackFolderAnImportReplacesIsAnInput) {
     TempFolder t;
     const std::string data = (t.path / "data").string();
     const std::string pack = data + "/packs/my/";
-    std::vector<std::pair<std::string, bool>> cases;
-    for (std::string_view name : pack::member_names) cases.emplace_back(pack + std::string(name), true);
-    for (size_t area : {0, 1, 42}) cases.emplace_back(pack + pack::area_member_name(area), true);
-    cases.emplace_back(pack + "notes.txt", false);
-    cases.emplace_back(pack + "pack.zon.kept", false);
-    cases.emplace_back(data + "/packs/other/pack.zon", false);
-    cases.emplace_back(data + "/tiles.png", false);
+    stdfs::create_directories(data);
+    std::vector<std::string> names;
+    for (std::string_view name : pack::member_names) names.emplace_back(name);
+    for (size_t area : {0, 1, 42}) names.push_back(pack::area_member_name(area));
+    names.insert(names.end(), {"notes.txt", "pack.zon.kept"});
     for (const bool folder_there : {false, true}) {
         if (folder_there) stdfs::create_directories(pack);
-        for (const auto& [output, is_input] : cases)
-            EXPECT_EQ(refused_as_input(data, output), is_input) << output << (folder_there ? "" : ", no folder yet");
+        for (const std::string& name : names)
+            EXPECT_EQ(refusal(data, pack + name, true), folder_there ? own : Error::FileNotFound) << name;
     }
+    stdfs::create_directories(data + "/packs/other");
+    EXPECT_EQ(refusal(data, data + "/packs/other/pack.zon", true), written);
+    EXPECT_EQ(refusal(data, data + "/tiles.png", true), written);
+    EXPECT_EQ(refusal(data, pack + "notes.txt", false), written) << "no import: the folder is no input";
 }
 
-// The data folder's own files are refused as outputs whether they are there or not, by the
-// names the game gives them, and no other name is.
+// The names the game gives in the data folder, saves/ and saves/packs/ are its own, and no
+// other name there is.
 TEST(OutputGuard, OnlyTheNamesTheGameGivesInTheDataFolderAreItsOwn) {
     TempFolder t;
     const std::string data = (t.path / "data").string();
-    const std::pair<const char*, bool> cases[] = {
-        {"settings.zon", true},
-        {"settings.zon.bad", true},
-        {"settings.zon.bad.1", true},
-        {"settings.zon.bad.999", true},
-        {"settings.zon.changed", true},
-        {"settings.zon.changed.12", true},
-        {"saves", true},
-        {"saves/builtin.zon", true},
-        {"saves/anything/at/all.png", true},
-        {"settings.zon.1", false},
-        {"settings.zon.bad.changed", false},
-        {"settings.zon.changed.bad", false},
-        {"settings.zon.bad.0", false},
-        {"settings.zon.bad.01", false},
-        {"settings.zon.bad.1000", false},
-        {"settings.zon.bad.", false},
-        {"settings.zon.bad.-1", false},
-        {"settings.zon.bad.1x", false},
-        {"settings.zon.badly", false},
-        {"settings.zon.png", false},
-        {"settings.zonk", false},
-        {"shot.png", false},
-        {"savesx", false},
+    stdfs::create_directories(data + "/saves/packs");
+    const std::pair<const char*, std::optional<Error>> cases[] = {
+        {"settings.zon", own},
+        {"settings.zon.bad", own},
+        {"settings.zon.bad.1", own},
+        {"settings.zon.bad.999", own},
+        {"settings.zon.changed", own},
+        {"settings.zon.changed.12", own},
+        {"saves/builtin.zon", own},
+        {"saves/builtin.zon.changed.3", own},
+        {"saves/packs/mine.zon", own},
+        {"saves/packs/new.zon", own},
+        {"saves/packs/a b.zon.bad.2", own},
+        {"saves/packs/x.zon.zon", own},
+        {"settings.zon.1", written},
+        {"settings.zon.bad.changed", written},
+        {"settings.zon.changed.bad", written},
+        {"settings.zon.bad.0", written},
+        {"settings.zon.bad.01", written},
+        {"settings.zon.bad.1000", written},
+        {"settings.zon.bad.", written},
+        {"settings.zon.bad.-1", written},
+        {"settings.zon.bad.1x", written},
+        {"settings.zon.badly", written},
+        {"settings.zon.png", written},
+        {"settings.zonk", written},
+        {"shot.png", written},
+        {"savesx", written},
+        {"saves/shot.png", written},
+        {"saves/builtin.zon.1", written},
+        {"saves/settings.zon", written},
+        {"saves/packs/.zon", written},
+        {"saves/packs/mine.zonk", written},
+        {"saves/packs/notes.txt", written},
+        {"saves/packs", Error::IsDir},
     };
-    for (const bool folder_there : {false, true}) {
-        if (folder_there) stdfs::create_directories(t.path / "data");
-        for (const auto& [name, own] : cases)
-            EXPECT_EQ(refused_as_input(data, data + "/" + name, false), own) << name << (folder_there ? "" : ", no folder yet");
-    }
+    for (const auto& [name, refused] : cases) EXPECT_EQ(refusal(data, data + "/" + name), refused) << name;
+    // The folders the game makes, where they are not there yet.
+    stdfs::remove_all(data + "/saves/packs");
+    EXPECT_EQ(refusal(data, data + "/saves/packs"), own);
+    stdfs::remove_all(data + "/saves");
+    EXPECT_EQ(refusal(data, data + "/saves"), own);
+    EXPECT_EQ(refusal(data, data + "/saves/builtin.zon"), Error::FileNotFound);
+    stdfs::remove_all(data);
+    EXPECT_EQ(refusal(data, data + "/settings.zon"), Error::FileNotFound);
 }
 
 // The data folder's own files are refused by the place an output really lands in: through
 // links to the data folder, to saves/ or to saves/packs/, link chains and relative links,
-// and beside the file a linked settings.zon or a linked progress file (of any pack) leads
-// to, where the game keeps its copies; whether they are there yet or not. A name beside
-// them that is no file of the game's is written.
+// hard links, and beside the file a linked settings.zon or a linked progress file (of any
+// pack) leads to, where the game keeps its copies. Links in saves/ that lead elsewhere make
+// nothing there the game's.
 TEST(OutputGuard, TheDataFolderOwnFilesAreRefusedWhereverAPathLandsThem) {
     TempFolder t;
     const auto write = [&](const char* name) { t.write(name, ".{}"); };
@@ -122,51 +147,119 @@ TEST(OutputGuard, TheDataFolderOwnFilesAreRefusedWhereverAPathLandsThem) {
     link("../dot6/settings.zon", "d6/settings.zon");
     link("d/saves/new.png", "dangling.png");
     link("../elsewhere", "d/other");
+    link("/", "d/saves/packs/root");
+    link("../../elsewhere", "d/saves/away");
+    link("..", "d7/saves");
     stdfs::create_hard_link(t.path / "d/saves/packs/mine.zon", t.path / "hard.zon");
     const struct {
         const char* data;
         const char* output;
-        bool refused;
+        std::optional<Error> refused;
     } cases[] = {
-        {"d", "lnk/pk/mine.zon", true},
-        {"d", "lnk/pk/new.zon", true},
-        {"d", "lnk/sv/builtin.zon", true},
-        {"d", "lnk/sv/x.png", true},
-        {"d", "lnk/c1/packs/mine.zon", true},
-        {"d", "lnk/c1", true},
-        {"dl", "d/saves/packs/new.zon", true},
-        {"dl", "d/settings.zon.bad.3", true},
-        {"d", "dl/settings.zon.changed", true},
-        {"lnk/sv/..", "d/settings.zon", true},
-        {"d2", "dot/settings.zon", true},
-        {"d2", "dot/settings.zon.bad", true},
-        {"d2", "dot/settings.zon.changed", true},
-        {"d2", "dot/settings.zon.bad.2", true},
-        {"d2", "keep/linked.zon", true},
-        {"d2", "keep/linked.zon.bad", true},
-        {"d2", "keep/linked.zon.changed.7", true},
-        {"d4", "real/saves/builtin.zon", true},
-        {"d4", "real/saves/packs/new.zon", true},
-        {"d5", "packsreal/new.zon", true},
-        {"d6", "dot6/settings.zon", true},
-        {"d6", "dot6/settings.zon.changed.1", true},
-        {"d", "hard.zon", true},
-        {"d", "dangling.png", true},
-        {"d", "d/shot.png", false},
-        {"d", "lnk/pk/../../shot.png", false},
-        {"d", "lnk/sv/../settings.zon.1", false},
-        {"d", "d/other/shot.png", false},
-        {"d2", "dot/shot.png", false},
-        {"d2", "dot/settings.zon.bad.0", false},
-        {"d2", "keep/other.zon", false},
-        {"d2", "keep/linked.zon.1", false},
-        {"d4", "real/shot.png", false},
-        {"d6", "dot6/shot.png", false},
+        {"d", "lnk/pk/mine.zon", own},
+        {"d", "lnk/pk/new.zon", own},
+        {"d", "lnk/sv/builtin.zon", own},
+        {"d", "lnk/c1/packs/mine.zon", own},
+        {"d", "lnk/c1", Error::IsDir},
+        {"dl", "d/saves/packs/new.zon", own},
+        {"dl", "d/settings.zon.bad.3", own},
+        {"d", "dl/settings.zon.changed", own},
+        {"lnk/sv/..", "d/settings.zon", own},
+        {"d2", "dot/settings.zon", own},
+        {"d2", "dot/settings.zon.bad", own},
+        {"d2", "dot/settings.zon.changed", own},
+        {"d2", "dot/settings.zon.bad.2", own},
+        {"d2", "keep/linked.zon", own},
+        {"d2", "keep/linked.zon.bad", own},
+        {"d2", "keep/linked.zon.changed.7", own},
+        {"d4", "real/saves/builtin.zon", own},
+        {"d4", "real/saves/packs/new.zon", Error::FileNotFound},
+        {"d5", "packsreal/new.zon", own},
+        {"d6", "dot6/settings.zon", own},
+        {"d6", "dot6/settings.zon.changed.1", own},
+        {"d", "hard.zon", own},
+        {"d7", "builtin.zon", own},
+        {"d7", "d7/settings.zon", own},
+        {"d", "lnk/sv/x.png", written},
+        {"d", "dangling.png", written},
+        {"d", "d/shot.png", written},
+        {"d", "lnk/pk/../../shot.png", written},
+        {"d", "lnk/sv/../settings.zon.1", written},
+        {"d", "d/other/shot.png", written},
+        {"d", "elsewhere/new.zon", written},
+        {"d", "d/saves/away/builtin.zon", written},
+        {"d2", "dot/shot.png", written},
+        {"d2", "dot/settings.zon.bad.0", written},
+        {"d2", "keep/other.zon", written},
+        {"d2", "keep/linked.zon.1", written},
+        {"d4", "real/shot.png", written},
+        {"d6", "dot6/shot.png", written},
+        {"d7", "shot.png", written},
     };
     for (const auto& c : cases) {
         const std::string data = (t.path / c.data).string(), output = (t.path / c.output).string();
-        EXPECT_EQ(refused_as_input(data, output, false), c.refused) << "--data " << c.data << " --shot " << c.output;
+        EXPECT_EQ(refusal(data, output), c.refused) << "--data " << c.data << " --shot " << c.output;
     }
+    // A link to the root in saves/packs makes no output anywhere the game's.
+    EXPECT_EQ(refusal((t.path / "d").string(), "/tmp/../tmp/vorlanth-guard-shot.png"), written);
+}
+
+// An output goes where it was checked: a link re-pointed, or a folder on its way moved,
+// after the check takes nothing there.
+TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
+    TempFolder t;
+    t.write("d/settings.zon", "kept");
+    t.write("d/saves/builtin.zon", "kept too");
+    stdfs::create_directories(t.path / "out");
+    stdfs::create_symlink("out/x.png", t.path / "L");
+    stdfs::create_directory_symlink("out", t.path / "O");
+    const std::string data = (t.path / "d").string(), file_link = (t.path / "L").string(),
+                      folder_link = (t.path / "O/builtin.zon").string();
+    const std::optional<Options> options =
+        parse_options(std::vector<std::string_view>{"--data", data, "--map", file_link});
+    ASSERT_TRUE(options);
+    Problem problem;
+    const Result<RunTool> tool = choose_tool(*options, problem);
+    ASSERT_TRUE(tool);
+    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, data), problem);
+    ASSERT_TRUE(checked) << problem.text;
+    CheckedOutput one = testing::output_at(folder_link);
+    // Between the check and the write, both links now lead to the game's files.
+    stdfs::remove(t.path / "L");
+    stdfs::create_symlink("d/settings.zon", t.path / "L");
+    stdfs::remove(t.path / "O");
+    stdfs::create_directory_symlink("d/saves", t.path / "O");
+    for (CheckedOutput* output : {&checked->outputs.at(0), &one}) {
+        Result<fs::OutputFile> out = fs::create_output(output->target);
+        ASSERT_TRUE(out) << output->path;
+        ASSERT_TRUE(fs::write_output(*out, std::string_view("picture")));
+        ASSERT_TRUE(fs::finish_output(*out));
+    }
+    EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), "kept");
+    EXPECT_EQ(testing::read_whole(t.path / "d/saves/builtin.zon"), "kept too");
+    EXPECT_EQ(testing::read_whole(t.path / "out/x.png"), "picture");
+    EXPECT_EQ(testing::read_whole(t.path / "out/builtin.zon"), "picture");
+    EXPECT_TRUE(stdfs::is_symlink(t.path / "L"));
+}
+
+// The whole program, with the link re-pointed in the instant after the check (a preloaded
+// library does it as the check's trial temporary is removed): the shot lands where the
+// link led when it was checked, and settings.zon stays as it was.
+TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
+    TempFolder t;
+    t.write("d/settings.zon", ".{}\n");
+    stdfs::create_directories(t.path / "out");
+    stdfs::create_symlink("out/x.png", t.path / "L");
+    const std::string link = (t.path / "L").string();
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", (t.path / "d").string(), "--script", "r30", "--shot", link},
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_RENAME_FAULTS,
+                  "VORLANTH_TEST_RELINK=" + link + "=" + (t.path / "d/settings.zon").string()},
+         .cwd = std::nullopt});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), ".{}\n");
+    EXPECT_TRUE(stdfs::exists(t.path / "out/x.png"));
+    EXPECT_EQ(stdfs::read_symlink(t.path / "L"), t.path / "d/settings.zon") << "the link was re-pointed";
 }
 
 }

@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,13 +108,15 @@ TEST(Outputs, AFolderOfThatNameIsRefusedAndAFinishedFileReplacesTheOld) {
 // An output that is one of the run's inputs, by its own name or by another (a hard or a
 // symbolic link), is refused before any work, and the input stays as it was. So is one
 // that names a file of the data folder's own, there yet or not: written there, it would
-// stand in the place of the user's settings or progress.
+// stand in the place of the user's settings or progress. (In a folder that is not there
+// yet, no output can be written at all.)
 TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
         std::string output;
         std::string input;  // empty: none there yet
+        const char* refused = "SameAsInput";
     };
     const Case cases[] = {
         {"the ROM image", {"--import", "my.nes", "--shot", "my.nes"}, "my.nes", "my.nes"},
@@ -128,15 +132,18 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
         {"the built-in pack's progress file", {"--shot", "data/saves/builtin.zon"}, "data/saves/builtin.zon",
          "data/saves/builtin.zon"},
         {"a member of the pack the import writes", {"--import", "my.nes", "--shot", "data/packs/my/pack.zon"},
-         "data/packs/my/pack.zon", ""},
+         "data/packs/my/pack.zon", "", "FileNotFound"},
         {"settings.zon not there yet", {"--data", "fresh", "--script", "r1", "--hashes", "fresh/settings.zon"},
          "fresh/settings.zon", ""},
         {"a copy kept of settings.zon", {"--color-swatch", "data/settings.zon.bad.2"}, "data/settings.zon.bad.2", ""},
         {"a progress file in a saves folder not there yet", {"--data", "fresh", "--map", "fresh/saves/packs/other.zon"},
-         "fresh/saves/packs/other.zon", ""},
+         "fresh/saves/packs/other.zon", "", "FileNotFound"},
         {"the saves folder's name", {"--data", "fresh", "--sound", "coin", "--wav", "fresh/saves"}, "fresh/saves", ""},
         {"settings.zon by another spelling, in a data folder not there yet",
-         {"--data", "new", "--script", "r1", "--shot", "fresh/../new/./settings.zon"}, "fresh/../new/./settings.zon", ""},
+         {"--data", "new", "--script", "r1", "--shot", "fresh/../new/./settings.zon"}, "fresh/../new/./settings.zon", "",
+         "FileNotFound"},
+        {"settings.zon by another spelling", {"--data", "fresh", "--script", "r1", "--shot", "data/../fresh/./settings.zon"},
+         "data/../fresh/./settings.zon", ""},
     };
     for (const Case& c : cases) {
         TempFolder t;
@@ -155,7 +162,7 @@ TEST(Outputs, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, "vorlanth: cannot write " + c.output + ": SameAsInput\n") << c.what;
+        EXPECT_EQ(r.err, "vorlanth: cannot write " + c.output + ": " + c.refused + "\n") << c.what;
         if (!c.input.empty()) {
             EXPECT_EQ(testing::read_whole(t.path / c.input), before) << c.what;
         } else {
@@ -212,7 +219,7 @@ TEST(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
 
 // /dev/stdout is what the run's standard output is. A pipe takes more than one output, each
 // written into it whole; a file would be replaced by each, so a second is refused.
-TEST(Outputs, StandardOutputOnAPipeTakesMoreThanOneOutput) {
+TEST(Outputs, StandardOutputOnAPipeOrASocketTakesMoreThanOneOutput) {
     TempFolder t;
     const testing::RunEnvironment in_folder{.vars = {}, .cwd = t.path.string()};
     const auto alone = testing::run_vorlanth(
@@ -221,19 +228,49 @@ TEST(Outputs, StandardOutputOnAPipeTakesMoreThanOneOutput) {
     const std::string png = testing::read_whole(t.path / "shot.png"), lines = testing::read_whole(t.path / "hashes.txt");
     ASSERT_EQ(lines.size(), 3u * 17);
 
-    const std::vector<std::string> args{"--data", "data", "--script", "r3", "--shot", "/dev/stdout", "--hashes",
-                                        "/dev/stdout"};
-    testing::RunEnvironment piped = in_folder;
-    piped.output_to_pipe = true;
-    const auto to_pipe = testing::run_vorlanth(args, piped);
-    EXPECT_EQ(to_pipe.status, 0);
-    EXPECT_EQ(to_pipe.err, "");
-    EXPECT_TRUE(to_pipe.out == png + lines || to_pipe.out == lines + png) << to_pipe.out.size() << " bytes";
+    using Output = testing::RunEnvironment::Output;
+    for (const Output output : {Output::pipe, Output::socket}) {
+        const char* what = output == Output::pipe ? "a pipe" : "a socket";
+        testing::RunEnvironment straight = in_folder;
+        straight.output = output;
+        const auto both = testing::run_vorlanth({"--data", "data", "--script", "r3", "--shot", "/dev/stdout",
+                                                 "--hashes", "/dev/stdout"},
+                                                straight);
+        EXPECT_EQ(both.status, 0) << what;
+        EXPECT_EQ(both.err, "") << what;
+        EXPECT_TRUE(both.out == png + lines || both.out == lines + png) << what << ": " << both.out.size() << " bytes";
+        for (const char* one : {"--shot", "--hashes"}) {
+            const auto alone_there = testing::run_vorlanth({"--data", "data", "--script", "r3", one, "/dev/stdout"}, straight);
+            EXPECT_EQ(alone_there.status, 0) << what << ", " << one << ": " << alone_there.err;
+            EXPECT_EQ(alone_there.out, std::string_view(one) == "--shot" ? png : lines) << what << ", " << one;
+        }
+    }
 
-    const auto to_file = testing::run_vorlanth(args, in_folder);
+    const auto to_file = testing::run_vorlanth(
+        {"--data", "data", "--script", "r3", "--shot", "/dev/stdout", "--hashes", "/dev/stdout"}, in_folder);
     EXPECT_EQ(to_file.status, 1);
     EXPECT_EQ(to_file.err, "vorlanth: cannot write /dev/stdout: SameAsOutput\n");
     EXPECT_EQ(to_file.out, "");
+}
+
+// A socket in the file system is reached by connecting, not by opening its name: refused
+// before any work.
+TEST(Outputs, ASocketByItsNameIsRefusedBeforeAnyWork) {
+    TempFolder t;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = (t.path / "sock").string();
+    ASSERT_LT(name.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto r = testing::run_vorlanth({"--data", "data", "--script", "r3", "--hashes", "h.txt", "--shot", "sock"},
+                                         {.vars = {}, .cwd = t.path.string()});
+    ::close(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot write sock: NoDevice\n");
+    EXPECT_FALSE(stdfs::exists(t.path / "h.txt"));
 }
 
 // Every output the run writes is checked before any work: one that cannot be made (its

@@ -14,6 +14,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -38,9 +39,11 @@ struct RunEnvironment {
     // folder binds the program as it binds any user. A root that cannot give them up ends
     // the run with status 127 before the program starts.
     bool obey_permissions = false;
-    // Standard output a pipe that the test reads to its end, as when the run's output is
-    // piped into another program; else a file.
-    bool output_to_pipe = false;
+    // Where standard output goes: a file; a pipe that the test reads to its end, as when
+    // the run's output is piped into another program; or a socket read the same way, as
+    // when a service or a test harness runs it over a socket pair.
+    enum class Output : unsigned char { file, pipe, socket };
+    Output output = Output::file;
     // With the default action of every signal, whatever the test run was started with (a
     // background job of a script ignores SIGINT and SIGQUIT), and none blocked.
     bool default_signals = false;
@@ -77,11 +80,15 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
     envp.push_back(nullptr);
 
     ProcessResult result;
+    using Output = RunEnvironment::Output;
+    const bool read_back = env.output != Output::file;
     int pipe_ends[2] = {-1, -1};
-    if (env.output_to_pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return result;
+    if (env.output == Output::pipe && ::pipe2(pipe_ends, O_CLOEXEC) != 0) return result;
+    if (env.output == Output::socket && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_ends) != 0)
+        return result;
     pid_t child = ::fork();
     if (child == 0) {
-        int out = env.output_to_pipe ? pipe_ends[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = read_back ? pipe_ends[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) ::_exit(127);
@@ -107,7 +114,7 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         ::_exit(127);
     }
     std::string piped;
-    if (env.output_to_pipe) {
+    if (read_back) {
         // Read to the end, which comes when the program has closed its end (or ended).
         ::close(pipe_ends[1]);
         char block[4096];
@@ -124,7 +131,7 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
         result.peak_kib = usage.ru_maxrss;
     }
-    result.out = env.output_to_pipe ? piped : read_whole(out_path);
+    result.out = read_back ? piped : read_whole(out_path);
     result.err = read_whole(err_path);
     return result;
 }

@@ -9,6 +9,9 @@
 //   that succeeded and gave an entry a name ending in VORLANTH_TEST_RENAMED_TO (".bad",
 //   say), so that a test can put a signal in the instant after a file is moved and before
 //   anything else happens.
+// - VORLANTH_TEST_RELINK ("<link>=<target>") re-points the symbolic link <link> to <target>
+//   right after the first temporary ("....part") is removed: the instant after an output
+//   was checked by making and removing a temporary beside it, and before it is written.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -16,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 // The error that call `n` fails with under the rule in the variable `rule`, or 0.
 static int error_for(const char* rule, unsigned long n) {
@@ -65,5 +69,29 @@ int renameat(int old_dir, const char* old_name, int new_dir, const char* new_nam
     }
     const int done = real(old_dir, old_name, new_dir, new_name);
     if (done == 0) signal_if_named(new_name);
+    return done;
+}
+
+// Re-points the link VORLANTH_TEST_RELINK names, once.
+static void relink_once(void) {
+    static int done;
+    const char* rule = getenv("VORLANTH_TEST_RELINK");
+    if (done || rule == NULL) return;
+    done = 1;
+    char link[4096];
+    const char* target = strchr(rule, '=');
+    if (target == NULL || (size_t)(target - rule) >= sizeof link) return;
+    memcpy(link, rule, (size_t)(target - rule));
+    link[target - rule] = '\0';
+    unlink(link);
+    if (symlink(target + 1, link) != 0) abort();
+}
+
+int unlinkat(int dir, const char* name, int flags) {
+    static int (*real)(int, const char*, int);
+    if (real == NULL) real = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
+    const int done = real(dir, name, flags);
+    const size_t n = strlen(name);
+    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0) relink_once();
     return done;
 }

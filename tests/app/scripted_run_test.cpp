@@ -5,6 +5,7 @@
 #include "app/png_files.hpp"
 #include "app/script.hpp"
 #include "app/scripted_run.hpp"
+#include "app/output_at.hpp"
 #include "app/start.hpp"
 #include "draw/frame.hpp"
 #include "pack/load.hpp"
@@ -44,7 +45,8 @@ struct ScriptedSession {
     }
     Status run(const Options& options) {
         Problem problem;
-        return run_script(s->play, *frame, options, problem);
+        CheckedOutputs outputs = testing::checked_outputs(options);
+        return run_script(s->play, *frame, options, outputs, problem);
     }
 };
 

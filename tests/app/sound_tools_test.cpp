@@ -150,7 +150,7 @@ TEST(SoundTool, TracksAndEffectsThatSendNothing) {
     for (const char* name : {"area0", "hurry", "buzz"}) {
         ::testing::internal::CaptureStdout();
         Problem problem;
-        EXPECT_TRUE(run_sound_dump(pack, name, 20, std::nullopt, problem)) << problem.text;
+        EXPECT_TRUE(run_sound_dump(pack, name, 20, nullptr, problem)) << problem.text;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << name;
     }
 }

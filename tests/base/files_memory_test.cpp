@@ -78,7 +78,9 @@ TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
     for (const std::string& path : {(t.path / "a new file").string(), link, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         fail_each_allocation([&]() -> Status {
-            Result<OutputFile> out = create_output(path);
+            Result<OutputTarget> target = find_output_target(path);
+            if (!target) return fail(target.error());
+            Result<OutputFile> out = create_output(*target);
             if (!out) return fail(out.error());
             if (Status s = write_output(*out, std::string_view("some bytes")); !s) return s;
             return finish_output(*out);

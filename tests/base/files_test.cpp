@@ -481,10 +481,11 @@ TEST(Files, EntriesMovesAndSwaps) {
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"b", "c", "folder-link", "link"}));
 }
 
-// Where a file written at a path lands: every link on the way followed (relative ones from
-// their own folder, chains, one whose target is not there), ".." taken after the link
-// before it as the system takes it, names not there kept as written.
-TEST(Files, LandingPathFollowsEveryLinkToAPlaceThereOrNot) {
+// Where a file written at a path lands: a link at its end followed (a relative one from its
+// own folder, chains, one whose target is not there, "dir/" as "dir") to the folder that
+// holds the file, held open, and its name there; the folders on the way as the system
+// takes them.
+TEST(Files, LandFollowsTheLinkAtTheEndToTheFolderThatHoldsTheFile) {
     TempFolder t;
     const std::string root = stdfs::canonical(t.path).string();
     stdfs::create_directories(t.path / "d/saves/packs");
@@ -492,27 +493,49 @@ TEST(Files, LandingPathFollowsEveryLinkToAPlaceThereOrNot) {
     stdfs::create_directories(t.path / "l");
     stdfs::create_directory_symlink("../d/saves/packs", t.path / "l/pk");
     stdfs::create_symlink("c2", t.path / "l/c1");
-    stdfs::create_symlink(root + "/d/saves", t.path / "l/c2");
+    stdfs::create_symlink(root + "/d/saves/", t.path / "l/c2");
     stdfs::create_symlink("../gone/settings.zon", t.path / "d/settings.zon");
+    stdfs::create_symlink("saves/builtin.zon", t.path / "d/packs-link");
     stdfs::create_symlink("loop", t.path / "loop");
+    const auto folder_of = [&](const char* path) { return stdfs::canonical(t.path / path).string(); };
     const struct {
         const char* path;
-        Result<std::string> lands;
+        Result<std::pair<std::string, std::string>> lands;  // the folder, canonical, and the name
     } cases[] = {
-        {"d/saves/packs/mine.zon", root + "/d/saves/packs/mine.zon"},
-        {"l/pk/mine.zon", root + "/d/saves/packs/mine.zon"},
-        {"l/pk/../../x.png", root + "/d/x.png"},
-        {"l/c1/packs/new/deeper.zon", root + "/d/saves/packs/new/deeper.zon"},
-        {"l/./c1/", root + "/d/saves"},
-        {"d/settings.zon", root + "/gone/settings.zon"},
+        {"d/saves/packs/mine.zon", std::pair{folder_of("d/saves/packs"), std::string("mine.zon")}},
+        {"l/pk/mine.zon", std::pair{folder_of("d/saves/packs"), std::string("mine.zon")}},
+        {"l/pk/../../x.png", std::pair{folder_of("d"), std::string("x.png")}},
+        {"l/c1", std::pair{folder_of("d"), std::string("saves")}},
+        {"d/packs-link", std::pair{folder_of("d/saves"), std::string("builtin.zon")}},
+        {"d/settings.zon", fail(Error::FileNotFound)},
         {"d/new/../x", fail(Error::FileNotFound)},
         {"d/file/x", fail(Error::NotDir)},
-        {"loop/x", fail(Error::SymLinkLoop)},
+        {"loop", fail(Error::SymLinkLoop)},
+        {"d/saves/", fail(Error::IsDir)},
+        {"d/..", fail(Error::IsDir)},
     };
-    for (const auto& c : cases) EXPECT_EQ(landing_path(root + "/" + c.path), c.lands) << c.path;
-    EXPECT_EQ(landing_path("/"), "/");
-    EXPECT_EQ(landing_path("."), stdfs::current_path().string());
-    EXPECT_EQ(landing_path("not-there/x"), (stdfs::current_path() / "not-there/x").string());
+    for (const auto& c : cases) {
+        Result<Landing> landed = land(cwd(), root + "/" + c.path);
+        ASSERT_EQ(landed.has_value(), c.lands.has_value()) << c.path;
+        if (!landed) {
+            EXPECT_EQ(landed.error(), c.lands.error()) << c.path;
+            continue;
+        }
+        EXPECT_EQ(stdfs::canonical("/proc/self/fd/" + std::to_string(landed->folder.handle)).string(), c.lands->first)
+            << c.path;
+        EXPECT_EQ(landed->name, c.lands->second) << c.path;
+    }
+    // A relative path keeps its folder relative; the folder stays the one found when its
+    // name is given to another.
+    const std::string here = stdfs::current_path().string();
+    stdfs::current_path(t.path);
+    Result<Landing> relative = land(cwd(), "l/pk/new.zon");
+    stdfs::current_path(here);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->folder_path, "l/pk");
+    stdfs::rename(t.path / "d/saves", t.path / "d/saves-moved");
+    EXPECT_EQ(stdfs::canonical("/proc/self/fd/" + std::to_string(relative->folder.handle)).string(),
+              folder_of("d/saves-moved/packs"));
 }
 
 TEST(Files, PathHelpers) {

@@ -10,6 +10,7 @@
 #include "app/options.hpp"
 #include "app/process.hpp"
 #include "app/scripted_run.hpp"
+#include "app/output_at.hpp"
 #include "app/start.hpp"
 #include "draw/frame.hpp"
 #include "game/game.hpp"
@@ -106,7 +107,8 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         ASSERT_TRUE(choose_start(*run.play, *options, RunKind::window_less, problem)) << problem.text;
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
-        ASSERT_TRUE(run_script(*run.play, *run.frame, *options, problem).has_value()) << problem.text;
+        CheckedOutputs outputs = testing::checked_outputs(*options);
+        ASSERT_TRUE(run_script(*run.play, *run.frame, *options, outputs, problem).has_value()) << problem.text;
         EXPECT_EQ(testing::read_whole(t.path / "here.txt"), program_lines) << "the program and this process differ";
 
         const game::Game& g = *run.game;
