@@ -3,6 +3,7 @@
 #include "base/problem.hpp"
 #include "base/sdl_on_demand.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -97,12 +98,64 @@ std::string cannot_read_script_line(std::string_view path, Error e) {
 }
 std::string bad_script_token_line() { return line({"vorlanth: bad script token"}); }
 std::string cannot_write_line(std::string_view path, Error e) {
-    return line({"vorlanth: cannot write ", printable_text(path), ": ", error_name(e)});
+    std::string out;
+    append_cannot_write_line(out, path, e);
+    return out;
 }
-std::string not_put_back_line(std::string_view path, std::string_view kept) {
-    if (kept.empty()) return line({"vorlanth: ", printable_text(path), " could not be put back; it holds the new file"});
-    return line({"vorlanth: ", printable_text(path), " could not be put back; its old file is kept as ",
-                 printable_text(kept)});
+namespace {
+
+constexpr std::string_view cannot_write_words = "vorlanth: cannot write ";
+constexpr std::string_view not_put_back_words = " could not be put back; ";
+constexpr std::string_view old_file_kept_words = "its old file is kept as ";
+constexpr std::string_view new_file_words = "it holds the new file";
+
+// The room a text takes made printable: at most four bytes a byte.
+constexpr size_t printable_room(std::string_view text) { return 4 * text.size(); }
+
+size_t longest_error_name() {
+    size_t longest = 0;
+    for (int e = 0; e <= static_cast<int>(Error::Unexpected); ++e)
+        longest = std::max(longest, error_name(static_cast<Error>(e)).size());
+    return longest;
+}
+
+}
+
+size_t not_placed_room(std::span<const NotPlaced> outputs) {
+    size_t room = 0;
+    for (const NotPlaced& o : outputs) {
+        room += cannot_write_words.size() + printable_room(o.path) + 2 + longest_error_name() + 1;
+        room += 10 + printable_room(o.path) + not_put_back_words.size() +
+                std::max(new_file_words.size(),
+                         old_file_kept_words.size() + printable_room(o.kept_folder) + 1 + printable_room(o.kept)) +
+                1;
+    }
+    return room;
+}
+
+void append_cannot_write_line(std::string& out, std::string_view path, Error e) {
+    out += cannot_write_words;
+    append_printable_text(out, path);
+    out += ": ";
+    out += error_name(e);
+    out += '\n';
+}
+
+void append_not_put_back_line(std::string& out, const NotPlaced& output, bool kept) {
+    out += "vorlanth: ";
+    append_printable_text(out, output.path);
+    out += not_put_back_words;
+    if (kept) {
+        out += old_file_kept_words;
+        if (!output.kept_folder.empty()) {
+            append_printable_text(out, output.kept_folder);
+            if (!output.kept_folder.ends_with('/')) out += '/';
+        }
+        append_printable_text(out, output.kept);
+    } else {
+        out += new_file_words;
+    }
+    out += '\n';
 }
 std::string wav_too_long_line() {
     return line({"vorlanth: --wav takes at most 2684354 frames, the most a WAV file holds"});

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,20 @@ std::string no_looks_line();
 std::string cannot_read_script_line(std::string_view path, Error e);
 std::string bad_script_token_line();
 std::string cannot_write_line(std::string_view path, Error e);
-// An output of a run that failed, which could not be given back what it held: "vorlanth:
-// <path> could not be put back; its old file is kept as <kept>", or, with no `kept`,
-// "...; it holds the new file".
-std::string not_put_back_line(std::string_view path, std::string_view kept);
+// The lines of outputs that could not all be put in place: "vorlanth: cannot write <path>:
+// <ErrorName>" for the one that failed, then for each output that could not be given back
+// what it held "vorlanth: <path> could not be put back; its old file is kept as
+// <kept_folder>/<kept>", or, with no `kept`, "...; it holds the new file". They are
+// appended to a text that has the room not_placed_room gives, without allocating, so that
+// what happened on disk is told however little memory is left by then.
+struct NotPlaced {
+    std::string_view path;
+    std::string_view kept_folder;  // where the output's old file would be kept ("" for here)
+    std::string_view kept;         // the name it would be kept under
+};
+size_t not_placed_room(std::span<const NotPlaced> outputs);
+void append_cannot_write_line(std::string& out, std::string_view path, Error e);
+void append_not_put_back_line(std::string& out, const NotPlaced& output, bool kept);
 std::string wav_too_long_line();
 // "vorlanth: <option> cannot go with <chosen>: one tool a run": a command line asking for
 // two tools, or for an output of another tool than the one it runs.

@@ -131,27 +131,28 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
             return saved_or_stop(s, shot_output->path, problem);
     }
     std::array<fs::OutputFile*, 2> finishing{};
-    std::array<std::string_view, 2> paths{};
+    std::array<NotPlaced, 2> placing{};
     size_t count = 0;
-    if (hashes) {
-        finishing[count] = &*hashes;
-        paths[count++] = hash_output->path;
+    for (auto [file, output] : {std::pair{&hashes, hash_output}, std::pair{&shot, shot_output}}) {
+        if (!*file) continue;
+        const fs::Temporary& t = (*file)->temporary;
+        finishing[count] = &**file;
+        placing[count++] = {.path = output->path, .kept_folder = t.folder_path, .kept = t.name};
     }
-    if (shot) {
-        finishing[count] = &*shot;
-        paths[count++] = shot_output->path;
-    }
+    // The lines of a failure to put them in place, with their room, are made before they go
+    // in: an old file left under another name is never parted from the line that says so.
+    std::string told;
+    told.reserve(not_placed_room(std::span(placing).first(count)));
     size_t failed = 0;
     if (Status f = fs::finish_outputs(std::span(finishing).first(count), failed); !f) {
-        // An output that could not be taken back is named after the failure, with where
-        // its old file is.
-        std::string lines = cannot_write_line(paths[failed], f.error());
+        append_cannot_write_line(told, placing[failed].path, f.error());
         for (size_t i = 0; i < count; ++i) {
             const fs::Temporary& t = finishing[i]->temporary;
-            if (t.left == fs::Left::old_kept) lines += not_put_back_line(paths[i], fs::join_path(t.folder_path, t.kept));
-            else if (t.left == fs::Left::new_in_place) lines += not_put_back_line(paths[i], {});
+            if (t.left == fs::Left::as_it_was) continue;
+            append_not_put_back_line(told, {.path = placing[i].path, .kept_folder = t.folder_path, .kept = t.kept},
+                                     t.left == fs::Left::old_kept);
         }
-        return stop(problem, std::move(lines), f.error());
+        return stop(problem, std::move(told), f.error());
     }
     return {};
 }

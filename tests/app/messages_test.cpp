@@ -59,6 +59,19 @@ TEST(Messages, EachIsOneLine) {
 
 // A name the user gave goes out with a line feed, an escape, a NUL, a C1 control and a
 // byte that is no UTF-8 written as \xNN; the rest of it, é included, as it is.
+// The lines of outputs not put in place, appended in the room made for them: the text is
+// never moved to a larger block, whatever the names.
+std::string not_placed(const std::string& path, const std::string& folder, const std::string& kept, bool old_kept) {
+    const NotPlaced output{.path = path, .kept_folder = folder, .kept = kept};
+    std::string out;
+    out.reserve(not_placed_room(std::span(&output, 1)));
+    const char* const block = out.data();
+    append_cannot_write_line(out, path, Error::InputOutput);
+    append_not_put_back_line(out, output, old_kept);
+    EXPECT_EQ(out.data(), block) << "the lines outgrew their room";
+    return out;
+}
+
 TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
     const std::string name("a\nb\x1b[31m\0c\xc2\x9b\xff\xc3\xa9", 15);
     const std::string shown = "a\\x0ab\\x1b[31m\\x00c\\xc2\\x9b\\xff\xc3\xa9";
@@ -81,9 +94,15 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {cannot_read_script_line(name, Error::AccessDenied),
          "vorlanth: cannot read the script " + shown + ": AccessDenied\n"},
         {cannot_write_line(name, Error::NoSpaceLeft), "vorlanth: cannot write " + shown + ": NoSpaceLeft\n"},
-        {not_put_back_line(name, "." + name + ".part"),
-         "vorlanth: " + shown + " could not be put back; its old file is kept as ." + shown + ".part\n"},
-        {not_put_back_line(name, {}), "vorlanth: " + shown + " could not be put back; it holds the new file\n"},
+        {not_placed(name, "", "." + name + ".part", true),
+         "vorlanth: cannot write " + shown + ": InputOutput\nvorlanth: " + shown +
+             " could not be put back; its old file is kept as ." + shown + ".part\n"},
+        {not_placed(name, name + "/", "." + name + ".part", true),
+         "vorlanth: cannot write " + shown + ": InputOutput\nvorlanth: " + shown +
+             " could not be put back; its old file is kept as " + shown + "/." + shown + ".part\n"},
+        {not_placed(name, "", {}, false),
+         "vorlanth: cannot write " + shown + ": InputOutput\nvorlanth: " + shown +
+             " could not be put back; it holds the new file\n"},
         {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
         {cannot_remove_old_pack_line(name, Error::AccessDenied),
          "vorlanth: cannot remove the old pack " + shown + ": AccessDenied\n"},

@@ -2,6 +2,7 @@
 // output, never crashes: it ends with a line that names OutOfMemory (or goes on without
 // what it could not make), leaves no temporary behind, and leaves its outputs all old or
 // all new.
+#include "app/failing_renames.hpp"
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
 #include "app/progress_file.hpp"
@@ -42,13 +43,18 @@ std::vector<std::string> names_in(const stdfs::path& folder, bool hidden) {
     return names;
 }
 
-TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
-    testing::TempFolder t;
+// A pack of one small area, in t.path/pack.
+void write_small_pack(testing::TempFolder& t) {
     testing::write_one_area_pack(t, "Small");
     std::string rows;
     for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
     t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
                                "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
+}
+
+TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
+    testing::TempFolder t;
+    write_small_pack(t);
     const std::string pack = (t.path / "pack").string();
     const stdfs::path out = t.path / "out";
     const struct Case {
@@ -97,6 +103,44 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
         }
         stdfs::remove_all(out);
     }
+}
+
+// A scripted run whose shot cannot be swapped in and whose hash file cannot be swapped back
+// (every rename after the first fails, as on a failing disk), with each allocation failing
+// in turn: wherever the old hash file is left under its temporary's name, the run's line
+// says so, and the old file is whole there.
+TEST(RunMemory, AnOldOutputLeftAsideIsToldWhicheverAllocationFails) {
+    testing::TempFolder t;
+    write_small_pack(t);
+    const stdfs::path out = t.path / "out";
+    stdfs::create_directory(out);
+    const std::string pack = (t.path / "pack").string(), hashes = (out / "h.txt").string(),
+                      shot = (out / "s.png").string();
+    const std::vector<std::string_view> args{"--pack", pack, "--script", "r5", "--hashes", hashes, "--shot", shot};
+    long told = 0;
+    for (long fail_at = 1;; ++fail_at) {
+        std::ofstream(out / "h.txt", std::ios::binary) << "old hashes";
+        std::ofstream(out / "s.png", std::ios::binary) << "old shot";
+        Problem problem;
+        testing::failing_renames = {.armed = true, .calls = 0, .first_failing = 2};
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        const Status status = run_program(args, Environment{}, problem);
+        const bool cut_short = failing_new.count >= fail_at;
+        failing_new.armed = false;
+        testing::failing_renames.armed = false;
+        EXPECT_FALSE(status) << "allocation " << fail_at;
+        for (const std::string& kept : names_in(out, true)) {
+            EXPECT_TRUE(kept.starts_with(".h.txt.")) << kept;
+            EXPECT_EQ(testing::read_whole(out / kept), "old hashes") << "allocation " << fail_at;
+            EXPECT_NE(problem.text.find(" could not be put back; its old file is kept as " + (out / kept).string() + "\n"),
+                      std::string::npos)
+                << "allocation " << fail_at << ": " << problem.text;
+            stdfs::remove(out / kept);
+            ++told;
+        }
+        if (!cut_short) break;
+    }
+    EXPECT_GE(told, 1) << "the old file was left aside, as the renames' faults make it";
 }
 
 // The whole program as main runs it, with each allocation failing in turn, its argument
