@@ -124,69 +124,59 @@ Result<Saves> open_window_saves(const Saves& held, const std::optional<std::stri
     return open_user_files(data_folder, pack_folder, problem);
 }
 
-// The run: its start-up, then one tool or the window game.
-Status run(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
-    std::optional<Options> options = parse_options(args);
-    if (!options) return fail(Error::BadOptions);
-    // One tool a run, with the files it writes.
-    const Result<RunTool> tool = choose_tool(*options, problem);
-    if (!tool) return fail(tool.error());
-    const bool window_less = is_window_less(*tool);
+// The outputs of the run's tool, found and checked before any work (a run without outputs
+// has nothing to check: the data folder's saves/ is not listed).
+Result<CheckedOutputs> check_run_outputs(const Options& options, const RunTool& tool,
+                                         const std::optional<std::string>& data_folder, Problem& problem) {
+    if (tool.outputs.empty()) return CheckedOutputs{};
+    return check_outputs(tool, inputs_before_work(options, data_folder), problem);
+}
 
-    // Every output is found where it lands and checked there before any work: no output may
-    // be one of the run's inputs, nor the file of another output, and each must be one the
-    // run can write. The pack's members are checked once the pack is read. The tool writes
-    // its outputs where they were found. (A run without outputs has nothing to check: the
-    // data folder's saves/ is not listed.)
-    std::optional<std::string> data_folder = find_data_folder(*options, env);
-    Result<CheckedOutputs> outputs =
-        check_outputs(*tool, tool->outputs.empty() ? RunInputs{} : inputs_before_work(*options, data_folder), problem);
-    if (!outputs) return fail(outputs.error());
-
-    // The colour swatch ends the run before the data folder and the pack.
-    if (tool->tool == Tool::color_swatch)
-        return run_color_swatch(*output_for(*outputs, &Options::color_swatch_path), options->color_swatch, problem);
-
-    if ((options->import_path || !options->pack_folder) && !data_folder)
-        return stop(problem, no_data_directory_line(), Error::NoData);
-
-    // An import writes into the data folder: it takes the folder's lock and keeps it for the
-    // run (a window game saves under it), and a folder another copy holds gets nothing, not
-    // even a look at the image. A folder that is not there yet is made only once the image
-    // has become a pack to write into it, so that an import that fails before makes none.
-    // (A folder that cannot be made or opened fails the import's write, which says why.)
-    std::optional<import::PreparedImport> prepared;
+// What an import holds before the pack is chosen: the data folder, locked, and the image
+// made into a pack to write (nothing without --import).
+struct ImportStart {
     Saves held;
-    if (options->import_path) {
-        const auto lock = [&]() -> Status {
-            Problem unsaid;
-            held = open_data_folder(*data_folder, unsaid);
-            if (held.use == FolderUse::reads_only)
-                return stop(problem, withheld_line(held, *data_folder, Withheld::imported), Error::CannotWrite);
-            return {};
-        };
-        const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), *data_folder);
-        if (there && there->exists) {
-            if (Status s = lock(); !s) return s;
-        }
-        Problem refused;
-        Result<import::PreparedImport> made = import::prepare_import(*options->import_path, &refused);
-        if (!made) return import_failed(*options->import_path, made.error(), refused, problem);
-        prepared = std::move(*made);
-        if (held.use == FolderUse::none) {
-            if (Status s = lock(); !s) return s;
-        }
+    std::optional<import::PreparedImport> prepared;
+};
+
+// An import writes into the data folder: it takes the folder's lock and keeps it for the
+// run (a window game saves under it), and a folder another copy holds gets nothing, not
+// even a look at the image. A folder that is not there yet is made only once the image has
+// become a pack to write into it, so that an import that fails before makes none. (A
+// folder that cannot be made or opened fails the import's write, which says why.)
+Result<ImportStart> hold_folder_for_import(const Options& options, const std::optional<std::string>& data_folder,
+                                           Problem& problem) {
+    ImportStart start;
+    if (!options.import_path) return start;
+    const auto lock = [&]() -> Status {
+        Problem unsaid;
+        start.held = open_data_folder(*data_folder, unsaid);
+        if (start.held.use == FolderUse::reads_only)
+            return stop(problem, withheld_line(start.held, *data_folder, Withheld::imported), Error::CannotWrite);
+        return {};
+    };
+    const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), *data_folder);
+    if (there && there->exists) {
+        if (Status s = lock(); !s) return fail(s.error());
     }
+    Problem refused;
+    Result<import::PreparedImport> made = import::prepare_import(*options.import_path, &refused);
+    if (!made) return import_failed(*options.import_path, made.error(), refused, problem);
+    start.prepared = std::move(*made);
+    if (start.held.use == FolderUse::none) {
+        if (Status s = lock(); !s) return fail(s.error());
+    }
+    return start;
+}
 
-    auto pack = choose_pack(*options, data_folder, prepared ? &*prepared : nullptr, problem);
-    if (!pack) return fail(pack.error());
-
-    // Load the pack: the opened folder, or the built-in table.
+// Loads the chosen pack (the opened folder, or the built-in table), and refuses an output
+// that would replace one of the members it read.
+Result<pack::Pack> load_run_pack(const PackChoice& choice, const CheckedOutputs& outputs, Problem& problem) {
     Problem load_problem;
     const std::vector<pack::PackFile> builtin_files = pack::pack_files_of(builtin::members());
     RunInputs read;
-    pack::PackSource source = pack->folder.is_open()
-                                  ? pack::source_of_folder(pack->folder, load_problem)
+    pack::PackSource source = choice.folder.is_open()
+                                  ? pack::source_of_folder(choice.folder, load_problem)
                                   : pack::source_of_table(builtin_files, load_problem, builtin::converted_samples());
     source.read_files = &read.read;
     Result<pack::Pack> loaded = pack::load_pack(source);
@@ -195,80 +185,136 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
         if (loaded.error() == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
         return fail(loaded.error());
     }
-    if (Status s = refuse_outputs_over_inputs(*outputs, read, problem); !s) return s;
+    if (Status s = refuse_outputs_over_inputs(outputs, read, problem); !s) return fail(s.error());
+    return loaded;
+}
 
-    pack::Pack& loaded_pack = *loaded;
-
-    // The starting area must be one of the pack's, for every run.
-    const uint16_t start_area = options->area_given ? options->area : 0;
-    if (start_area >= loaded_pack.areas.size()) return stop(problem, no_area_line(start_area), Error::BadPack);
-
-    // A window run reads the user's settings and progress; window-less runs use the
-    // defaults and a fresh progress, and write nothing.
+// The user's files as the run uses them: a window run reads its settings and progress;
+// window-less runs use the defaults and a fresh progress, and write nothing.
+struct UserFiles {
     Saves saves;
-    Settings stored_settings;
-    if (!window_less) {
-        Result<Saves> opened = open_window_saves(held, data_folder, pack->folder_path, problem);
+    Settings stored;
+    Progress progress;
+};
+
+Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, const std::optional<std::string>& data_folder,
+                                  const PackChoice& pack, const pack::Pack& loaded, Problem& problem) {
+    UserFiles files;
+    if (!is_window_less(tool)) {
+        Result<Saves> opened = open_window_saves(held, data_folder, pack.folder_path, problem);
         if (!opened) return fail(opened.error());
-        saves = std::move(*opened);
-        if (saves.use != FolderUse::none) stored_settings = read_settings(saves, problem);
+        files.saves = std::move(*opened);
+        if (files.saves.use != FolderUse::none) files.stored = read_settings(files.saves, problem);
     }
-    Result<Progress> progress = saves.use != FolderUse::none
-                                    ? load_progress(saves, loaded_pack.levels.size(), problem)
-                                    : fit_progress(Progress{}, loaded_pack.levels.size());
+    Result<Progress> progress = files.saves.use != FolderUse::none
+                                    ? load_progress(files.saves, loaded.levels.size(), problem)
+                                    : fit_progress(Progress{}, loaded.levels.size());
     if (!progress) return fail(progress.error());
+    files.progress = std::move(*progress);
+    return files;
+}
 
-    const RunKind kind = window_less ? RunKind::window_less : RunKind::window;
-    const Result<StartPoint> start = find_start(loaded_pack, *progress, *options, kind, problem);
-    if (!start) return fail(start.error());
+// What the run hands over to its tool or to the window.
+struct HandOver {
+    const Options& options;
+    const RunTool& tool;
+    CheckedOutputs& outputs;
+    const std::optional<std::string>& data_folder;
+    pack::Pack& pack;
+    UserFiles& files;
+    StartPoint start;
+    uint16_t start_area = 0;
+};
 
-    // The Game and the Play, allocated once for the run. The Play's stored settings are
-    // those read, without the overrides: they are what settings.zon receives. Why nothing
-    // is saved (another copy of the game holds the data folder) shows on the title screen
-    // too, for a player who never sees standard error.
+// Hands over to the tool, or to the window, which makes its Play once the window stands.
+// The Game and the Play are allocated once for the run. The Play's stored settings are
+// those read, without the overrides: they are what settings.zon receives. Why nothing is
+// saved (another copy of the game holds the data folder) shows on the title screen too,
+// for a player who never sees standard error. The frame buffer is made for the runs that
+// draw frames: the picture and sound tools have no use for its half a megabyte.
+Status hand_over(const HandOver& run, Problem& problem) {
     const auto game = std::make_unique<game::Game>();
-    const std::array<BindingCodes, 2> bindings = resolve_bindings(stored_settings).codes;
-    play::PlayStart play_start{.settings = merge_overrides(stored_settings, *options),
-                               .saved = stored_settings,
-                               .players = options->players,
-                               .message = withheld_notice(saves, Withheld::saved),
-                               .bindings = bindings};
-
-    // Hand over to the tool, or to the window, which makes its Play once the window
-    // stands. The frame buffer is made for the runs that draw frames: the picture and sound
-    // tools have no use for its half a megabyte.
-    if (tool->tool == Tool::window) {
+    play::PlayStart play_start{.settings = merge_overrides(run.files.stored, run.options),
+                               .saved = run.files.stored,
+                               .players = run.options.players,
+                               .message = withheld_notice(run.files.saves, Withheld::saved),
+                               .bindings = resolve_bindings(run.files.stored).codes};
+    if (run.tool.tool == Tool::window) {
         const auto frame = std::make_unique<draw::FrameBuffer>();
-        WindowGame window{.pack = loaded_pack,
-                          .saves = saves,
-                          .progress = *progress,
+        WindowGame window{.pack = run.pack,
+                          .saves = run.files.saves,
+                          .progress = run.files.progress,
                           .game = *game,
                           .start = std::move(play_start),
-                          .start_point = *start,
+                          .start_point = run.start,
                           .frame = *frame,
                           .problem = problem,
-                          .data_folder = data_folder,
-                          .blend = options->blend};
+                          .data_folder = run.data_folder,
+                          .blend = run.options.blend};
         return run_window_loop(window);
     }
-    const auto play = std::make_unique<play::Play>(play::init_play(loaded_pack, *game, *progress, std::move(play_start)));
-    take_start(*play, *start);
-    switch (tool->tool) {
+    const auto play =
+        std::make_unique<play::Play>(play::init_play(run.pack, *game, run.files.progress, std::move(play_start)));
+    take_start(*play, run.start);
+    CheckedOutputs& outputs = run.outputs;
+    switch (run.tool.tool) {
     case Tool::map:
-        return run_map(loaded_pack, game->area, draw::cell_map_of(*game), *output_for(*outputs, &Options::map), problem);
+        return run_map(run.pack, game->area, draw::cell_map_of(*game), *output_for(outputs, &Options::map), problem);
     case Tool::sound:
-        return run_sound_dump(loaded_pack, *options->sound_name, options->frames, output_for(*outputs, &Options::wav),
+        return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames, output_for(outputs, &Options::wav),
                               problem);
-    case Tool::gallery: return run_gallery(loaded_pack, start_area, *output_for(*outputs, &Options::gallery), problem);
+    case Tool::gallery: return run_gallery(run.pack, run.start_area, *output_for(outputs, &Options::gallery), problem);
     case Tool::script: {
         const auto frame = std::make_unique<draw::FrameBuffer>();
-        return run_script(*play, *frame, *options, *outputs, problem);
+        return run_script(*play, *frame, run.options, outputs, problem);
     }
     case Tool::window:        // ran above
     case Tool::color_swatch:  // ran before the pack
         break;
     }
     return fail(Error::Unexpected);
+}
+
+// The run: its start-up in steps, then one tool or the window game.
+Status run(std::span<const std::string_view> args, const Environment& env, Problem& problem) {
+    const std::optional<Options> options = parse_options(args);
+    if (!options) return fail(Error::BadOptions);
+    const Result<RunTool> tool = choose_tool(*options, problem);
+    if (!tool) return fail(tool.error());
+    const std::optional<std::string> data_folder = find_data_folder(*options, env);
+    Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
+    if (!outputs) return fail(outputs.error());
+    // The colour swatch ends the run before the data folder and the pack.
+    if (tool->tool == Tool::color_swatch)
+        return run_color_swatch(*output_for(*outputs, &Options::color_swatch_path), options->color_swatch, problem);
+    if ((options->import_path || !options->pack_folder) && !data_folder)
+        return stop(problem, no_data_directory_line(), Error::NoData);
+
+    Result<ImportStart> import = hold_folder_for_import(*options, data_folder, problem);
+    if (!import) return fail(import.error());
+    const Result<PackChoice> pack =
+        choose_pack(*options, data_folder, import->prepared ? &*import->prepared : nullptr, problem);
+    if (!pack) return fail(pack.error());
+    Result<pack::Pack> loaded = load_run_pack(*pack, *outputs, problem);
+    if (!loaded) return fail(loaded.error());
+    // The starting area must be one of the pack's, for every run.
+    const uint16_t start_area = options->area_given ? options->area : 0;
+    if (start_area >= loaded->areas.size()) return stop(problem, no_area_line(start_area), Error::BadPack);
+
+    Result<UserFiles> files = read_user_files(*tool, import->held, data_folder, *pack, *loaded, problem);
+    if (!files) return fail(files.error());
+    const RunKind kind = is_window_less(*tool) ? RunKind::window_less : RunKind::window;
+    const Result<StartPoint> start = find_start(*loaded, files->progress, *options, kind, problem);
+    if (!start) return fail(start.error());
+    return hand_over({.options = *options,
+                      .tool = *tool,
+                      .outputs = *outputs,
+                      .data_folder = data_folder,
+                      .pack = *loaded,
+                      .files = *files,
+                      .start = *start,
+                      .start_area = start_area},
+                     problem);
 }
 
 }
