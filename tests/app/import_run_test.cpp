@@ -32,7 +32,7 @@ struct Faults {
 // Runs `vorlanth-synthetic --data data --import game.nes --script n0` in t's folder.
 testing::ProcessResult import_game(const TempFolder& t, const Faults& f) {
     stdfs::copy_file(VORLANTH_SYNTHETIC_IMAGE, t.path / "game.nes", stdfs::copy_options::overwrite_existing);
-    std::vector<std::string> vars = {std::string("LD_PRELOAD=") + VORLANTH_RENAME_FAULTS,
+    std::vector<std::string> vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
                                      "VORLANTH_FAIL_RENAMEAT2=" + f.renameat2, "VORLANTH_FAIL_RENAMEAT=" + f.renameat};
     if (f.signal != 0)
         vars.insert(vars.end(), {"VORLANTH_TEST_RENAMED_TO=" + import::aside_folder_name("game"),

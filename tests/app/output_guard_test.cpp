@@ -253,7 +253,7 @@ TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
     const std::string link = (t.path / "L").string();
     const testing::ProcessResult r = testing::run_vorlanth(
         {"--data", (t.path / "d").string(), "--script", "r30", "--shot", link},
-        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_RENAME_FAULTS,
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
                   "VORLANTH_TEST_RELINK=" + link + "=" + (t.path / "d/settings.zon").string()},
          .cwd = std::nullopt});
     EXPECT_EQ(r.status, 0) << r.err;

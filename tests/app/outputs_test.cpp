@@ -357,7 +357,7 @@ TEST(Outputs, AnOutputThatCannotBeTakenBackLosesNoFile) {
         if (c.old_hashes) t.write(hashes, "old hashes");
         t.write(shot, "old shot");
         const testing::RunEnvironment env{
-            .vars = {std::string("LD_PRELOAD=") + VORLANTH_RENAME_FAULTS, std::string("VORLANTH_FAIL_RENAMEAT2=") + c.fail},
+            .vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, std::string("VORLANTH_FAIL_RENAMEAT2=") + c.fail},
             .cwd = t.path.string()};
         const auto r = testing::run_vorlanth({"--data", "data", "--script", "r30", "--hashes", hashes, "--shot", shot}, env);
         EXPECT_EQ(r.status, 1) << c.what;

@@ -271,7 +271,7 @@ TEST(StartUp, AQuitSignalAsAUserFileIsKeptAsideEndsTheRunWithItsLine) {
             const std::string what = std::string(c.file) + ", signal " + std::to_string(sig);
             const auto r = testing::run_vorlanth(
                 {"--data", t.path.string()},
-                {.vars = {"SDL_VIDEO_DRIVER=none", "LD_PRELOAD=" VORLANTH_RENAME_FAULTS,
+                {.vars = {"SDL_VIDEO_DRIVER=none", "LD_PRELOAD=" VORLANTH_FILE_FAULTS,
                           "VORLANTH_TEST_RENAMED_TO=.bad", "VORLANTH_TEST_SIGNAL=" + std::to_string(sig)},
                  .cwd = std::nullopt,
                  .default_signals = true});

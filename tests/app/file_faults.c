@@ -1,5 +1,6 @@
-// Preloaded into the program, this library puts faults into its renames, as a failing disk,
-// a file system that cannot swap two names, or a signal at the worst moment would:
+// Preloaded into the program, this library puts faults into its renames and opens, as a
+// failing disk, a file system that cannot swap two names, a system short of memory, or a
+// signal at the worst moment would:
 //
 // - VORLANTH_FAIL_RENAMEAT2 and VORLANTH_FAIL_RENAMEAT name the calls of renameat2 and of
 //   renameat that fail: "<call>=<errno>" pairs separated by commas, the calls of each
@@ -12,10 +13,14 @@
 // - VORLANTH_TEST_RELINK ("<link>=<target>") re-points the symbolic link <link> to <target>
 //   right after the first temporary ("....part") is removed: the instant after an output
 //   was checked by making and removing a temporary beside it, and before it is written.
+// - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
+//   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,4 +99,33 @@ int unlinkat(int dir, const char* name, int flags) {
     const size_t n = strlen(name);
     if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0) relink_once();
     return done;
+}
+
+// The error an open of `path` fails with under VORLANTH_FAIL_OPEN, or 0.
+static int open_error_for(const char* path) {
+    const char* rule = getenv("VORLANTH_FAIL_OPEN");
+    const char* at = rule == NULL ? NULL : strrchr(rule, '=');
+    if (at == NULL || path == NULL) return 0;
+    const char* slash = strrchr(path, '/');
+    const char* name = slash == NULL ? path : slash + 1;
+    if (strlen(name) != (size_t)(at - rule) || strncmp(name, rule, (size_t)(at - rule)) != 0) return 0;
+    return atoi(at + 1);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    static int (*real)(int, const char*, int, ...);
+    if (real == NULL) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    const int err = open_error_for(path);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    return real(dir, path, flags, mode);
 }
