@@ -3,7 +3,6 @@
 #include "pack/member_names.hpp"
 
 #include <charconv>
-#include <new>
 
 namespace vorlanth::pack {
 
@@ -68,26 +67,22 @@ Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view 
         }
         return report_cannot_read(source, name, Error::FileNotFound);
     }
+    // Memory that runs out while the member is read passes up to the load's catch: the
+    // load gives OutOfMemory, as it does for the file layer's own OutOfMemory. Only a file
+    // that cannot be read is named in a problem line.
+    Result<fs::File> file = fs::open_file(*source.folder, name);
+    if (file && source.read_files) {
+        if (Result<fs::FileId> id = fs::file_id(*file)) source.read_files->push_back(*id);
+    }
+    Result<fs::ReadBytes> r = file ? fs::read_to_end<fs::ReadBytes>(*file, member_size_limit) : fail(file.error());
+    if (!r) {
+        if (r.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
+        return report_cannot_read(source, name, r.error());
+    }
     MemberBytes m;
     m.is_owned = true;
-    Error failure = Error::Unexpected;
-    // No memory for a member's bytes is a cause it cannot be read, named in the problem
-    // line like the file system's causes, rather than a failure of the whole load.
-    try {
-        Result<fs::File> file = fs::open_file(*source.folder, name);
-        if (file && source.read_files) {
-            if (Result<fs::FileId> id = fs::file_id(*file)) source.read_files->push_back(*id);
-        }
-        Result<fs::ReadBytes> r = file ? fs::read_to_end<fs::ReadBytes>(*file, member_size_limit) : fail(file.error());
-        if (r) {
-            m.owned = std::move(*r);
-            return m;
-        }
-        failure = r.error();
-    } catch (const std::bad_alloc&) {
-        failure = Error::OutOfMemory;
-    }
-    return report_cannot_read(source, name, failure);
+    m.owned = std::move(*r);
+    return m;
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -66,9 +66,10 @@ struct MemberBytes {
 inline constexpr uint64_t member_size_limit = 64u * 1024 * 1024;
 
 // A member's bytes by its name: the first entry of the table with that name, or the file
-// of that name in the pack folder (smaller than member_size_limit). A failure stores
-// "<name>: cannot read it (<ErrorName>)" and gives BadPack; so does a folder's member
-// that finds no memory for its bytes ("cannot read it (OutOfMemory)").
+// of that name in the pack folder (smaller than member_size_limit). A file that cannot be
+// read stores "<name>: cannot read it (<ErrorName>)" and gives BadPack. Memory that runs
+// out is no fault of the file: the file layer's OutOfMemory is passed on without a
+// problem, and std::bad_alloc passes up to the load's catch.
 Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view name);
 
 // The plain-file-name rule for member names that pack files give: no empty name, no

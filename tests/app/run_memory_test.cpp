@@ -1,7 +1,7 @@
 // A run that runs out of memory at any one allocation, from its command line to its last
-// output, never crashes: it ends with a line that names OutOfMemory (or goes on without
-// what it could not make), leaves no temporary behind, and leaves its outputs all old or
-// all new.
+// output, never crashes: it ends with a line that names OutOfMemory, never that the pack is
+// broken (or goes on without what it could not make), leaves no temporary behind, and
+// leaves its outputs all old or all new.
 #include "app/failing_renames.hpp"
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
@@ -95,8 +95,10 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
             if (!status) {
                 // The line main prints: the run's own ("cannot write <file>: OutOfMemory"),
                 // or "vorlanth: OutOfMemory".
+                // Never the pack's problem: the pack is not broken for memory that ran out.
                 const std::string line = problem.set ? problem.text : error_name_line(status.error());
                 EXPECT_NE(line.find("OutOfMemory"), std::string::npos) << c.name << ", allocation " << fail_at;
+                EXPECT_EQ(line.find("the pack is broken"), std::string::npos) << c.name << ": " << line;
             }
             // An output finished before the failure stays whole; none is left half written.
             ASSERT_EQ(names_in(out, true), std::vector<std::string>{}) << c.name << ", allocation " << fail_at;

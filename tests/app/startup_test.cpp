@@ -157,6 +157,33 @@ TEST(StartUp, TheFirstPackFolderByNameIsChosen) {
     EXPECT_TRUE(r.err.ends_with("\n\n")) << "a ZON problem is followed by an empty line";
 }
 
+// A member that the system cannot open: one it cannot read makes the pack broken, with
+// the system's reason; a system out of memory ends the run as out of memory, whichever
+// member it was reading.
+TEST(StartUp, AMemberTheSystemCannotOpen) {
+    TempFolder t;
+    copy_builtin_pack(t.path / "pack");
+    const stdfs::path map = t.path / "m.png";
+    const struct {
+        std::string fault;  // a member and the error its opening fails with
+        std::string err;
+    } cases[] = {
+        {"tiles.png=12", "vorlanth: OutOfMemory\n"},  // ENOMEM
+        {"area-2.zon=12", "vorlanth: OutOfMemory\n"},
+        {"sample-1.wav=12", "vorlanth: OutOfMemory\n"},
+        {"tiles.png=5", "vorlanth: the pack is broken: tiles.png: cannot read it (InputOutput)\n"},  // EIO
+        {"params.zon=13", "vorlanth: the pack is broken: params.zon: cannot read it (AccessDenied)\n"},  // EACCES
+    };
+    for (const auto& c : cases) {
+        testing::RunEnvironment env;
+        env.vars = {"LD_PRELOAD=" VORLANTH_FILE_FAULTS, "VORLANTH_FAIL_OPEN=" + c.fault};
+        const auto r = testing::run_vorlanth({"--pack", (t.path / "pack").string(), "--map", map.string()}, env);
+        EXPECT_EQ(r.status, 1) << c.fault;
+        EXPECT_EQ(r.err, c.err) << c.fault;
+        EXPECT_FALSE(stdfs::exists(map)) << c.fault;
+    }
+}
+
 TEST(StartUp, WithoutPackFoldersTheBuiltInPackPlays) {
     TempFolder t;
     stdfs::create_directories(t.path / "data" / "packs" / "");

@@ -4,8 +4,11 @@
 #include "app/window_events.hpp"
 #include "app/platform.hpp"
 #include "app/window_loop.hpp"
+#include "app/one_area_pack.hpp"
+#include "base/failing_new.hpp"
 #include "game/game.hpp"
 #include "pack/load.hpp"
+#include "import/import.hpp"
 #include "pack/pack.hpp"
 #include "builtin_pack.hpp"
 #include "temp_folder.hpp"
@@ -284,6 +287,53 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_leaving_the_old_folder,
                                      left));
     EXPECT_EQ(left.warnings, "vorlanth: cannot remove the old pack packs/.import-0123456789abcdef: AccessDenied\n");
+}
+
+// The pack folder "pack" that the test wrote in the data folder, as the importer leaves one.
+Result<import::Imported> import_written(std::string_view data, std::string_view, Problem*) {
+    return import::Imported{(std::filesystem::path(data) / "pack").string(), std::nullopt};
+}
+
+// Memory that runs out at any one allocation of opening an imported pack, as the window
+// runs it (under its catch): OutOfMemory, whose reason the screen shows ("out of memory"),
+// never a pack that is broken; the old pack, saves and progress stay.
+TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
+    TempFolder t;
+    testing::write_one_area_pack(t, "Small");
+    std::string rows;
+    for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
+    t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
+                               "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
+    const std::string data = t.path.string();
+    for (long fail_at = 1;; ++fail_at) {
+        std::filesystem::remove_all(t.path / "saves");
+        pack::Pack pack = builtin_pack();
+        pack.name = "the old pack";
+        Saves saves;
+        saves.progress_path = "saves/builtin.zon";
+        Progress progress;
+        progress.at = 3;
+        Problem problem;
+        testing::failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        const Status s = catching_out_of_memory([&] {
+            return import_and_open_pack(data, "game.nes", pack, saves, progress, import_written, problem);
+        });
+        const bool cut_short = testing::failing_new.count >= fail_at;
+        testing::failing_new.armed = false;
+        const std::string at = "allocation " + std::to_string(fail_at) + ": " + problem.warnings;
+        if (!cut_short) {
+            ASSERT_TRUE(s) << at;
+            EXPECT_EQ(pack.name, "Small");
+            break;
+        }
+        EXPECT_EQ(problem.warnings.find("broken"), std::string::npos) << at;
+        if (s) continue;  // a step that goes on without what it could not make
+        EXPECT_EQ(s.error(), Error::OutOfMemory) << at;
+        EXPECT_EQ(import::describe_import_error(s.error()), "out of memory") << at;
+        EXPECT_EQ(pack.name, "the old pack") << at;
+        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << at;
+        EXPECT_EQ(progress.at, 3) << at;
+    }
 }
 
 // A new pack from the window keeps the data folder's lock on a second handle of the open

@@ -1,10 +1,12 @@
 // The import when memory runs out part way: it gives OutOfMemory and leaves the user's
 // packs folder with a whole pack in place (the old one, or the new one once it has taken
 // the place) and nothing of its own beside it: no working folder, no old folder set aside.
+// The pack it wrote, loaded when memory runs out, is no broken pack.
 #include "app/process.hpp"
 #include "base/failing_new.hpp"
 #include "import/import.hpp"
 #include "import/pack_folder.hpp"
+#include "pack/load.hpp"
 #include "rom_image.hpp"
 #include "temp_folder.hpp"
 
@@ -135,6 +137,38 @@ TEST(ImportMemory, FailuresSpreadOverTheImportGiveOutOfMemory) {
             for (long at = allocations - 3; at <= allocations + 1; ++at) points.push_back(at);
             return points;
         });
+}
+
+// The pack folder the import wrote from the tests' image, loaded as the start after an
+// import loads it, with failures at its first allocations (pack.zon's bytes are the first)
+// and spread over the rest: each load gives OutOfMemory and no problem, never a member it
+// "cannot read" for want of memory.
+TEST(ImportMemory, TheImportedPackLoadsOrRunsOutOfMemory) {
+    const testing::TestRom rom = testing::build_rom({"image"});
+    TempFolder t;
+    t.write("game.nes", std::string(rom.bytes.begin(), rom.bytes.end()));
+    const Result<Imported> imported =
+        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), testing::identity_of(rom));
+    ASSERT_TRUE(imported) << error_name(imported.error());
+    const Result<fs::Dir> folder = fs::open_dir(fs::cwd(), imported->folder);
+    ASSERT_TRUE(folder);
+    const auto load = [&](long fail_at, Problem& problem) {
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        Result<pack::Pack> loaded = pack::load_pack(pack::source_of_folder(*folder, problem));
+        failing_new.armed = false;
+        return loaded.has_value() ? Status{} : fail(loaded.error());
+    };
+    Problem whole;
+    ASSERT_TRUE(load(0, whole)) << whole.text;
+    const long allocations = failing_new.count;
+    constexpr long spread = 100;
+    std::vector<long> points = {1, 2, 3};
+    for (long k = 1; k < spread; ++k) points.push_back(k * allocations / spread);
+    for (long fail_at : points) {
+        Problem problem;
+        EXPECT_EQ(load(fail_at, problem), fail(Error::OutOfMemory)) << "allocation " << fail_at << ": " << problem.text;
+        EXPECT_FALSE(problem.set) << "allocation " << fail_at << ": " << problem.text;
+    }
 }
 
 }
