@@ -8,12 +8,18 @@
 // When the library cannot be opened (or lacks one of them), every function returns its
 // failure value (false, null or 0) and SDL_GetError the reason, so a caller reports it as
 // it reports any failing SDL call.
+//
+// Once opened, SDL allocates through functions of ours that pass each call on to the
+// allocator it had and count the allocations that fail: SDL words some of those failures
+// as faults of its input ("Could not read data of WAVE fmt chunk"), and the count tells a
+// caller that memory ran out instead.
 #include "base/sdl_on_demand.hpp"
 
 #include <SDL3/SDL.h>
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <string>
 
 namespace {
@@ -94,11 +100,43 @@ struct Library {
     std::string failure;
 };
 
+// SDL's allocator before ours, and the allocations that failed since. SDL allocates on
+// threads of its own as well.
+struct SdlAllocator {
+    SDL_malloc_func malloc = nullptr;
+    SDL_calloc_func calloc = nullptr;
+    SDL_realloc_func realloc = nullptr;
+    SDL_free_func free = nullptr;
+    std::atomic<uint64_t> failures{0};
+};
+SdlAllocator sdl_allocator;
+
+void* counted(void* block) {
+    if (block == nullptr) sdl_allocator.failures.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+// SDL never asks for 0 bytes (it asks for 1 instead), so a null block is one that failed.
+void* sdl_malloc(size_t size) { return counted(sdl_allocator.malloc(size)); }
+void* sdl_calloc(size_t count, size_t size) { return counted(sdl_allocator.calloc(count, size)); }
+void* sdl_realloc(void* block, size_t size) { return counted(sdl_allocator.realloc(block, size)); }
+void sdl_free(void* block) { sdl_allocator.free(block); }
+
+// Puts our functions in front of the allocator SDL has (its own, or one a test gave it);
+// blocks it allocated before are freed by the same allocator as ever.
+bool count_allocation_failures(void* handle) {
+    const auto get = reinterpret_cast<decltype(&SDL_GetMemoryFunctions)>(dlsym(handle, "SDL_GetMemoryFunctions"));
+    const auto set = reinterpret_cast<decltype(&SDL_SetMemoryFunctions)>(dlsym(handle, "SDL_SetMemoryFunctions"));
+    if (get == nullptr || set == nullptr) return false;
+    get(&sdl_allocator.malloc, &sdl_allocator.calloc, &sdl_allocator.realloc, &sdl_allocator.free);
+    return set(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free);
+}
+
 // Fills in the functions; false, with the loader's reason, when it cannot.
 bool open_library(Library& library) {
     // Its own symbols stay out of the program's: the functions below have their names.
     void* handle = dlopen(VORLANTH_SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return false;
+    if (!count_allocation_failures(handle)) return false;
 #define VORLANTH_SDL_FIND(result, name, parameters, arguments)                    \
     library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
     if (library.name == nullptr) return false;
@@ -152,3 +190,5 @@ std::optional<std::string_view> vorlanth::sdl_load_failure() {
     if (sdl.opened) return std::nullopt;
     return std::string_view(sdl.failure);
 }
+
+uint64_t vorlanth::sdl_allocation_failures() { return sdl_allocator.failures.load(std::memory_order_relaxed); }

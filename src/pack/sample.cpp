@@ -56,17 +56,26 @@ std::vector<uint8_t> with_true_chunk_sizes(std::span<const uint8_t> bytes) {
     return copy;
 }
 
+// A failed SDL call, `failures` the count of SDL's failed allocations before it: when one
+// of its allocations failed, memory ran out, which is no fault of the member, whatever
+// SDL's text says (it words some as faults of the file); else the member's problem, with
+// SDL's text.
+std::unexpected<Error> sdl_failed(const PackSource& source, std::string_view name, uint64_t failures) {
+    if (sdl_allocation_failures() != failures) return fail(Error::OutOfMemory);
+    return report_sdl_error(source, name, SDL_GetError());
+}
+
 Result<LoadedWav*> load_wav(const PackSource& source, std::string_view name, std::span<const uint8_t> bytes,
                             LoadedWav& wav) {
     // An SDL that cannot be loaded is no fault of the pack: Sdl, which the run words.
     if (sdl_load_failure()) return fail(Error::Sdl);
     const std::vector<uint8_t> cut = with_true_chunk_sizes(bytes);
     if (!cut.empty()) bytes = cut;
+    const uint64_t failures = sdl_allocation_failures();
     SDL_IOStream* io = SDL_IOFromConstMem(bytes.data(), bytes.size());
-    if (!io) return report_sdl_error(source, name, SDL_GetError());
+    if (!io) return sdl_failed(source, name, failures);
     // The loader closes the stream, also when it fails.
-    if (!SDL_LoadWAV_IO(io, true, &wav.spec, &wav.buffer.data, &wav.length))
-        return report_sdl_error(source, name, SDL_GetError());
+    if (!SDL_LoadWAV_IO(io, true, &wav.spec, &wav.buffer.data, &wav.length)) return sdl_failed(source, name, failures);
     if (wav.length > static_cast<Uint32>(SDL_MAX_SINT32)) return report_sdl_error(source, name, "WAV data too long");
     return &wav;
 }
@@ -88,9 +97,10 @@ std::unexpected<Error> report_too_long(const PackSource& source, std::string_vie
 Result<Sample> convert(const PackSource& source, std::string_view name, const LoadedWav& wav) {
     const SDL_AudioSpec to{SDL_AUDIO_F32LE, 1, sample_rate};
     SdlBuffer converted;
+    const uint64_t failures = sdl_allocation_failures();
     if (!SDL_ConvertAudioSamples(&wav.spec, wav.buffer.data, static_cast<int>(wav.length), &to, &converted.data,
                                  &converted.length))
-        return report_sdl_error(source, name, SDL_GetError());
+        return sdl_failed(source, name, failures);
     Sample sample;
     const size_t count = static_cast<size_t>(converted.length) / sizeof(float);
     const float* values = reinterpret_cast<const float*>(converted.data);

@@ -40,7 +40,8 @@ Result<Sample> load_sample(const PackSource& source, std::string_view name);
 // The samples of a sound bank, one per name in order: each name is held to the plain-name
 // rule, then read and converted. A name given again, and a member whose bytes are those of
 // a member converted before, is not converted again: its entry gets the same values. The
-// entries together may last max_pack_sample_values.
+// entries together may last max_pack_sample_values. An SDL call that fails because one of
+// its allocations failed gives OutOfMemory, without a problem: no member is broken for it.
 Result<std::vector<Sample>> load_samples(const PackSource& source, const std::vector<std::string>& names);
 
 }

@@ -6,6 +6,10 @@
 #include <malloc.h>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vorlanth::pack::testing {
 
 HeapHook heap_hook;
@@ -26,9 +30,35 @@ void uncount(void* p) {
     heap_hook.live_bytes = heap_hook.live_bytes > size ? heap_hook.live_bytes - size : 0;
 }
 
-void* sdl_malloc(size_t size) { return counted(std::malloc(size)); }
-void* sdl_calloc(size_t n, size_t size) { return counted(std::calloc(n, size)); }
+// Whether this allocation of SDL's is the one set to fail.
+bool sdl_fails() { return heap_hook.sdl_armed && ++heap_hook.sdl_count == heap_hook.sdl_fail_at; }
+
+// While SDL's allocations are set to fail, the blocks it gets are left out of the leak
+// check: SDL leaks on some of its own failure paths (a stream whose lock it cannot make
+// keeps the blocks of its queue), where no caller has a block to free.
+struct SdlBlocksUnchecked {
+    const bool on = heap_hook.sdl_armed;
+#if defined(__SANITIZE_ADDRESS__)
+    SdlBlocksUnchecked() {
+        if (on) __lsan_disable();
+    }
+    ~SdlBlocksUnchecked() {
+        if (on) __lsan_enable();
+    }
+#endif
+};
+
+void* sdl_malloc(size_t size) {
+    [[maybe_unused]] const SdlBlocksUnchecked unchecked;
+    return sdl_fails() ? nullptr : counted(std::malloc(size));
+}
+void* sdl_calloc(size_t n, size_t size) {
+    [[maybe_unused]] const SdlBlocksUnchecked unchecked;
+    return sdl_fails() ? nullptr : counted(std::calloc(n, size));
+}
 void* sdl_realloc(void* p, size_t size) {
+    [[maybe_unused]] const SdlBlocksUnchecked unchecked;
+    if (sdl_fails()) return nullptr;  // the old block stays
     uncount(p);
     void* q = std::realloc(p, size);
     if (!q && size) counted(p);  // the old block stays

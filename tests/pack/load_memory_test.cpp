@@ -124,5 +124,36 @@ TEST(LoadPackMemory, AMemberThatFindsNoMemoryIsNoBrokenMember) {
     }
 }
 
+// SDL's allocations failing in turn while the samples are loaded and converted: the load
+// gives OutOfMemory (or SDL gets by without the block), never a problem line of the sample
+// with SDL's text, "Out of memory" or, for some of these failures, one that blames the
+// file ("Could not read data of WAVE fmt chunk").
+TEST(LoadPackMemory, AnSdlAllocationFailureGivesOutOfMemory) {
+    MemberTable t = small_pack();
+    const std::vector<PackFile> files = t.table();
+    {
+        Problem problem;
+        ASSERT_TRUE(load_pack(source_of_table(files, problem))) << problem.text;  // SDL's first-use set-up
+    }
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        Problem problem;
+        heap_hook.sdl_count = 0;
+        heap_hook.sdl_fail_at = n;
+        heap_hook.sdl_armed = true;
+        Result<Pack> pack = load_pack(source_of_table(files, problem));
+        heap_hook.sdl_armed = false;
+        if (heap_hook.sdl_count < n) {
+            EXPECT_TRUE(pack) << problem.text;
+            break;
+        }
+        if (pack) continue;
+        ++failed;
+        EXPECT_EQ(pack.error(), Error::OutOfMemory) << "SDL's allocation " << n << ": " << problem.text;
+        EXPECT_FALSE(problem.set) << "SDL's allocation " << n << ": " << problem.text;
+    }
+    EXPECT_GT(failed, 0) << "no failure of SDL's allocations stopped the load";
+}
+
 }
 }
