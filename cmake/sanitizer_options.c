@@ -12,7 +12,10 @@ UNCHECKED const char* __asan_default_options(void) {
            "verify_asan_link_order=0";
 }
 
-UNCHECKED const char* __ubsan_default_options(void) { return "print_stacktrace=1:halt_on_error=1"; }
+// A report of undefined behaviour stops the program as an address report does, by SIGABRT
+// (status 134 in a shell): it cannot pass for the game's own failure status 1. (GCC links
+// the two sanitizers' runtimes apart, each with its own options.)
+UNCHECKED const char* __ubsan_default_options(void) { return "print_stacktrace=1:halt_on_error=1:abort_on_error=1"; }
 
 UNCHECKED const char* __lsan_default_options(void) { return "print_suppressions=0"; }
 
