@@ -9,8 +9,8 @@
 # and the build where they come first, and again last when the program then ends with status
 # 1; a second start while one builds waits for it, saying as it waits how long it has waited
 # and what the first is doing, and one stopped while it waits ends at once; a start stopped
-# by a signal while it builds ends the build and says so, and one stopped while setup runs
-# waits for setup's end.
+# by a signal while it builds ends the build and says so, keeping the log of a build that
+# compiled something, and one stopped while setup runs waits for setup's end.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -32,14 +32,15 @@ touch "$cache/setup-stamp" "$tmp/system-sdl"
 printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # The configure makes a cache; the build makes the program once and then, as Ninja does
 # when nothing needs relinking, leaves it alone, saying what Ninja says then; where
-# $tmp/hold is, it first waits until the test lets it go on. The program says it started on
-# standard error, after what the script printed before it, and ends with the status in
-# $tmp/status (0 without it).
+# $tmp/hold is, it waits after its first lines until the test lets it go on. The program
+# says it started on standard error, after what the script printed before it, and ends with
+# the status in $tmp/status (0 without it).
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 if [[ \$1 == --build ]]; then
   echo build >>"$tmp/calls"
   echo "[0/2] Re-checking globbed directories..."
+  [[ -x \$2/vorlanth ]] || echo "[1/2] Building CXX object main.cpp.o (build \$(grep -c ^build "$tmp/calls"))"
   if [[ -e $tmp/hold ]]; then
     echo \$\$ >"$tmp/build.pid.new" && mv "$tmp/build.pid.new" "$tmp/build.pid"
     read -r _ <"$tmp/go"
@@ -48,7 +49,6 @@ if [[ \$1 == --build ]]; then
     echo "ninja: no work to do."
     exit 0
   fi
-  echo "[1/2] Building CXX object main.cpp.o (build \$(grep -c ^build "$tmp/calls"))"
   echo "[2/2] Linking CXX executable vorlanth"
   printf '#!/bin/sh\necho "vorlanth started" >&2\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
   chmod +x "\$2/vorlanth"
@@ -300,13 +300,31 @@ until_written() {
 
 # Stopped while it builds, by each signal that ends a run from a terminal, sent to its
 # process group as the terminal sends Ctrl-C: the build is ended whole, the start says so
-# as its last line and ends by that signal; the next start builds on.
-for signal in INT TERM HUP; do
-  rm -rf "$build" "$tmp/build.pid"
+# as its last line and ends by that signal; the log of a build that compiled something is
+# kept as build-play/play-build.log, that of a check that compiled nothing leaves the last
+# one as it was, and no half log is left beside it; the next start builds on. Each case:
+# the signal, and whether the build stopped compiles or only checks.
+for stop in INT:compiles TERM:compiles HUP:compiles TERM:checks; do
+  signal=${stop%:*}
+  rm -f "$tmp/build.pid"
+  if [[ $stop == *:compiles ]]; then
+    rm -rf "$build"
+    kept="[0/2] Re-checking globbed directories..."$'\n'"[1/2] Building CXX object main.cpp.o (build $(($(builds) + 1)))"
+  else
+    find "$build" -exec touch -d '-1 hour' {} +
+    touch -d '-30 minutes' "$tree/src/app/main.cpp"
+    kept=$(<"$build/play-build.log")
+  fi
   touch "$tmp/hold"
   start_alone --shot s.png >"$tmp/stopped.out" 2>&1
   pid=$!
   until_written "$tmp/build.pid" "$pid" "$tmp/stopped.out" "SIG$signal: the start ended before its build"
+  # The build's lines so far are in its log before the signal.
+  [[ $stop == *:compiles ]] && said="[1/2] Building" || said="[0/2] Re-checking"
+  until grep -qF "$said" "$build/play-build.log.new" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the start ended before its build's log: $(cat "$tmp/stopped.out")"
+    sleep 0.1
+  done
   kill -"$signal" -- "-$pid"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?  # (without the shell's note of the signal)
@@ -314,6 +332,8 @@ for signal in INT TERM HUP; do
   ! kill -0 "$(<"$tmp/build.pid")" 2>/dev/null || fail "SIG$signal: the build goes on"
   [[ $(tail -n 1 "$tmp/stopped.out") == "play: stopped by SIG$signal; the next bash scripts/play builds on from there" ]] ||
     fail "SIG$signal: the start said: $(cat "$tmp/stopped.out")"
+  [[ $(cat "$build/play-build.log" 2>/dev/null) == "$kept" && ! -e $build/play-build.log.new ]] ||
+    fail "SIG$signal, a build that ${stop#*:}: the build's logs: $(ls "$build"): $(cat "$build/play-build.log" 2>/dev/null)"
   rm "$tmp/hold"
   out=$(play --shot s.png | progress_out)
   [[ $out == "vorlanth started" ]] || fail "the start after SIG$signal said: $out"
