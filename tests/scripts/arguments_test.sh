@@ -14,7 +14,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/build" "$tree/src/app" "$tmp/bin"
 scripts=(setup test play check-source commit-msg find-build bench-map bench-runs bench-window pictures fuzz
-  sound-levels user-files-check import-interrupts progress sound-output)
+  sound-levels user-files-check import-interrupts progress sound-output sdl-source)
 for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
@@ -59,7 +59,7 @@ grep -qx -- "  --players 1|2            the players a game starts with (1)" <<<"
 # The script, its arguments, and the one line it refuses them with (status 2); the
 # scripts that take none or no options first.
 cases=()
-for name in setup test check-source commit-msg find-build bench-map bench-window pictures fuzz progress sound-output; do
+for name in setup test check-source commit-msg find-build bench-map bench-window pictures fuzz progress sound-output sdl-source; do
   cases+=("$name|--bogus|$name: unknown option --bogus ($(command_of "$name") --help)")
 done
 cases+=(
@@ -93,6 +93,8 @@ cases+=(
   "user-files-check|--quick|user-files-check: unknown argument --quick (python3 scripts/user-files-check --help)"
   "progress||progress: sourced by scripts/setup, play and test; it runs nothing by itself (bash scripts/progress --help)"
   "sound-output|now|sound-output: unknown argument now (bash scripts/sound-output --help)"
+  "sdl-source|work file:///srv/debian|sdl-source: needs FOLDER MIRROR KEYRING (bash scripts/sdl-source --help)"
+  "sdl-source|work file:///srv/debian keys.gpg -q|sdl-source: unknown option -q (bash scripts/sdl-source --help)"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name args expected <<<"$case"

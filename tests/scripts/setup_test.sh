@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/setup in a copy of its own files, on a cache of its own, with stand-ins for apt,
 # pkg-config and CMake that log their calls (the source package is a small archive, the SDL
-# build a few lines): an SDL build stopped by a signal leaves no stamp and nothing half
-# done, ends its build and ends by that signal with a line of its own on a terminal too,
+# build a few lines): SDL's source is asked for under the signature of Debian's keyring; an
+# SDL fetch or build stopped by a signal leaves no stamp and nothing half done, ends its
+# fetch or build at once and ends by that signal with a line of its own on a terminal too,
 # and the next setup builds SDL; a second setup on the cache waits for the first and then
 # says that SDL is in place, or builds it where the first was stopped; the system's apt is
 # tried again while another program holds its lock, and is run as a user would run it with
@@ -18,7 +19,7 @@ trap 'release; kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree cache=$tmp/cache/vorlanth
 mkdir -p "$tree/scripts" "$tmp/bin" "$tmp/etc/sources.list.d"
-cp "$source_dir/scripts/setup" "$source_dir/scripts/progress" "$tree/scripts/"
+cp "$source_dir/scripts/setup" "$source_dir/scripts/progress" "$source_dir/scripts/sdl-source" "$tree/scripts/"
 echo "deb http://mirror.example/debian bookworm main" >"$tmp/etc/sources.list"
 
 # A user, not root: apt runs through sudo, which keeps no environment variables.
@@ -36,7 +37,10 @@ printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"
 # A system SDL 3 where $tmp/system-sdl is.
 printf '#!/bin/sh\n[ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # Where $tmp/locked is, the number of calls it holds (one where it is empty) find the package
-# manager's lock held, as apt says it.
+# manager's lock held, as apt says it. The source package's index and files come as apt
+# leaves them after it checked them (the checks themselves are sdl_source_test.sh's); where
+# $tmp/hold-fetch is, the fetch of the files waits, with its process's number in
+# $tmp/fetch.pid, until the test lets it go on.
 cat >"$tmp/bin/apt-get" <<STUB
 #!/usr/bin/env bash
 echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-}, LC_ALL=\${LC_ALL:-})" >>"$tmp/calls"
@@ -47,10 +51,22 @@ if [[ -e $tmp/locked ]]; then
   echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
   exit 100
 fi
-for a; do [[ \$a != Dir::Etc::SourceList=* ]] || cat "\${a#*=}" >>"$tmp/sources"; done
+for a; do
+  [[ \$a != Dir::Etc::SourceList=* ]] || cat "\${a#*=}" >>"$tmp/sources"
+  [[ \$a != Dir::State::Lists=* ]] || lists=\${a#*=}
+done
+if [[ " \$* " == *" update "* && -n \${lists:-} ]]; then
+  touch "\$lists/mirror.example_debian_dists_trixie_main_source_Sources"
+fi
 if [[ " \$* " == *" source "* ]]; then
+  if [[ -e $tmp/hold-fetch ]]; then
+    echo \$\$ >"$tmp/fetch.pid.new" && mv "$tmp/fetch.pid.new" "$tmp/fetch.pid"
+    read -r _ <"$tmp/go"
+  fi
   mkdir -p x/libsdl3-3.2.10 && touch x/libsdl3-3.2.10/CMakeLists.txt
   tar -C x -cf libsdl3_3.2.10+ds.orig.tar.xz libsdl3-3.2.10 && rm -r x
+  printf 'Checksums-Sha256:\n %s %s libsdl3_3.2.10+ds.orig.tar.xz\n' "\$(sha256sum <libsdl3_3.2.10+ds.orig.tar.xz | cut -d' ' -f1)" \
+    "\$(stat -c %s libsdl3_3.2.10+ds.orig.tar.xz)" >libsdl3_3.2.10+ds-1.dsc
 fi
 STUB
 # The configure waits, where $tmp/hold is, until the test lets it go on, with its process's
@@ -87,7 +103,7 @@ cache_holds() {
 built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
-    "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t"
+    "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
 }
@@ -106,6 +122,11 @@ configuring() {
     sleep 0.1
   done
 }
+# Whether a process runs: it is there and has not ended (a process that ended stays a zombie
+# until its parent, or the machine's first process for an orphan, takes its status).
+runs() {  # PID
+  [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]
+}
 # Each setup runs with the signals' default actions (a job started in the background would
 # ignore SIGINT), as the process the test signals.
 setup=(env --default-signal bash "$tree/scripts/setup")
@@ -115,8 +136,9 @@ fresh
 "${setup[@]}" 2>"$tmp/err" || fail "the first setup: $(cat "$tmp/err")"
 [[ $(cache_holds) == "$built" ]] || fail "the first setup left: $(cache_holds)"
 [[ $(calls configure) == 1 && $(calls build) == 1 && $(calls install) == 1 ]] || fail "the first setup ran: $(cat "$tmp/calls")"
-# The source package comes through the mirror the machine's apt sources name.
-[[ $(sort -u "$tmp/sources") == "deb-src [trusted=yes] http://mirror.example/debian trixie main" ]] ||
+# The source package comes through the mirror the machine's apt sources name, verified with
+# Debian's keyring.
+[[ $(sort -u "$tmp/sources") == "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.example/debian trixie main" ]] ||
   fail "the source package's apt sources: $(cat "$tmp/sources")"
 rm "$tmp/calls"
 out=$("${setup[@]}" 2>&1) || fail "the second setup: $out"
@@ -150,6 +172,30 @@ for signal in INT TERM HUP; do
   rm "$tmp/hold" "$tmp/calls"
   "${setup[@]}" 2>"$tmp/err" || fail "the setup after SIG$signal: $(cat "$tmp/err")"
   [[ $(cache_holds) == "$built" && $(calls build) == 1 ]] || fail "the setup after SIG$signal left: $(cache_holds)"
+done
+
+# Stopped while SDL's source is fetched, by SIGTERM to its process as kill sends it or by
+# SIGINT to its process group as the terminal sends Ctrl-C: the fetch, apt with it, ends at
+# once (setup ends without the fetch being let go on), and so does setup, by that signal,
+# with its line and no work folder left.
+for stop in "TERM|process" "INT|group"; do
+  IFS='|' read -r signal to <<<"$stop"
+  fresh
+  touch "$tmp/hold-fetch"
+  setsid env --default-signal bash "$tree/scripts/setup" >/dev/null 2>"$tmp/err" &
+  pid=$!
+  until [[ -s $tmp/fetch.pid ]]; do
+    kill -0 "$pid" 2>/dev/null || fail "SIG$signal: the setup ended before its fetch: $(cat "$tmp/err")"
+    sleep 0.1
+  done
+  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal during the fetch: status $status: $(cat "$tmp/err")"
+  ! runs "$(<"$tmp/fetch.pid")" || fail "SIG$signal: the fetch goes on"
+  [[ -z $(cache_holds) ]] || fail "SIG$signal during the fetch left: $(cache_holds)"
+  [[ $(tail -n 1 "$tmp/err") == "setup: stopped by SIG$signal; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it" ]] ||
+    fail "SIG$signal during the fetch: said $(cat "$tmp/err")"
 done
 
 # On a terminal, where the configure's progress stands on one line that is rewritten, the
