@@ -261,11 +261,12 @@ until_said() {  # FILE PATTERN PID
 }
 until_said "$tmp/second.out" "^$waiting$" "$second"
 echo "[1/2] Compiling held" >>"$build/play-build.log.new"
-still_waiting="^play: still waiting for the other scripts/play \([0-9]+ s\)"
-until_said "$tmp/second.out" "$still_waiting, which is building: \[1/2\] Compiling held$" "$second"
+still_waiting="^play: still waiting for the other scripts/play \([0-9]+ s\)$"
+building="^play: the other scripts/play is building \(waited [0-9]+ s\): "
+until_said "$tmp/second.out" "$building\[1/2\] Compiling held$" "$second"
 setsid env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tree/scripts/play" --shot s.png >"$tmp/third.out" 2>&1 &
 third=$!
-until_said "$tmp/third.out" "$still_waiting" "$third"
+until_said "$tmp/third.out" "$still_waiting|$building" "$third"
 kill -TERM "$third"
 status=0
 { wait "$third"; } 2>/dev/null || status=$?
@@ -279,7 +280,7 @@ release
 wait "$first" || fail "the first start: $(cat "$tmp/first.out")"
 wait "$second" || fail "the second start: $(cat "$tmp/second.out")"
 [[ $(builds) == 2 && $(count configure) == 1 ]] || fail "the two starts ran: $(cat "$tmp/calls")"
-[[ $(progress_out <"$tmp/second.out" | grep -vE "$still_waiting(, which is building: .*)?$") == "$waiting"$'\n'"vorlanth started" ]] ||
+[[ $(progress_out <"$tmp/second.out" | grep -vE -e "$still_waiting" -e "$building") == "$waiting"$'\n'"vorlanth started" ]] ||
   fail "the second start said: $(cat "$tmp/second.out")"
 grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.log" ||
   fail "after the second start's check, the build's log: $(cat "$build/play-build.log")"

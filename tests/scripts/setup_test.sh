@@ -296,8 +296,8 @@ let_go() {
   echo go >"$tmp/lock-go"
   wait "$holder"
 }
-still_waiting="^setup: still waiting for the other setup \([0-9]+ s\)"
-progress=", which is building SDL: \[84/311\] Building C object held\.c\.o$"
+still_waiting="^setup: still waiting for the other setup \([0-9]+ s\)$"
+progress="^setup: the other setup is building SDL \(waited [0-9]+ s\): \[84/311\] Building C object held\.c\.o$"
 
 # A log left from before the wait is not shown; one written while it waits is.
 fresh
@@ -308,34 +308,48 @@ touch -d '-1 hour' "$cache/sdl3-src/configure.log"
 hold_lock
 "${waiting_setup[@]}" >/dev/null 2>"$tmp/err" &
 pid=$!
-until_said "$tmp/err" "$still_waiting$" "$pid"
+until_said "$tmp/err" "$still_waiting" "$pid"
 echo "[84/311] Building C object held.c.o" >"$cache/sdl3-src/build.log"
-until_said "$tmp/err" "$still_waiting$progress" "$pid"
+until_said "$tmp/err" "$progress" "$pid"
 let_go
 wait "$pid" || fail "the waiting setup: $(cat "$tmp/err")"
 [[ $(head -n 1 "$tmp/err") == "$waiting" &&
    $(tail -n 1 "$tmp/err") == "setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
   fail "the waiting setup said: $(cat "$tmp/err")"
-! sed '1d;$d' "$tmp/err" | grep -vqE "$still_waiting($progress)?$" || fail "while it waited it said: $(cat "$tmp/err")"
+! sed '1d;$d' "$tmp/err" | grep -vqE -e "$still_waiting" -e "$progress" || fail "while it waited it said: $(cat "$tmp/err")"
 left=$(left_behind "$pid")
 [[ -z $left ]] || fail "the waiting setup left: $left"
 
 # On a terminal the wait stands on one line that is rewritten, and is cleared before the
-# line that ends the wait.
+# line that ends the wait. On 80 columns that line fits in 79 and still shows, once the other
+# has written its configure's log, what the other is doing and the start of its last line.
 fresh
-mkdir -p "$cache/sdl3-3.2.10+ds"
+mkdir -p "$cache/sdl3-3.2.10+ds" "$cache/sdl3-src"
 touch "$cache/sdl3-3.2.10+ds/.done"
 hold_lock
-script -qfec "env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
+script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm VORLANTH_WAIT_REPORT_SECONDS=1 bash $tree/scripts/setup" \
+  /dev/null >"$tmp/terminal" 2>&1 &
 pid=$!
 until grep -qF $'\r\033[K'"setup: still waiting for the other setup (" "$tmp/terminal"; do
   kill -0 "$pid" 2>/dev/null || fail "no waiting line on a terminal: $(cat -v "$tmp/terminal")"
+  sleep 0.1
+done
+echo "-- Looking for cosf in m - found" >"$cache/sdl3-src/configure.log"
+until grep -qF "configuring SDL" "$tmp/terminal"; do
+  kill -0 "$pid" 2>/dev/null || fail "no line of the other's configure on a terminal: $(cat -v "$tmp/terminal")"
   sleep 0.1
 done
 let_go
 wait "$pid" || fail "the waiting setup on a terminal: $(cat -v "$tmp/terminal")"
 grep -qF $'\r\033[K'"setup: the other setup finished; SDL 3.2.10+ds is ready" "$tmp/terminal" ||
   fail "the end of the wait on a terminal: $(cat -v "$tmp/terminal")"
+terminal=$(<"$tmp/terminal")
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  [[ $line == *"configuring SDL"* ]] || continue
+  ((${#line} <= 79)) && [[ $line == *"-- Looking for cosf"* ]] ||
+    fail "on 80 columns the waiting line is ${#line} long: $line"
+done <<<"${terminal//$'\r\033[K'/$'\n'}"
 
 # Stopped while it waits for another setup or for the package manager, by a signal to its
 # process group as the terminal sends Ctrl-C, or to its process alone as kill sends it: it
