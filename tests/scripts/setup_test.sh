@@ -26,9 +26,11 @@ echo "deb http://mirror.example/debian bookworm main" >"$tmp/etc/sources.list"
 printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 && exit 0\nexec /usr/bin/id "$@"\n' >"$tmp/bin/id"
 printf '#!/bin/sh\nexec env -i PATH="$PATH" "$@"\n' >"$tmp/bin/sudo"
 # The packages listed in $tmp/missing are not installed; the rest are.
+# Where checks_to names a file, each check is written there too.
 cat >"$tmp/bin/dpkg-query" <<STUB
 #!/bin/sh
 for p; do :; done
+[ -z "\${checks_to:-}" ] || echo "dpkg-query \$p" >>"\$checks_to"
 grep -qx "\$p" "$tmp/missing" 2>/dev/null || printf 'install ok installed'
 STUB
 printf '#!/bin/sh\nexit 1\n' >"$tmp/bin/apt-cache"
@@ -219,7 +221,8 @@ grep -qF $'\r\033[K'"$stop_line" "$tmp/terminal" || fail "the stop's line on a t
 [[ -z $(cache_holds) ]] || fail "stopped on a terminal, setup left: $(cache_holds)"
 
 # Two at once: the first held while it configures, the second started beside it until it
-# says that it waits (and, till then, the first's configure stays the one it was).
+# says that it waits (and, till then, the first's configure stays the one it was). The
+# second's package checks stand among its lines, where they come.
 waiting="setup: another setup is running on $cache (scripts/play or scripts/test in another terminal); waiting for it to end"
 two_setups() {
   fresh
@@ -227,7 +230,8 @@ two_setups() {
   "${setup[@]}" >/dev/null 2>"$tmp/first.err" &
   first=$!
   configuring "$first"
-  "${setup[@]}" >/dev/null 2>"$tmp/second.err" &
+  : >"$tmp/second.err"
+  env checks_to="$tmp/second.err" "${setup[@]}" >/dev/null 2>>"$tmp/second.err" &
   second=$!
   local configure
   configure=$(<"$tmp/configure.pid")
@@ -238,8 +242,8 @@ two_setups() {
   done
 }
 
-# The second says that it waits, touches nothing while the first builds, and then says
-# that SDL is ready.
+# The second says that it waits, touches nothing while the first builds, and then, at once
+# and checking no package again (the first has just checked them), says that SDL is ready.
 two_setups
 [[ $(cache_holds) == work && $(calls "apt-get") == 2 && $(calls configure) == 1 ]] ||
   fail "while the first setup configures: $(cache_holds); $(cat "$tmp/calls")"
@@ -251,7 +255,8 @@ wait "$second" || fail "the second setup: $(cat "$tmp/second.err")"
 [[ $(cat "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
   fail "the second setup said: $(cat "$tmp/second.err")"
 
-# The first stopped while the second waits: the second says so and builds SDL itself.
+# The first stopped while the second waits: the second says so at once, before its checks,
+# and builds SDL itself.
 two_setups
 rm "$tmp/hold" "$tmp/configure.pid"
 kill -TERM "$first"
@@ -291,11 +296,14 @@ hold_lock() {
     sleep 0.1
   done
 }
-let_go() {
+# A holder that ends as a setup that finished leaves the stamp given.
+let_go() {  # [STAMP]
   kill -0 "$holder" 2>/dev/null || fail "the lock was let go before the test let it go"
+  [[ -z ${1:-} ]] || echo "$1" >"$cache/setup-stamp"
   echo go >"$tmp/lock-go"
   wait "$holder"
 }
+finished=$(sha256sum "$tree/scripts/setup" | cut -d' ' -f1)
 still_waiting="^setup: still waiting for the other setup \([0-9]+ s\)$"
 progress="^setup: the other setup is building SDL \(waited [0-9]+ s\): \[84/311\] Building C object held\.c\.o$"
 
@@ -311,7 +319,7 @@ pid=$!
 until_said "$tmp/err" "$still_waiting" "$pid"
 echo "[84/311] Building C object held.c.o" >"$cache/sdl3-src/build.log"
 until_said "$tmp/err" "$progress" "$pid"
-let_go
+let_go "$finished"
 wait "$pid" || fail "the waiting setup: $(cat "$tmp/err")"
 [[ $(head -n 1 "$tmp/err") == "$waiting" &&
    $(tail -n 1 "$tmp/err") == "setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
@@ -319,6 +327,33 @@ wait "$pid" || fail "the waiting setup: $(cat "$tmp/err")"
 ! sed '1d;$d' "$tmp/err" | grep -vqE -e "$still_waiting" -e "$progress" || fail "while it waited it said: $(cat "$tmp/err")"
 left=$(left_behind "$pid")
 [[ -z $left ]] || fail "the waiting setup left: $left"
+
+# A wait whose other did not finish, running this script, since the wait began (the stamp
+# is one from before the wait, or another script's), with SDL in place: the setup says so at
+# once, then checks the packages itself and says that SDL is ready.
+for stamp in before another; do
+  fresh
+  mkdir -p "$cache/sdl3-3.2.10+ds"
+  touch "$cache/sdl3-3.2.10+ds/.done"
+  echo "$finished" >"$cache/setup-stamp"
+  touch -d '-1 hour' "$cache/setup-stamp"
+  hold_lock
+  : >"$tmp/err"
+  env checks_to="$tmp/err" "${waiting_setup[@]}" >/dev/null 2>>"$tmp/err" &
+  pid=$!
+  until_said "$tmp/err" "$still_waiting" "$pid"
+  if [[ $stamp == before ]]; then
+    let_go
+  else
+    let_go "a stamp of another setup script"
+  fi
+  wait "$pid" || fail "the waiting setup, the stamp $stamp: $(cat "$tmp/err")"
+  said=$(grep -vE "$still_waiting" "$tmp/err")
+  [[ $(sed -n 2p <<<"$said") == "setup: the other setup ended; this one checks the packages" &&
+     $(sed '1,2d;$d' <<<"$said" | grep -c "^dpkg-query ") -gt 0 && -z $(sed '1,2d;$d' <<<"$said" | grep -v "^dpkg-query ") &&
+     $(tail -n 1 <<<"$said") == "setup: SDL 3.2.10+ds is ready" ]] ||
+    fail "the waiting setup, the stamp $stamp, said: $(cat "$tmp/err")"
+done
 
 # On a terminal the wait stands on one line that is rewritten, and is cleared before the
 # line that ends the wait. On 80 columns that line fits in 79 and still shows, once the other
@@ -339,7 +374,7 @@ until grep -qF "configuring SDL" "$tmp/terminal"; do
   kill -0 "$pid" 2>/dev/null || fail "no line of the other's configure on a terminal: $(cat -v "$tmp/terminal")"
   sleep 0.1
 done
-let_go
+let_go "$finished"
 wait "$pid" || fail "the waiting setup on a terminal: $(cat -v "$tmp/terminal")"
 grep -qF $'\r\033[K'"setup: the other setup finished; SDL 3.2.10+ds is ready" "$tmp/terminal" ||
   fail "the end of the wait on a terminal: $(cat -v "$tmp/terminal")"
