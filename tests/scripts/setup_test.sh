@@ -108,14 +108,19 @@ fresh() {
     "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
+  # (A case that waits for a line in $tmp/err finds none of the case before.)
+  : >"$tmp/err"
 }
 # Lets a held configure go on: opened for reading too, the pipe takes the line whether a
-# configure reads it or not.
+# configure reads it or not. A lock still held (by a case that failed) is let go too.
 release() {
-  [[ -p $tmp/go ]] || return 0
-  exec 3<>"$tmp/go"
-  printf 'go\ngo\n' >&3
-  exec 3>&-
+  local pipe
+  for pipe in "$tmp/go" "$tmp/lock-go"; do
+    [[ -p $pipe ]] || continue
+    exec 3<>"$pipe"
+    printf 'go\ngo\n' >&3
+    exec 3>&-
+  done
 }
 # Waits until the held configure runs (or fails if the setup $1 ended before it).
 configuring() {
@@ -338,7 +343,6 @@ for stamp in before another; do
   echo "$finished" >"$cache/setup-stamp"
   touch -d '-1 hour' "$cache/setup-stamp"
   hold_lock
-  : >"$tmp/err"
   env checks_to="$tmp/err" "${waiting_setup[@]}" >/dev/null 2>>"$tmp/err" &
   pid=$!
   until_said "$tmp/err" "$still_waiting" "$pid"
