@@ -181,6 +181,10 @@ std::string imported_into_line(std::string_view path) { return line({"vorlanth: 
 std::string cannot_remove_old_pack_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot remove the old pack ", printable_text(path), ": ", error_name(e)});
 }
+std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path) {
+    return line({"vorlanth: ", printable_text(pack_path), " could not be put back; its old pack is kept as ",
+                 printable_text(kept_path)});
+}
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
 namespace {
 std::string_view nothing_is(Withheld what) {

@@ -76,6 +76,11 @@ std::string imported_into_line(std::string_view path);
 // "vorlanth: cannot remove the old pack <path>: <ErrorName>": an import whose new pack is
 // in place, with the old folder still beside it.
 std::string cannot_remove_old_pack_line(std::string_view path, Error e);
+// "vorlanth: <pack> could not be put back; its old pack is kept as <kept>": an old pack
+// folder an import moved aside and could not give its name back. The importer is handed
+// this wording (import::KeptAsideLine) and makes the line before it moves anything, so
+// that a signal that ends the run meanwhile writes it whole.
+std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path);
 std::string nothing_saved_line();
 // What a data folder whose lock another copy of the game holds, or that cannot be locked,
 // keeps a run from doing: saving the user's files, or importing a pack into it.

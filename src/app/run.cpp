@@ -60,7 +60,8 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     if (prepared) {
         // The caller holds the data folder's lock.
         Problem refused;
-        Result<import::Imported> imported = import::write_import(*data_folder, *prepared, &refused);
+        Result<import::Imported> imported =
+            import::write_import(*data_folder, *prepared, &refused, old_pack_kept_line);
         if (!imported) return import_failed(*options.import_path, imported.error(), refused, problem);
         if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
         warn(problem, imported_into_line(imported->folder));

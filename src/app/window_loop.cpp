@@ -97,6 +97,13 @@ Status shut_down(Loop& loop, Status result) {
     return result;
 }
 
+// The window's importer: import::import_rom with the shell's line of an old pack folder
+// that could not be put back.
+Result<import::Imported> import_rom_worded(std::string_view data_folder, std::string_view rom_path,
+                                           Problem* problem) {
+    return import::import_rom(data_folder, rom_path, problem, old_pack_kept_line);
+}
+
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
 // Play, the snapshot and the synthesiser start afresh on the new pack.
 void import_and_restart(Loop& loop, std::string_view path) {
@@ -106,7 +113,7 @@ void import_and_restart(Loop& loop, std::string_view path) {
     // Opening it is an operation of its own: memory that runs out in it is a failure like
     // any other, whose reason shows while the old pack plays on.
     Status opened = catching_out_of_memory([&] {
-        return import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import::import_rom,
+        return import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import_rom_worded,
                                     run.problem);
     });
     if (!opened) {

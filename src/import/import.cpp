@@ -16,8 +16,9 @@
 
 namespace vorlanth::import {
 
-Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem) {
-    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem);
+Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem,
+                            KeptAsideLine kept_aside_line) {
+    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem, kept_aside_line);
 }
 
 namespace {
@@ -87,10 +88,12 @@ Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& ide
     return PreparedImport{std::move(*name), std::move(*files)};
 }
 
-Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem) {
+Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
+                       KeptAsideLine kept_aside_line) {
     const std::string packs = fs::join_path(data_folder, packs_folder_name);
     std::string path = fs::join_path(packs, prepared.name);
-    Result<std::optional<OldPackLeft>> written = write_pack_folder(packs, prepared.name, prepared.files, problem);
+    Result<std::optional<OldPackLeft>> written =
+        write_pack_folder(packs, prepared.name, prepared.files, problem, kept_aside_line);
     if (!written) {
         if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
         if (problem) {
@@ -116,15 +119,17 @@ Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, c
     return catching_out_of_memory([&] { return prepare(rom_path, identity, problem); });
 }
 
-Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem) {
-    return catching_out_of_memory([&] { return write(data_folder, prepared, problem); });
+Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
+                              KeptAsideLine kept_aside_line) {
+    return catching_out_of_memory([&] { return write(data_folder, prepared, problem, kept_aside_line); });
 }
 
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                          const RomIdentity& identity, Problem* problem) {
+                                          const RomIdentity& identity, Problem* problem,
+                                          KeptAsideLine kept_aside_line) {
     Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
-    return write_import(data_folder, *prepared, problem);
+    return write_import(data_folder, *prepared, problem, kept_aside_line);
 }
 
 bool is_imported_member_name(std::string_view name) {

@@ -33,15 +33,17 @@ struct Imported {
 // name is replaced whole, and every file the user added to it stays in the pack folder.
 // Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
 // old pack stays as it was; `*problem` holds the name of the system's error that stopped
-// the writing, e.g. "NoSpaceLeft", and among its warnings the line of an old pack folder
-// that could not be put back, which the caller shows after the failure's), Sdl (SDL, which
-// reads the pack's samples, cannot be loaded), OutOfMemory.
-Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr);
+// the writing, e.g. "NoSpaceLeft", and among its warnings the line `kept_aside_line` makes
+// of an old pack folder that could not be put back, which the caller shows after the
+// failure's), Sdl (SDL, which reads the pack's samples, cannot be loaded), OutOfMemory.
+Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr,
+                            KeptAsideLine kept_aside_line = nullptr);
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
-                                          const RomIdentity& identity, Problem* problem = nullptr);
+                                          const RomIdentity& identity, Problem* problem = nullptr,
+                                          KeptAsideLine kept_aside_line = nullptr);
 
 // import_rom in its two halves, for a caller that makes or locks the data folder only once
 // there is a pack to write into it. The first reads, identifies and converts the image and
@@ -55,7 +57,8 @@ struct PreparedImport {
 Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
 Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
                                                     Problem* problem = nullptr);
-Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr);
+Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr,
+                              KeptAsideLine kept_aside_line = nullptr);
 
 // The folder an import writes its pack into before the pack takes its name is named with
 // this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:

@@ -73,17 +73,6 @@ void clean_up_unfinished() {
     errno = saved_errno;
 }
 
-// "vorlanth: <pack> could not be put back; its old pack is kept as <kept>": an old pack
-// folder left under the name it was moved aside to.
-std::string kept_aside_line(std::string_view pack_path, std::string_view kept_path) {
-    std::string line = "vorlanth: ";
-    append_printable_text(line, pack_path);
-    line += " could not be put back; its old pack is kept as ";
-    append_printable_text(line, kept_path);
-    line += '\n';
-    return line;
-}
-
 // The working folder of the import under way: listed for an ending signal from before it
 // is made, and removed again unless it took the pack's name.
 struct WorkingFolder {
@@ -396,7 +385,8 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
 }
 
 Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs_path, const std::string& target,
-                                                        const MemberFiles& files, Problem* problem) {
+                                                        const MemberFiles& files, KeptAsideLine kept_aside_line,
+                                                        Problem* problem) {
     if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return fail(s.error());
     Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
     if (!packs) return fail(packs.error());
@@ -405,7 +395,9 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     (void)fs::lock_dir(*packs);
     const std::string working = working_folder_name(target);
     const std::string aside = aside_folder_name(target);
-    const std::string kept_line = kept_aside_line(fs::join_path(packs_path, target), fs::join_path(packs_path, aside));
+    // The caller's line of an old folder that stays aside, made whole before anything moves.
+    const std::string kept_line =
+        kept_aside_line ? kept_aside_line(fs::join_path(packs_path, target), fs::join_path(packs_path, aside)) : "";
     if (Status s = settle_leftovers(*packs, working, aside, target, files, kept_line, problem); !s)
         return fail(s.error());
 
@@ -460,7 +452,8 @@ std::string working_folder_name(std::string_view name) { return folder_name_of(n
 std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
 
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
-                                                     const MemberFiles& files, Problem* problem) {
+                                                     const MemberFiles& files, Problem* problem,
+                                                     KeptAsideLine kept_aside_line) {
     std::string folder(packs_path), target(name);
     // A pack folder that is a link: the folder it leads to is replaced, the link stays.
     const std::string path = fs::join_path(folder, target);
@@ -470,7 +463,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path
         folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
         target = std::move(real->name);
     }
-    return write_pack_folder_in(folder, target, files, problem);
+    return write_pack_folder_in(folder, target, files, kept_aside_line, problem);
 }
 
 }

@@ -11,8 +11,8 @@
 // one holds as well goes, anything else moves across. Where the system cannot swap two
 // names, the old folder is moved aside first (to aside_folder_name) and then the working
 // folder takes the name, with nothing let in between; should neither the one take the name
-// nor the other go back (a failing disk), the old folder stays aside, whole, and a line
-// says where. A working folder left by an import that was killed, and an old folder left
+// nor the other go back (a failing disk), the old folder stays aside, whole, and the
+// caller's line says where. A working folder left by an import that was killed, and an old folder left
 // aside, are settled the same way at the next import of that pack, before anything else;
 // so is a ".import-" folder of an earlier version of the program whose pack.zon names that
 // pack. Imports of one packs folder take turns (a lock on that folder).
@@ -37,6 +37,12 @@ struct OldPackLeft {
     Error cause = Error::Unexpected;
 };
 
+// The line that says where an old pack folder stays that was moved aside and could not go
+// back, made of the pack folder's path and the path the old one is kept under. The caller
+// words it, as the shell words every line the user reads; the import makes it whole before
+// anything moves, so that an ending signal can write it as it is.
+using KeptAsideLine = std::string (*)(std::string_view pack_path, std::string_view kept_path);
+
 // Writes the members as the pack folder `name` in `packs_path` (made when missing). A
 // pack folder that is a symbolic link stays one: the folder it leads to is replaced.
 // Each member and the working folder are flushed to the disk before the working folder
@@ -48,14 +54,15 @@ struct OldPackLeft {
 // written (it could not be removed afterwards); and what writing, flushing, linking,
 // copying or renaming gives. The result is the old folder that could not be removed, if
 // any. An old folder that was moved aside and could not go back (after this import's
-// failure, or one a killed import left, at the start) is named among `problem`'s warnings:
-// "vorlanth: <pack> could not be put back; its old pack is kept as <kept>"; an ending
-// signal writes that line to standard error itself. Memory that runs out throws
+// failure, or one a killed import left, at the start) is named among `problem`'s warnings
+// by the line `kept_aside_line` makes (none without it); an ending signal writes that line
+// to standard error itself. Memory that runs out throws
 // std::bad_alloc up to the import; the unwinding undoes what is under way as an ending
 // signal does: the working folder goes, and an old folder moved aside goes back into its
 // place (or, once the new pack has taken the place, goes; it is never removed before).
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
-                                                     const MemberFiles& files, Problem* problem = nullptr);
+                                                     const MemberFiles& files, Problem* problem = nullptr,
+                                                     KeptAsideLine kept_aside_line = nullptr);
 
 // The working folder of an import of the pack `name`, and the one its old folder is moved
 // to where the system cannot swap two names in one step.

@@ -103,6 +103,8 @@ TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {
         {not_placed(name, "", {}, false),
          "vorlanth: cannot write " + shown + ": InputOutput\nvorlanth: " + shown +
              " could not be put back; it holds the new file\n"},
+        {old_pack_kept_line(name, "." + name + ".old"),
+         "vorlanth: " + shown + " could not be put back; its old pack is kept as ." + shown + ".old\n"},
         {imported_into_line(name), "vorlanth: imported into " + shown + "\n"},
         {cannot_remove_old_pack_line(name, Error::AccessDenied),
          "vorlanth: cannot remove the old pack " + shown + ": AccessDenied\n"},
