@@ -21,6 +21,10 @@ Progress fit_progress(const Progress& progress, size_t level_count) {
     return fitted;
 }
 
+namespace {
+
+// What a progress record holds past `level_count` levels: the records past it in each
+// list, and `at` when it is no level of that many.
 ProgressBeyond beyond_levels(const Progress& progress, size_t level_count) {
     ProgressBeyond beyond;
     const auto past = [&](const std::vector<LevelRecord>& records) {
@@ -33,6 +37,9 @@ ProgressBeyond beyond_levels(const Progress& progress, size_t level_count) {
     return beyond;
 }
 
+// The record a progress file receives: the fitted progress with the records the file held
+// past the pack after its own, and the continue point the file held past the pack unless
+// this run recorded one.
 Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point) {
     Progress whole = progress;
     whole.levels.insert(whole.levels.end(), beyond.levels.begin(), beyond.levels.end());
@@ -40,8 +47,6 @@ Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyon
     if (beyond.at && continue_point == ContinuePoint::as_read) whole.at = *beyond.at;
     return whole;
 }
-
-namespace {
 
 // The text the progress file receives (progress_to_write). Memory that runs out while it
 // is made throws std::bad_alloc.
@@ -72,7 +77,7 @@ Progress progress_from_text(std::string_view path, std::string_view text, size_t
                           problem);
 }
 
-Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem) {
+Progress load_progress(Saves& saves, size_t level_count, Problem& problem) {
     if (saves.use == FolderUse::none || !saves.progress_path) return fit_progress(Progress{}, level_count);
     const std::string path = *saves.progress_path;
     saves.beyond = {};

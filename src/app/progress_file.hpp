@@ -3,7 +3,6 @@
 // their best times, the level played last, and whether the game was beaten. The records
 // are the game's (play/settings.hpp).
 #include "app/settings_file.hpp"
-#include "base/error.hpp"
 #include "base/problem.hpp"
 
 #include <cstddef>
@@ -16,7 +15,6 @@
 namespace vorlanth {
 
 struct Saves;
-struct ProgressBeyond;
 
 // Whether this run recorded a continue point of its own: only such a one replaces a
 // continue point the file held past the pack.
@@ -26,15 +24,6 @@ enum class ContinuePoint : uint8_t { as_read, recorded };
 // that count, missing ones are fresh; `at` becomes 0 when it is not below the count.
 Progress fit_progress(const Progress& progress, size_t level_count);
 
-// What a progress record holds past `level_count` levels: the records past it in each
-// list, and `at` when it is no level of that many.
-ProgressBeyond beyond_levels(const Progress& progress, size_t level_count);
-
-// The record a progress file receives: the fitted progress with the records the file held
-// past the pack after its own, and the continue point the file held past the pack unless
-// this run recorded one.
-Progress progress_to_write(const Progress& progress, const ProgressBeyond& beyond, ContinuePoint continue_point);
-
 // The progress from the text of a progress file at `path`, fitted. A text with problems is
 // reported (a warning in `problem`) and the default progress is used. Memory that runs out
 // throws std::bad_alloc.
@@ -43,16 +32,18 @@ Progress progress_from_text(std::string_view path, std::string_view text, size_t
 // The pack's progress from its file, fitted to the pack; the default progress when there
 // is no progress path or the file is missing, unreadable or has problems (reported; such a
 // file is kept as "<path>.bad" at once, set_aside). What the file holds past the pack is
-// kept in `saves.beyond` for the writes. Fails only with OutOfMemory, when even the
-// default progress cannot be made.
-Result<Progress> load_progress(Saves& saves, size_t level_count, Problem& problem);
+// kept in `saves.beyond` for the writes. Memory that runs out while the file is read
+// leaves it as it is for the run (give_up_reading) and the default progress stands; memory
+// that runs out while even that is made throws std::bad_alloc.
+Progress load_progress(Saves& saves, size_t level_count, Problem& problem);
 
 // The text of a progress file. Memory that runs out while it is made throws
 // std::bad_alloc.
 std::string progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path), with what the file
-// held past the pack (progress_to_write); a failure is reported (a warning in `problem`),
+// held past the pack after its own records, and the continue point it held past the pack
+// unless this run recorded one; a failure is reported (a warning in `problem`),
 // the old file stays and false is returned.
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem);
 

@@ -207,11 +207,8 @@ Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, const 
         files.saves = std::move(*opened);
         if (files.saves.use != FolderUse::none) files.stored = read_settings(files.saves, problem);
     }
-    Result<Progress> progress = files.saves.use != FolderUse::none
-                                    ? load_progress(files.saves, loaded.levels.size(), problem)
-                                    : fit_progress(Progress{}, loaded.levels.size());
-    if (!progress) return fail(progress.error());
-    files.progress = std::move(*progress);
+    files.progress = files.saves.use != FolderUse::none ? load_progress(files.saves, loaded.levels.size(), problem)
+                                                        : fit_progress(Progress{}, loaded.levels.size());
     return files;
 }
 

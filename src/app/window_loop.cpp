@@ -390,13 +390,11 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
     if (saves.use == FolderUse::none && new_saves.use != FolderUse::none) user_file(new_saves, settings_file_name).use = FileUse::left_alone;
-    Result<Progress> new_progress = new_saves.use != FolderUse::none
-                                        ? load_progress(new_saves, loaded->levels.size(), problem)
-                                        : fit_progress(Progress{}, loaded->levels.size());
-    if (!new_progress) return fail(new_progress.error());
+    Progress new_progress = new_saves.use != FolderUse::none ? load_progress(new_saves, loaded->levels.size(), problem)
+                                                             : fit_progress(Progress{}, loaded->levels.size());
     pack = std::move(*loaded);
     saves = std::move(new_saves);
-    progress = std::move(*new_progress);
+    progress = std::move(new_progress);
     return {};
 }
 

@@ -246,17 +246,16 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
             const Status status = catching_out_of_memory([&]() -> Status {
                 Saves saves = open_user_files(data_folder, std::nullopt, problem);
                 Settings stored = read_settings(saves, problem);
-                Result<Progress> progress = load_progress(saves, 4, problem);
-                if (!progress) return fail(progress.error());
+                Progress progress = load_progress(saves, 4, problem);
                 bool settings_changed = false, progress_changed = false;
                 if (changes) {
                     // The run: a setting changed, the fourth level reached and played last.
                     stored.speed = 75;
-                    progress->levels[3].reached = true;
-                    progress->at = 3;
+                    progress.levels[3].reached = true;
+                    progress.at = 3;
                     settings_changed = progress_changed = true;
                 }
-                if (!write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                if (!write_saves_at_end(saves, stored, settings_changed, progress, progress_changed,
                                         ContinuePoint::recorded, Unwritten{}, problem))
                     return fail(Error::CannotWrite);
                 return {};
@@ -382,10 +381,9 @@ TEST(RunMemory, AFileKeptAsideIsToldWhicheverAllocationFails) {
                 Saves saves = open_user_files(data_folder, std::nullopt, problem);
                 Settings stored = read_settings(saves, problem);
                 played = stored.volume;
-                Result<Progress> progress = load_progress(saves, 4, problem);
-                if (!progress) return fail(progress.error());
+                Progress progress = load_progress(saves, 4, problem);
                 bool settings_changed = false, progress_changed = false;
-                (void)write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+                (void)write_saves_at_end(saves, stored, settings_changed, progress, progress_changed,
                                          ContinuePoint::as_read, Unwritten{}, problem);
                 return {};
             });

@@ -141,21 +141,20 @@ TEST(Saves, AFileThatCannotBeReadIsNotWrittenOverInThatRun) {
         Problem kept;
         Saves saves = open_saves(t.path.string(), std::nullopt, kept);
         Settings stored;
-        Result<Progress> progress = fit_progress(Progress{}, 4);
+        Progress progress;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
                       stored = read_settings(saves, problem);
                       progress = load_progress(saves, 4, problem);
                   }),
                   c.line);
-        ASSERT_TRUE(progress);
         // The run changes both, and writes during play and at its end.
         stored.volume = 10;
-        progress->levels[0].reached = true;
+        progress.levels[0].reached = true;
         bool settings_changed = true, progress_changed = true;
-        EXPECT_EQ(write_saves(saves, stored, settings_changed, *progress, progress_changed, ContinuePoint::recorded, kept),
+        EXPECT_EQ(write_saves(saves, stored, settings_changed, progress, progress_changed, ContinuePoint::recorded, kept),
                   Unwritten{});
         settings_changed = progress_changed = true;
-        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, progress, progress_changed,
                                        ContinuePoint::recorded, Unwritten{}, kept));
         EXPECT_EQ(testing::read_whole(t.path / c.file), too_long) << c.file;
         EXPECT_EQ(names_in(t.path / "saves"), std::vector<std::string>{"builtin.zon"}) << c.file;
@@ -209,7 +208,7 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
             ASSERT_EQ(saves.use, FolderUse::writes);
             const std::string err = warnings_of([&](Problem& problem) {
                 if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
-                else EXPECT_TRUE(load_progress(saves, 2, problem));
+                else EXPECT_EQ(load_progress(saves, 2, problem), fit_progress(Progress{}, 2));
             });
             const std::string copy = c.file + ".bad" + (run == 0 ? "" : "." + std::to_string(run));
             std::string expected = c.message_start;
@@ -255,7 +254,7 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
     std::string err = warnings_of([&](Problem& problem) {
         EXPECT_EQ(read_settings(saves, problem), Settings{});
-        EXPECT_TRUE(load_progress(saves, 2, problem));
+        EXPECT_EQ(load_progress(saves, 2, problem), fit_progress(Progress{}, 2));
     });
     EXPECT_EQ(err, "vorlanth: cannot read settings.zon: IsDir\n"
                    "vorlanth: cannot read saves/packs/alpha.zon: NotRegularFile\n");
@@ -325,30 +324,29 @@ TEST(Saves, AReadOnlyFileThatCannotBeUsedStaysAsItIs) {
         Problem kept;
         Saves saves = open_saves(t.path.string(), std::nullopt, kept);
         Settings stored;
-        Result<Progress> progress = fail(Error::Unexpected);
+        Progress progress;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
                       stored = read_settings(saves, problem);
                       progress = load_progress(saves, 4, problem);
                   }),
                   c.line + stays + c.rest)
             << c.what;
-        ASSERT_TRUE(progress);
         EXPECT_EQ(stored.volume, c.volume) << c.what;
         EXPECT_FALSE(stored.bindings) << c.what;
         EXPECT_EQ(stored.bindings_two.has_value(), c.volume == 40) << c.what;
 
         // A run that changes nothing: nothing is written, nothing fails.
         bool settings_changed = false, progress_changed = false;
-        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, progress, progress_changed,
                                        ContinuePoint::as_read, Unwritten{}, kept))
             << c.what << ": " << kept.warnings;
         EXPECT_EQ(kept.warnings, "") << c.what;
         // A change: the file is met as any read-only file is.
         (settings ? settings_changed : progress_changed) = true;
         stored.volume = 30;
-        progress->at = 2;
+        progress.at = 2;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
-                      EXPECT_FALSE(write_saves(saves, stored, settings_changed, *progress, progress_changed,
+                      EXPECT_FALSE(write_saves(saves, stored, settings_changed, progress, progress_changed,
                                                ContinuePoint::recorded, problem) == Unwritten{});
                   }),
                   "vorlanth: cannot write " + std::string(c.file) + ": AccessDenied\n")
@@ -360,7 +358,7 @@ TEST(Saves, AReadOnlyFileThatCannotBeUsedStaysAsItIs) {
         ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
         (settings ? settings_changed : progress_changed) = true;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
-                      EXPECT_EQ(write_saves(saves, stored, settings_changed, *progress, progress_changed,
+                      EXPECT_EQ(write_saves(saves, stored, settings_changed, progress, progress_changed,
                                             ContinuePoint::recorded, problem),
                                 Unwritten{});
                   }),
@@ -590,22 +588,21 @@ TEST(Saves, TheSameBytesUnderANewStampAreNoChange) {
             Problem kept;
             Saves saves = open_saves(t.path.string(), std::nullopt, kept);
             Settings settings = read_settings(saves, kept);
-            Result<Progress> progress = load_progress(saves, 4, kept);
-            ASSERT_TRUE(progress);
+            Progress progress = load_progress(saves, 4, kept);
             if (written_first) {
                 settings.volume = 60;
-                progress->at = 2;
+                progress.at = 2;
                 ASSERT_TRUE(write_settings(saves, settings, kept));
-                ASSERT_TRUE(write_progress(saves, *progress, ContinuePoint::recorded, kept));
+                ASSERT_TRUE(write_progress(saves, progress, ContinuePoint::recorded, kept));
             }
             const std::string settings_before = testing::read_whole(t.path / "settings.zon");
             c.change(t.path / "settings.zon");
             c.change(t.path / "saves/builtin.zon");
             settings.volume = 50;
-            progress->at = 3;
+            progress.at = 3;
             const std::string err = warnings_of([&](Problem& problem) {
                 EXPECT_TRUE(write_settings(saves, settings, problem));
-                EXPECT_TRUE(write_progress(saves, *progress, ContinuePoint::recorded, problem));
+                EXPECT_TRUE(write_progress(saves, progress, ContinuePoint::recorded, problem));
             });
             EXPECT_NE(testing::read_whole(t.path / "settings.zon").find(".volume = 50"), std::string::npos) << what;
             EXPECT_NE(testing::read_whole(t.path / "saves/builtin.zon").find(".at = 3"), std::string::npos) << what;
@@ -642,7 +639,7 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
     stdfs::create_symlink("../../../dotfiles/alpha.zon", t.path / "data" / "saves" / "packs" / "alpha.zon");
     Saves saves = open_saves((t.path / "data").string(), "packs/alpha", kept);
     read_settings(saves, kept);
-    Progress progress = load_progress(saves, 2, kept).value();
+    Progress progress = load_progress(saves, 2, kept);
     Settings changed;
     changed.volume = 30;
     write_settings(saves, changed, kept);
@@ -716,14 +713,13 @@ TEST(Saves, AFileWrittenWhereOneWasKeptAsideTakesItsModeAndOwner) {
         Problem kept;
         Saves saves = open_saves((t.path / "data").string(), std::nullopt, kept);
         Settings stored = read_settings(saves, kept);
-        Result<Progress> progress = load_progress(saves, 4, kept);
-        ASSERT_TRUE(progress);
+        Progress progress = load_progress(saves, 4, kept);
         // Another program writes its own private version meanwhile.
         if (c.text.empty()) make_private(".{ .volume = 20 }  // theirs\n");
         stored.volume = 30;
-        progress->levels[0].reached = true;
+        progress.levels[0].reached = true;
         bool settings_changed = true, progress_changed = true;
-        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, *progress, progress_changed,
+        EXPECT_TRUE(write_saves_at_end(saves, stored, settings_changed, progress, progress_changed,
                                        ContinuePoint::recorded, Unwritten{}, kept))
             << c.what << ": " << kept.warnings;
         ASSERT_TRUE(stdfs::exists(t.path / "data" / c.kept)) << c.what << ": " << kept.warnings;
@@ -1080,7 +1076,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     Problem kept;
     TempFolder t;
     Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
-    Progress p = load_progress(saves, 4, kept).value();
+    Progress p = load_progress(saves, 4, kept);
     EXPECT_EQ(p, fit_progress(Progress{}, 4));
     // The next write (a level reached) writes what changed.
     p.expert_levels[0].reached = true;
@@ -1131,7 +1127,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
         TempFolder t;
         t.write("saves/builtin.zon", read);
         Saves saves = open_saves(t.path.string(), std::nullopt, kept);
-        Progress p = load_progress(saves, 4, kept).value();
+        Progress p = load_progress(saves, 4, kept);
         ASSERT_EQ(kept.warnings, "");
         ASSERT_EQ(p.levels.size(), 4u);
         ASSERT_EQ(p.expert_levels.size(), 4u);
@@ -1158,7 +1154,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
     const std::string by_hand = ".{ .at = 5, .levels = .{ .{}, .{}, .{}, .{}, .{ .reached = true } } }\n";
     t.write("saves/builtin.zon", by_hand);
     Saves saves = open_saves(t.path.string(), std::nullopt, kept);
-    const Progress p = load_progress(saves, 4, kept).value();
+    const Progress p = load_progress(saves, 4, kept);
     EXPECT_TRUE(write_progress(saves, p, ContinuePoint::as_read, kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), by_hand);
 }
@@ -1169,7 +1165,7 @@ TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     Saves saves = open_saves(t.path.string(), "packs/two..three", kept);
     EXPECT_NE(saves.use, FolderUse::none);
     EXPECT_FALSE(saves.progress_path);
-    Progress p = load_progress(saves, 3, kept).value();
+    Progress p = load_progress(saves, 3, kept);
     EXPECT_EQ(p.levels.size(), 3u);
     bool settings_changed = false, progress_changed = true;
     Unwritten failed{.settings = true, .progress = true};
