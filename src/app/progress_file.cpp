@@ -54,9 +54,8 @@ std::string progress_file_text(const Progress& progress, const ProgressBeyond& b
     return zon::write_text(progress_to_write(progress, beyond, continue_point));
 }
 
-// The progress from the text of a progress file, parsed once and fitted, with what it
-// holds past the pack going to `beyond`; the default progress when the text has problems,
-// which the report then tells.
+}
+
 Progress progress_of_text(std::string_view path, std::string_view text, size_t level_count, FileReport& report,
                           ProgressBeyond& beyond) {
     std::vector<zon::Diagnostic> problems;
@@ -67,14 +66,6 @@ Progress progress_of_text(std::string_view path, std::string_view text, size_t l
     }
     beyond = beyond_levels(*read, level_count);
     return fit_progress(*read, level_count);
-}
-
-}
-
-Progress progress_from_text(std::string_view path, std::string_view text, size_t level_count, Problem& problem) {
-    ProgressBeyond beyond;
-    return record_of_text([&](FileReport& report) { return progress_of_text(path, text, level_count, report, beyond); },
-                          problem);
 }
 
 Progress load_progress(Saves& saves, size_t level_count, Problem& problem) {
@@ -95,8 +86,6 @@ Progress load_progress(Saves& saves, size_t level_count, Problem& problem) {
     };
     return read_user_file(saves, path, from_text, defaults, text_of, problem);
 }
-
-std::string progress_text(const Progress& progress) { return zon::write_text(progress); }
 
 bool write_progress(Saves& saves, const Progress& progress, ContinuePoint continue_point, Problem& problem) {
     if (saves.use == FolderUse::none || !saves.progress_path) return true;

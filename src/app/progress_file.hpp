@@ -15,6 +15,8 @@
 namespace vorlanth {
 
 struct Saves;
+struct FileReport;
+struct ProgressBeyond;
 
 // Whether this run recorded a continue point of its own: only such a one replaces a
 // continue point the file held past the pack.
@@ -24,10 +26,12 @@ enum class ContinuePoint : uint8_t { as_read, recorded };
 // that count, missing ones are fresh; `at` becomes 0 when it is not below the count.
 Progress fit_progress(const Progress& progress, size_t level_count);
 
-// The progress from the text of a progress file at `path`, fitted. A text with problems is
-// reported (a warning in `problem`) and the default progress is used. Memory that runs out
+// The progress from the text of a progress file at `path`, parsed once and fitted, with
+// what it holds past the pack's `level_count` levels going to `beyond`. A text with
+// problems is told in `report`, and the default progress is used. Memory that runs out
 // throws std::bad_alloc.
-Progress progress_from_text(std::string_view path, std::string_view text, size_t level_count, Problem& problem);
+Progress progress_of_text(std::string_view path, std::string_view text, size_t level_count, FileReport& report,
+                          ProgressBeyond& beyond);
 
 // The pack's progress from its file, fitted to the pack; the default progress when there
 // is no progress path or the file is missing, unreadable or has problems (reported; such a
@@ -36,10 +40,6 @@ Progress progress_from_text(std::string_view path, std::string_view text, size_t
 // leaves it as it is for the run (give_up_reading) and the default progress stands; memory
 // that runs out while even that is made throws std::bad_alloc.
 Progress load_progress(Saves& saves, size_t level_count, Problem& problem);
-
-// The text of a progress file. Memory that runs out while it is made throws
-// std::bad_alloc.
-std::string progress_text(const Progress& progress);
 
 // Writes the pack's progress file (when the pack has a progress path), with what the file
 // held past the pack after its own records, and the continue point it held past the pack

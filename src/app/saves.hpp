@@ -200,16 +200,6 @@ void set_aside(Saves& saves, std::string_view name, const FileReport& report, Pr
 // nothing.
 void note_read_text(Saves& saves, std::string_view path, std::string text);
 
-// A record made of a user file's text away from the file (a test, a fuzzer):
-// `from_text(report)`, with what it cannot use told as a warning, without a note.
-template <class FromText>
-auto record_of_text(FromText from_text, Problem& problem) {
-    FileReport report;
-    auto record = from_text(report);
-    warn(problem, report_text(report, {}));
-    return record;
-}
-
 // The one way a run reads a user file's record (settings.zon, the progress): the file's
 // text (read_zon_file); the record `from_text(text, report)` makes of it, which tells in
 // the report what it cannot use and lets the defaults stand for that, or `defaults()` where

@@ -23,8 +23,8 @@ std::optional<std::string> range_problem(const Settings& s) {
     return std::nullopt;
 }
 
-// The stored settings from the text, parsed once: the defaults when the text has problems
-// or a value out of range, which the report then tells.
+}
+
 Settings settings_of_text(std::string_view text, FileReport& report) {
     std::vector<zon::Diagnostic> problems;
     Result<Settings> read = zon::read_text_all<Settings>(text, problems);
@@ -37,12 +37,6 @@ Settings settings_of_text(std::string_view text, FileReport& report) {
         return Settings{};
     }
     return std::move(*read);
-}
-
-}
-
-Settings settings_from_text(std::string_view text, Problem& problem) {
-    return record_of_text([&](FileReport& report) { return settings_of_text(text, report); }, problem);
 }
 
 Settings read_settings(Saves& saves, Problem& problem) {

@@ -11,12 +11,13 @@
 namespace vorlanth {
 
 struct Saves;
+struct FileReport;
 
-// The stored settings from the text of settings.zon. A text with problems is reported
-// ("is left out:") and a value out of range gets its one line, a warning in `problem`;
-// either way the defaults are used. Binding names are not looked up here. Memory that runs
-// out is no problem of the text: it throws std::bad_alloc.
-Settings settings_from_text(std::string_view text, Problem& problem);
+// The stored settings from the text of settings.zon, parsed once. A text with problems
+// ("is left out:") or a value out of range (its one line) is told in `report`, and the
+// defaults are used. Binding names are not looked up here (read_settings does). Memory
+// that runs out is no problem of the text: it throws std::bad_alloc.
+Settings settings_of_text(std::string_view text, FileReport& report);
 
 // The stored settings from settings.zon in the data folder: the defaults when the folder
 // is not in use or the file is missing, unreadable or has problems (reported). A file

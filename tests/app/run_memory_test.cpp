@@ -231,7 +231,7 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
     Progress reached;  // three levels of four reached, with their best times
     reached.at = 2;
     reached.levels = {{true, 3120}, {true, 2875}, {true, 4000}};
-    const std::string old_progress = progress_text(reached);
+    const std::string old_progress = zon::write_text(reached);
     const stdfs::path settings_path = stdfs::path(data) / "settings.zon";
     const stdfs::path progress_path = stdfs::path(data) / "saves" / "builtin.zon";
 
@@ -330,7 +330,7 @@ TEST(RunMemory, ATextReadOrMadeLetsMemoryThatRunsOutPass) {
         failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
         EXPECT_THROW((void)zon::read_text_all<Settings>(text, problems), std::bad_alloc) << fail_at;
         failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
-        EXPECT_THROW((void)progress_text(progress), std::bad_alloc) << fail_at;
+        EXPECT_THROW((void)zon::write_text(progress), std::bad_alloc) << fail_at;
         failing_new.armed = false;
     }
 }

@@ -7,6 +7,8 @@
 #include "app/saves.hpp"
 #include "app/settings_file.hpp"
 #include "app/process.hpp"
+#include "app/user_file_records.hpp"
+#include "zon/zon.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,8 @@ namespace {
 namespace stdfs = std::filesystem;
 
 using testing::TempFolder;
+using testing::progress_from_text;
+using testing::settings_from_text;
 
 std::string fixture(const char* name) { return testing::read_whole(stdfs::path(VORLANTH_FIXTURES) / name); }
 
@@ -1023,13 +1027,13 @@ Progress four_level_sample() {
 }
 
 TEST(Progress, SamplesAreWrittenExactly) {
-    EXPECT_EQ(progress_text(four_level_sample()), fixture("progress-four-levels.zon"));
+    EXPECT_EQ(zon::write_text(four_level_sample()), fixture("progress-four-levels.zon"));
     Progress one;
     one.levels = {{true, std::nullopt}};
     one.expert_levels = {{false, std::nullopt}};
-    EXPECT_EQ(progress_text(one), fixture("progress-one-level.zon"));
+    EXPECT_EQ(zon::write_text(one), fixture("progress-one-level.zon"));
     Progress none;
-    EXPECT_NE(progress_text(none).find("    .levels = .{},\n"), std::string::npos);
+    EXPECT_NE(zon::write_text(none).find("    .levels = .{},\n"), std::string::npos);
 }
 
 TEST(Progress, FittedToThePacksLevelCount) {
@@ -1085,7 +1089,7 @@ TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     EXPECT_EQ(write_saves(saves, stored, settings_changed, p, progress_changed, ContinuePoint::as_read, kept), Unwritten{});
     EXPECT_FALSE(progress_changed);
     EXPECT_FALSE(stdfs::exists(t.path / "settings.zon"));
-    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), progress_text(p));
+    EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), zon::write_text(p));
 
     // A failed write is reported once and the flag is cleared all the same; the result
     // tells the caller to try again later.
@@ -1111,7 +1115,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
     six.at_expert = true;
     for (uint32_t i = 0; i < 6; i++) six.levels.push_back({true, 1000 + i});
     six.expert_levels = {{true, 7}, {false, std::nullopt}, {true, 9}, {false, std::nullopt}, {true, 11}};
-    const std::string read = progress_text(six);
+    const std::string read = zon::write_text(six);
     const struct Case {
         const char* name;
         ContinuePoint continue_point;
@@ -1144,7 +1148,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
         written.levels.insert(written.levels.end(), {{true, 1004}, {true, 1005}});
         written.expert_levels.push_back({true, 11});
         written.at = c.at_written;
-        EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), progress_text(written)) << c.name;
+        EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), zon::write_text(written)) << c.name;
         EXPECT_EQ(kept.warnings, "") << c.name;
     }
 

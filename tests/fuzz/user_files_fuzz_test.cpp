@@ -3,7 +3,9 @@
 // shape the player sees, and the defaults are used.
 #include "app/progress_file.hpp"
 #include "app/settings_file.hpp"
+#include "app/user_file_records.hpp"
 #include "fuzz_knobs.hpp"
+#include "zon/zon.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ namespace {
 using testing::edit_text;
 using testing::FuzzRandom;
 using testing::fuzz_scale;
+using testing::progress_from_text;
+using testing::settings_from_text;
 using testing::seed_note;
 
 std::string fixture(const char* name) {
@@ -153,7 +157,7 @@ TEST(MutatedUserFiles, ProgressLoadsFittedOrGetsOneReport) {
             EXPECT_EQ(*loaded, fit_progress(Progress{}, levels)) << what;
             continue;
         }
-        const std::string written = progress_text(*loaded);
+        const std::string written = zon::write_text(*loaded);
         Result<Progress> again = fail(Error::Unexpected);
         EXPECT_EQ(warnings_of([&](Problem& problem) { again = progress_from_text(path, written, levels, problem); }), "") << written << what;
         ASSERT_TRUE(again) << what;
