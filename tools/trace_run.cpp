@@ -78,7 +78,12 @@ int main(int argc, char** argv) {
     Result<CheckedOutputs> outputs = fail(Error::BadOptions);
     if (const Result<RunTool> tool = choose_tool(*options, stopped))
         outputs = check_outputs(*tool, inputs_before_work(*options, std::nullopt), stopped);
-    Status ran = outputs ? choose_start(play, *options, RunKind::window_less, stopped) : fail(outputs.error());
+    Status ran = outputs ? Status{} : fail(outputs.error());
+    if (ran) {
+        const Result<StartPoint> start = find_start(*pack, progress, *options, RunKind::window_less, stopped);
+        if (start) take_start(play, *start);
+        else ran = fail(start.error());
+    }
     if (ran) ran = run_script(play, *frame, *options, *outputs, stopped, print_step, nullptr);
     std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {

@@ -1,7 +1,8 @@
 #pragma once
 // The scripted run: the game played without a window from button scripts, one step per
 // update, with a hash line of every step (--hashes) and a picture of the last frame
-// (--shot). It starts from the start that choose_start picked.
+// (--shot). It starts from the start the run found (find_start) and put the Play at
+// (take_start).
 #include "app/options.hpp"
 #include "app/output_guard.hpp"
 #include "base/error.hpp"

@@ -58,11 +58,4 @@ void take_start(play::Play& play, const StartPoint& start) {
     }
 }
 
-Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem) {
-    const Result<StartPoint> start = find_start(*play.pack, *play.progress, options, kind, problem);
-    if (!start) return fail(start.error());
-    take_start(play, *start);
-    return {};
-}
-
 }

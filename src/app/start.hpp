@@ -41,7 +41,4 @@ Result<StartPoint> find_start(const pack::Pack& pack, const Progress& progress, 
 // counts as reached); the title keeps the Play as it was made.
 void take_start(play::Play& play, const StartPoint& start);
 
-// find_start and take_start in one, for a Play that stands already.
-Status choose_start(play::Play& play, const Options& options, RunKind kind, Problem& problem);
-
 }

@@ -41,7 +41,9 @@ struct ScriptedSession {
         });
         s = play::testing::new_session(std::move(pack), players);
         Problem problem;
-        EXPECT_TRUE(choose_start(s->play, Options{}, RunKind::window_less, problem)) << problem.text;
+        const Result<StartPoint> start = find_start(s->pack, s->progress, Options{}, RunKind::window_less, problem);
+        EXPECT_TRUE(start) << problem.text;
+        if (start) take_start(s->play, *start);
     }
     Status run(const Options& options) {
         Problem problem;
@@ -177,7 +179,9 @@ TEST(ScriptedRun, WithoutStepsTheShotShowsTheStartingState) {
     progress.expert_levels.resize(builtin_pack().levels.size());
     play::Play play = play::init_play(builtin_pack(), *game, progress, {});
     Problem problem;
-    ASSERT_TRUE(choose_start(play, Options{}, RunKind::window_less, problem)) << problem.text;
+    const Result<StartPoint> start = find_start(builtin_pack(), progress, Options{}, RunKind::window_less, problem);
+    ASSERT_TRUE(start) << problem.text;
+    take_start(play, *start);
     auto expected = std::make_unique<draw::FrameBuffer>();
     draw::draw_frame(play, *expected, draw::no_blend);
 

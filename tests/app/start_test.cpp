@@ -48,7 +48,10 @@ TEST(ChooseStart, AWindowRunWithoutAStartOptionKeepsTheTitle) {
     auto s = session();
     s->progress.beaten = true;
     Problem problem;
-    ASSERT_TRUE(choose_start(s->play, Options{}, RunKind::window, problem)) << problem.text;
+    const Result<StartPoint> start = find_start(s->pack, s->progress, Options{}, RunKind::window, problem);
+    ASSERT_TRUE(start) << problem.text;
+    EXPECT_EQ(start->kind, StartPoint::Kind::title);
+    take_start(s->play, *start);
     EXPECT_TRUE(s->play.menu.open);
     EXPECT_EQ(s->play.menu.screen, play::MenuScreen::title);
     EXPECT_EQ(s->game->rows, 0) << "no area loaded";
@@ -105,7 +108,9 @@ TEST(ChooseStart, StartingPoints) {
         s->progress.at = c.continue_at;
         s->progress.at_expert = c.continue_expert;
         Problem problem;
-        ASSERT_TRUE(choose_start(s->play, c.options, c.kind, problem)) << c.what << ": " << problem.text;
+        const Result<StartPoint> start = find_start(s->pack, s->progress, c.options, c.kind, problem);
+        ASSERT_TRUE(start) << c.what << ": " << problem.text;
+        take_start(s->play, *start);
         expect_started(*s, c.at, c.what);
     }
 }

@@ -104,7 +104,10 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         run.progress.expert_levels.resize(builtin_pack().levels.size());
         run.play.emplace(play::init_play(builtin_pack(), *run.game, run.progress, {.players = options->players}));
         Problem problem;
-        ASSERT_TRUE(choose_start(*run.play, *options, RunKind::window_less, problem)) << problem.text;
+        const Result<StartPoint> start =
+            find_start(builtin_pack(), run.progress, *options, RunKind::window_less, problem);
+        ASSERT_TRUE(start) << problem.text;
+        take_start(*run.play, *start);
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
         CheckedOutputs outputs = testing::checked_outputs(*options);
