@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace vorlanth {
@@ -54,6 +55,36 @@ constexpr bool each_tool_option_names_its_tool() {
     return true;
 }
 static_assert(each_tool_option_names_its_tool());
+
+// Whether `tool` is a value of Tool. The switch names every value, so that a value added to
+// Tool fails the build here (-Wswitch; warnings are errors in the checked builds) until it
+// is named, and so checked below.
+constexpr bool is_tool(Tool tool) {
+    switch (tool) {
+    case Tool::window:
+    case Tool::color_swatch:
+    case Tool::map:
+    case Tool::sound:
+    case Tool::gallery:
+    case Tool::script: return true;
+    }
+    return false;
+}
+
+// Every tool but the window has a row that chooses it: a tool no option chooses could never
+// run, and its other options would be refused with no option to name ("vorlanth: --x goes
+// only with ").
+constexpr bool each_tool_has_a_choosing_option() {
+    for (unsigned value = 0; value <= UINT8_MAX; ++value) {
+        const auto tool = static_cast<Tool>(value);
+        if (!is_tool(tool) || tool == Tool::window) continue;
+        bool chosen = false;
+        for (const TextOption& o : text_option_table) chosen = chosen || (o.tool == tool && o.chooses);
+        if (!chosen) return false;
+    }
+    return true;
+}
+static_assert(each_tool_has_a_choosing_option(), "a tool that no row of the table chooses");
 
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.
