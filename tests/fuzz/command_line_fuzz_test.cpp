@@ -70,13 +70,20 @@ TEST(MutatedScripts, ReadToTheEndOrStopAtABadToken) {
     }
 }
 
+// The arguments a command line is made of: every option of the option table (so that a
+// new one is fuzzed with the rest), the options that take a number or a word and the flags,
+// which are no rows of it, and a few that are no option at all.
+std::vector<std::string_view> option_names() {
+    std::vector<std::string_view> names;
+    for (const TextOption& t : text_options()) names.push_back(t.name);
+    for (std::string_view other : {"--area", "--expert", "--players", "--frames", "--slow", "--view", "--wide",
+                                   "--status", "--no-blend", "--lives", "--fullscreen", "--continue", "--", "-", ""})
+        names.push_back(other);
+    return names;
+}
+
 TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
-    const std::string_view names[] = {
-        "--import", "--data", "--pack", "--script", "--script-two", "--shot", "--hashes", "--map",
-        "--gallery", "--wav", "--sound", "--area", "--expert", "--players", "--frames", "--slow",
-        "--view", "--wide", "--status", "--no-blend", "--lives", "--fullscreen", "--continue",
-        "--color-swatch", "--", "-", "",
-    };
+    const std::vector<std::string_view> names = option_names();
     const std::string_view values[] = {
         "0", "1", "2", "3", "50", "75", "100", "255", "256", "426", "560", "561", "65535", "65536",
         "4294967295", "4294967296", "-1", "+1", "1.5", "1e3", "inf", "nan", "0x10", " 1", "classic",
@@ -86,7 +93,7 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
     for (uint64_t round = 0; round < 4000 * fuzz_scale(); ++round) {
         std::vector<std::string> args;
         for (size_t n = r.below(8); n > 0; --n) {
-            std::string a(r.below(2) ? names[r.below(std::size(names))] : values[r.below(std::size(values))]);
+            std::string a(r.below(2) ? names[r.below(names.size())] : values[r.below(std::size(values))]);
             if (r.below(6) == 0) edit_text(a, r);
             args.push_back(std::move(a));
         }
@@ -99,26 +106,25 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
         EXPECT_TRUE(o->wide >= 256 && o->wide <= 560) << what;
         EXPECT_TRUE(o->speed == 50 || o->speed == 75 || o->speed == 100) << what;
         // Every text of the options is one of the arguments, not a copy.
-        for (const auto& text : {o->import_path, o->data_folder, o->pack_folder, o->script, o->script_two,
-                                 o->shot, o->hashes, o->map, o->gallery, o->wav, o->sound_name,
-                                 o->color_swatch_path}) {
+        for (const TextOption& t : text_options()) {
+            const std::optional<std::string_view>& text = (*o).*t.field;
             if (!text) continue;
             bool found = false;
             for (std::string_view v : views) found = found || v.data() == text->data();
-            EXPECT_TRUE(found) << what;
+            EXPECT_TRUE(found) << t.name << ", " << what;
         }
         // One tool, whose outputs are every output the command line names; or a refusal
-        // that has its one line.
+        // that has its one line, which names what an option goes only with.
         Problem problem;
         const Result<RunTool> run = choose_tool(*o, problem);
         if (!run) {
             EXPECT_EQ(run.error(), Error::BadOptions) << what;
             EXPECT_TRUE(problem.set && problem.text.starts_with("vorlanth: --") && problem.text.ends_with("\n")) << what;
+            EXPECT_FALSE(problem.text.ends_with(" with \n")) << problem.text << what;
             continue;
         }
         size_t named = 0;
-        for (const auto& output : {o->shot, o->hashes, o->map, o->gallery, o->wav, o->color_swatch_path})
-            named += output ? 1 : 0;
+        for (const TextOption& t : text_options()) named += t.output && (*o).*t.field ? 1 : 0;
         EXPECT_EQ(run->outputs.size(), named) << what;
     }
 }
