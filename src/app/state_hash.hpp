@@ -84,13 +84,6 @@ private:
     Wyhash& hash_;
 };
 
-// Feeds a record (anything with field descriptions) into the hash.
-template <class T>
-void feed_state(Wyhash& hash, const T& record) {
-    StateHashFeed feed(hash);
-    feed.field("", record);
-}
-
 // The hash of the frame (when given) and the Game. The pack gives the current area's
 // placement count, the number of placement fates that are hashed.
 uint64_t hash_state(const game::Game& game, const pack::Pack& pack, std::optional<FrameView> frame);

@@ -122,10 +122,4 @@ uint64_t final_wyhash(const Wyhash& h) {
     return mix(a ^ secret[0] ^ h.total_length, b ^ secret[1]);
 }
 
-uint64_t wyhash(std::span<const unsigned char> bytes, uint64_t seed) {
-    Wyhash h = start_wyhash(seed);
-    update_wyhash(h, bytes);
-    return final_wyhash(h);
-}
-
 }

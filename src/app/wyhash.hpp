@@ -20,7 +20,4 @@ void update_wyhash(Wyhash& hash, std::span<const unsigned char> bytes);
 // The hash of everything fed so far; the stream can go on after it.
 uint64_t final_wyhash(const Wyhash& hash);
 
-// The hash of one piece of bytes.
-uint64_t wyhash(std::span<const unsigned char> bytes, uint64_t seed);
-
 }

@@ -67,9 +67,16 @@ Bytes join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
+// The hash of a record fed as the state hash feeds the Game, and of bytes fed as they are.
 uint64_t fed(const auto& record) {
     Wyhash h = start_wyhash(0);
-    feed_state(h, record);
+    StateHashFeed feed(h);
+    feed.field("", record);
+    return final_wyhash(h);
+}
+uint64_t hash_of(const Bytes& stream) {
+    Wyhash h = start_wyhash(0);
+    update_wyhash(h, stream);
     return final_wyhash(h);
 }
 
@@ -96,7 +103,7 @@ TEST(StateHash, EachKindOfValueEntersTheStreamInItsEncoding) {
         wide(5), wide(6),                      // the live entries only
         wide(3), wide(35),                     // the set's members, ascending
     });
-    EXPECT_EQ(fed(s), wyhash(stream, 0));
+    EXPECT_EQ(fed(s), hash_of(stream));
 }
 
 TEST(StateHash, SoundWordsEnterByTheirParts) {
@@ -112,7 +119,7 @@ TEST(StateHash, SoundWordsEnterByTheirParts) {
     Wyhash h = start_wyhash(0);
     StateHashFeed feed(h);
     feed.field("", q);
-    EXPECT_EQ(final_wyhash(h), wyhash(stream, 0));
+    EXPECT_EQ(final_wyhash(h), hash_of(stream));
 }
 
 // A session on a small pack after a few steps, with a frame of a few coloured pixels.

@@ -11,6 +11,13 @@ std::span<const unsigned char> bytes_of(std::string_view s) {
     return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
 }
 
+// The hash of the bytes fed in one piece.
+uint64_t wyhash(std::span<const unsigned char> bytes, uint64_t seed) {
+    Wyhash h = start_wyhash(seed);
+    update_wyhash(h, bytes);
+    return final_wyhash(h);
+}
+
 struct Vector {
     uint64_t seed;
     uint64_t expected;
