@@ -259,8 +259,5 @@ bool write_user_file(Saves& saves, std::string_view path, MakeText make_text, Pr
         return false;
     }
 }
-inline bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
-    return write_user_file(saves, path, [&] { return std::string(text); }, problem);
-}
 
 }

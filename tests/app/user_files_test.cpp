@@ -45,6 +45,11 @@ std::string warnings_of(const std::function<void(Problem&)>& f) {
     return problem.warnings;
 }
 
+// A user file written with a text made before the write.
+bool write_user_file(Saves& saves, std::string_view path, std::string_view text, Problem& problem) {
+    return vorlanth::write_user_file(saves, path, [&] { return std::string(text); }, problem);
+}
+
 std::vector<std::string> names_in(const stdfs::path& p) {
     std::vector<std::string> out;
     for (auto& e : stdfs::directory_iterator(p)) out.push_back(e.path().filename().string());
