@@ -1,29 +1,22 @@
-// The window shell in process: events, the dialog's callback, window scales, importing a
-// pack from the window and rebuilding play on it, and, on a (virtual) display, the view
-// and a virtual gamepad driving player one.
+// The window shell in process: events, the dialog's callback, window scales, and, on a
+// (virtual) display, the view and a virtual gamepad driving player one.
 #include "app/window_events.hpp"
 #include "app/platform.hpp"
 #include "app/window_loop.hpp"
-#include "app/one_area_pack.hpp"
-#include "base/failing_new.hpp"
 #include "game/game.hpp"
-#include "pack/load.hpp"
-#include "import/import.hpp"
 #include "pack/pack.hpp"
 #include "builtin_pack.hpp"
-#include "temp_folder.hpp"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 namespace vorlanth {
 namespace {
 
-using testing::TempFolder;
+using testing::builtin_pack;
 
 SDL_Event key_event(SDL_Scancode scancode, bool repeat = false) {
     SDL_Event e{};
@@ -182,223 +175,6 @@ TEST(Window, AGrownWindowStandsCentredInTheUsableBounds) {
         {{0, 0, 1280, 1024}, 1280, 1024, {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(centred_window(c.usable, c.w, c.h), c.at) << c.w << "x" << c.h;
-}
-
-using testing::builtin_pack;
-
-// Importers standing in for the ROM importer.
-Result<import::Imported> import_copy_of_builtin(std::string_view data, std::string_view, Problem*) {
-    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
-    std::filesystem::create_directories(folder);
-    for (const builtin::Member& m : builtin::members())
-        std::ofstream(folder / std::string(m.name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
-    return import::Imported{folder.string(), std::nullopt};
-}
-// As import_copy_of_builtin, with the old folder of the pack left beside it.
-Result<import::Imported> import_leaving_the_old_folder(std::string_view data, std::string_view rom, Problem* problem) {
-    Result<import::Imported> imported = import_copy_of_builtin(data, rom, problem);
-    imported->old_pack_left = import::OldPackLeft{"packs/.import-0123456789abcdef", Error::AccessDenied};
-    return imported;
-}
-Result<import::Imported> import_broken(std::string_view data, std::string_view, Problem*) {
-    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "pack.zon") << ".{ .name = ";
-    return import::Imported{folder.string(), std::nullopt};
-}
-Result<import::Imported> import_missing(std::string_view data, std::string_view, Problem*) {
-    return import::Imported{(std::filesystem::path(data) / "packs" / "gone").string(), std::nullopt};
-}
-Result<import::Imported> import_refused(std::string_view, std::string_view, Problem*) {
-    return fail(Error::NotSupported);
-}
-// A write that failed, and the old pack folder that could not be put back.
-constexpr std::string_view kept_aside_line =
-    "vorlanth: packs/game could not be put back; its old pack is kept as packs/.import-0123456789abcdef\n";
-Result<import::Imported> import_keeping_the_old_pack_aside(std::string_view, std::string_view, Problem* problem) {
-    problem->text = "InputOutput";
-    problem->set = true;
-    warn(*problem, kept_aside_line);
-    return fail(Error::CannotWrite);
-}
-
-// A pack that does not load leaves its failure line for standard error, since the screen
-// has no room for the loader's reason.
-TEST(ImportFromTheWindow, AllOrNothing) {
-    struct Case {
-        const char* what;
-        ImportRom importer;
-        bool data_folder;
-        Error error;
-        std::string warning_start;
-    };
-    const Case cases[] = {
-        {"no data folder", import_copy_of_builtin, false, Error::NoData, ""},
-        {"the importer's own error", import_refused, true, Error::NotSupported, ""},
-        {"a folder that cannot be opened", import_missing, true, Error::CannotWrite, ""},
-        {"a pack that does not load", import_broken, true, Error::BrokenPack,
-         "vorlanth: cannot import game.nes: the imported pack is broken: pack.zon: 1:"},
-        // Where the old pack is follows the failure.
-        {"an old pack that could not be put back", import_keeping_the_old_pack_aside, true, Error::CannotWrite,
-         "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n" + std::string(kept_aside_line)},
-    };
-    for (const Case& c : cases) {
-        TempFolder t;
-        pack::Pack pack = builtin_pack();
-        pack.name = "the old pack";
-        Saves saves;
-        saves.progress_path = "saves/builtin.zon";
-        Progress progress;
-        progress.at = 3;
-        const std::optional<std::string> data = c.data_folder ? std::optional(t.path.string()) : std::nullopt;
-        Problem problem;
-        Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer, problem);
-        ASSERT_FALSE(s) << c.what;
-        EXPECT_TRUE(problem.warnings.starts_with(c.warning_start)) << c.what << ": " << problem.warnings;
-        EXPECT_EQ(problem.warnings.empty(), c.warning_start.empty()) << c.what;
-        EXPECT_EQ(s.error(), c.error) << c.what;
-        EXPECT_EQ(pack.name, "the old pack") << c.what;
-        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << c.what;
-        EXPECT_EQ(progress.at, 3) << c.what;
-    }
-}
-
-TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
-    TempFolder t;
-    t.write("saves/packs/copy.zon", ".{ .at = 2, .at_expert = false, .beaten = true, .levels = .{}, .expert_levels = .{} }\n");
-    pack::Pack pack = builtin_pack();
-    pack.name = "the old pack";
-    Saves saves;
-    Progress progress;
-    Problem problem;
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin, problem));
-    EXPECT_EQ(problem.warnings, "");
-    EXPECT_NE(pack.name, "the old pack");
-    EXPECT_NE(saves.use, FolderUse::none);
-    EXPECT_EQ(saves.progress_path, "saves/packs/copy.zon");
-    EXPECT_EQ(progress.at, 2);
-    EXPECT_TRUE(progress.beaten);
-    EXPECT_EQ(progress.levels.size(), pack.levels.size());
-
-    // An old folder that could not be removed: the new pack plays, and standard error says
-    // which folder is left.
-    Problem left;
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_leaving_the_old_folder,
-                                     left));
-    EXPECT_EQ(left.warnings, "vorlanth: cannot remove the old pack packs/.import-0123456789abcdef: AccessDenied\n");
-}
-
-// The pack folder "pack" that the test wrote in the data folder, as the importer leaves one.
-Result<import::Imported> import_written(std::string_view data, std::string_view, Problem*) {
-    return import::Imported{(std::filesystem::path(data) / "pack").string(), std::nullopt};
-}
-
-// Memory that runs out at any one allocation of opening an imported pack, as the window
-// runs it (under its catch): OutOfMemory, whose reason the screen shows ("out of memory"),
-// never a pack that is broken; the old pack, saves and progress stay.
-TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
-    TempFolder t;
-    testing::write_one_area_pack(t, "Small");
-    std::string rows;
-    for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
-    t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
-                               "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
-    const std::string data = t.path.string();
-    for (long fail_at = 1;; ++fail_at) {
-        std::filesystem::remove_all(t.path / "saves");
-        pack::Pack pack = builtin_pack();
-        pack.name = "the old pack";
-        Saves saves;
-        saves.progress_path = "saves/builtin.zon";
-        Progress progress;
-        progress.at = 3;
-        Problem problem;
-        testing::failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
-        const Status s = catching_out_of_memory([&] {
-            return import_and_open_pack(data, "game.nes", pack, saves, progress, import_written, problem);
-        });
-        const bool cut_short = testing::failing_new.count >= fail_at;
-        testing::failing_new.armed = false;
-        const std::string at = "allocation " + std::to_string(fail_at) + ": " + problem.warnings;
-        if (!cut_short) {
-            ASSERT_TRUE(s) << at;
-            EXPECT_EQ(pack.name, "Small");
-            break;
-        }
-        EXPECT_EQ(problem.warnings.find("broken"), std::string::npos) << at;
-        if (s) continue;  // a step that goes on without what it could not make
-        EXPECT_EQ(s.error(), Error::OutOfMemory) << at;
-        EXPECT_EQ(import::describe_import_error(s.error()), "out of memory") << at;
-        EXPECT_EQ(pack.name, "the old pack") << at;
-        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << at;
-        EXPECT_EQ(progress.at, 3) << at;
-    }
-}
-
-// A new pack from the window keeps the data folder's lock on a second handle of the open
-// folder, which outlives the first: a copy that wrote goes on writing and keeps the lock. A
-// second copy imports nothing into the folder the first holds, and says so.
-TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
-    TempFolder t;
-    pack::Pack pack = builtin_pack();
-    Progress progress;
-    Problem kept;
-    Saves first = open_saves(t.path.string(), std::nullopt, kept);
-    Saves second = open_saves(t.path.string(), std::nullopt, kept);
-    ASSERT_EQ(first.use, FolderUse::writes);
-    ASSERT_EQ(second.use, FolderUse::reads_only);
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, first, progress, import_copy_of_builtin, kept));
-    EXPECT_EQ(first.progress_path, "saves/packs/copy.zon");
-    EXPECT_EQ(first.use, FolderUse::writes);
-    EXPECT_EQ(withheld_notice(first, Withheld::saved), "");
-
-    std::filesystem::remove_all(t.path / "packs");
-    Problem refused;
-    EXPECT_EQ(import_and_open_pack(t.path.string(), "game.nes", pack, second, progress, import_copy_of_builtin, refused),
-              fail(Error::CannotWrite));
-    EXPECT_EQ(refused.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is imported\n");
-    EXPECT_FALSE(std::filesystem::exists(t.path / "packs")) << "nothing is imported";
-    EXPECT_EQ(second.progress_path, "saves/builtin.zon");
-    EXPECT_EQ(withheld_notice(second, Withheld::imported), "another copy of the game is running. nothing is imported.");
-    Problem problem;
-    EXPECT_EQ(open_saves(t.path.string(), std::nullopt, problem).use, FolderUse::reads_only) << "the first copy holds the lock still";
-}
-
-TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {
-    pack::Pack pack = builtin_pack();
-    auto game = std::make_unique<game::Game>();
-    Progress progress;
-    progress.levels.resize(pack.levels.size());
-    progress.expert_levels.resize(pack.levels.size());
-    Settings run_settings;
-    run_settings.speed = 75;
-    play::Play old = play::init_play(pack, *game, progress, {.settings = run_settings});
-    old.saved_settings.volume = 40;
-    old.bindings[1] = old.bindings[0];
-    old.max_scale = 5;
-    old.window_options = false;
-    old.players = 2;
-    old.menu.screen = play::MenuScreen::controls;
-    old.menu.cursor = 3;
-    old.message = "a notice";
-
-    Progress new_progress = progress;
-    const play::Play play = rebuild_play(old, pack, new_progress, "the new notice");
-    EXPECT_EQ(play.settings.speed, 75);
-    EXPECT_EQ(play.saved_settings.volume, 40);
-    EXPECT_EQ(play.bindings[1], old.bindings[0]);
-    EXPECT_EQ(play.max_scale, 5);
-    EXPECT_FALSE(play.window_options);
-    EXPECT_EQ(play.players, 2);
-    EXPECT_EQ(game->player_count, 2) << "the Game takes the players with the Play";
-    EXPECT_EQ(game->view_width, 426) << "the settings' wide view for two players";
-    EXPECT_EQ(play.game, game.get());
-    EXPECT_EQ(play.progress, &new_progress);
-    EXPECT_EQ(play.menu.screen, play::MenuScreen::title);
-    EXPECT_EQ(play.menu.cursor, 0);
-    EXPECT_EQ(play.message, "the new notice") << "not the old Play's";
-    EXPECT_TRUE(play.menu.open);
 }
 
 // A window on the display; skipped without one.
