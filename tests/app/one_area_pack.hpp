@@ -33,4 +33,14 @@ inline void write_one_area_pack(const TempFolder& t, std::string_view name) {
     ASSERT_TRUE(write_gray_png(t.path / "pack" / "tiles.png", 32, 16, sheet));
 }
 
+// The same pack with its area: 15 rows of 3 cells, the first cell of the bottom two solid,
+// and the player starting on it.
+inline void write_small_pack(const TempFolder& t) {
+    write_one_area_pack(t, "Small");
+    std::string rows;
+    for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
+    t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
+                               "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
+}
+
 }

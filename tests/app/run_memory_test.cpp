@@ -43,18 +43,9 @@ std::vector<std::string> names_in(const stdfs::path& folder, bool hidden) {
     return names;
 }
 
-// A pack of one small area, in t.path/pack.
-void write_small_pack(testing::TempFolder& t) {
-    testing::write_one_area_pack(t, "Small");
-    std::string rows;
-    for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
-    t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
-                               "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
-}
-
 TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
     testing::TempFolder t;
-    write_small_pack(t);
+    testing::write_small_pack(t);
     const std::string pack = (t.path / "pack").string();
     const stdfs::path out = t.path / "out";
     const struct Case {
@@ -113,7 +104,7 @@ TEST(RunMemory, EveryAllocationFailureEndsTheRunWithOutOfMemory) {
 // says so, and the old file is whole there.
 TEST(RunMemory, AnOldOutputLeftAsideIsToldWhicheverAllocationFails) {
     testing::TempFolder t;
-    write_small_pack(t);
+    testing::write_small_pack(t);
     const stdfs::path out = t.path / "out";
     stdfs::create_directory(out);
     const std::string pack = (t.path / "pack").string(), hashes = (out / "h.txt").string(),

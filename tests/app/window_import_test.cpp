@@ -138,11 +138,7 @@ Result<import::Imported> import_written(std::string_view data, std::string_view,
 // never a pack that is broken; the old pack, saves and progress stay.
 TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
     TempFolder t;
-    testing::write_one_area_pack(t, "Small");
-    std::string rows;
-    for (int r = 0; r < 15; ++r) rows += std::string("        \"") + (r >= 13 ? "01" : "00") + "0000\",\n";
-    t.write("pack/area-0.zon", ".{\n    .backdrop = 0x5C94FC,\n    .palettes = .{ .{ 0, 0x111111 } },\n"
-                               "    .start = .{ .x = 8, .y = 176 },\n    .rows = .{\n" + rows + "    },\n}\n");
+    testing::write_small_pack(t);
     const std::string data = t.path.string();
     for (long fail_at = 1;; ++fail_at) {
         std::filesystem::remove_all(t.path / "saves");
