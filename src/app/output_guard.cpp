@@ -179,9 +179,11 @@ Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs
     return refuse_inputs(outputs, inputs, problem);
 }
 
-CheckedOutput* output_for(CheckedOutputs& checked, std::optional<std::string_view> Options::*option) {
+Result<CheckedOutput*> output_for(CheckedOutputs& checked, const Options& options,
+                                  std::optional<std::string_view> Options::*option) {
     for (CheckedOutput& output : checked.outputs)
         if (output.option == option) return &output;
+    if (options.*option) return fail(Error::Unexpected);
     return nullptr;
 }
 

@@ -80,7 +80,10 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
 // members of the loaded pack).
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem);
 
-// The output the option names; none when the command line gave none.
-CheckedOutput* output_for(CheckedOutputs& checked, std::optional<std::string_view> Options::*option);
+// The output that `option` names, as the guard checked it; none when the command line gave
+// none. An option given whose output the guard never checked (its row in the option table
+// is no output) is Unexpected: its tool writes nothing that was not checked.
+Result<CheckedOutput*> output_for(CheckedOutputs& checked, const Options& options,
+                                  std::optional<std::string_view> Options::*option);
 
 }

@@ -254,17 +254,30 @@ Status hand_over(const HandOver& run, Problem& problem) {
     const auto play =
         std::make_unique<play::Play>(play::init_play(run.pack, *game, run.files.progress, std::move(play_start)));
     take_start(*play, run.start);
-    CheckedOutputs& outputs = run.outputs;
+    // The tool's own output, as the guard checked it (the window-less tools but the scripted
+    // run write exactly one).
+    const auto output = [&](std::optional<std::string_view> Options::*option) -> Result<CheckedOutput*> {
+        return output_for(run.outputs, run.options, option);
+    };
     switch (run.tool.tool) {
-    case Tool::map:
-        return run_map(run.pack, game->area, draw::cell_map_of(*game), *output_for(outputs, &Options::map), problem);
-    case Tool::sound:
-        return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames, output_for(outputs, &Options::wav),
-                              problem);
-    case Tool::gallery: return run_gallery(run.pack, run.start_area, *output_for(outputs, &Options::gallery), problem);
+    case Tool::map: {
+        const Result<CheckedOutput*> map = output(&Options::map);
+        if (!map || !*map) return fail(Error::Unexpected);
+        return run_map(run.pack, game->area, draw::cell_map_of(*game), **map, problem);
+    }
+    case Tool::sound: {
+        const Result<CheckedOutput*> wav = output(&Options::wav);
+        if (!wav) return fail(wav.error());
+        return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames, *wav, problem);
+    }
+    case Tool::gallery: {
+        const Result<CheckedOutput*> gallery = output(&Options::gallery);
+        if (!gallery || !*gallery) return fail(Error::Unexpected);
+        return run_gallery(run.pack, run.start_area, **gallery, problem);
+    }
     case Tool::script: {
         const auto frame = std::make_unique<draw::FrameBuffer>();
-        return run_script(*play, *frame, run.options, outputs, problem);
+        return run_script(*play, *frame, run.options, run.outputs, problem);
     }
     case Tool::window:        // ran above
     case Tool::color_swatch:  // ran before the pack
@@ -283,8 +296,11 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
     if (!outputs) return fail(outputs.error());
     // The colour swatch ends the run before the data folder and the pack.
-    if (tool->tool == Tool::color_swatch)
-        return run_color_swatch(*output_for(*outputs, &Options::color_swatch_path), options->color_swatch, problem);
+    if (tool->tool == Tool::color_swatch) {
+        const Result<CheckedOutput*> swatch = output_for(*outputs, *options, &Options::color_swatch_path);
+        if (!swatch || !*swatch) return fail(Error::Unexpected);
+        return run_color_swatch(**swatch, options->color_swatch, problem);
+    }
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 

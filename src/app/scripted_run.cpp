@@ -78,8 +78,11 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
     two.reader = {two.text};
 
     // The hash file replaces an older one only when the run ends well.
-    CheckedOutput* const hash_output = output_for(outputs, &Options::hashes);
-    CheckedOutput* const shot_output = output_for(outputs, &Options::shot);
+    const Result<CheckedOutput*> hash_found = output_for(outputs, options, &Options::hashes);
+    const Result<CheckedOutput*> shot_found = output_for(outputs, options, &Options::shot);
+    if (!hash_found || !shot_found) return fail(Error::Unexpected);
+    CheckedOutput* const hash_output = *hash_found;
+    CheckedOutput* const shot_output = *shot_found;
     std::optional<fs::OutputFile> hashes;
     if (hash_output) {
         Result<fs::OutputFile> file = fs::create_output(hash_output->target);

@@ -262,5 +262,27 @@ TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), t.path / "d/settings.zon") << "the link was re-pointed";
 }
 
+// A tool takes its output from what the guard checked: an option given whose output the
+// guard never saw (a row of the option table not marked as an output) gives the tool
+// nothing to write, and an error in place of a path.
+TEST(OutputGuard, AToolWritesOnlyWhatTheGuardChecked) {
+    TempFolder t;
+    const std::string shot = (t.path / "s.png").string();
+    const std::optional<Options> options =
+        parse_options(std::vector<std::string_view>{"--script", "r1", "--shot", shot});
+    ASSERT_TRUE(options);
+    Problem problem;
+    const Result<RunTool> tool = choose_tool(*options, problem);
+    ASSERT_TRUE(tool);
+    Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, problem);
+    ASSERT_TRUE(checked);
+    const Result<CheckedOutput*> found = output_for(*checked, *options, &Options::shot);
+    ASSERT_TRUE(found && *found);
+    EXPECT_EQ((*found)->path, shot);
+    EXPECT_EQ(output_for(*checked, *options, &Options::hashes), nullptr) << "not asked for";
+    CheckedOutputs unchecked;
+    EXPECT_EQ(output_for(unchecked, *options, &Options::shot), fail(Error::Unexpected));
+}
+
 }
 }
