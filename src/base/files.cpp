@@ -82,6 +82,15 @@ Result<Bytes> read_to_end_growing(const File& file, size_t limit) {
     return bytes;
 }
 
+// Closes an open folder; the process's current folder (cwd()) is only let go.
+void close_dir(Dir& dir) {
+    if (dir.handle == AT_FDCWD) {
+        dir.handle = -1;
+        return;
+    }
+    close_handle(dir.handle);
+}
+
 }
 
 Dir& Dir::operator=(Dir&& other) noexcept {
@@ -107,14 +116,6 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close_file(*this); }
 
 Dir cwd() { return Dir(AT_FDCWD); }
-
-void close_dir(Dir& dir) {
-    if (dir.handle == AT_FDCWD) {
-        dir.handle = -1;
-        return;
-    }
-    close_handle(dir.handle);
-}
 
 void close_file(File& file) { close_handle(file.handle); }
 
@@ -169,17 +170,6 @@ Result<File> open_regular_file(const Dir& at, std::string_view path, int flags) 
 Result<File> open_file(const Dir& at, std::string_view path) { return open_regular_file(at, path, 0); }
 
 Result<File> open_file_entry(const Dir& at, std::string_view name) { return open_regular_file(at, name, O_NOFOLLOW); }
-
-Result<File> open_for_writing(const Dir& at, std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    int h = ::openat(at.handle, p->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (h < 0) {
-        const Error e = error_from_errno(errno);
-        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
-    }
-    return File(h);
-}
 
 Result<File> create_file(const Dir& at, std::string_view path) {
     auto p = terminated(path);
@@ -268,17 +258,14 @@ Result<Bytes> read_to_end(const File& file, size_t limit) {
     return read_to_end_growing<Bytes>(file, limit);
 }
 
-template <class Bytes>
-Result<Bytes> read_file(const Dir& at, std::string_view path, size_t limit) {
+Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit) {
     auto file = open_file(at, path);
     if (!file) return fail(file.error());
-    return read_to_end<Bytes>(*file, limit);
+    return read_to_end(*file, limit);
 }
 
 template Result<std::vector<unsigned char>> read_to_end(const File&, size_t);
 template Result<ReadBytes> read_to_end(const File&, size_t);
-template Result<std::vector<unsigned char>> read_file(const Dir&, std::string_view, size_t);
-template Result<ReadBytes> read_file(const Dir&, std::string_view, size_t);
 
 namespace {
 

@@ -96,7 +96,6 @@ Result<Dir> open_dir(const Dir& at, std::string_view path);
 // Opens the folder entry `name` of `at`; a link there is not followed, not even to a
 // folder (NotDir).
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name);
-void close_dir(Dir& dir);
 
 // Opens an existing regular file for reading, without blocking: a folder is IsDir, and a
 // named pipe, socket or device is NotRegularFile.
@@ -105,9 +104,6 @@ Result<File> open_file(const Dir& at, std::string_view path);
 Result<File> open_file_entry(const Dir& at, std::string_view name);
 // Creates a file for writing, replacing the contents of an existing one.
 Result<File> create_file(const Dir& at, std::string_view path);
-// Opens an existing file for writing as it is, neither made nor cut short: for a named
-// pipe or a device, which cannot be replaced.
-Result<File> open_for_writing(const Dir& at, std::string_view path);
 void close_file(File& file);
 // Closes a file that was written to. Closing can report a late write error, which is
 // the result (WriteFailed when the system's error has no name here); the handle is gone
@@ -163,14 +159,11 @@ using ReadBytes = std::vector<unsigned char, UnfilledAllocator<unsigned char>>;
 template <class Bytes = std::vector<unsigned char>>
 Result<Bytes> read_to_end(const File& file, size_t limit);
 
-// open_file and read_to_end in one.
-template <class Bytes = std::vector<unsigned char>>
-Result<Bytes> read_file(const Dir& at, std::string_view path, size_t limit);
-
 extern template Result<std::vector<unsigned char>> read_to_end(const File&, size_t);
 extern template Result<ReadBytes> read_to_end(const File&, size_t);
-extern template Result<std::vector<unsigned char>> read_file(const Dir&, std::string_view, size_t);
-extern template Result<ReadBytes> read_file(const Dir&, std::string_view, size_t);
+
+// open_file and read_to_end in one.
+Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit);
 
 // What tells one version of a file from another: its device, its inode, its size and the
 // time it was last written. `exists` is false when there is no file of that name;

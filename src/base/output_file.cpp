@@ -171,6 +171,16 @@ Status write_output(OutputFile& out, std::string_view text) {
     return write_output(out, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
+namespace {
+
+// Removes the temporary; the destination keeps what it held.
+void abandon_output(OutputFile& out) {
+    remove_temporary(out.temporary);
+    out.buffer.clear();
+}
+
+}
+
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
     constexpr size_t most = most_placed_together;
     const auto abandon_all = [&] {
@@ -208,11 +218,6 @@ Status finish_output(OutputFile& out) {
     OutputFile* const one[] = {&out};
     size_t failed = 0;
     return finish_outputs(one, failed);
-}
-
-void abandon_output(OutputFile& out) {
-    remove_temporary(out.temporary);
-    out.buffer.clear();
 }
 
 }

@@ -85,7 +85,4 @@ Status finish_output(OutputFile& out);
 // most_placed_together outputs.
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed);
 
-// Removes the temporary; the destination keeps what it held.
-void abandon_output(OutputFile& out);
-
 }

@@ -21,6 +21,9 @@ using posix::fail_errno;
 using posix::ownership_from;
 using posix::stamp_from;
 
+namespace {
+
+// A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
 std::string temporary_name() {
     unsigned char bytes[8] = {};
     size_t got = 0;
@@ -48,8 +51,6 @@ std::string temporary_name() {
     }
     return name;
 }
-
-namespace {
 
 // The name of a temporary for the destination `name`: "." + name + "." + 16 hexadecimal
 // digits + ".part", the name cut short where the whole would be too long for a folder.
@@ -87,8 +88,7 @@ std::string_view suffix_of(KeptCopy copy) { return kept_suffixes[static_cast<siz
 
 constexpr size_t digits_of(unsigned n) { return n < 10 ? 1 : 1 + digits_of(n / 10); }
 
-}
-
+// The name of copy `n` of `file` (n = 0: "<file><suffix>").
 std::string kept_name(std::string_view file, KeptCopy copy, unsigned n) {
     // Built by appends: GCC 12 at -O3 takes "." + std::to_string(n) for an overlapping copy.
     std::string kept(file);
@@ -98,6 +98,8 @@ std::string kept_name(std::string_view file, KeptCopy copy, unsigned n) {
         kept += std::to_string(n);
     }
     return kept;
+}
+
 }
 
 size_t longest_kept_name(std::string_view file, KeptCopy copy) {
@@ -240,6 +242,10 @@ Result<Temporary> create_temporary(Landing destination, const Ownership* like) {
     return t;
 }
 
+namespace {
+
+// Closes the temporary (a late write error is the result) and renames it over the
+// destination. On failure it is removed and the destination keeps what it held.
 Status finish_temporary(Temporary& t) {
     Status done = close_written(t.file);
     if (done && ::renameat(t.folder.handle, t.name.c_str(), t.folder.handle, t.destination.c_str()) != 0)
@@ -251,6 +257,8 @@ Status finish_temporary(Temporary& t) {
     t.name.clear();
     unlist_unfinished(t.slot);
     return {};
+}
+
 }
 
 void remove_temporary(Temporary& t) {

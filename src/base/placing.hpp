@@ -21,8 +21,6 @@ enum class KeptCopy : unsigned char { bad, changed };
 inline constexpr std::string_view kept_suffixes[] = {".bad", ".changed"};
 inline constexpr unsigned kept_names = 1000;
 
-// The name of copy `n` of `file` (n = 0: "<file><suffix>").
-std::string kept_name(std::string_view file, KeptCopy copy, unsigned n);
 // The size of the longest name keep_aside may give a copy of `file`.
 size_t longest_kept_name(std::string_view file, KeptCopy copy);
 // Whether `name` is `file` itself or a name keep_aside may give a copy of it, of either
@@ -77,10 +75,6 @@ Result<Temporary> create_temporary(const Dir& at, std::string_view path, const O
 // not followed).
 Result<Temporary> create_temporary(Landing destination, const Ownership* like = nullptr);
 
-// Closes the temporary (a late write error is the result) and renames it over the
-// destination. On failure it is removed and the destination keeps what it held.
-Status finish_temporary(Temporary& temporary);
-
 // Removes the temporary; the destination keeps what it held.
 void remove_temporary(Temporary& temporary);
 
@@ -109,8 +103,5 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::span<con
                              Stamp* written = nullptr, const Ownership* like = nullptr);
 Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr,
                              const Ownership* like = nullptr);
-
-// A name for a temporary file: 16 lower-case hexadecimal digits from 8 random bytes.
-std::string temporary_name();
 
 }
