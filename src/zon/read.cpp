@@ -17,6 +17,9 @@ std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message, 
     return fail(Error::ParseZon);
 }
 
+namespace {
+
+// "supported: 'a', 'b', ..." for a list of names.
 std::string supported_note(std::span<const std::string_view> names) {
     std::string s = "supported: ";
     for (size_t i = 0; i < names.size(); ++i) {
@@ -26,6 +29,8 @@ std::string supported_note(std::span<const std::string_view> names) {
         s += '\'';
     }
     return s;
+}
+
 }
 
 std::string expected(const Reader& r, std::string_view what) {

@@ -44,9 +44,6 @@ std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message, 
 // The place of a value.
 inline uint32_t place(const Reader& r, NodeIndex n) { return r.doc.node(n).offset; }
 
-// "supported: 'a', 'b', ..." for a list of names.
-std::string supported_note(std::span<const std::string_view> names);
-
 // "<what>" or "optional <what>" after "expected ", as the reader's messages say it.
 std::string expected(const Reader& r, std::string_view what);
 

@@ -219,15 +219,6 @@ constexpr size_t field_count() {
     return listed_field_count<T>();
 }
 
-// The field names of record type T in declaration order.
-template <Record T>
-std::vector<std::string_view> field_names() {
-    T r{};
-    NameCollector v;
-    zon_fields(v, r);
-    return std::move(v.names);
-}
-
 // The literal names of enum type E in declaration order.
 template <Enum E>
 std::span<const std::string_view> literal_names() {

@@ -21,7 +21,12 @@ bool TextReader::open() {
     return false;
 }
 
-bool TextReader::identifier(std::string_view& out) {
+namespace {
+
+// An identifier (after a dot) that is no keyword: its text.
+bool identifier(TextReader& r, std::string_view& out) {
+    const std::string_view t = r.t;
+    size_t& pos = r.pos;
     if (pos >= t.size() || !is_alpha(t[pos])) return false;
     const size_t start = pos;
     while (pos < t.size() && is_ident_char(t[pos])) ++pos;
@@ -29,16 +34,18 @@ bool TextReader::identifier(std::string_view& out) {
     return !is_keyword(out);
 }
 
+}
+
 bool TextReader::field_name(std::string_view& out) {
     if (!take('.')) return false;
     skip();
-    return identifier(out) && take('=');
+    return identifier(*this, out) && take('=');
 }
 
 bool TextReader::literal(std::string_view& out) {
     if (!take('.')) return false;
     skip();
-    return identifier(out);
+    return identifier(*this, out);
 }
 
 bool TextReader::integer(int64_t min, int64_t max, int64_t& out) {

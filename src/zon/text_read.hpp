@@ -43,8 +43,6 @@ struct TextReader {
     }
     // `.{`, with trivia allowed between the two.
     bool open();
-    // An identifier (after a dot) that is no keyword: its text.
-    bool identifier(std::string_view& out);
     // A field `.name =` at an entry's start.
     bool field_name(std::string_view& out);
     // An enum literal `.name`.

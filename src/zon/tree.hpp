@@ -194,14 +194,12 @@ struct Document {
     std::string bytes;
     BlockArray<uint64_t> wide;
 
-    size_t node_count() const { return words.size(); }
     Node node(NodeIndex n) const;
     Kind kind(NodeIndex n) const { return node(n).kind; }
     // The bytes of a String, the name of an EnumLiteral.
     std::string_view text_of(NodeIndex n) const;
     // The entries of a List or Record (none for any other value).
     Entries entries_of(NodeIndex n) const;
-    std::string_view name_of(const Entry& e) const { return e.name; }
 
     // The index just past the value at n and everything inside it.
     NodeIndex after(NodeIndex n) const {

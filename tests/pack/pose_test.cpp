@@ -35,7 +35,9 @@ TEST(PoseId, NamesFollowTheFieldPathsInDeclarationOrder) {
     Poses poses;
     PathWalk walk{"", &paths};
     zon_fields(walk, poses);
-    for (std::string_view set_field : zon::field_names<LookSet>()) paths.push_back("set_" + std::string{set_field});
+    LookSet set;
+    PathWalk set_walk{"set", &paths};
+    zon_fields(set_walk, set);
 
     ASSERT_EQ(paths.size(), pose_id_count);
     for (size_t i = 0; i < pose_id_count; ++i) {

@@ -749,7 +749,7 @@ TEST(ParamsRecords, TheDescriptionHoldsTheTestedValuesTheCheckerWalks) {
     EXPECT_EQ(k.counts, 146);
     EXPECT_EQ(k.distances, 213);
     EXPECT_EQ(k.fractions, 146);
-    EXPECT_EQ(zon::field_names<Params>().size(), 22u);
+    EXPECT_EQ(zon::field_count<Params>(), 22u);
 }
 
 }

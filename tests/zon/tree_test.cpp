@@ -97,7 +97,7 @@ TEST(FrontEnd, Numbers) {
     };
     for (const NumberCase& c : cases) {
         Document doc = parsed(c.text);
-        if (doc.node_count() == 0) continue;
+        if (doc.words.size() == 0) continue;
         const Node& n = doc.node(doc.root);
         EXPECT_EQ(n.kind, c.kind) << c.text;
         EXPECT_EQ(n.negative, c.negative) << c.text;
@@ -127,7 +127,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
     };
     for (const KindCase& c : kinds) {
         Document doc = parsed(c.text);
-        if (doc.node_count() != 0) {
+        if (doc.words.size() != 0) {
             EXPECT_EQ(doc.node(doc.root).kind, c.kind) << c.text;
         }
     }
@@ -154,7 +154,7 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
     };
     for (const StringCase& c : strings) {
         Document doc = parsed(c.text);
-        if (doc.node_count() != 0) {
+        if (doc.words.size() != 0) {
             EXPECT_EQ(doc.text_of(doc.root), c.value) << c.text;
         }
     }
@@ -163,14 +163,14 @@ TEST(FrontEnd, KeywordsStringsAndContainers) {
 TEST(FrontEnd, PlacesOfValuesAndNames) {
     const std::string_view text = ".{\n    .a = -5,\n    .@\"b c\" = .{ 1, .x },\n    .d = . e,\n}";
     Document doc = parsed(text);
-    ASSERT_NE(doc.node_count(), 0u);
+    ASSERT_NE(doc.words.size(), 0u);
     EXPECT_EQ(where(text, doc.node(doc.root).offset), "1:2");
     const Entries es = doc.entries_of(doc.root);
     ASSERT_EQ(es.size(), 3u);
-    EXPECT_EQ(doc.name_of(es[0]), "a");
+    EXPECT_EQ(es[0].name, "a");
     EXPECT_EQ(where(text, es[0].name_offset), "2:6");
     EXPECT_EQ(where(text, doc.node(es[0].value).offset), "2:10");
-    EXPECT_EQ(doc.name_of(es[1]), "b c");
+    EXPECT_EQ(es[1].name, "b c");
     EXPECT_EQ(where(text, es[1].name_offset), "3:6");
     EXPECT_EQ(where(text, doc.node(es[1].value).offset), "3:16");
     const Entries inner = doc.entries_of(es[1].value);
