@@ -49,13 +49,12 @@ inline void clear_queue(SoundQueue& queue) {
 }
 
 // A track: an area track by its index into the bank's area tracks, or a named track by
-// its kind alone (index 0). As a word: index in bits 0-15, kind in bits 16-23.
+// its kind alone (index 0).
 struct TrackWord {
     uint16_t index = 0;
     TrackKind kind = TrackKind::death;
     bool operator==(const TrackWord&) const = default;
 };
-constexpr uint32_t track_word_bits(TrackWord w) { return uint32_t{w.index} | uint32_t{static_cast<uint8_t>(w.kind)} << 16; }
 
 // The track state of one voice.
 struct Channel {

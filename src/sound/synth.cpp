@@ -362,12 +362,6 @@ uint8_t pulse_volume(const PulseVoice& p) {
     return envelope_volume(p);
 }
 
-uint8_t noise_volume(const NoiseVoice& n) { return n.length > 0 && !(n.shift & 1) ? envelope_volume(n) : 0; }
-
-uint8_t triangle_output(const TriangleVoice& t) {
-    return static_cast<uint8_t>(t.step < 16 ? 15 - t.step : t.step - 16);
-}
-
 uint32_t take_sample_clocks(uint64_t& clock_rest) {
     if (clock_rest < output_hz) {
         // As always after the first sample: without a division, 37 clocks and one more

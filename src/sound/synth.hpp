@@ -145,12 +145,9 @@ void clock_pulse_sweep(PulseVoice& pulse);
 void clock_quarter_frame(Synth& synth);
 void clock_half_frame(Synth& synth);
 
-// Voice outputs, 0-15: a pulse's volume while its duty is high (0 when its length counter,
-// a period below 8 or a sweep target past 2047 mutes it); the noise's volume while bit 0 of
-// its shift register is clear; the triangle's level at its step.
+// A pulse's volume while its duty is high, 0-15 (0 when its length counter, a period below
+// 8 or a sweep target past 2047 mutes it).
 uint8_t pulse_volume(const PulseVoice& pulse);
-uint8_t noise_volume(const NoiseVoice& noise);
-uint8_t triangle_output(const TriangleVoice& triangle);
 
 // The chip clocks of the next output sample (37 or 38), carrying the remainder.
 uint32_t take_sample_clocks(uint64_t& clock_rest);

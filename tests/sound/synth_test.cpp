@@ -23,6 +23,18 @@ std::vector<float> render(Synth& s, size_t n) {
     return out;
 }
 
+// The noise's volume, 0-15, while bit 0 of its shift register is clear: its constant
+// volume or its envelope's level (control bit 4 chooses), 0 once its length counter runs out.
+uint8_t noise_volume(const NoiseVoice& n) {
+    if (n.length == 0 || (n.shift & 1)) return 0;
+    return (n.control & 0x10) ? (n.control & 15) : n.envelope_level;
+}
+
+// The triangle's level, 0-15, at its step of 32: falling from 15 to 0, then rising back.
+uint8_t triangle_output(const TriangleVoice& t) {
+    return static_cast<uint8_t>(t.step < 16 ? 15 - t.step : t.step - 16);
+}
+
 TEST(SynthRegisters, HighWritesSetPeriodBitsAndLengthAndRestartTheirUnits) {
     Synth s;
     write(s, Voice::pulse1, Register::low, 0xFD);
