@@ -37,8 +37,8 @@ bool has_char(std::span<const uint32_t> chars, uint32_t c) {
     return std::find(chars.begin(), chars.end(), c) != chars.end();
 }
 
-}
-
+// The first character of `lines` that `chars` lacks, U+FFFD for a text that is not UTF-8
+// (whatever `chars` holds), or none.
 std::optional<uint32_t> find_missing_char_in_lines(std::span<const uint32_t> chars,
                                                    std::span<const TextLine> lines) {
     for (const TextLine& line : lines) {
@@ -49,6 +49,8 @@ std::optional<uint32_t> find_missing_char_in_lines(std::span<const uint32_t> cha
         }
     }
     return std::nullopt;
+}
+
 }
 
 std::optional<uint32_t> find_missing_font_char(const Texts& texts) {

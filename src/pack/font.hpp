@@ -29,11 +29,6 @@ std::string encode_utf8(uint32_t code);
 // (sheet width / 8) x (sheet height / 8): the 8 x 8 cells of a font sheet.
 uint64_t glyph_count(const Sheet& sheet);
 
-// The first character of `lines` that `chars` lacks, U+FFFD for a text that is not UTF-8
-// (whatever `chars` holds), or none.
-std::optional<uint32_t> find_missing_char_in_lines(std::span<const uint32_t> chars,
-                                                   std::span<const TextLine> lines);
-
 // The first character the texts need and their font lacks: the texts of the status line,
 // the lives screen, time up, game over, the warp zone and every message, in that order;
 // then the digits 0 to 9; then the lives screen's ten mark. None when all are there.

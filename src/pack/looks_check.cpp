@@ -89,6 +89,12 @@ std::optional<UnshownAward> find_unshown_award(std::span<const PointAward> award
     return std::nullopt;
 }
 
+namespace {
+
+// Every award of points that `popups` must show, in the order they are held to them:
+// items.item_points, blocks.coin_points, enemies.bump_points, objects.rope_break_points,
+// castle.boss_points, enemies.defeat_points.*, enemies.stomp_points.*, then every entry of
+// enemies.combo_points, enemies.kick_points and the points of enemies.late_kick.
 std::vector<PointAward> point_awards(const params::Params& params) {
     const params::DefeatPoints& defeat = params.enemies.defeat_points;
     const params::StompPoints& stomp = params.enemies.stomp_points;
@@ -119,10 +125,13 @@ std::vector<PointAward> point_awards(const params::Params& params) {
     return awards;
 }
 
+// The points of goal.pole_points in list order, which `pole_popups` must show.
 std::vector<PointAward> pole_awards(const params::Params& params) {
     std::vector<PointAward> awards;
     for (const params::PolePoint& pole : params.goal.pole_points) awards.push_back({"goal.pole_points", pole.points});
     return awards;
+}
+
 }
 
 std::optional<UnshownAward> find_unshown_award(const params::Params& params, const Looks& looks) {

@@ -51,14 +51,6 @@ struct UnshownAward {
 std::optional<UnshownAward> find_unshown_award(std::span<const PointAward> awards,
                                                std::span<const PointAward> pole_awards, const Poses& poses);
 
-// Every award of points that `popups` must show, in the order they are held to them:
-// items.item_points, blocks.coin_points, enemies.bump_points, objects.rope_break_points,
-// castle.boss_points, enemies.defeat_points.*, enemies.stomp_points.*, then every entry of
-// enemies.combo_points, enemies.kick_points and the points of enemies.late_kick.
-std::vector<PointAward> point_awards(const params::Params& params);
-// The points of goal.pole_points in list order, which `pole_popups` must show.
-std::vector<PointAward> pole_awards(const params::Params& params);
-
 std::optional<UnshownAward> find_unshown_award(const params::Params& params, const Looks& looks);
 
 // The problem text of a finding: "<looks file>: no popup shows an extra life" or

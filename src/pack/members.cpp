@@ -85,11 +85,17 @@ Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view 
     return m;
 }
 
+namespace {
+
+// The plain-file-name rule for member names that pack files give: no empty name, no
+// '/', '\' or NUL byte, and no two full stops in a row (except the name "." itself).
 bool is_plain_file_name(std::string_view name) {
     if (name.empty()) return false;
     if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
     if (name.size() == 1) return true;
     return name.find("..") == std::string_view::npos;
+}
+
 }
 
 Status check_plain_file_name(const PackSource& source, std::string_view name) {

@@ -72,9 +72,6 @@ inline constexpr uint64_t member_size_limit = 64u * 1024 * 1024;
 // problem, and std::bad_alloc passes up to the load's catch.
 Result<MemberBytes> read_pack_member(const PackSource& source, std::string_view name);
 
-// The plain-file-name rule for member names that pack files give: no empty name, no
-// '/', '\' or NUL byte, and no two full stops in a row (except the name "." itself).
-bool is_plain_file_name(std::string_view name);
 Status check_plain_file_name(const PackSource& source, std::string_view name);
 
 // The reporters. Each stores its text in the source's problem slot (the first problem of a

@@ -23,19 +23,21 @@ int64_t first_missing_picture(const Pose& pose, size_t count) {
     return -1;
 }
 
-}
-
+// "lives_figure has <n> pictures, it shows one"
 void format_lives_figure_problem(std::string& text, size_t picture_count) {
     text += "lives_figure has ";
     text += number(picture_count);
     text += " pictures, it shows one";
 }
 
+// "a popup names picture <q>, there are <m>"
 void format_popup_picture_problem(std::string& text, uint16_t picture, size_t picture_count) {
     text += "a popup names picture ";
     text += number(picture);
     text += ", there are ";
     text += number(picture_count);
+}
+
 }
 
 bool check_pictures(const Looks& looks, uint32_t sheet_width, uint32_t sheet_height, std::string& text) {

@@ -15,9 +15,4 @@ namespace vorlanth::pack {
 // written.
 bool check_pictures(const Looks& looks, uint32_t sheet_width, uint32_t sheet_height, std::string& text);
 
-// "lives_figure has <n> pictures, it shows one"
-void format_lives_figure_problem(std::string& text, size_t picture_count);
-// "a popup names picture <q>, there are <m>"
-void format_popup_picture_problem(std::string& text, uint16_t picture, size_t picture_count);
-
 }

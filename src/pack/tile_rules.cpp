@@ -15,6 +15,8 @@ uint8_t find_rope_max_colour(const Sheet& sheet, uint16_t graphic) {
     return find_cell_max_colour(sheet, graphic, 8);
 }
 
+namespace {
+
 std::unexpected<Error> report_tile_cannot_give(const PackSource& source, uint64_t tile, TileKind kind) {
     return report_file_problem(source, member_name(Member::pack),
                                "tile " + decimal(tile) + ": a " + std::string(kind_name(kind)) + " gives nothing");
@@ -23,6 +25,8 @@ std::unexpected<Error> report_tile_cannot_give(const PackSource& source, uint64_
 std::unexpected<Error> report_rope_picture_missing(const PackSource& source, std::string_view sheet,
                                                    uint16_t graphic) {
     return report_file_problem(source, sheet, "rope picture: no graphic " + decimal(graphic) + " on the sheet");
+}
+
 }
 
 Status check_pack_format(const PackSource& source, const PackRecord& record) {

@@ -36,8 +36,4 @@ Status check_tiles(const PackSource& source, const PackRecord& record, const She
 Status check_rope_and_coins(const PackSource& source, const PackRecord& record, const Sheet& sheet,
                             std::span<const Area> areas);
 
-std::unexpected<Error> report_tile_cannot_give(const PackSource& source, uint64_t tile, TileKind kind);
-std::unexpected<Error> report_rope_picture_missing(const PackSource& source, std::string_view sheet,
-                                                   uint16_t graphic);
-
 }
