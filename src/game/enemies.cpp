@@ -177,9 +177,15 @@ void spawn_points_popup(Game& game, const Object& at, uint32_t points) {
     spawn_popup(game, at.x, at.y, PopupPoints{points});
 }
 
+namespace {
+
+// A points popup at the object's position showing list[index], or an extra life when the
+// index is past the list's end.
 void spawn_combo_popup(Game& game, const Object& object, std::span<const uint32_t> list, uint32_t index) {
     if (index < list.size()) spawn_points_popup(game, object, list[index]);
     else spawn_popup(game, object.x, object.y, PopupExtraLife{});
+}
+
 }
 
 void stomp_combo(Game& game, const pack::Pack& pack, Player& player, const Object& enemy) {
@@ -231,6 +237,10 @@ void beat_by_invincible(Game& game, const pack::Pack& pack, const Player& player
     spawn_points_popup(game, enemy, points);
 }
 
+namespace {
+
+// A moving shell knocks the enemy off, away from the enemy's target player, paying the
+// shell's own combo.
 void shell_hits_object(Game& game, const pack::Pack& pack, Object& shell, Object& enemy) {
     const Player& target = find_target_player(game, enemy.x);
     if (EnemyPart* part = enemy_part(enemy)) part->beaten = true;
@@ -240,6 +250,8 @@ void shell_hits_object(Game& game, const pack::Pack& pack, Object& shell, Object
         spawn_combo_popup(game, enemy, pack.params.enemies.combo_points, s->hits);
         s->hits = saturating_increment(s->hits);
     }
+}
+
 }
 
 void bump_object_from_below(Game& game, const pack::Pack& pack, Object& object, uint8_t player) {

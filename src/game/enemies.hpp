@@ -69,10 +69,6 @@ void knock_object(Game& game, const pack::Pack& pack, const Player& player, Obje
 // points. The kind's update ends for this step.
 void beat_by_invincible(Game& game, const pack::Pack& pack, const Player& player, Object& enemy, uint32_t points);
 
-// A moving shell knocks the enemy off, away from the enemy's target player, paying the
-// shell's own combo.
-void shell_hits_object(Game& game, const pack::Pack& pack, Object& shell, Object& enemy);
-
 // An object standing on a bumped block is bumped from below by the player who hit it:
 // walkers and lobbers are beaten and knocked off, shell walkers turned over (a moving shell
 // only hops), pricklers knocked, items hop away from him; other kinds stay as they are.
@@ -84,10 +80,6 @@ Player& find_target_player(Game& game, Fixed x);
 
 // A points popup at the object's position.
 void spawn_points_popup(Game& game, const Object& at, uint32_t points);
-
-// A points popup at the object's position showing list[index], or an extra life when the
-// index is past the list's end.
-void spawn_combo_popup(Game& game, const Object& object, std::span<const uint32_t> list, uint32_t index);
 
 // Enemies that meet each other turn or are knocked by shells; then every enemy's contact
 // record is renewed.

@@ -98,6 +98,17 @@ void take_touched_coins(Game& game, const pack::Pack& pack, const Player& p) {
     }
 }
 
+// Kinds that react to a head hit.
+constexpr bool is_reacting_kind(pack::TileKind k) {
+    using enum pack::TileKind;
+    return k == brick || k == question || k == hidden;
+}
+// Kinds that only bounce a rising head down.
+constexpr bool is_bonk_kind(pack::TileKind k) {
+    using enum pack::TileKind;
+    return k == solid || k == used || k == spring;
+}
+
 // His head rising into a cell. Gives whether he still rises.
 bool meet_head(Game& game, const pack::Pack& pack, Player& p) {
     const auto& params = pack.params.player;
@@ -203,6 +214,26 @@ void meet_sides(Game& game, const pack::Pack& pack, Player& p, PlayerMove& move)
     }
 }
 
+// A fireball from his hand, unless he has as many in flight as he may.
+void throw_fireball(Game& game, const pack::Pack& pack, Player& player) {
+    const auto& power = pack.params.power;
+    const uint8_t owner = static_cast<uint8_t>(get_player_index(game, player));
+    const auto thrown = std::ranges::count_if(live_objects(game), [&](const Object& o) {
+        const Fireball* f = payload_as<Fireball>(o);
+        return f != nullptr && f->owner == owner;
+    });
+    if (thrown >= power.max_fireballs) return;
+    player.threw = true;
+    set_event(game.events, Event::fireball);
+    Object fireball = make_object(0, 0, Fireball{.owner = owner, .bounced = false, .burst = {}});
+    fireball.x = player.x + from_pixels(power.fireball.dx);
+    fireball.y = player.y;
+    const Fixed speed = fraction_to_fixed(power.fireball.speed);
+    fireball.dx = player.facing == Side::left ? -speed : speed;
+    fireball.dy = fraction_to_fixed(power.fireball.down_speed);
+    spawn_object(game, fireball);
+}
+
 // Pits, and the fire button.
 void meet_pits_and_fire(Game& game, const pack::Pack& pack, Player& p, Buttons buttons) {
     const auto& power = pack.params.power;
@@ -289,6 +320,9 @@ const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_
     return nullptr;
 }
 
+namespace {
+
+// The band of a jump at this horizontal speed: as many as the speed thresholds it reaches.
 params::JumpBand find_jump_band(const params::Params& params, Fixed vx) {
     const auto& bands = params.player.jump_bands;
     if (bands.empty()) return {};
@@ -297,6 +331,8 @@ params::JumpBand find_jump_band(const params::Params& params, Fixed vx) {
     for (const Fraction& threshold : params.player.band_speed)
         if (speed >= fraction_to_fixed(threshold)) ++reached;
     return bands[std::min(reached, bands.size() - 1)];
+}
+
 }
 
 params::JumpBand fall_band(const Game& game, const pack::Pack& pack, const Player& player) {
@@ -504,25 +540,6 @@ PlayerMove update_player(Game& game, const pack::Pack& pack, Player& p, Buttons 
     // 9. Pits and the fire button.
     meet_pits_and_fire(game, pack, p, buttons);
     return move;
-}
-
-void throw_fireball(Game& game, const pack::Pack& pack, Player& player) {
-    const auto& power = pack.params.power;
-    const uint8_t owner = static_cast<uint8_t>(get_player_index(game, player));
-    const auto thrown = std::ranges::count_if(live_objects(game), [&](const Object& o) {
-        const Fireball* f = payload_as<Fireball>(o);
-        return f != nullptr && f->owner == owner;
-    });
-    if (thrown >= power.max_fireballs) return;
-    player.threw = true;
-    set_event(game.events, Event::fireball);
-    Object fireball = make_object(0, 0, Fireball{.owner = owner, .bounced = false, .burst = {}});
-    fireball.x = player.x + from_pixels(power.fireball.dx);
-    fireball.y = player.y;
-    const Fixed speed = fraction_to_fixed(power.fireball.speed);
-    fireball.dx = player.facing == Side::left ? -speed : speed;
-    fireball.dy = fraction_to_fixed(power.fireball.down_speed);
-    spawn_object(game, fireball);
 }
 
 }

@@ -28,16 +28,6 @@ constexpr bool is_standing_kind(pack::TileKind k) {
     using enum pack::TileKind;
     return k == solid || k == brick || k == question || k == used || k == spring;
 }
-// Kinds that react to a head hit.
-constexpr bool is_reacting_kind(pack::TileKind k) {
-    using enum pack::TileKind;
-    return k == brick || k == question || k == hidden;
-}
-// Kinds that only bounce a rising head down.
-constexpr bool is_bonk_kind(pack::TileKind k) {
-    using enum pack::TileKind;
-    return k == solid || k == used || k == spring;
-}
 
 // The tile of the map cell under a whole-pixel point, as this player meets it: outside the
 // map tile 0; a cell without a tile a solid tile; a number beyond the pack's tiles an
@@ -63,9 +53,6 @@ SidePoints side_points(const params::PlayerParams& params, const Player& player,
 
 // The first current of the current area that holds this whole-pixel x, or null.
 const pack::Current* current_at(const Game& game, const pack::Pack& pack, int64_t x);
-
-// The band of a jump at this horizontal speed: as many as the speed thresholds it reaches.
-params::JumpBand find_jump_band(const params::Params& params, Fixed vx);
 
 // The band whose gravities a fall takes: in a water area the stroke of his position (the
 // current stroke inside a current), else the jump band of his speed.
@@ -95,8 +82,5 @@ std::optional<Side> walk_player(const Game& game, const pack::Pack& pack, Player
 
 // One step of his motion in its fixed order. Gives his walk for the camera (`moved` set).
 PlayerMove update_player(Game& game, const pack::Pack& pack, Player& player, Buttons buttons);
-
-// A fireball from his hand, unless he has as many in flight as he may.
-void throw_fireball(Game& game, const pack::Pack& pack, Player& player);
 
 }

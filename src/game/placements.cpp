@@ -148,8 +148,14 @@ Object make_object_of(Game& game, const pack::Pack& pack, const pack::Placement&
 
 bool is_hard_run(const Game& game, const pack::Pack& pack) { return game.expert || level_is_hard(game, pack); }
 
+namespace {
+
+// Whether the placement can come to life in this run: a hard_only placement only with the
+// hard values.
 bool placement_in_run(const Game& game, const pack::Pack& pack, const pack::Placement& placement) {
     return !placement.hard_only || is_hard_run(game, pack);
+}
+
 }
 
 pack::Placement read_placement(const Game& game, const pack::Pack& pack, size_t index) {
@@ -169,6 +175,11 @@ Object* make_placement_object(Game& game, const pack::Pack& pack, const pack::Pl
     return spawn_object(game, make_object_of(game, pack, values, x));
 }
 
+namespace {
+
+// Brings the placement at `index` to life with its values: one object that remembers its
+// placement, or a group of `count` objects from the view's right edge on. A full table
+// leaves the fate as it was, so it is tried again.
 void spawn_placement(Game& game, const pack::Pack& pack, const pack::Placement& values, size_t index) {
     if (values.kind == PlacementKind::flag || values.kind == PlacementKind::castle_flag) return;
     if (values.kind == PlacementKind::drifter && drifter_swarm_started(game, pack)) return;
@@ -187,6 +198,8 @@ void spawn_placement(Game& game, const pack::Pack& pack, const pack::Placement& 
     for (int64_t i = 0; i < values.count; ++i)
         make_placement_object(game, pack, values, right + i * pack.params.enemies.group_gap);
     game.area_state.placement_fates[index] = PlacementFate::done;
+}
+
 }
 
 void spawn_placements(Game& game, const pack::Pack& pack) {

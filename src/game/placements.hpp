@@ -20,10 +20,6 @@ struct Game;
 // The run plays with the hard values: the expert run, or a level marked hard.
 bool is_hard_run(const Game& game, const pack::Pack& pack);
 
-// Whether the placement can come to life in this run: a hard_only placement only with the
-// hard values.
-bool placement_in_run(const Game& game, const pack::Pack& pack, const pack::Placement& placement);
-
 // The placement's values in this run: the hard x and narrowness with the hard values, the
 // stretches' shift added to x, and in the expert run of a pack that asks for armored
 // walkers a walker read as an armored shell walker. `index` must be below the area's
@@ -33,11 +29,6 @@ pack::Placement read_placement(const Game& game, const pack::Pack& pack, size_t 
 // Spawns the object of a placement at x (whole pixels) and its own y; null when the table
 // is full. Flags and castle flags make their plain objects.
 Object* make_placement_object(Game& game, const pack::Pack& pack, const pack::Placement& values, int64_t x);
-
-// Brings the placement at `index` to life with its values: one object that remembers its
-// placement, or a group of `count` objects from the view's right edge on. A full table
-// leaves the fate as it was, so it is tried again.
-void spawn_placement(Game& game, const pack::Pack& pack, const pack::Placement& values, size_t index);
 
 // The placements' part of a stretch from `from` to `to` (pixels of the map before it was
 // put in): live placements become gone (but cannons and end figures), those at or right of

@@ -223,7 +223,6 @@ struct Player {
 };
 
 constexpr PlayerMode mode_of(const Player& p) { return static_cast<PlayerMode>(p.mode.index()); }
-constexpr PipeWay way_of(const PipeMode& m) { return static_cast<PipeWay>(m.way.index()); }
 constexpr GoalStep step_of(const GoalMode& m) { return static_cast<GoalStep>(m.step.index()); }
 
 // The payload of his mode as T, or null when he is in another mode.

@@ -20,6 +20,23 @@ PoseId form_pose(PoseId small, bool big) {
 // ---------------------------------------------------------------------------------------
 // Players.
 
+// A player's look showing `pose`: kept with pose_frames and picture_frames + 1 when
+// `previous` shows it, else restarted (everything cleared, visible, frame 0).
+PlayerLook set_player_pose(const PlayerLook& previous, PoseId pose) {
+    if (previous.record.pose == pose) {
+        PlayerLook look = previous;
+        look.pose_frames = saturating_increment(look.pose_frames);
+        look.picture_frames = saturating_increment(look.picture_frames);
+        return look;
+    }
+    PlayerLook look;
+    look.record = LookRecord{};
+    look.record.pose = pose;
+    look.record.visible = true;
+    look.pose_frames = 0;
+    return look;
+}
+
 // Keeps the look when it shows `pose` (its counters go on), else restarts it on that pose.
 void keep_or_restart(PlayerLook& look, PoseId pose) { look = set_player_pose(look, pose); }
 
@@ -58,6 +75,15 @@ std::optional<uint16_t> picture_at(const pack::Pack& pack, uint16_t look_set, Po
     const pack::Pose* found = pack::get_pose(*pack.looks, pose, look_set);
     if (found == nullptr || found->pictures.empty()) return std::nullopt;
     return found->pictures[frame % found->pictures.size()];
+}
+
+// The number of pictures of a pose in an area's look set: 1 when the pack has no looks or
+// the pose is absent or has no pictures.
+uint32_t count_pose_pictures(const pack::Pack& pack, uint16_t look_set, PoseId pose) {
+    if (!pack.looks) return 1;
+    const pack::Pose* found = pack::get_pose(*pack.looks, pose, look_set);
+    if (found == nullptr || found->pictures.empty()) return 1;
+    return static_cast<uint32_t>(found->pictures.size());
 }
 
 void choose_swim_pose(PlayerLook& look, const pack::Area& area, const pack::Pack& pack, const Player& p, bool big,
@@ -121,6 +147,48 @@ void choose_climb_pose(PlayerLook& look, const pack::Area& area, const pack::Pac
         look.record.frame = 0;
         look.picture_frames = 0;
     }
+}
+
+// The regular choice of a player's pose (walking, skidding, swimming, crouching, standing,
+// jumping) and its animation, from `previous`.
+PlayerLook select_player_pose(const pack::Area& area, const pack::Pack& pack, const Player& p,
+                              const PlayerLook& previous, bool big) {
+    PlayerLook look = previous;
+    const uint32_t n = walk_step(pack, p);
+    if (p.on_ground || area.water || (p.was_on_ground && !p.jumped)) {
+        if (area.water && !p.on_ground) {
+            choose_swim_pose(look, area, pack, p, big, n);
+            return look;
+        }
+        if (p.crouching) {
+            keep_or_restart(look, form_pose(PoseId::player_small_crouch, big));
+            return look;
+        }
+        if (p.on_ground && (p.vx != 0 || one_side_held(p.last_buttons))) {
+            const Fixed speed = p.vx < 0 ? -p.vx : p.vx;
+            if (speed >= fraction_to_fixed(pack.params.looks.skid_look_speed) && p.facing != p.heading) {
+                keep_or_restart(look, form_pose(PoseId::player_small_skid, big));
+                return look;
+            }
+        } else if (p.on_ground) {
+            keep_or_restart(look, form_pose(PoseId::player_small_stand, big));
+            return look;
+        }
+        choose_walk_pose(look, area, pack, p, big, n);
+        return look;
+    }
+    // In the air.
+    const PoseId jump = form_pose(PoseId::player_small_jump, big);
+    if (big && p.crouching) {
+        keep_or_restart(look, PoseId::player_big_crouch);
+    } else if (p.jumped || look.record.pose == jump) {
+        keep_or_restart(look, jump);
+    } else {
+        keep_or_restart(look, form_pose(PoseId::player_small_walk, big));
+        look.picture_frames = 0;
+        look.phase = 1;  // the picture holds until he lands
+    }
+    return look;
 }
 
 // The general rule: standing still at a start, climbing, the step after a shrink, or the
@@ -336,6 +404,17 @@ struct ObjectPoseContext {
     const pack::Area& area;
 };
 
+// An object's look showing `pose`: when `previous` shows that pose its counters go on
+// (pose_frames and picture_frames + 1), else it restarts (everything cleared, visible,
+// that pose). Then `frame` = counter modulo the pose's picture count.
+ObjectLook set_pose(const pack::Pack& pack, uint16_t look_set, const ObjectLook& previous, PoseId pose,
+                    uint32_t counter) {
+    ObjectLook look = previous;
+    keep(look, pose);
+    look.record->frame = static_cast<uint16_t>(counter % count_pose_pictures(pack, look_set, pose));
+    return look;
+}
+
 // The first part of an object's look: its pose by kind. False for the kinds without a look.
 bool choose_object_pose(ObjectLook& look, const Object& o, const ObjectPoseContext& c) {
     const pack::Pack& pack = c.pack;
@@ -532,76 +611,6 @@ void update_object_pose(Object& o, const ObjectPoseContext& c) {
     o.look = look;
 }
 
-}
-
-uint32_t count_pose_pictures(const pack::Pack& pack, uint16_t look_set, PoseId pose) {
-    if (!pack.looks) return 1;
-    const pack::Pose* found = pack::get_pose(*pack.looks, pose, look_set);
-    if (found == nullptr || found->pictures.empty()) return 1;
-    return static_cast<uint32_t>(found->pictures.size());
-}
-
-ObjectLook set_pose(const pack::Pack& pack, uint16_t look_set, const ObjectLook& previous, PoseId pose,
-                    uint32_t counter) {
-    ObjectLook look = previous;
-    keep(look, pose);
-    look.record->frame = static_cast<uint16_t>(counter % count_pose_pictures(pack, look_set, pose));
-    return look;
-}
-
-PlayerLook set_player_pose(const PlayerLook& previous, PoseId pose) {
-    if (previous.record.pose == pose) {
-        PlayerLook look = previous;
-        look.pose_frames = saturating_increment(look.pose_frames);
-        look.picture_frames = saturating_increment(look.picture_frames);
-        return look;
-    }
-    PlayerLook look;
-    look.record = LookRecord{};
-    look.record.pose = pose;
-    look.record.visible = true;
-    look.pose_frames = 0;
-    return look;
-}
-
-PlayerLook select_player_pose(const pack::Area& area, const pack::Pack& pack, const Player& p,
-                              const PlayerLook& previous, bool big) {
-    PlayerLook look = previous;
-    const uint32_t n = walk_step(pack, p);
-    if (p.on_ground || area.water || (p.was_on_ground && !p.jumped)) {
-        if (area.water && !p.on_ground) {
-            choose_swim_pose(look, area, pack, p, big, n);
-            return look;
-        }
-        if (p.crouching) {
-            keep_or_restart(look, form_pose(PoseId::player_small_crouch, big));
-            return look;
-        }
-        if (p.on_ground && (p.vx != 0 || one_side_held(p.last_buttons))) {
-            const Fixed speed = p.vx < 0 ? -p.vx : p.vx;
-            if (speed >= fraction_to_fixed(pack.params.looks.skid_look_speed) && p.facing != p.heading) {
-                keep_or_restart(look, form_pose(PoseId::player_small_skid, big));
-                return look;
-            }
-        } else if (p.on_ground) {
-            keep_or_restart(look, form_pose(PoseId::player_small_stand, big));
-            return look;
-        }
-        choose_walk_pose(look, area, pack, p, big, n);
-        return look;
-    }
-    // In the air.
-    const PoseId jump = form_pose(PoseId::player_small_jump, big);
-    if (big && p.crouching) {
-        keep_or_restart(look, PoseId::player_big_crouch);
-    } else if (p.jumped || look.record.pose == jump) {
-        keep_or_restart(look, jump);
-    } else {
-        keep_or_restart(look, form_pose(PoseId::player_small_walk, big));
-        look.picture_frames = 0;
-        look.phase = 1;  // the picture holds until he lands
-    }
-    return look;
 }
 
 void update_poses(Game& game, const pack::Pack& pack) {

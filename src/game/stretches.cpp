@@ -94,6 +94,11 @@ int64_t area_x(const Game& game, int64_t x) {
     return x;
 }
 
+namespace {
+
+// Puts in the stretch of the checkpoint at `index`: its section is copied in again right
+// after it, fresh from the area's own cells. A stretch the map cannot hold, or one more
+// than the table holds, keeps its warning for the shell and changes nothing.
 void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     AreaState& state = game.area_state;
     VORLANTH_ASSERT(index < state.checkpoint_count);
@@ -128,6 +133,8 @@ void put_in_stretch(Game& game, const pack::Pack& pack, size_t index) {
     }
     move_objects(game, to, length);
     shift_placements_for_stretch(game, pack, from, to);
+}
+
 }
 
 void check_stretches(Game& game, const pack::Pack& pack) {

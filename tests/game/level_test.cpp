@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 namespace vorlanth::game {
 namespace {
@@ -51,7 +52,9 @@ TEST(LoadArea, ArrivalPointsAndSetUpByEntryKind) {
         }
         EXPECT_EQ(g.camera.x, 100);
         if (c.entry == EntryKind::rise) {
-            EXPECT_EQ(way_of(*mode_as<PipeMode>(g.players[0])), PipeWay::rise);
+            const PipeMode* pipe = mode_as<PipeMode>(g.players[0]);
+            ASSERT_NE(pipe, nullptr);
+            EXPECT_TRUE(std::holds_alternative<PipeRise>(pipe->way));
         }
         if (c.entry == EntryKind::vine) {
             ASSERT_TRUE(g.players[0].climb.has_value());

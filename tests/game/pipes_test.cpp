@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 namespace vorlanth::game {
 namespace {
 
@@ -113,7 +115,7 @@ TEST(Pipes, DownAPipeIntoAnotherAreaAndBackUpThroughASidePipe) {
     int steps = 0;
     while (mode_of(p) != PlayerMode::pipe && steps++ < 300) step(*s, button_right);
     ASSERT_EQ(mode_of(p), PlayerMode::pipe);
-    EXPECT_EQ(way_of(std::get<PipeMode>(p.mode)), PipeWay::side);
+    EXPECT_TRUE(std::holds_alternative<PipeSide>(std::get<PipeMode>(p.mode).way));
     EXPECT_TRUE(has_event(g.events, Event::pipe));
     for (int i = 1; i < 31; ++i) step(*s, 0);
     EXPECT_EQ(whole_pixels(p.x) % 16, 0);

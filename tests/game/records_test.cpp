@@ -1,4 +1,5 @@
 #include "game/game.hpp"
+#include "game/state_dump.hpp"
 #include "game/visit.hpp"
 #include "pack/pack.hpp"
 
@@ -13,6 +14,8 @@
 
 namespace vorlanth::game {
 namespace {
+
+using testing::dump_state;
 
 // The names of a record's own fields, in the order a walk visits them; the fields of the
 // records named in `groups` are listed too, after the group's own name.

@@ -1,5 +1,6 @@
 #include "game/fixture.hpp"
 #include "game/object_table.hpp"
+#include "game/state_dump.hpp"
 #include "game/visit.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 namespace vorlanth::game {
 namespace {
 
+using testing::dump_state;
 using testing::one_area_pack;
 using testing::start_session;
 using testing::step;

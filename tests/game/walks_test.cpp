@@ -4,6 +4,7 @@
 // order or under another field's name, or leaves one out without saying why. Every walk
 // of the game state refuses to build for such a record, so these are checked while this
 // file compiles.
+#include "game/state_dump.hpp"
 #include "game/visit.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 namespace vorlanth::game {
 namespace {
+
+using testing::dump_state;
 
 struct Inner {
     uint8_t n = 0;
