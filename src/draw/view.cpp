@@ -20,6 +20,9 @@ std::span<const uint32_t> area_palette(const pack::Area& area, size_t index) {
     return area.palettes[index];
 }
 
+// The frame counter that tiles glow by: the Game's frames in the area less one (0 at 0).
+uint32_t glow_frame(const game::Game& game) { return game.frames_in_area == 0 ? 0 : game.frames_in_area - 1; }
+
 // The current level's world and level numbers.
 std::pair<uint16_t, uint16_t> level_numbers(const game::Game& game, const pack::Pack& pack) {
     const pack::Level& level = game::current_level(game, pack);
@@ -180,13 +183,6 @@ CellMap cell_map_of(const game::Game& game) {
                    .rows = game.rows,
                    .columns = game.columns};
 }
-
-void draw_cell(const DrawTarget& target, const game::Game& game, const pack::Pack& pack, const pack::Area& area,
-               int64_t column, int64_t row, int64_t x, int64_t y, uint32_t frame) {
-    draw_cell(target, pack, area, cell_map_of(game), column, row, x, y, frame);
-}
-
-uint32_t glow_frame(const game::Game& game) { return game.frames_in_area == 0 ? 0 : game.frames_in_area - 1; }
 
 void draw_view(FrameBuffer& frame, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                StatusStyle style) {

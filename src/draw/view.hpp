@@ -16,13 +16,6 @@ namespace vorlanth::draw {
 // The Game's level map as drawing reads it.
 CellMap cell_map_of(const game::Game& game);
 
-// Draws cell (column, row) of the Game's map at (x, y).
-void draw_cell(const DrawTarget& target, const game::Game& game, const pack::Pack& pack, const pack::Area& area,
-               int64_t column, int64_t row, int64_t x, int64_t y, uint32_t frame);
-
-// The frame counter that tiles glow by: the Game's frames in the area less one (0 at 0).
-uint32_t glow_frame(const game::Game& game);
-
 // Sets the frame's width to the Game's view width and draws the whole frame.
 void draw_view(FrameBuffer& frame, const game::Game& game, const pack::Pack& pack, const Blend& blend,
                StatusStyle style);
