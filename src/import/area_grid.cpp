@@ -348,6 +348,10 @@ bool keeps_cell(const GuardTiles& guards, uint8_t held, uint8_t tile) {
            (held == guards.g3 && tile == guards.g4);
 }
 
+namespace {
+
+// The test of the guard tiles against the places in the image that name them;
+// CannotImport when one differs.
 Result<GuardTiles> read_guard_tiles(RomBytes rom) {
     RomReader r{rom};
     const GuardTiles guards{r.byte_at(6010), r.byte_at(6058), r.byte_at(5335), r.byte_at(6073)};
@@ -357,6 +361,8 @@ Result<GuardTiles> read_guard_tiles(RomBytes rom) {
     if (Status s = r.finish(); !s) return fail(s.error());
     if (!agree) return fail(Error::CannotImport);
     return guards;
+}
+
 }
 
 Result<TileGrid> build_area_grid(RomBytes rom, const AreaHeader& header, std::span<const AreaObject> objects,

@@ -64,10 +64,6 @@ inline constexpr uint8_t guard_g2 = 192;
 // holding g0 or g1, a cell holding 193 or above, and g3 against g4.
 bool keeps_cell(const GuardTiles& guards, uint8_t held, uint8_t tile);
 
-// The test of the guard tiles against the places in the image that name them;
-// CannotImport when one differs.
-Result<GuardTiles> read_guard_tiles(RomBytes rom);
-
 // 13 rows of column_count metatile ids; the cell of row r and column c at r x column_count + c.
 struct TileGrid {
     std::vector<uint8_t> cells;

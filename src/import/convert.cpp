@@ -116,8 +116,7 @@ Status add_end_scene(RomReader& r, const ImportedArea& closing, uint8_t world, L
     return {};
 }
 
-}
-
+// The tests of the end scene's step counts; CannotImport when one fails.
 Status check_end_scene_bytes(RomBytes rom) {
     RomReader r{rom};
     const uint16_t steps = r.byte_at(1089);
@@ -125,6 +124,8 @@ Status check_end_scene_bytes(RomBytes rom) {
     if (Status s = r.finish(); !s) return s;
     if (!passes) return fail(Error::CannotImport);
     return {};
+}
+
 }
 
 bool link_holds_camera(RomBytes rom, const ImportedArea& target, int64_t entry_x) {
@@ -144,6 +145,11 @@ bool link_holds_camera(RomBytes rom, const ImportedArea& target, int64_t entry_x
     return containing % 2 == 1;
 }
 
+namespace {
+
+// One level from its table entries (area indices into the context, the closing area last):
+// its links, found by following the areas' exits and links (converting link targets not
+// yet converted), and its values. `world` is 0-based, `number` 1-based.
 Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> areas, uint8_t world,
                           uint16_t number) {
     if (areas.empty()) return fail(Error::CannotImport);
@@ -199,6 +205,8 @@ Result<Level> build_level(ConversionContext& context, std::span<const uint16_t> 
         if (Status s = add_end_scene(r, closing, world, level); !s) return fail(s.error());
     if (Status s = r.finish(); !s) return fail(s.error());
     return level;
+}
+
 }
 
 Result<std::vector<Level>> build_levels(ConversionContext& context) {

@@ -30,18 +30,9 @@ inline constexpr size_t world_count = 8;
 // a world.
 inline constexpr uint16_t max_levels_a_world = 4;
 
-// The tests of the end scene's step counts; CannotImport when one fails.
-Status check_end_scene_bytes(RomBytes rom);
-
 // Whether a link entering `target` at `entry_x` holds the camera: an odd number of the
 // camera-hold spans that the target's camera-stop objects give contain entry_x.
 bool link_holds_camera(RomBytes rom, const ImportedArea& target, int64_t entry_x);
-
-// One level from its table entries (area indices into the context, the closing area last):
-// its links, found by following the areas' exits and links (converting link targets not
-// yet converted), and its values. `world` is 0-based, `number` 1-based.
-Result<pack::Level> build_level(ConversionContext& context, std::span<const uint16_t> areas, uint8_t world,
-                                uint16_t number);
 
 // The world loop over the level table: converts every entry's area and builds the levels.
 Result<std::vector<pack::Level>> build_levels(ConversionContext& context);

@@ -14,6 +14,28 @@ using sound::Register;
 using sound::RegisterWrite;
 using sound::Voice;
 
+// Appends writes to the end of frame `frame` of the effect. CannotImport when the frame
+// would hold more than max_effect_frame_writes.
+Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes) {
+    if (frame >= effect.frames.size()) return fail(Error::CannotImport);
+    sound::EffectFrame& f = effect.frames[frame];
+    // One effect can make nine writes in a frame (a tone, two counter pairs and the closing
+    // write); the bank takes eight, so such an image is refused here.
+    if (writes.size() > max_effect_frame_writes - f.size()) return fail(Error::CannotImport);
+    f.insert(f.end(), writes.begin(), writes.end());
+    return {};
+}
+
+// Appends a tone: `control` C, `sweep` S and, unless note n is a rest, its `low` and `high`.
+Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uint8_t control, uint8_t sweep,
+                          uint32_t n) {
+    Result<NoteTimer> t = read_note_timer(rom, n);
+    if (!t) return fail(t.error());
+    std::array<RegisterWrite, 4> writes{RegisterWrite{Register::control, control}, RegisterWrite{Register::sweep, sweep},
+                                        RegisterWrite{Register::low, t->low}, RegisterWrite{Register::high, t->high}};
+    return append_effect_commands(effect, frame, std::span(writes).first(t->rest() ? 2 : 4));
+}
+
 // One effect being built. A read outside the image or a broken rule marks it; the effects
 // then fail with CannotImport.
 struct Builder {
@@ -250,25 +272,6 @@ Result<std::vector<sound::Effect>> decode_sound_effects(RomBytes rom) {
         effects.push_back(std::move(b.effect));
     }
     return effects;
-}
-
-Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes) {
-    if (frame >= effect.frames.size()) return fail(Error::CannotImport);
-    sound::EffectFrame& f = effect.frames[frame];
-    // One effect can make nine writes in a frame (a tone, two counter pairs and the closing
-    // write); the bank takes eight, so such an image is refused here.
-    if (writes.size() > max_effect_frame_writes - f.size()) return fail(Error::CannotImport);
-    f.insert(f.end(), writes.begin(), writes.end());
-    return {};
-}
-
-Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uint8_t control, uint8_t sweep,
-                          uint32_t n) {
-    Result<NoteTimer> t = read_note_timer(rom, n);
-    if (!t) return fail(t.error());
-    std::array<RegisterWrite, 4> writes{RegisterWrite{Register::control, control}, RegisterWrite{Register::sweep, sweep},
-                                        RegisterWrite{Register::low, t->low}, RegisterWrite{Register::high, t->high}};
-    return append_effect_commands(effect, frame, std::span(writes).first(t->rest() ? 2 : 4));
 }
 
 }

@@ -15,14 +15,6 @@ namespace vorlanth::import {
 // The most writes of one frame that the sound bank takes.
 inline constexpr size_t max_effect_frame_writes = 8;
 
-// Appends writes to the end of frame `frame` of the effect. CannotImport when the frame
-// would hold more than max_effect_frame_writes.
-Status append_effect_commands(sound::Effect& effect, size_t frame, std::span<const sound::RegisterWrite> writes);
-
-// Appends a tone: `control` C, `sweep` S and, unless note n is a rest, its `low` and `high`.
-Status append_effect_tone(RomBytes rom, sound::Effect& effect, size_t frame, uint8_t control, uint8_t sweep,
-                          uint32_t n);
-
 // The 19 effects in bank order. CannotImport for a length of 0 or beyond what the effect's
 // tables hold, a note value above 100, a frame of more than eight writes, or a read
 // outside the image.

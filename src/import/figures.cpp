@@ -144,13 +144,6 @@ Result<pack::Pose> make_pose(std::span<const uint16_t> pictures, uint16_t step) 
     return pack::Pose{.pictures = std::vector<uint16_t>(pictures.begin(), pictures.end()), .step = step};
 }
 
-Result<pack::Pose> place_single_picture_pose(FigureSheet& sheet, std::span<const SpriteTile> sprites,
-                                             const PictureParams& params) {
-    Result<uint16_t> picture = place_picture(sheet, sprites, params);
-    if (!picture) return fail(picture.error());
-    return make_pose(std::span(&*picture, 1), 0);
-}
-
 Result<uint16_t> build_metasprite_picture(FigureSheet& sheet, size_t layout, const ObjectDrawOptions& options,
                                           const PictureParams& params) {
     if (layout >= object_layout_count) return fail(Error::CannotImport);

@@ -129,10 +129,6 @@ Result<uint16_t> get_or_place_picture(FigureSheet& sheet, const PlayerPictureReq
 // A pose of the given pictures and step.
 Result<pack::Pose> make_pose(std::span<const uint16_t> pictures, uint16_t step);
 
-// place_picture, then a one-picture pose whose step is 0.
-Result<pack::Pose> place_single_picture_pose(FigureSheet& sheet, std::span<const SpriteTile> sprites,
-                                             const PictureParams& params);
-
 // One layout (0 to 42) of the object layout table, drawn with `options`; the group is
 // placed with `params`, its dy reduced by 8.
 Result<uint16_t> build_metasprite_picture(FigureSheet& sheet, size_t layout, const ObjectDrawOptions& options,

@@ -105,6 +105,11 @@ Result<Imported> write(std::string_view data_folder, const PreparedImport& prepa
     return Imported{std::move(path), std::move(*written)};
 }
 
+Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
+                                                    Problem* problem) {
+    return catching_out_of_memory([&] { return prepare(rom_path, identity, problem); });
+}
+
 }
 
 // Each half of the import has one catch: memory that runs out anywhere in it, from the
@@ -112,11 +117,6 @@ Result<Imported> write(std::string_view data_folder, const PreparedImport& prepa
 // itself), gives OutOfMemory.
 Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem) {
     return prepare_import_with_identity(rom_path, supported_identity(), problem);
-}
-
-Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
-                                                    Problem* problem) {
-    return catching_out_of_memory([&] { return prepare(rom_path, identity, problem); });
 }
 
 Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,

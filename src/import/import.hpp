@@ -55,8 +55,6 @@ struct PreparedImport {
     MemberFiles files;  // the members, checked by the pack loader
 };
 Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
-Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
-                                                    Problem* problem = nullptr);
 Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr,
                               KeptAsideLine kept_aside_line = nullptr);
 

@@ -106,6 +106,66 @@ std::vector<uint32_t> console_colours(LooksBuilder& b, size_t first, size_t coun
     return colours;
 }
 
+enum class PlayerForm : uint8_t { small, big };
+
+// The poses of one player form from its pose table (big_player_poses or
+// small_player_poses). A swim picture whose row-3 left tile is neither `kick_tile` nor
+// `exempt_tile` gets a swim_kick picture with that tile replaced by the kick tile. The
+// small form has no crouch and no throw. `defeated` is copied in as it is.
+Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
+                                                    uint8_t exempt_tile, const pack::Pose& defeated) {
+    const bool big = which == PlayerForm::big;
+    LooksBuilder b{.sheet = std::move(sheet)};
+    const size_t table = big ? big_player_poses : small_player_poses;
+    auto pose_entry = [&](size_t e) { return b.byte_at(table + e); };
+    const uint8_t count = b.byte_at(28793), climb_count = b.byte_at(28798);
+    // A run of `n` layouts from a pose table entry, each as a four-row request.
+    auto run = [&](uint8_t entry, size_t n) {
+        std::vector<uint16_t> pictures;
+        for (size_t i = 0; i < n; ++i) {
+            b.require(entry / 8 + i < player_layout_count);
+            if (!b.ok()) break;
+            PlayerPictureRequest request = req(entry);
+            request.layout = static_cast<uint8_t>(entry / 8 + i);
+            pictures.push_back(b.take(get_or_place_picture(b.sheet, request)));
+        }
+        return b.pose(pictures);
+    };
+
+    pack::PlayerFormPoses form;
+    form.walk = run(pose_entry(4), count);
+    std::vector<uint16_t> swim, swim_kick;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t n = pose_entry(1) / 8 + i;
+        b.require(n < player_layout_count);
+        if (!b.ok()) break;
+        const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
+        swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
+        const uint8_t row3_left = b.byte_at(player_layout_table + 8 * n + 6);
+        if (row3_left != kick_tile && row3_left != exempt_tile) {
+            PlayerPictureRequest kicking = plain;
+            kicking.kick_tile = kick_tile;
+            swim_kick.push_back(b.take(get_or_place_picture(b.sheet, kicking)));
+        } else {
+            swim_kick.push_back(swim.back());
+        }
+    }
+    form.swim = b.pose(swim);
+    form.swim_kick = b.pose(swim_kick);
+    form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(2), 3)))});
+    form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(3))))});
+    form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(0))))});
+    form.climb = run(pose_entry(5), climb_count);
+    if (big) {
+        form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(6), 3)))});
+        form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(7))))});
+    }
+    form.defeated = defeated;
+    sheet = std::move(b.sheet);
+    if (!b.ok()) return fail(b.error);
+    return form;
+}
+
 // The player's pictures and poses (the first pictures of the sheet).
 void build_player(LooksBuilder& b, pack::Poses& poses) {
     const pack::Pose defeated = b.pose({b.take(get_or_place_picture(b.sheet, req(b.byte_at(28197), 2)))});
@@ -463,60 +523,6 @@ Result<FigureLooks> build_figure_looks(RomBytes rom) {
     out.figures_png = std::move(*png);
     looks.pictures = std::move(b.sheet.pictures);
     return out;
-}
-
-Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
-                                                    uint8_t exempt_tile, const pack::Pose& defeated) {
-    const bool big = which == PlayerForm::big;
-    LooksBuilder b{.sheet = std::move(sheet)};
-    const size_t table = big ? big_player_poses : small_player_poses;
-    auto pose_entry = [&](size_t e) { return b.byte_at(table + e); };
-    const uint8_t count = b.byte_at(28793), climb_count = b.byte_at(28798);
-    // A run of `n` layouts from a pose table entry, each as a four-row request.
-    auto run = [&](uint8_t entry, size_t n) {
-        std::vector<uint16_t> pictures;
-        for (size_t i = 0; i < n; ++i) {
-            b.require(entry / 8 + i < player_layout_count);
-            if (!b.ok()) break;
-            PlayerPictureRequest request = req(entry);
-            request.layout = static_cast<uint8_t>(entry / 8 + i);
-            pictures.push_back(b.take(get_or_place_picture(b.sheet, request)));
-        }
-        return b.pose(pictures);
-    };
-
-    pack::PlayerFormPoses form;
-    form.walk = run(pose_entry(4), count);
-    std::vector<uint16_t> swim, swim_kick;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t n = pose_entry(1) / 8 + i;
-        b.require(n < player_layout_count);
-        if (!b.ok()) break;
-        const PlayerPictureRequest plain{.layout = static_cast<uint8_t>(n)};
-        swim.push_back(b.take(get_or_place_picture(b.sheet, plain)));
-        const uint8_t row3_left = b.byte_at(player_layout_table + 8 * n + 6);
-        if (row3_left != kick_tile && row3_left != exempt_tile) {
-            PlayerPictureRequest kicking = plain;
-            kicking.kick_tile = kick_tile;
-            swim_kick.push_back(b.take(get_or_place_picture(b.sheet, kicking)));
-        } else {
-            swim_kick.push_back(swim.back());
-        }
-    }
-    form.swim = b.pose(swim);
-    form.swim_kick = b.pose(swim_kick);
-    form.stand = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(2), 3)))});
-    form.skid = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(3))))});
-    form.jump = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(0))))});
-    form.climb = run(pose_entry(5), climb_count);
-    if (big) {
-        form.crouch = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(6), 3)))});
-        form.throw_ = b.pose({b.take(get_or_place_picture(b.sheet, req(pose_entry(7))))});
-    }
-    form.defeated = defeated;
-    sheet = std::move(b.sheet);
-    if (!b.ok()) return fail(b.error);
-    return form;
 }
 
 Result<std::optional<uint32_t>> read_optional_points_value(RomBytes rom, size_t n) {

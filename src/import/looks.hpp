@@ -32,14 +32,6 @@ struct FigureLooks {
 // OutOfMemory when libpng finds no memory.
 Result<FigureLooks> build_figure_looks(RomBytes rom);
 
-// The poses of one player form from its pose table (big_player_poses or
-// small_player_poses). A swim picture whose row-3 left tile is neither `kick_tile` nor
-// `exempt_tile` gets a swim_kick picture with that tile replaced by the kick tile. The
-// small form has no crouch and no throw. `defeated` is copied in as it is.
-enum class PlayerForm : uint8_t { small, big };
-Result<pack::PlayerFormPoses> build_player_pictures(FigureSheet& sheet, PlayerForm which, uint8_t kick_tile,
-                                                    uint8_t exempt_tile, const pack::Pose& defeated);
-
 // The points of popup n (byte 1223 + n): none for a zero byte, else the low nibble as the
 // digit at the position the high nibble counts from the millions (0) to the ones (6).
 // CannotImport for a high nibble above 6.

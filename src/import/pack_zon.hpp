@@ -12,10 +12,6 @@
 
 namespace vorlanth::import {
 
-// Writes the record from its ".{" to its "}" at the writer's position; the writer must
-// have the importer's options.
-void write_pack_zon(zon::Writer& w, const pack::PackRecord& record);
-
 // The whole file: the record and one line feed.
 Result<std::string> pack_zon_text(const pack::PackRecord& record);
 

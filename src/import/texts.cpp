@@ -55,6 +55,47 @@ std::vector<uint32_t> colours_of(const ConsolePalette& palette, uint8_t p) {
     return colours;
 }
 
+// The record at `position`. CannotImport when byte 2 has bit 7 set or the record does not
+// lie whole inside the image.
+Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8_t terminator) {
+    Result<uint8_t> first = read_rom_byte(rom, position);
+    if (!first) return fail(first.error());
+    if (*first == terminator) return NameTableStep{std::nullopt, position};
+    if (position > rom.size() - 3) return fail(Error::CannotImport);
+    const uint8_t low = rom[position + 1];
+    const uint8_t control = rom[position + 2];
+    if (control & 0x80) return fail(Error::CannotImport);
+    NameTableWrite write;
+    write.address = static_cast<uint16_t>((*first & 3) << 8 | low);
+    write.count = control & 63;
+    write.repeat = (control & 0x40) != 0;
+    const size_t size = write.repeat ? 1 : write.count;
+    const size_t data = position + 3;
+    if (size > rom.size() - data) return fail(Error::CannotImport);
+    write.data = rom.subspan(data, size);
+    return NameTableStep{write, data + size};
+}
+
+// The palette (0 to 3) that the attribute records of the list at `offset` give cell
+// (x, y): the last record covering the cell's attribute byte decides; none without one.
+Result<std::optional<uint8_t>> read_cell_palette(RomBytes rom, size_t offset, uint8_t terminator, uint32_t x,
+                                                 uint32_t y) {
+    // The attribute byte of the cell's 4 x 4 block, and the two bits of its 2 x 2 quadrant.
+    const uint32_t target = attribute_area + (x >> 2) + 8 * (y >> 2);
+    const uint32_t shift = (x & 2) | ((2 * y) & 4);
+    std::optional<uint8_t> palette;
+    for (size_t at = offset;;) {
+        Result<NameTableStep> step = read_name_table_write(rom, at, terminator);
+        if (!step) return fail(step.error());
+        if (!step->write) return palette;
+        at = step->next;
+        const NameTableWrite& w = *step->write;
+        if (w.address < attribute_area || target < w.address || target - w.address >= w.count) continue;
+        const uint8_t byte = w.data[w.repeat ? 0 : target - w.address];
+        palette = static_cast<uint8_t>((byte >> shift) & 3);
+    }
+}
+
 }
 
 Result<pack::Texts> texts_from_rom(RomBytes rom) {
@@ -140,30 +181,16 @@ Result<pack::Texts> texts_from_rom(RomBytes rom) {
     return t;
 }
 
-Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8_t terminator) {
-    Result<uint8_t> first = read_rom_byte(rom, position);
-    if (!first) return fail(first.error());
-    if (*first == terminator) return NameTableStep{std::nullopt, position};
-    if (position > rom.size() - 3) return fail(Error::CannotImport);
-    const uint8_t low = rom[position + 1];
-    const uint8_t control = rom[position + 2];
-    if (control & 0x80) return fail(Error::CannotImport);
-    NameTableWrite write;
-    write.address = static_cast<uint16_t>((*first & 3) << 8 | low);
-    write.count = control & 63;
-    write.repeat = (control & 0x40) != 0;
-    const size_t size = write.repeat ? 1 : write.count;
-    const size_t data = position + 3;
-    if (size > rom.size() - data) return fail(Error::CannotImport);
-    write.data = rom.subspan(data, size);
-    return NameTableStep{write, data + size};
-}
+namespace {
 
+// The dash and the plus codes of the image.
 Result<CharCodes> read_char_codes(RomBytes rom) {
     RomReader r{rom};
     CharCodes codes{r.byte_at(dash_code_at), r.byte_at(plus_code_at)};
     if (Status read = r.finish(); !read) return fail(read.error());
     return codes;
+}
+
 }
 
 std::string_view text_of_code(const CharCodes& codes, uint8_t code) {
@@ -205,24 +232,9 @@ Result<std::vector<pack::TextLine>> decode_rom_text(RomBytes rom, size_t offset,
     }
 }
 
-Result<std::optional<uint8_t>> read_cell_palette(RomBytes rom, size_t offset, uint8_t terminator, uint32_t x,
-                                                 uint32_t y) {
-    // The attribute byte of the cell's 4 x 4 block, and the two bits of its 2 x 2 quadrant.
-    const uint32_t target = attribute_area + (x >> 2) + 8 * (y >> 2);
-    const uint32_t shift = (x & 2) | ((2 * y) & 4);
-    std::optional<uint8_t> palette;
-    for (size_t at = offset;;) {
-        Result<NameTableStep> step = read_name_table_write(rom, at, terminator);
-        if (!step) return fail(step.error());
-        if (!step->write) return palette;
-        at = step->next;
-        const NameTableWrite& w = *step->write;
-        if (w.address < attribute_area || target < w.address || target - w.address >= w.count) continue;
-        const uint8_t byte = w.data[w.repeat ? 0 : target - w.address];
-        palette = static_cast<uint8_t>((byte >> shift) & 3);
-    }
-}
+namespace {
 
+// The font sheet's pixels, font_sheet_width x font_sheet_height.
 Result<std::vector<uint8_t>> draw_font_sheet(RomBytes rom, const CharCodes& codes) {
     std::vector<uint8_t> pixels(size_t{font_sheet_width} * font_sheet_height, 0);
     const std::array<uint8_t, font_glyphs> glyph_codes = font_codes(codes);
@@ -239,6 +251,8 @@ Result<std::vector<uint8_t>> draw_font_sheet(RomBytes rom, const CharCodes& code
         }
     }
     return pixels;
+}
+
 }
 
 Status append_texts(RomBytes rom, MemberFiles& files) {

@@ -37,17 +37,11 @@ struct NameTableStep {
     size_t next = 0;
 };
 
-// The record at `position`. CannotImport when byte 2 has bit 7 set or the record does not
-// lie whole inside the image.
-Result<NameTableStep> read_name_table_write(RomBytes rom, size_t position, uint8_t terminator);
-
 // The two codes that the image chooses itself: the dash (byte 1672) and the plus (byte 2137).
 struct CharCodes {
     uint8_t dash = 0;
     uint8_t plus = 0;
 };
-
-Result<CharCodes> read_char_codes(RomBytes rom);
 
 // The text of a tile code: digits, capitals, the blank (36) and the few signs; "?" for a
 // code the table does not know.
@@ -68,16 +62,10 @@ std::array<uint8_t, font_glyphs> font_codes(const CharCodes& codes);
 // CannotImport for a bad record or a list that runs out of the image.
 Result<std::vector<pack::TextLine>> decode_rom_text(RomBytes rom, size_t offset, uint8_t terminator);
 
-// The palette (0 to 3) that the attribute records of the list at `offset` give cell
-// (x, y): the last record covering the cell's attribute byte decides; none without one.
-Result<std::optional<uint8_t>> read_cell_palette(RomBytes rom, size_t offset, uint8_t terminator, uint32_t x,
-                                                 uint32_t y);
-
 // The font sheet: 128 x 24 pixels of the colours 0 to 3, glyph i in cell (i mod 16,
 // i div 16), the five cells after the last glyph empty.
 inline constexpr uint32_t font_sheet_width = 128;
 inline constexpr uint32_t font_sheet_height = 24;
-Result<std::vector<uint8_t>> draw_font_sheet(RomBytes rom, const CharCodes& codes);
 
 // The texts record of the image. CannotImport for an image whose texts or palettes fail
 // their tests, or whose texts need a character the font lacks.
