@@ -8,7 +8,6 @@
 #include "import/pack_folder.hpp"
 
 #include "pack/load.hpp"
-#include "pack/member_names.hpp"
 #include "base/paths.hpp"
 
 #include <algorithm>
@@ -130,10 +129,6 @@ Result<Imported> import_rom_with_identity(std::string_view data_folder, std::str
     Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
     return write_import(data_folder, *prepared, problem, kept_aside_line);
-}
-
-bool is_imported_member_name(std::string_view name) {
-    return std::ranges::find(pack::member_names, name) != pack::member_names.end() || pack::is_area_member_name(name);
 }
 
 bool is_unfinished_import(std::string_view folder_name) {

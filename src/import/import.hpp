@@ -64,10 +64,6 @@ Result<Imported> write_import(std::string_view data_folder, const PreparedImport
 inline constexpr std::string_view unfinished_import_prefix = ".import-";
 bool is_unfinished_import(std::string_view folder_name);
 
-// Whether the importer gives a member this name: a name of the table of member names
-// (pack/member_names.hpp) or an area file's, area-<n>.zon.
-bool is_imported_member_name(std::string_view name);
-
 // The pack name of an image path: the last component (both "/" and "\\" separate, trailing
 // separators and a drive or share prefix are skipped) without its extension, unless the
 // only "." is its first character. BadName for an empty name, one with two "." in a row,

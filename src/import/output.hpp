@@ -75,8 +75,7 @@ struct MemberFile {
 using MemberFiles = std::vector<MemberFile>;
 
 // Appends a member under its name in the table of member names, or area file `index`:
-// no other name can be given, so that every member an import writes is one that the
-// output guard knows (is_imported_member_name).
+// no other name can be given.
 Status add_member(MemberFiles& files, pack::Member member, std::vector<uint8_t> bytes);
 Status add_member(MemberFiles& files, pack::Member member, std::string_view text);
 Status add_area_member(MemberFiles& files, size_t index, std::string_view text);

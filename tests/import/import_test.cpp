@@ -347,27 +347,15 @@ TEST(ImportEntry, TheImportedPackPlays) {
     EXPECT_EQ(read_whole(t.path / "second.txt"), lines);
 }
 
-// The names the output guard takes for an imported pack's members: every member the
-// conversion of the image writes (the whole table of member names among them) and area
-// files by any number; not the user's own files beside them, nor names near a member's.
-TEST(ImportEntry, ImportedMemberNamesAreThoseTheConversionWrites) {
+// The conversion of an image writes every member of the table of member names, and its
+// area files from area-0.zon on.
+TEST(ImportEntry, TheConversionWritesEveryMemberOfTheTable) {
     Result<MemberFiles> files = convert_rom(testing::build_rom({"image"}).bytes, "game");
     ASSERT_TRUE(files);
     std::set<std::string> written;
-    for (const MemberFile& f : *files) {
-        EXPECT_TRUE(is_imported_member_name(f.name)) << f.name;
-        written.insert(f.name);
-    }
+    for (const MemberFile& f : *files) written.insert(f.name);
     for (std::string_view name : pack::member_names) EXPECT_TRUE(written.contains(std::string(name))) << name;
     EXPECT_TRUE(written.contains("area-0.zon"));
-
-    const std::pair<std::string_view, bool> cases[] = {
-        {"area-12.zon", true},  {"area-007.zon", true},  {"area-.zon", false},     {"area-1a.zon", false},
-        {"area--1.zon", false}, {"area-1.png", false},   {"Area-1.zon", false},    {"area-1.zon.kept", false},
-        {"pack.zon.kept", false}, {".pack.zon", false},  {"tiles.PNG", false},     {"notes.txt", false},
-        {"settings.zon", false}, {"", false},
-    };
-    for (const auto& [name, is_member] : cases) EXPECT_EQ(is_imported_member_name(name), is_member) << name;
 }
 
 }
