@@ -1,8 +1,7 @@
 #pragma once
 // The names of a pack's members that the program gives itself, in one table: the loader
-// opens pack.zon by its name, the importer writes each member it makes under its name here
-// and under no other (import/output.hpp takes a member of this table or an area file), and
-// the shell's output guard knows the members of the pack an import writes by them.
+// opens pack.zon by its name, and the importer writes each member it makes under its name
+// here and under no other (import/output.hpp takes a member of this table or an area file).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +21,5 @@ constexpr std::string_view member_name(Member member) { return member_names[stat
 
 // The name of an imported pack's area file `index`: "area-<index>.zon".
 std::string area_member_name(size_t index);
-
-// Whether a name has the form of an area file's name: "area-", decimal digits, ".zon".
-bool is_area_member_name(std::string_view name);
 
 }
