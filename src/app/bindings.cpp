@@ -16,8 +16,7 @@ PadState* find_pad(PadList& pads, uint32_t id) {
     return nullptr;
 }
 
-}
-
+// One player's indices from his names, or what keeps them from being used.
 std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings& names) {
     BindingCodes codes;
     auto actions = actions_of(names);
@@ -38,9 +37,13 @@ std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings
     return codes;
 }
 
+// The line of a player's set that cannot be used ("no key or pad button "<name>"", or
+// "<action> has more than four keys"); player 0 is one, 1 is two.
 std::string binding_fault_line(const BindingFault& fault, size_t player) {
     if (fault.too_many) return too_many_bindings_line(player, action_names[fault.action], fault.pad);
     return unknown_binding_line(fault.name, player);
+}
+
 }
 
 ResolvedBindings resolve_bindings(Settings& stored) {
@@ -110,11 +113,17 @@ uint16_t read_buttons(const std::array<BindingCodes, 2>& codes, const HeldKeys& 
     return static_cast<uint16_t>(one | two << 8);
 }
 
+namespace {
+
+// A new pad serves player two when at least one pad is listed and none of them serves
+// player two.
 bool new_pad_serves_player_two(const PadList& pads) {
     if (pads.count == 0) return false;
     for (size_t i = 0; i < pads.count; i++)
         if (pads.pads[i].serves_player_two) return false;
     return true;
+}
+
 }
 
 bool add_pad(PadList& pads, uint32_t id) {

@@ -52,13 +52,6 @@ struct BindingFault {
     bool too_many = false;  // the list has more than four names
 };
 
-// One player's indices from his names, or what keeps them from being used.
-std::expected<BindingCodes, BindingFault> resolve_player_bindings(const Bindings& names);
-
-// The line of a player's set that cannot be used ("no key or pad button "<name>"", or
-// "<action> has more than four keys"); player 0 is one, 1 is two.
-std::string binding_fault_line(const BindingFault& fault, size_t player);
-
 // The players' bindings as indices from the stored settings, each set resolved once (where
 // settings.zon is read). A set whose names cannot all be resolved gives that player his
 // defaults and is set to null in the settings, so that the next write stores the defaults;
@@ -87,9 +80,6 @@ Buttons read_player_buttons(const BindingCodes& codes, const HeldKeys& held, std
 uint16_t read_buttons(const std::array<BindingCodes, 2>& codes, const HeldKeys& held, const PadList& pads,
                       unsigned player_count);
 
-// A new pad serves player two when at least one pad is listed and none of them serves
-// player two.
-bool new_pad_serves_player_two(const PadList& pads);
 // Lists a new pad (nothing when 8 are listed already or the pad is listed). False when
 // it was not listed.
 bool add_pad(PadList& pads, uint32_t id);

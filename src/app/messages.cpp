@@ -257,6 +257,9 @@ std::string cannot_load_sdl_line() {
     return line({"vorlanth: cannot load SDL: ", printable_text(sdl_load_failure().value_or("unknown"))});
 }
 
+namespace {
+
+// The line of a warning a library handed up.
 std::string warning_line(const WarningNote& note) {
     switch (note.warning) {
     case Warning::objects_full: return line({"vorlanth: more objects at once than the engine holds: one left out"});
@@ -266,6 +269,8 @@ std::string warning_line(const WarningNote& note) {
         return line({"vorlanth: cannot keep the keys: ", error_name(note.cause.value_or(Error::OutOfMemory))});
     }
     return {};
+}
+
 }
 
 void keep_warnings(Warnings& warnings, Problem& problem) {

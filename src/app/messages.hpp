@@ -138,9 +138,6 @@ std::string sdl_error_line(std::string_view text);
 // "vorlanth: cannot load SDL: <reason>", with the dynamic loader's reason.
 std::string cannot_load_sdl_line();
 
-// The line of a warning a library handed up.
-std::string warning_line(const WarningNote& note);
-
 // Words the warnings that the engine and the menus kept into the run's problem record, in
 // the order they arose, and empties their table. The shell's loops call it after every
 // update.

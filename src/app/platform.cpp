@@ -95,6 +95,31 @@ void prepare_leak_checked_window() {
 #endif
 }
 
+namespace {
+
+// Makes the texture and the logical presentation `width` wide (whole-number scaling,
+// letter-boxed) and the window's minimum size one view.
+Status set_view_width(Platform& platform, uint64_t width, Problem& problem) {
+    if (width != platform.view_width && platform.texture != nullptr) {
+        SDL_DestroyTexture(platform.texture);
+        platform.texture = nullptr;
+    }
+    platform.view_width = width;
+    const int w = static_cast<int>(width);
+    if (!SDL_SetWindowMinimumSize(platform.window, w, view_rows)) return sdl_failure(problem);
+    if (!SDL_SetRenderLogicalPresentation(platform.renderer, w, view_rows, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE))
+        return sdl_failure(problem);
+    if (platform.texture == nullptr) {
+        platform.texture =
+            SDL_CreateTexture(platform.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, view_rows);
+        if (platform.texture == nullptr) return fail(Error::Sdl);
+        if (!SDL_SetTextureScaleMode(platform.texture, SDL_SCALEMODE_NEAREST)) return sdl_failure(problem);
+    }
+    return {};
+}
+
+}
+
 Status start_platform(Platform& platform, const WindowStart& start, Problem& problem) {
     // With an X display and no Wayland one, X11 directly: SDL would try Wayland first, and
     // its client library prints an error of its own when XDG_RUNTIME_DIR is not set. An
@@ -135,25 +160,6 @@ void stop_platform(Platform& platform) {
     platform.renderer = nullptr;
     platform.window = nullptr;
     SDL_Quit();
-}
-
-Status set_view_width(Platform& platform, uint64_t width, Problem& problem) {
-    if (width != platform.view_width && platform.texture != nullptr) {
-        SDL_DestroyTexture(platform.texture);
-        platform.texture = nullptr;
-    }
-    platform.view_width = width;
-    const int w = static_cast<int>(width);
-    if (!SDL_SetWindowMinimumSize(platform.window, w, view_rows)) return sdl_failure(problem);
-    if (!SDL_SetRenderLogicalPresentation(platform.renderer, w, view_rows, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE))
-        return sdl_failure(problem);
-    if (platform.texture == nullptr) {
-        platform.texture =
-            SDL_CreateTexture(platform.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, view_rows);
-        if (platform.texture == nullptr) return fail(Error::Sdl);
-        if (!SDL_SetTextureScaleMode(platform.texture, SDL_SCALEMODE_NEAREST)) return sdl_failure(problem);
-    }
-    return {};
 }
 
 uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t view_width) {

@@ -90,10 +90,6 @@ bool quit_signal_came();
 // Releases the audio stream, texture, renderer and window, and shuts SDL down.
 void stop_platform(Platform& platform);
 
-// Makes the texture and the logical presentation `width` wide (whole-number scaling,
-// letter-boxed) and the window's minimum size one view.
-Status set_view_width(Platform& platform, uint64_t width, Problem& problem);
-
 // The largest whole scale (1 to 16) at which a view fits the usable bounds.
 uint8_t scale_for_bounds(int64_t usable_width, int64_t usable_height, uint64_t view_width);
 

@@ -87,10 +87,11 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     return choice;
 }
 
-}
-
+// The process's environment.
 Environment read_environment() {
     return Environment{env_value("APPDATA"), env_value("XDG_DATA_HOME"), env_value("HOME")};
+}
+
 }
 
 std::optional<std::string> find_data_folder(const Options& options, const Environment& env) {

@@ -19,9 +19,6 @@ struct Environment {
     std::optional<std::string> home;
 };
 
-// The process's environment.
-Environment read_environment();
-
 // The data folder: --data, else "vorlanth" under APPDATA; where APPDATA is not set, the
 // platform's own place for application data ($XDG_DATA_HOME/vorlanth, else
 // $HOME/.local/share/vorlanth). None when nothing names one. Empty values count as unset.

@@ -121,9 +121,15 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
     return next;
 }
 
+namespace {
+
+// Leaves a user file that could not be read as it is for the whole run, and says so:
+// "cannot read <name>: <ErrorName>; this run saves nothing to it".
 void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem) {
     user_file(saves, name).use = FileUse::left_alone;
     warn_made(problem, [&] { return cannot_read_unsaved_line(name, e); });
+}
+
 }
 
 void give_up_reading(Saves& saves, std::string_view name, Problem& problem) {

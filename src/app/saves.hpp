@@ -148,10 +148,6 @@ Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view>
 // read is never replaced.
 std::optional<std::string> read_zon_file(Saves& saves, std::string_view name, Problem& problem);
 
-// Leaves a user file that could not be read as it is for the whole run, and says so:
-// "cannot read <name>: <ErrorName>; this run saves nothing to it".
-void leave_unread(Saves& saves, std::string_view name, Error e, Problem& problem);
-
 // The reader's recovery when memory ran out while it read, checked or noted a file (or
 // before it was kept aside): one that was there is left unread (leave_unread,
 // OutOfMemory); one that was missing stays one to make.
