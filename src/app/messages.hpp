@@ -71,6 +71,8 @@ std::string needs_tool_line(std::string_view option, std::string_view options);
 std::string output_twice_line(std::string_view option);
 // "vorlanth: cannot import <path>: <reason>"
 std::string import_failure_line(std::string_view rom_path, std::string_view reason);
+// "vorlanth: failed to parse environment variables: <ErrorName>": the environment could
+// not be read before the run.
 std::string env_parse_line(Error e);
 std::string imported_into_line(std::string_view path);
 // "vorlanth: cannot remove the old pack <path>: <ErrorName>": an import whose new pack is

@@ -349,8 +349,16 @@ int run_main(int argc, const char* const* argv) {
         std::vector<std::string_view> args;
         args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
         for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
+        Environment env;
+        try {
+            env = read_environment();
+        } catch (const std::bad_alloc&) {
+            // Its own line; should that find no memory either, the catch below words it.
+            print_message(env_parse_line(Error::OutOfMemory));
+            return 1;
+        }
         Problem problem;
-        const Status result = run_program(args, read_environment(), problem);
+        const Status result = run_program(args, env, problem);
         if (!problem.warnings.empty()) print_message(problem.warnings);
         if (result) return 0;
         if (result.error() == Error::BadOptions) {

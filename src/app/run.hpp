@@ -45,8 +45,9 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 // arguments and environment, then the warnings the run kept and has not shown, and the
 // exit status: 0 when the run went well, else 1 after the run's message (or "vorlanth:
 // <ErrorName>"), or 2 after the usage text for a command line it cannot take. Memory that
-// runs out before the run or after it (the argument list, the last line) ends it the same
-// way: "vorlanth: OutOfMemory" and status 1.
+// runs out while the environment is read gives "vorlanth: failed to parse environment
+// variables: OutOfMemory" and status 1; before the run or after it otherwise (the argument
+// list, the last line), "vorlanth: OutOfMemory" and status 1.
 int run_main(int argc, const char* const* argv);
 
 }

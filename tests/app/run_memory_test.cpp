@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -167,6 +169,43 @@ TEST(RunMemory, EveryAllocationOfTheProgramEndsInALine) {
             }
         }
     }
+}
+
+// Memory that runs out while the environment is read, before the run starts: the line of
+// the environment that could not be read, and status 1. Only HOME is set, and too long for
+// a string to hold in itself, so that reading it allocates once.
+TEST(RunMemory, AnEnvironmentThatCannotBeReadHasItsOwnLine) {
+    const struct Variable {
+        const char* name;
+        const char* value;  // null: unset for the test
+    } variables[] = {{"APPDATA", nullptr}, {"XDG_DATA_HOME", nullptr}, {"HOME", "/home/a-user-whose-name-is-long"}};
+    std::vector<std::optional<std::string>> before;
+    for (const Variable& v : variables) {
+        const char* now = std::getenv(v.name);
+        before.push_back(now != nullptr ? std::optional<std::string>(now) : std::nullopt);
+        if (v.value != nullptr) ::setenv(v.name, v.value, 1);
+        else ::unsetenv(v.name);
+    }
+    const std::vector<const char*> argv{"vorlanth", "--bogus"};
+    int told = 0;
+    for (long fail_at = 1;; ++fail_at) {
+        ::testing::internal::CaptureStderr();
+        failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
+        const int status = run_main(static_cast<int>(argv.size()), argv.data());
+        const bool cut_short = failing_new.count >= fail_at;
+        failing_new.armed = false;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (!cut_short) break;
+        if (err == "vorlanth: failed to parse environment variables: OutOfMemory\n") {
+            EXPECT_EQ(status, 1);
+            ++told;
+        }
+    }
+    for (size_t i = 0; i < std::size(variables); ++i) {
+        if (before[i]) ::setenv(variables[i].name, before[i]->c_str(), 1);
+        else ::unsetenv(variables[i].name);
+    }
+    EXPECT_EQ(told, 1);
 }
 
 // A window run whose settings.zon is kept aside as it is read, with each allocation from
