@@ -179,12 +179,6 @@ Result<File> create_file(const Dir& at, std::string_view path) {
     return File(h);
 }
 
-Result<FileId> file_id(const Dir& at, std::string_view path) {
-    const Result<struct stat> st = stat_at(at, path, 0);
-    if (!st) return fail(st.error());
-    return id_of(*st);
-}
-
 Result<FileId> file_id(const File& file) {
     struct stat st {};
     if (::fstat(file.handle, &st) != 0) return fail_errno();

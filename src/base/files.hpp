@@ -110,8 +110,7 @@ void close_file(File& file);
 // either way.
 Status close_written(File& file);
 
-// The file that a path leads to (after links), or that an open file is.
-Result<FileId> file_id(const Dir& at, std::string_view path);
+// The file that an open file or folder is.
 Result<FileId> file_id(const File& file);
 Result<FileId> file_id(const Dir& dir);
 

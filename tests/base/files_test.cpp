@@ -432,15 +432,18 @@ TEST(Files, FileIdsTellFilesApart) {
     put(t.path / "b", "a");
     stdfs::create_hard_link(t.path / "a", t.path / "hard");
     stdfs::create_symlink("a", t.path / "soft");
-    const Result<FileId> a = file_id(cwd(), (t.path / "a").string());
+    // The identity of the file a path opens, as the pack loader takes it of a member.
+    const auto id_of_path = [](const stdfs::path& path) -> Result<FileId> {
+        const Result<File> opened = open_file(cwd(), path.string());
+        if (!opened) return fail(opened.error());
+        return file_id(*opened);
+    };
+    const Result<FileId> a = id_of_path(t.path / "a");
     ASSERT_TRUE(a);
-    EXPECT_EQ(file_id(cwd(), (t.path / "hard").string()), a);
-    EXPECT_EQ(file_id(cwd(), (t.path / "soft").string()), a);
-    EXPECT_NE(file_id(cwd(), (t.path / "b").string()), a);
-    Result<File> opened = open_file(cwd(), (t.path / "soft").string());
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(file_id(*opened), a);
-    EXPECT_EQ(file_id(cwd(), (t.path / "missing").string()), fail(Error::FileNotFound));
+    EXPECT_EQ(id_of_path(t.path / "hard"), a);
+    EXPECT_EQ(id_of_path(t.path / "soft"), a);
+    EXPECT_NE(id_of_path(t.path / "b"), a);
+    EXPECT_EQ(id_of_path(t.path / "missing"), fail(Error::FileNotFound));
 }
 
 // The entries of a folder as they stand (a link is not followed), moved without replacing
