@@ -93,6 +93,18 @@ void send_leaping_fish(Game& game, const pack::Pack& pack, SwarmState& state) {
     spawn_object(game, fish);
 }
 
+// What the swarms send is spawned through the object table with the fields of its kind (a
+// full table leaves it out); positions are whole pixels. A bullet flies across the view at
+// bullets.fly_bullet_speed, marked as a swarm's.
+Object* spawn_swarm_bullet(Game& game, const pack::Pack& pack, int64_t x, int64_t y) {
+    Object bullet;
+    bullet.x = from_pixels(x);
+    bullet.y = from_pixels(y);
+    bullet.dx = fraction_to_fixed(pack.params.bullets.fly_bullet_speed);
+    bullet.payload = Bullet{.enemy = {}, .swarm = true};
+    return spawn_object(game, bullet);
+}
+
 void send_bullet(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x) {
     const auto& bullets = pack.params.bullets;
     const uint32_t was = state.countdown;
@@ -123,6 +135,15 @@ bool send_flame(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x
     return true;
 }
 
+// A drifter that comes in turned, drifting back toward the player.
+Object* spawn_swarm_drifter(Game& game, const pack::Pack& pack, int64_t x) {
+    Object drifter;
+    drifter.x = from_pixels(x);
+    drifter.y = from_pixels(pack.params.drifters.drifter_y);
+    drifter.payload = Drifter{.enemy = {}, .turned = true};
+    return spawn_object(game, drifter);
+}
+
 void send_drifter(Game& game, const pack::Pack& pack, SwarmState& state, int64_t x) {
     const auto& drifters = pack.params.drifters;
     if (count_objects<Drifter>(game, [](const Drifter& d) { return !d.enemy.beaten; }) > 0 || state.countdown > 0) {
@@ -141,15 +162,6 @@ void send_drifter(Game& game, const pack::Pack& pack, SwarmState& state, int64_t
 
 }
 
-Object* spawn_swarm_bullet(Game& game, const pack::Pack& pack, int64_t x, int64_t y) {
-    Object bullet;
-    bullet.x = from_pixels(x);
-    bullet.y = from_pixels(y);
-    bullet.dx = fraction_to_fixed(pack.params.bullets.fly_bullet_speed);
-    bullet.payload = Bullet{.enemy = {}, .swarm = true};
-    return spawn_object(game, bullet);
-}
-
 Object* spawn_boss_flame(Game& game, const pack::Pack& pack, int64_t x, int64_t y, int64_t target_y) {
     const auto& castle = pack.params.castle;
     Object flame;
@@ -159,14 +171,6 @@ Object* spawn_boss_flame(Game& game, const pack::Pack& pack, int64_t x, int64_t 
     flame.payload = BossFlame{.enemy = {}, .target_y = target_y};
     set_event(game.events, Event::flame);
     return spawn_object(game, flame);
-}
-
-Object* spawn_swarm_drifter(Game& game, const pack::Pack& pack, int64_t x) {
-    Object drifter;
-    drifter.x = from_pixels(x);
-    drifter.y = from_pixels(pack.params.drifters.drifter_y);
-    drifter.payload = Drifter{.enemy = {}, .turned = true};
-    return spawn_object(game, drifter);
 }
 
 void send_swarms(Game& game, const pack::Pack& pack) {

@@ -28,14 +28,10 @@ void send_swarms(Game& game, const pack::Pack& pack);
 // bridges leaves the table (a placed enemy's placement is done).
 void stop_swarms_for_castle(Game& game);
 
-// What the swarms send, each spawned through the object table with the fields of its kind
-// (a full table leaves it out). Positions are whole pixels.
-// A bullet flying across the view at bullets.fly_bullet_speed, marked as a swarm's.
-Object* spawn_swarm_bullet(Game& game, const pack::Pack& pack, int64_t x, int64_t y);
-// A boss flame flying left (faster in a hard run) toward target_y; sets the flame event.
+// A boss flame flying left (faster in a hard run) toward target_y, spawned through the
+// object table (a full table leaves it out; positions are whole pixels); sets the flame
+// event.
 Object* spawn_boss_flame(Game& game, const pack::Pack& pack, int64_t x, int64_t y, int64_t target_y);
-// A drifter that comes in turned, drifting back toward the player.
-Object* spawn_swarm_drifter(Game& game, const pack::Pack& pack, int64_t x);
 
 // The kinds' updates.
 void update_fish(Game& game, const pack::Pack& pack, Object& object);
