@@ -360,8 +360,11 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
     return {};
 }
 
-Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
-                             Stamp* written, const Ownership* like) {
+namespace {
+
+// write_file_atomically of any bytes.
+Status write_bytes_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
+                              Stamp* written, const Ownership* like) {
     Result<Temporary> t = create_temporary(at, path, like);
     if (!t) return fail(t.error());
     Status done = write_all(t->file, bytes);
@@ -376,9 +379,11 @@ Status write_file_atomically(const Dir& at, std::string_view path, std::span<con
     return {};
 }
 
+}
+
 Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written,
                              const Ownership* like) {
-    return write_file_atomically(
+    return write_bytes_atomically(
         at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written, like);
 }
 

@@ -94,13 +94,11 @@ inline constexpr size_t most_placed_together = 8;
 // signals that would end the process between the steps (SignalsHeld).
 Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed);
 
-// Replaces the file at `path` in one step: the bytes go to a temporary beside it
-// (create_temporary), are flushed to the disk, and the temporary is renamed over the
+// Replaces the file at `path` in one step: the text goes to a temporary beside it
+// (create_temporary), is flushed to the disk, and the temporary is renamed over the
 // destination. On any failure the temporary is removed and the destination keeps its old
 // contents. The destination's folder must exist. With `written`, the stamp of the new file;
 // `like` as for create_temporary.
-Status write_file_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
-                             Stamp* written = nullptr, const Ownership* like = nullptr);
 Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr,
                              const Ownership* like = nullptr);
 
