@@ -12,12 +12,13 @@ std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message) 
     return fail(Error::ParseZon);
 }
 
+namespace {
+
+// problem() with a note that points at a second place.
 std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message, Note note) {
     r.diag = Diagnostic{std::move(message), offset, std::move(note)};
     return fail(Error::ParseZon);
 }
-
-namespace {
 
 // "supported: 'a', 'b', ..." for a list of names.
 std::string supported_note(std::span<const std::string_view> names) {

@@ -9,7 +9,7 @@
 //     Status zon_read(zon::Reader& r, zon::NodeIndex n, RegisterWrite& out);
 //
 // It reads the value `n` of `r.doc` into `out` and reports a problem with
-// `return zon::problem(r, offset, "message")` (or with a note). `r.optional` is true while
+// `return zon::problem(r, offset, "message")`. `r.optional` is true while
 // the value is the inside of an optional, for messages such as "expected optional union".
 // It reads inner values with zon::read_value(r, node, member). The union helpers below do
 // the common part of a union chosen by name (`.name` or `.{ .name = value }`).
@@ -39,7 +39,6 @@ struct Reader {
 
 // Puts a problem into the reader's diagnostic and gives ParseZon to return.
 std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message);
-std::unexpected<Error> problem(Reader& r, uint32_t offset, std::string message, Note note);
 
 // The place of a value.
 inline uint32_t place(const Reader& r, NodeIndex n) { return r.doc.node(n).offset; }
