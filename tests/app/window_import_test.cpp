@@ -62,6 +62,30 @@ Result<import::Imported> import_keeping_the_old_pack_aside(std::string_view, std
     return fail(Error::CannotWrite);
 }
 
+// The pack, saves and progress of a window run before it imports; a failed import leaves
+// them as they were.
+struct OldRun {
+    pack::Pack pack = [] {
+        pack::Pack p = builtin_pack();
+        p.name = "the old pack";
+        return p;
+    }();
+    Saves saves = [] {
+        Saves s;
+        s.progress_path = "saves/builtin.zon";
+        return s;
+    }();
+    Progress progress = [] {
+        Progress p;
+        p.at = 3;
+        return p;
+    }();
+
+    bool as_it_was() const {
+        return pack.name == "the old pack" && saves.progress_path == "saves/builtin.zon" && progress.at == 3;
+    }
+};
+
 // A pack that does not load leaves its failure line for standard error, since the screen
 // has no room for the loader's reason.
 TEST(ImportFromTheWindow, AllOrNothing) {
@@ -84,12 +108,8 @@ TEST(ImportFromTheWindow, AllOrNothing) {
     };
     for (const Case& c : cases) {
         TempFolder t;
-        pack::Pack pack = builtin_pack();
-        pack.name = "the old pack";
-        Saves saves;
-        saves.progress_path = "saves/builtin.zon";
-        Progress progress;
-        progress.at = 3;
+        OldRun old;
+        auto& [pack, saves, progress] = old;
         const std::optional<std::string> data = c.data_folder ? std::optional(t.path.string()) : std::nullopt;
         Problem problem;
         Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer, problem);
@@ -97,9 +117,7 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         EXPECT_TRUE(problem.warnings.starts_with(c.warning_start)) << c.what << ": " << problem.warnings;
         EXPECT_EQ(problem.warnings.empty(), c.warning_start.empty()) << c.what;
         EXPECT_EQ(s.error(), c.error) << c.what;
-        EXPECT_EQ(pack.name, "the old pack") << c.what;
-        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << c.what;
-        EXPECT_EQ(progress.at, 3) << c.what;
+        EXPECT_TRUE(old.as_it_was()) << c.what;
     }
 }
 
@@ -142,12 +160,8 @@ TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
     const std::string data = t.path.string();
     for (long fail_at = 1;; ++fail_at) {
         std::filesystem::remove_all(t.path / "saves");
-        pack::Pack pack = builtin_pack();
-        pack.name = "the old pack";
-        Saves saves;
-        saves.progress_path = "saves/builtin.zon";
-        Progress progress;
-        progress.at = 3;
+        OldRun old;
+        auto& [pack, saves, progress] = old;
         Problem problem;
         testing::failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
         const Status s = catching_out_of_memory([&] {
@@ -165,9 +179,7 @@ TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
         if (s) continue;  // a step that goes on without what it could not make
         EXPECT_EQ(s.error(), Error::OutOfMemory) << at;
         EXPECT_EQ(import::describe_import_error(s.error()), "out of memory") << at;
-        EXPECT_EQ(pack.name, "the old pack") << at;
-        EXPECT_EQ(saves.progress_path, "saves/builtin.zon") << at;
-        EXPECT_EQ(progress.at, 3) << at;
+        EXPECT_TRUE(old.as_it_was()) << at;
     }
 }
 
