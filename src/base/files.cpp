@@ -1,6 +1,5 @@
 #include "base/files.hpp"
 
-#include "base/paths.hpp"
 #include "base/posix.hpp"
 
 #include <algorithm>
@@ -16,11 +15,23 @@
 namespace vorlanth::fs {
 
 using posix::fail_errno;
-using posix::id_of;
-using posix::stat_at;
 using posix::terminated;
 
 namespace {
+
+// What the system knows of the file at `path` (after links, unless `flags` says
+// AT_SYMLINK_NOFOLLOW).
+Result<struct stat> stat_at(const Dir& at, std::string_view path, int flags) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    struct stat st {};
+    if (::fstatat(at.handle, p->c_str(), &st, flags) != 0) return fail_errno();
+    return st;
+}
+
+FileId id_of(const struct stat& st) {
+    return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
 
 void close_handle(int& handle) {
     if (handle >= 0) ::close(handle);
@@ -294,6 +305,22 @@ Status take_mode_and_times(int h, const Entry& like) {
 
 }
 
+Stamp stamp_from(const struct stat& st) {
+    return Stamp{.exists = true,
+                 .regular = S_ISREG(st.st_mode),
+                 .folder = S_ISDIR(st.st_mode),
+                 .device = static_cast<unsigned long long>(st.st_dev),
+                 .inode = static_cast<unsigned long long>(st.st_ino),
+                 .size = static_cast<long long>(st.st_size),
+                 .written_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+Ownership ownership_from(const struct stat& st) {
+    return Ownership{.mode = static_cast<unsigned>(st.st_mode & 07777),
+                     .uid = static_cast<unsigned>(st.st_uid),
+                     .gid = static_cast<unsigned>(st.st_gid)};
+}
+
 Result<Stamp> stamp_of(const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
@@ -302,13 +329,13 @@ Result<Stamp> stamp_of(const Dir& at, std::string_view path) {
         if (errno == ENOENT) return Stamp{};
         return fail_errno();
     }
-    return posix::stamp_from(st);
+    return stamp_from(st);
 }
 
 Result<Stamp> stamp_of(const File& file) {
     struct stat st {};
     if (::fstat(file.handle, &st) != 0) return fail_errno();
-    return posix::stamp_from(st);
+    return stamp_from(st);
 }
 
 Result<Entry> entry_of(const Dir& at, std::string_view name) {
@@ -320,7 +347,17 @@ Result<Entry> entry_of(const Dir& at, std::string_view name) {
 Result<Ownership> ownership_of(const Dir& at, std::string_view path) {
     const Result<struct stat> st = stat_at(at, path, 0);
     if (!st) return fail(st.error());
-    return posix::ownership_from(*st);
+    return ownership_from(*st);
+}
+
+Result<std::string> read_link(const Dir& at, std::string_view name) {
+    auto p = terminated(name);
+    if (!p) return fail(p.error());
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(at.handle, p->c_str(), text, sizeof text);
+    if (n < 0) return fail_errno();
+    if (static_cast<size_t>(n) >= sizeof text) return fail(Error::NameTooLong);
+    return std::string(text, static_cast<size_t>(n));
 }
 
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path) {

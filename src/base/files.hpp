@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+struct stat;  // <sys/stat.h>
+
 namespace vorlanth::fs {
 
 // An open folder. Closed when the handle goes away; `cwd()` stands for the process's
@@ -189,6 +191,8 @@ Result<Stamp> stamp_of(const File& file);
 // none.
 Result<Entry> entry_of(const Dir& at, std::string_view name);
 
+// The text of the symbolic link `name` of `at`.
+Result<std::string> read_link(const Dir& at, std::string_view name);
 
 // What a file written in place of another takes over from it: its permission bits
 // (07777) and its owner.
@@ -199,14 +203,16 @@ struct Ownership {
     bool operator==(const Ownership&) const = default;
 };
 
+// What a stat tells of a file, in the layer's records.
+Stamp stamp_from(const struct stat& st);
+Ownership ownership_from(const struct stat& st);
+
 // Whether no one may write the file: its mode has no write bit, which decides for root
 // too (root passes every access test).
 inline bool read_only(const Ownership& o) { return (o.mode & 0222) == 0; }
 
 // The mode and owner of the file that `path` stands for (after links).
 Result<Ownership> ownership_of(const Dir& at, std::string_view path);
-
-
 
 // Renames a file, replacing one of the new name.
 Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
@@ -226,7 +232,6 @@ Status make_dir(const Dir& at, std::string_view name, unsigned mode);
 // Makes every missing folder of the path; existing folders are accepted, a file in the
 // way is NotDir.
 Status make_path(const Dir& at, std::string_view path);
-
 
 // Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
 // same file, by a hard link; a copy where the file system cannot link it (another file
@@ -271,6 +276,5 @@ bool rename_signal_safe(int at, const char* old_name, const char* new_name);
 // The entries of an open folder without "." and "..", in the order the system gives.
 // The listing's own handle is closed on every way out, a throw included.
 Result<std::vector<DirEntry>> list_dir(const Dir& dir);
-
 
 }

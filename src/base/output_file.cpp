@@ -46,7 +46,7 @@ Result<OutputTarget> find_target(std::string_view path) {
     struct stat st {};
     if (::stat(p->c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        target.found = posix::stamp_from(st);
+        target.found = stamp_from(st);
         target.straight = !S_ISREG(st.st_mode);
     } else if (errno != ENOENT) {
         return posix::fail_errno();

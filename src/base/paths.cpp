@@ -57,16 +57,6 @@ Result<Landing> land(const Dir& at, std::string_view path) {
     return Landing{std::move(*folder), std::string(folder_path), std::string(name)};
 }
 
-Result<std::string> read_link(const Dir& at, std::string_view name) {
-    auto p = terminated(name);
-    if (!p) return fail(p.error());
-    char text[PATH_MAX];
-    const ssize_t n = ::readlinkat(at.handle, p->c_str(), text, sizeof text);
-    if (n < 0) return fail_errno();
-    if (static_cast<size_t>(n) >= sizeof text) return fail(Error::NameTooLong);
-    return std::string(text, static_cast<size_t>(n));
-}
-
 std::string join_path(std::string_view a, std::string_view b) {
     if (a.empty()) return std::string(b);
     std::string out(a);

@@ -30,7 +30,4 @@ struct Landing {
 };
 Result<Landing> land(const Dir& at, std::string_view path);
 
-// The text of the symbolic link `name` of `at`.
-Result<std::string> read_link(const Dir& at, std::string_view name);
-
 }

@@ -18,8 +18,6 @@
 namespace vorlanth::fs {
 
 using posix::fail_errno;
-using posix::ownership_from;
-using posix::stamp_from;
 
 namespace {
 
