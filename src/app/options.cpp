@@ -86,6 +86,21 @@ constexpr bool each_tool_has_a_choosing_option() {
 }
 static_assert(each_tool_has_a_choosing_option(), "a tool that no row of the table chooses");
 
+// Every tool but the window writes a file that a row names as an output: the guard checks
+// only those rows, and a tool gets nowhere to write but what it checked, so a tool whose
+// row forgot `.output` would end every run with nothing written.
+constexpr bool each_tool_has_an_output() {
+    for (unsigned value = 0; value <= UINT8_MAX; ++value) {
+        const auto tool = static_cast<Tool>(value);
+        if (!is_tool(tool) || tool == Tool::window) continue;
+        bool written = false;
+        for (const TextOption& o : text_option_table) written = written || (o.tool == tool && o.output);
+        if (!written) return false;
+    }
+    return true;
+}
+static_assert(each_tool_has_an_output(), "a tool that no row of the table names an output of");
+
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.
 size_t read_swatch_settings(Options& o, std::span<const std::string_view> args, size_t i) {

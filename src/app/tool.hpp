@@ -3,8 +3,10 @@
 // tool writes. The hand-over, the choice between the window and a window-less run, and the
 // checks of the outputs all read this one record. A tool's options and outputs are rows of
 // the option table (text_options, options.cpp), which the parser reads too; a new tool adds
-// its rows there (one at least that chooses it, or the build fails), its value of Tool (named
-// in is_tool there too), its case in the hand-over (run.cpp) and its lines in the usage text.
+// its rows there (one at least that chooses it and one that names its output, or the build
+// fails), its value of Tool (named in is_tool there too, or the build fails), its case in the
+// hand-over (run.cpp, or the build fails) and its lines in the usage text and its fixture
+// (tests/fixtures/usage.txt, or the option tests fail).
 #include "app/options.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
