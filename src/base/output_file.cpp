@@ -69,6 +69,8 @@ Result<File> open_straight(const OutputTarget& target) {
     const int h = ::openat(target.landing.folder.handle, target.landing.name.c_str(),
                            O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (h < 0) {
+        // ELOOP: the name holds a link now, not the file found.
+        if (errno == ELOOP) return fail(Error::PathAlreadyExists);
         const Error e = error_from_errno(errno);
         return fail(e == Error::Unexpected ? Error::WriteFailed : e);
     }

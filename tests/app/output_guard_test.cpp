@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -260,6 +261,26 @@ TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
     EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), ".{}\n");
     EXPECT_TRUE(stdfs::exists(t.path / "out/x.png"));
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), t.path / "d/settings.zon") << "the link was re-pointed";
+}
+
+// A pipe named as an output is opened only at the write, and only if it is still the file
+// found: here the check of the hash file (its trial temporary) is the instant its name
+// is made a link to the settings. The shot is refused and nothing of the game's is written.
+TEST(OutputGuard, APipeReplacedAfterTheCheckIsNotWritten) {
+    TempFolder t;
+    t.write("d/settings.zon", ".{}\n");
+    const std::string pipe = (t.path / "p").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", (t.path / "d").string(), "--script", "r30", "--shot", pipe, "--hashes",
+         (t.path / "h.txt").string()},
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
+                  "VORLANTH_TEST_RELINK=" + pipe + "=" + (t.path / "d/settings.zon").string()},
+         .cwd = std::nullopt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot write " + pipe + ": PathAlreadyExists\n");
+    EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), ".{}\n");
+    EXPECT_FALSE(stdfs::exists(t.path / "h.txt")) << "both outputs new or none";
 }
 
 // A tool takes its output from what the guard checked: an option given whose output the
