@@ -71,35 +71,25 @@ constexpr bool is_tool(Tool tool) {
     return false;
 }
 
-// Every tool but the window has a row that chooses it: a tool no option chooses could never
-// run, and its other options would be refused with no option to name ("vorlanth: --x goes
-// only with ").
-constexpr bool each_tool_has_a_choosing_option() {
+// Whether every tool but the window has a row of the table with `flag` set.
+constexpr bool each_tool_has_a_row_with(bool TextOption::*flag) {
     for (unsigned value = 0; value <= UINT8_MAX; ++value) {
         const auto tool = static_cast<Tool>(value);
         if (!is_tool(tool) || tool == Tool::window) continue;
-        bool chosen = false;
-        for (const TextOption& o : text_option_table) chosen = chosen || (o.tool == tool && o.chooses);
-        if (!chosen) return false;
+        bool found = false;
+        for (const TextOption& o : text_option_table) found = found || (o.tool == tool && o.*flag);
+        if (!found) return false;
     }
     return true;
 }
-static_assert(each_tool_has_a_choosing_option(), "a tool that no row of the table chooses");
 
-// Every tool but the window writes a file that a row names as an output: the guard checks
-// only those rows, and a tool gets nowhere to write but what it checked, so a tool whose
-// row forgot `.output` would end every run with nothing written.
-constexpr bool each_tool_has_an_output() {
-    for (unsigned value = 0; value <= UINT8_MAX; ++value) {
-        const auto tool = static_cast<Tool>(value);
-        if (!is_tool(tool) || tool == Tool::window) continue;
-        bool written = false;
-        for (const TextOption& o : text_option_table) written = written || (o.tool == tool && o.output);
-        if (!written) return false;
-    }
-    return true;
-}
-static_assert(each_tool_has_an_output(), "a tool that no row of the table names an output of");
+// A row chooses each tool: a tool no option chooses could never run, and its other options
+// would be refused with no option to name ("vorlanth: --x goes only with ").
+static_assert(each_tool_has_a_row_with(&TextOption::chooses), "a tool that no row of the table chooses");
+// A row names each tool's output: the guard checks only those rows, and a tool gets nowhere
+// to write but what it checked, so a tool whose row forgot `.output` would end every run
+// with nothing written.
+static_assert(each_tool_has_a_row_with(&TextOption::output), "a tool that no row of the table names an output of");
 
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.
