@@ -104,6 +104,7 @@ std::string cannot_write_line(std::string_view path, Error e) {
 }
 namespace {
 
+constexpr std::string_view program_words = "vorlanth: ";
 constexpr std::string_view cannot_write_words = "vorlanth: cannot write ";
 constexpr std::string_view not_put_back_words = " could not be put back; ";
 constexpr std::string_view old_file_kept_words = "its old file is kept as ";
@@ -125,7 +126,7 @@ size_t not_placed_room(std::span<const NotPlaced> outputs) {
     size_t room = 0;
     for (const NotPlaced& o : outputs) {
         room += cannot_write_words.size() + printable_room(o.path) + 2 + longest_error_name() + 1;
-        room += 10 + printable_room(o.path) + not_put_back_words.size() +
+        room += program_words.size() + printable_room(o.path) + not_put_back_words.size() +
                 std::max(new_file_words.size(),
                          old_file_kept_words.size() + printable_room(o.kept_folder) + 1 + printable_room(o.kept)) +
                 1;
@@ -142,7 +143,7 @@ void append_cannot_write_line(std::string& out, std::string_view path, Error e) 
 }
 
 void append_not_put_back_line(std::string& out, const NotPlaced& output, bool kept) {
-    out += "vorlanth: ";
+    out += program_words;
     append_printable_text(out, output.path);
     out += not_put_back_words;
     if (kept) {

@@ -108,15 +108,6 @@ bool is_input(const fs::OutputTarget& target, const RunInputs& inputs) {
     return false;
 }
 
-// The first found output that is an input, as check_outputs refuses it.
-Status refuse_inputs(std::span<const CheckedOutput* const> outputs, const RunInputs& inputs, Problem& problem) {
-    for (const CheckedOutput* output : outputs) {
-        if (is_input(output->target, inputs))
-            return stop(problem, cannot_write_line(output->path, Error::SameAsInput), Error::SameAsInput);
-    }
-    return {};
-}
-
 }
 
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder) {
@@ -143,7 +134,6 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
     for (const ToolOutput& output : run.outputs) found.push_back(fs::find_output_target(output.path));
 
     CheckedOutputs checked;
-    std::vector<const CheckedOutput*> placed;
     for (size_t i = 0; i < run.outputs.size(); ++i) {
         if (!found[i]) continue;
         checked.outputs.push_back({.option = run.outputs[i].option,
@@ -151,12 +141,12 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
                                    .opened_at_start = run.outputs[i].opened_at_start,
                                    .target = std::move(*found[i])});
     }
-    for (const CheckedOutput& output : checked.outputs) placed.push_back(&output);
-    if (Status s = refuse_inputs(placed, inputs, problem); !s) return fail(s.error());
+    if (Status s = refuse_outputs_over_inputs(checked, inputs, problem); !s) return fail(s.error());
+    const std::vector<CheckedOutput>& placed = checked.outputs;
     for (size_t i = 0; i < placed.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
-            if (fs::same_output_file(placed[j]->target, placed[i]->target))
-                return stop(problem, cannot_write_line(placed[i]->path, Error::SameAsOutput), Error::SameAsOutput);
+            if (fs::same_output_file(placed[j].target, placed[i].target))
+                return stop(problem, cannot_write_line(placed[i].path, Error::SameAsOutput), Error::SameAsOutput);
         }
     }
     std::vector<Status> writable;
@@ -174,9 +164,11 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
 }
 
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem) {
-    std::vector<const CheckedOutput*> outputs;
-    for (const CheckedOutput& output : checked.outputs) outputs.push_back(&output);
-    return refuse_inputs(outputs, inputs, problem);
+    for (const CheckedOutput& output : checked.outputs) {
+        if (is_input(output.target, inputs))
+            return stop(problem, cannot_write_line(output.path, Error::SameAsInput), Error::SameAsInput);
+    }
+    return {};
 }
 
 Result<CheckedOutput*> output_for(CheckedOutputs& checked, const Options& options,

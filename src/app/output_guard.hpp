@@ -76,7 +76,8 @@ struct CheckedOutputs {
 // The line goes into `problem`, and the error is returned.
 Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
 
-// Refuses, as check_outputs does, an output that is one of `inputs` found since (the
+// Refuses the first output that is one of `inputs` ("vorlanth: cannot write <path>:
+// SameAsInput"): check_outputs does, and the run again with the inputs found since (the
 // members of the loaded pack).
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem);
 

@@ -9,7 +9,6 @@
 #include "play/play_step.hpp"
 #include "game/game.hpp"
 #include "play/play.hpp"
-#include "base/paths.hpp"
 
 #include <array>
 #include <optional>

@@ -78,9 +78,8 @@ Status take_over(int h, const Ownership& old) {
     return {};
 }
 
-}
-
-namespace {
+// Whether the file system cannot do what renameat2 was asked (swap, or refuse to replace).
+bool rename_flag_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
 
 std::string_view suffix_of(KeptCopy copy) { return kept_suffixes[static_cast<size_t>(copy)]; }
 
@@ -137,7 +136,7 @@ Result<std::string> keep_aside(const Dir& at, std::string_view path, KeptCopy co
         std::string named = file->folder_path.empty() ? kept : join_path(file->folder_path, kept);
         if (::renameat2(dir, file->name.c_str(), dir, kept.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
-            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail_errno();
+            if (!rename_flag_unsupported(errno)) return fail_errno();
             // A file system that cannot rename without replacing: a second name that
             // cannot replace anything, then the first name goes.
             if (::linkat(dir, file->name.c_str(), dir, kept.c_str(), 0) != 0) {
@@ -270,9 +269,6 @@ namespace {
 
 // How a temporary was put in place, and so how it is taken back.
 enum class Placed : unsigned char { not_yet, swapped, moved, replaced };
-
-// Whether the file system cannot do what renameat2 was asked (swap, or refuse to replace).
-bool rename_flag_unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
 
 // Puts one temporary in place: swapped with the destination, moved where there is none, or
 // renamed over it where the file system cannot swap.
