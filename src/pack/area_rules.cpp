@@ -1,6 +1,7 @@
 #include "pack/area_rules.hpp"
 
 #include "pack/area_text.hpp"
+#include "params/check.hpp"
 
 
 namespace vorlanth::pack {
@@ -15,6 +16,21 @@ bool start_outside(const Point& s, int64_t w, int64_t h) {
     return s.x < 0 || s.x > w - 16 || s.y < -32 || s.y > h - 32;
 }
 
+// The positions that no rule holds to the area (a centre, a hard X, the warp zone's text)
+// keep to the bound of params.zon's distances, more than any area's width or height: the
+// engine takes them into 16.16 and adds shifts and offsets to them, which must not
+// overflow. The magnitude is taken unsigned, so that the most negative value fails too.
+bool beyond_bound(int64_t v) {
+    const uint64_t magnitude = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    return magnitude > params::distance_bound;
+}
+
+Status report_beyond_bound(std::string_view file, std::string_view what, std::string_view field, int64_t v,
+                           Problem& problem) {
+    return report(problem, join_text(file, ": a ", what, " with ", field, " ", v, ", more than ",
+                                     params::distance_bound, " pixels either way"));
+}
+
 Status check_placements(std::string_view file, const Area& area, int64_t w, int64_t h,
                         Problem& problem) {
     for (const Placement& p : area.placements) {
@@ -25,6 +41,9 @@ Status check_placements(std::string_view file, const Area& area, int64_t w, int6
             return report(problem, join_text(file, ": a ", kind, " at X ", p.x, ", outside"));
         if (p.y < -h || p.y >= 2 * h)
             return report(problem, join_text(file, ": a ", kind, " at Y ", p.y, ", far outside"));
+        if (p.centre_y && beyond_bound(*p.centre_y))
+            return report_beyond_bound(file, kind, "centre_y", *p.centre_y, problem);
+        if (p.hard_x && beyond_bound(*p.hard_x)) return report_beyond_bound(file, kind, "hard_x", *p.hard_x, problem);
         if (p.pair) {
             size_t members = 0;
             size_t leads = 0;
@@ -94,7 +113,7 @@ Status check_area_rules(std::string_view file, const Area& area, uint16_t row_co
     if (flag && !castle_flag)
         return report(problem, join_text(file, ": a goal pole without a castle flag"));
 
-    // 4. Each placement: fields, X, Y, pulley pair.
+    // 4. Each placement: fields, X, Y, its centre and hard X, pulley pair.
     if (auto s = check_placements(file, area, w, h, problem); !s) return s;
 
     // 5. Number of swarms.
@@ -126,10 +145,11 @@ Status check_area_rules(std::string_view file, const Area& area, uint16_t row_co
                                              g->colour));
     }
 
-    // 9. Warp zone and its pipes.
+    // 9. Warp zone, its text and its pipes.
     if (const auto& z = area.warp_zone) {
         if (z->from < 0 || z->from >= w)
             return report(problem, join_text(file, ": a warp zone from X ", z->from, ", outside"));
+        if (beyond_bound(z->text_x)) return report_beyond_bound(file, "warp zone", "text_x", z->text_x, problem);
         for (const WarpPipe& pipe : z->pipes) {
             if (pipe.x < z->from || pipe.x >= w)
                 return report(problem, join_text(file, ": a warp pipe at X ", pipe.x,

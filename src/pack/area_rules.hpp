@@ -2,7 +2,8 @@
 // The rules an area is held to right after its grid is decoded: the start lies in the area,
 // the placements are few enough, suit their kinds and stand where the game can reach them,
 // pulley lifts come in pairs, and swarms, currents, the glow, the warp zone, checkpoints
-// and camera holds lie in the area and are well formed.
+// and camera holds lie in the area and are well formed. A position that the area does not
+// bound (a centre, a hard X, the warp zone's text) keeps within what the engine can hold.
 #include "base/error.hpp"
 #include "pack/area.hpp"
 #include "base/problem.hpp"
