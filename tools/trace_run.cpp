@@ -5,9 +5,9 @@
 //
 //   vorlanth-trace --area 0 --script "xr60 jxr20" [--every N]
 #include "app/options.hpp"
-#include "app/output_guard.hpp"
+#include "app/tools/output_guard.hpp"
 #include "app/tool.hpp"
-#include "app/scripted_run.hpp"
+#include "app/tools/scripted_run.hpp"
 #include "app/start.hpp"
 #include "builtin/members.hpp"
 #include "draw/frame.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The player's settings and a pack's progress as the play step and the menus hold them. The
-// shell reads and writes them as settings.zon and the progress files (app/settings_file.hpp,
-// app/progress_file.hpp).
+// shell reads and writes them as settings.zon and the progress files (app/user_files/settings_file.hpp,
+// app/user_files/progress_file.hpp).
 #include "play/controls.hpp"
 
 #include <array>

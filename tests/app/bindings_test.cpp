@@ -1,7 +1,7 @@
-#include "app/bindings.hpp"
-#include "app/window_events.hpp"
-#include "app/platform.hpp"
-#include "app/settings_file.hpp"
+#include "app/user_files/bindings.hpp"
+#include "app/window/window_events.hpp"
+#include "app/window/platform.hpp"
+#include "app/user_files/settings_file.hpp"
 
 #include <SDL3/SDL.h>
 

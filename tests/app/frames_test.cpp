@@ -1,6 +1,6 @@
 // Frames of the built-in pack written as PNG files into test-output/draw/ under the folder
 // the test runs in, for people to look at (they are not compared).
-#include "app/save_png.hpp"
+#include "app/tools/save_png.hpp"
 #include "app/output_at.hpp"
 #include "builtin_game.hpp"
 #include "draw/frame.hpp"

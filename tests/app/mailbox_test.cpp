@@ -1,5 +1,5 @@
 // The one-slot mailbox between the drop handler or the dialog's thread and the main loop.
-#include "app/mailbox.hpp"
+#include "app/window/mailbox.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A tool's output at a path, found as the program's guard finds its outputs: the program
 // hands its tools only outputs the guard checked, and a test of a tool alone makes its own.
-#include "app/output_guard.hpp"
+#include "app/tools/output_guard.hpp"
 #include "app/tool.hpp"
 #include "base/output_file.hpp"
 

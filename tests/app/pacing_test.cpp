@@ -1,6 +1,6 @@
 // Pacing of the window loop on an injected clock: updates due per pass, the blend
 // fraction, samples per update and the audio queue's band.
-#include "app/pacing.hpp"
+#include "app/window/pacing.hpp"
 
 #include <gtest/gtest.h>
 

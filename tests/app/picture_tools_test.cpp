@@ -1,9 +1,9 @@
 // The picture tools: the gallery's shelves, its picture list, --map and --gallery end to
 // end, and the failures of both.
-#include "app/picture_tools.hpp"
+#include "app/tools/picture_tools.hpp"
 #include "app/png_files.hpp"
 #include "app/process.hpp"
-#include "app/save_png.hpp"
+#include "app/tools/save_png.hpp"
 #include "app/output_at.hpp"
 #include "temp_folder.hpp"
 

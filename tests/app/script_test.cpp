@@ -1,5 +1,5 @@
 // Button scripts: the token grammar and where a script's text comes from.
-#include "app/script.hpp"
+#include "app/tools/script.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>

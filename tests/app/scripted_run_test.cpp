@@ -3,8 +3,8 @@
 // lines from another build).
 #include "app/process.hpp"
 #include "app/png_files.hpp"
-#include "app/script.hpp"
-#include "app/scripted_run.hpp"
+#include "app/tools/script.hpp"
+#include "app/tools/scripted_run.hpp"
 #include "app/output_at.hpp"
 #include "app/start.hpp"
 #include "draw/frame.hpp"

@@ -1,6 +1,6 @@
 // SDL as the program uses it: sample conversion without a window, and a window with a
 // renderer and a streaming XRGB texture on a real (virtual) display.
-#include "app/platform.hpp"
+#include "app/window/platform.hpp"
 
 #include <SDL3/SDL.h>
 

@@ -2,7 +2,7 @@
 // another build renders the same bytes.
 #include "temp_folder.hpp"
 #include "app/process.hpp"
-#include "app/sound_tools.hpp"
+#include "app/tools/sound_tools.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // The state hash: the byte stream of each kind of value, the parts of the Game that count
 // and those that do not, and the hash line.
-#include "app/state_hash.hpp"
+#include "app/tools/state_hash.hpp"
 #include "game/fixture.hpp"
 #include "game/object_table.hpp"
 

@@ -3,9 +3,9 @@
 // file, as a run makes them of a file's text (settings_of_text, progress_of_text), with
 // what a text cannot use told in the problem record as a run tells it of a file it leaves
 // alone: without a note of what became of the file.
-#include "app/progress_file.hpp"
-#include "app/saves.hpp"
-#include "app/settings_file.hpp"
+#include "app/user_files/progress_file.hpp"
+#include "app/user_files/saves.hpp"
+#include "app/user_files/settings_file.hpp"
 #include "base/problem.hpp"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The text of settings.zon and of progress files as the ZON writer lays them out, and
 // both read back.
-#include "app/progress_file.hpp"
-#include "app/settings_file.hpp"
+#include "app/user_files/progress_file.hpp"
+#include "app/user_files/settings_file.hpp"
 #include "zon/read_back.hpp"
 #include "zon/zon.hpp"
 

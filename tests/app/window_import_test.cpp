@@ -1,7 +1,7 @@
 // A ROM image imported from the window, in process: all or nothing, the new pack with its
 // saves and progress, memory that runs out, the data folder's lock, and the Play rebuilt on
 // the new pack. Importers stand in for the ROM importer.
-#include "app/window_import.hpp"
+#include "app/window/window_import.hpp"
 
 #include "app/one_area_pack.hpp"
 #include "base/failing_new.hpp"

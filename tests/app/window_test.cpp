@@ -1,8 +1,8 @@
 // The window shell in process: events, the dialog's callback, window scales, and, on a
 // (virtual) display, the view and a virtual gamepad driving player one.
-#include "app/window_events.hpp"
-#include "app/platform.hpp"
-#include "app/window_loop.hpp"
+#include "app/window/window_events.hpp"
+#include "app/window/platform.hpp"
+#include "app/window/window_loop.hpp"
 #include "game/game.hpp"
 #include "pack/pack.hpp"
 #include "builtin_pack.hpp"

@@ -1,5 +1,5 @@
 // Wyhash final version 4: the published test vectors, and streaming in pieces.
-#include "app/wyhash.hpp"
+#include "app/tools/wyhash.hpp"
 
 #include <gtest/gtest.h>
 #include <string_view>

@@ -9,7 +9,7 @@
 // (tests/builtin/finish/<name>.last) from the program's run.
 #include "app/options.hpp"
 #include "app/process.hpp"
-#include "app/scripted_run.hpp"
+#include "app/tools/scripted_run.hpp"
 #include "app/output_at.hpp"
 #include "app/start.hpp"
 #include "draw/frame.hpp"

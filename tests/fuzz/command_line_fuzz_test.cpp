@@ -3,7 +3,7 @@
 // command line parses into options within their ranges, and into one tool that writes
 // every output it names, or is refused.
 #include "app/options.hpp"
-#include "app/script.hpp"
+#include "app/tools/script.hpp"
 #include "app/tool.hpp"
 #include "fuzz_knobs.hpp"
 

@@ -1,8 +1,8 @@
 // settings.zon and progress files changed at random: each text either loads silently, and
 // then what it loaded is written and read back unchanged, or gets one report of the exact
 // shape the player sees, and the defaults are used.
-#include "app/progress_file.hpp"
-#include "app/settings_file.hpp"
+#include "app/user_files/progress_file.hpp"
+#include "app/user_files/settings_file.hpp"
 #include "app/user_file_records.hpp"
 #include "fuzz_knobs.hpp"
 #include "zon/zon.hpp"

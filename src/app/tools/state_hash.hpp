@@ -18,7 +18,7 @@
 //                       and (for registers 0 to 3) the value, each as an integer
 // The frame goes first, raw: its width x 240 pixels as 4 bytes each, least significant
 // first, then the width as 8 bytes little-endian.
-#include "app/wyhash.hpp"
+#include "app/tools/wyhash.hpp"
 #include "game/visit.hpp"
 #include "sound/sequencer.hpp"
 

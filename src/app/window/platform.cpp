@@ -1,4 +1,4 @@
-#include "app/platform.hpp"
+#include "app/window/platform.hpp"
 
 #include "app/messages.hpp"
 #include "base/sdl_on_demand.hpp"

@@ -2,7 +2,7 @@
 // A pack's progress file: which levels of the normal and the expert run were reached and
 // their best times, the level played last, and whether the game was beaten. The records
 // are the game's (play/settings.hpp).
-#include "app/settings_file.hpp"
+#include "app/user_files/settings_file.hpp"
 #include "base/problem.hpp"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "app/script.hpp"
+#include "app/tools/script.hpp"
 
 #include "base/files.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/wyhash.hpp"
+#include "app/tools/wyhash.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/bindings.hpp"
+#include "app/user_files/bindings.hpp"
 
 #include "app/messages.hpp"
 #include "play/settings.hpp"

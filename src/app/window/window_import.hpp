@@ -1,7 +1,7 @@
 #pragma once
 // A ROM image imported from the window (chosen in the dialog or dropped on it): the pack
 // made and opened with its user files, and the Play made again on it.
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/import.hpp"

@@ -4,7 +4,7 @@
 // (--shot). It starts from the start the run found (find_start) and put the Play at
 // (take_start).
 #include "app/options.hpp"
-#include "app/output_guard.hpp"
+#include "app/tools/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/target.hpp"

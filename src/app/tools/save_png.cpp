@@ -1,4 +1,4 @@
-#include "app/save_png.hpp"
+#include "app/tools/save_png.hpp"
 
 namespace vorlanth {
 

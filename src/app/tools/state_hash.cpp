@@ -1,4 +1,4 @@
-#include "app/state_hash.hpp"
+#include "app/tools/state_hash.hpp"
 
 #include "base/member_count.hpp"
 #include "pack/pack.hpp"

@@ -1,9 +1,9 @@
-#include "app/scripted_run.hpp"
+#include "app/tools/scripted_run.hpp"
 
 #include "app/messages.hpp"
-#include "app/save_png.hpp"
-#include "app/script.hpp"
-#include "app/state_hash.hpp"
+#include "app/tools/save_png.hpp"
+#include "app/tools/script.hpp"
+#include "app/tools/state_hash.hpp"
 #include "base/output_file.hpp"
 #include "draw/frame.hpp"
 #include "play/play_step.hpp"

@@ -1,7 +1,7 @@
-#include "app/picture_tools.hpp"
+#include "app/tools/picture_tools.hpp"
 
 #include "app/messages.hpp"
-#include "app/save_png.hpp"
+#include "app/tools/save_png.hpp"
 #include "draw/picture.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // key, the last key or pad button pressed, the gamepads and their buttons and sticks, and
 // dropped files; and the open-file dialog's callback, which hands its choice to the main
 // loop through the mailbox.
-#include "app/platform.hpp"
+#include "app/window/platform.hpp"
 #include "base/error.hpp"
 
 union SDL_Event;

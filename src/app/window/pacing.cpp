@@ -1,4 +1,4 @@
-#include "app/pacing.hpp"
+#include "app/window/pacing.hpp"
 
 #include <algorithm>
 

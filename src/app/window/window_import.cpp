@@ -1,7 +1,7 @@
-#include "app/window_import.hpp"
+#include "app/window/window_import.hpp"
 
 #include "app/messages.hpp"
-#include "app/progress_file.hpp"
+#include "app/user_files/progress_file.hpp"
 #include "base/data_folder.hpp"
 #include "pack/load.hpp"
 #include "pack/pack.hpp"

@@ -1,4 +1,4 @@
-#include "app/window_events.hpp"
+#include "app/window/window_events.hpp"
 
 #include <SDL3/SDL.h>
 

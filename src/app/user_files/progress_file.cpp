@@ -1,7 +1,7 @@
-#include "app/progress_file.hpp"
+#include "app/user_files/progress_file.hpp"
 
 #include "app/messages.hpp"
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 #include "zon/zon.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/sound_tools.hpp"
+#include "app/tools/sound_tools.hpp"
 
 #include "app/messages.hpp"
 #include "base/files.hpp"

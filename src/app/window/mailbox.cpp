@@ -1,4 +1,4 @@
-#include "app/mailbox.hpp"
+#include "app/window/mailbox.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 
 #include "app/messages.hpp"
 #include "base/data_folder.hpp"

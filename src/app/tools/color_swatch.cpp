@@ -1,7 +1,7 @@
-#include "app/color_swatch.hpp"
+#include "app/tools/color_swatch.hpp"
 
 #include "app/messages.hpp"
-#include "app/save_png.hpp"
+#include "app/tools/save_png.hpp"
 #include "draw/target.hpp"
 
 #include <memory>

@@ -1,7 +1,7 @@
-#include "app/output_guard.hpp"
+#include "app/tools/output_guard.hpp"
 
 #include "app/messages.hpp"
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 #include "base/data_folder.hpp"
 #include "base/paths.hpp"
 #include "base/placing.hpp"

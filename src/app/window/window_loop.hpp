@@ -2,7 +2,7 @@
 // The window game: the fixed-rate loop with its pacing, the events, the play step with
 // what its result asks of the shell, saving, sound, one blended frame per pass, and the
 // import of a ROM image chosen in the dialog or dropped on the window (window_import.hpp).
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 #include "app/start.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"

@@ -1,8 +1,8 @@
-#include "app/settings_file.hpp"
+#include "app/user_files/settings_file.hpp"
 
-#include "app/bindings.hpp"
+#include "app/user_files/bindings.hpp"
 #include "app/messages.hpp"
-#include "app/saves.hpp"
+#include "app/user_files/saves.hpp"
 #include "base/data_folder.hpp"
 #include "base/problem.hpp"
 #include "zon/zon.hpp"
