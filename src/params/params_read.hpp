@@ -6,8 +6,9 @@
 // order, a name the record lacks ends the read with "unexpected field '<name>'" and the
 // note "supported: " + the record's names in declaration order, and after the present
 // fields the first missing one in declaration order is "missing required field <name>".
-// The entries below are the named places where other subsystems (and the tests) enter
-// that reading for one section or one shape of the file.
+// The program reads the file through read_params alone. The entries after it read one
+// section or one shape of the file the way read_params does within the whole; the tests
+// use them to reach a section or a shape on its own.
 //
 // Each takes the parse state (a zon::Reader over the parsed tree and the diagnostic), the
 // node of the value and the place to fill, and gives success or ParseZon (one diagnostic
