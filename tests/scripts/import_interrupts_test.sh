@@ -49,14 +49,19 @@ python3 "$tree/scripts/import-interrupts" --runs 0 >"$tmp/out" 2>"$tmp/err" || s
 [[ $status == 0 ]] || fail "status $status: $(cat "$tmp/err")"
 build=$tree/build-interrupts
 # Standard error is no terminal here: each step's first line (and, past a few seconds, the
-# build's time, which is left out here).
+# build's time, and a step's line again every 30 seconds, which are left out here).
+first_lines() {
+  grep -v "^import-interrupts: vorlanth built in " "$1" |
+    awk '{step = $0; sub(/:.*/, "", step); rest = substr($0, length(step) + 3); sub(/:.*/, "", rest); step = step ": " rest}
+         step != last {print} {last = step}'
+}
 expected="setup: ran
 import-interrupts: building vorlanth with the synthetic image's digest in $build (the first time takes a few minutes)
 import-interrupts: configuring: -- Configuring done
 import-interrupts: building the image tool: [1/2] Building CXX object vorlanth-test-image.o
 import-interrupts: configuring with the image's digest: -- Configuring done
 import-interrupts: building vorlanth: [1/2] Building CXX object vorlanth.o"
-[[ $(grep -v "^import-interrupts: vorlanth built in " "$tmp/err") == "$expected" ]] ||
+[[ $(first_lines "$tmp/err") == "$expected" ]] ||
   fail "the build said: $(cat "$tmp/err")"
 [[ $(cat "$build/interrupts-build.log") == *"Linking CXX executable vorlanth" ]] ||
   fail "the build's log: $(cat "$build/interrupts-build.log")"

@@ -254,19 +254,21 @@ waiting="play: another scripts/play is building in $tree/scripts/../build-play; 
 # Waits until the file has a line that matches the pattern, while the start runs and the
 # first has built once.
 until_said() {  # FILE PATTERN PID
-  until grep -qE "$2" "$1"; do
+  until grep -qE "$2" "$1" 2>/dev/null; do
     kill -0 "$3" 2>/dev/null && [[ $(builds) == 1 ]] || fail "the start did not wait: $(cat "$1")"
     sleep 0.1
   done
 }
 until_said "$tmp/second.out" "^$waiting$" "$second"
 echo "[1/2] Compiling held" >>"$build/play-build.log.new"
-still_waiting="^play: still waiting for the other scripts/play \([0-9]+ s\)$"
-building="^play: the other scripts/play is building \(waited [0-9]+ s\): "
-until_said "$tmp/second.out" "$building\[1/2\] Compiling held$" "$second"
+# Every line a wait may say: how long it has waited, and what the other does with the last
+# line of its log, or without one where the log is empty or has just been moved.
+waited="[0-9]+ (s|min|min [0-9]+ s)"
+wait_line="^play: (still waiting for the other scripts/play \($waited\)|the other scripts/play is (configuring|building) \(waited $waited\)(: .*)?)$"
+until_said "$tmp/second.out" "^play: the other scripts/play is building \(waited $waited\): \[1/2\] Compiling held$" "$second"
 setsid env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tree/scripts/play" --shot s.png >"$tmp/third.out" 2>&1 &
 third=$!
-until_said "$tmp/third.out" "$still_waiting|$building" "$third"
+until_said "$tmp/third.out" "$wait_line" "$third"
 kill -TERM "$third"
 status=0
 { wait "$third"; } 2>/dev/null || status=$?
@@ -280,7 +282,7 @@ release
 wait "$first" || fail "the first start: $(cat "$tmp/first.out")"
 wait "$second" || fail "the second start: $(cat "$tmp/second.out")"
 [[ $(builds) == 2 && $(count configure) == 1 ]] || fail "the two starts ran: $(cat "$tmp/calls")"
-[[ $(progress_out <"$tmp/second.out" | grep -vE -e "$still_waiting" -e "$building") == "$waiting"$'\n'"vorlanth started" ]] ||
+[[ $(progress_out <"$tmp/second.out" | grep -vE "$wait_line") == "$waiting"$'\n'"vorlanth started" ]] ||
   fail "the second start said: $(cat "$tmp/second.out")"
 grep -qxF "[1/2] Building CXX object main.cpp.o (build 1)" "$build/play-build.log" ||
   fail "after the second start's check, the build's log: $(cat "$build/play-build.log")"

@@ -229,6 +229,12 @@ grep -qF $'\r\033[K'"$stop_line" "$tmp/terminal" || fail "the stop's line on a t
 # says that it waits (and, till then, the first's configure stays the one it was). The
 # second's package checks stand among its lines, where they come.
 waiting="setup: another setup is running on $cache (scripts/play or scripts/test in another terminal); waiting for it to end"
+# Every line a wait may say (every 30 seconds in use, or every second where a case says so):
+# how long it has waited, and what the other does, with the last line of its log or without
+# one where the log is empty.
+waited="[0-9]+ (s|min|min [0-9]+ s)"
+still_waiting="^setup: still waiting for the other setup \($waited\)$"
+wait_line="^setup: (still waiting for the other setup \($waited\)|the other setup is (configuring|building|installing) SDL \(waited $waited\)(: .*)?)$"
 two_setups() {
   fresh
   touch "$tmp/hold"
@@ -257,7 +263,7 @@ wait "$first" || fail "the first setup: $(cat "$tmp/first.err")"
 wait "$second" || fail "the second setup: $(cat "$tmp/second.err")"
 [[ $(cache_holds) == "$built" && $(calls configure) == 1 && $(calls build) == 1 ]] ||
   fail "after both: $(cache_holds); $(cat "$tmp/calls")"
-[[ $(cat "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
+[[ $(grep -vE "$wait_line" "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
   fail "the second setup said: $(cat "$tmp/second.err")"
 
 # The first stopped while the second waits: the second says so at once, before its checks,
@@ -270,7 +276,7 @@ release
 wait "$second" || fail "the second setup after the first was stopped: $(cat "$tmp/second.err")"
 [[ $(cache_holds) == "$built" && $(calls configure) == 2 && $(calls build) == 1 ]] ||
   fail "after the first was stopped: $(cache_holds); $(cat "$tmp/calls")"
-[[ $(head -n 2 "$tmp/second.err") == "$waiting"$'\n'"setup: the other setup ended before SDL was ready; this one builds it" ]] ||
+[[ $(grep -vE "$wait_line" "$tmp/second.err" | head -n 2) == "$waiting"$'\n'"setup: the other setup ended before SDL was ready; this one builds it" ]] ||
   fail "the second setup said: $(cat "$tmp/second.err")"
 
 # A setup that waits says, as it waits, how long it has waited and, where the other has
@@ -285,7 +291,7 @@ left_behind() {  # SETUP-PID
 }
 # Waits until the file has a line that matches the pattern, while the process runs.
 until_said() {  # FILE PATTERN PID
-  until grep -qE "$2" "$1"; do
+  until grep -qE "$2" "$1" 2>/dev/null; do
     kill -0 "$3" 2>/dev/null || fail "it ended before it said '$2': $(cat "$1")"
     sleep 0.1
   done
@@ -309,8 +315,9 @@ let_go() {  # [STAMP]
   wait "$holder"
 }
 finished=$(sha256sum "$tree/scripts/setup" | cut -d' ' -f1)
-still_waiting="^setup: still waiting for the other setup \([0-9]+ s\)$"
-progress="^setup: the other setup is building SDL \(waited [0-9]+ s\): \[84/311\] Building C object held\.c\.o$"
+progress="^setup: the other setup is building SDL \(waited $waited\): \[84/311\] Building C object held\.c\.o$"
+# (Before the line is in the log, the log may be there empty.)
+building="^setup: the other setup is building SDL \(waited $waited\)$"
 
 # A log left from before the wait is not shown; one written while it waits is.
 fresh
@@ -329,7 +336,7 @@ wait "$pid" || fail "the waiting setup: $(cat "$tmp/err")"
 [[ $(head -n 1 "$tmp/err") == "$waiting" &&
    $(tail -n 1 "$tmp/err") == "setup: the other setup finished; SDL 3.2.10+ds is ready" ]] ||
   fail "the waiting setup said: $(cat "$tmp/err")"
-! sed '1d;$d' "$tmp/err" | grep -vqE -e "$still_waiting" -e "$progress" || fail "while it waited it said: $(cat "$tmp/err")"
+! sed '1d;$d' "$tmp/err" | grep -vqE -e "$still_waiting" -e "$progress" -e "$building" || fail "while it waited it said: $(cat "$tmp/err")"
 left=$(left_behind "$pid")
 [[ -z $left ]] || fail "the waiting setup left: $left"
 
@@ -373,7 +380,8 @@ until grep -qF $'\r\033[K'"setup: still waiting for the other setup (" "$tmp/ter
   kill -0 "$pid" 2>/dev/null || fail "no waiting line on a terminal: $(cat -v "$tmp/terminal")"
   sleep 0.1
 done
-echo "-- Looking for cosf in m - found" >"$cache/sdl3-src/configure.log"
+# (Written whole: the line that shows it is the one checked.)
+echo "-- Looking for cosf in m - found" >"$tmp/configure.log" && mv "$tmp/configure.log" "$cache/sdl3-src/"
 until grep -qF "configuring SDL" "$tmp/terminal"; do
   kill -0 "$pid" 2>/dev/null || fail "no line of the other's configure on a terminal: $(cat -v "$tmp/terminal")"
   sleep 0.1
@@ -403,7 +411,7 @@ for stop in "lock|INT|group" "lock|TERM|process" "apt|HUP|process" "apt|INT|grou
   else
     echo ccache >"$tmp/missing"
     echo 1000000 >"$tmp/locked"
-    said="^setup: still waiting for the package manager \([0-9]+ s\)$"
+    said="^setup: still waiting for the package manager \($waited\)$"
   fi
   "${waiting_setup[@]}" >/dev/null 2>"$tmp/err" &
   pid=$!
@@ -437,7 +445,7 @@ apt-get install -y -qq --no-install-recommends libx11-dev $settings"
 [[ $system_calls == "$expected" ]] || fail "apt was run as: $system_calls"
 told=$(sed -n '/^setup: waiting for the package manager/,/^setup: installing/p' "$tmp/err")
 [[ $(head -n 1 <<<"$told") == "setup: waiting for the package manager: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" &&
-   $(sed '1d;$d' <<<"$told" | grep -cE "^setup: still waiting for the package manager \([0-9]+ s\)$") == 2 &&
+   $(sed '1d;$d' <<<"$told" | grep -cE "^setup: still waiting for the package manager \($waited\)$") == 2 &&
    $(wc -l <<<"$told") == 4 && $(grep -c "waiting for the package manager" "$tmp/err") == 3 ]] ||
   fail "the wait was told as: $(cat "$tmp/err")"
 echo "passed"
