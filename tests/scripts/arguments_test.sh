@@ -2,8 +2,9 @@
 # The helper scripts' arguments, in a copy of the scripts with a stand-in program and
 # stand-ins for what they would run (apt-get, sudo, CMake, ...): --help prints the script's
 # own usage on standard output with status 0, and an option it does not know or a value it
-# cannot use is refused in one line, with status 2; both before anything is installed,
-# built or run, and before the cache folder is made.
+# cannot use (bench-runs: a command that names no program) is refused in one line, with
+# status 2; both before anything is installed, built or run, and before the cache folder is
+# made.
 #   arguments_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -81,6 +82,11 @@ cases+=(
   "bench-window|build 5 0|bench-window: '0' is not a whole number of rounds (bash scripts/bench-window --help)"
   "bench-runs|--bogus|bench-runs: unknown option --bogus (python3 scripts/bench-runs --help)"
   "bench-runs|-n 0 true|bench-runs: -n 0: at least one round (python3 scripts/bench-runs --help)"
+  "bench-runs|'x y'|bench-runs: 'x y': no program x to run (python3 scripts/bench-runs --help)"
+  "bench-runs|true 'nosuch --help'|bench-runs: 'nosuch --help': no program nosuch to run (python3 scripts/bench-runs --help)"
+  "bench-runs|true --vs ./README.md|bench-runs: './README.md': no program ./README.md to run (python3 scripts/bench-runs --help)"
+  "bench-runs|\"x 'y\"|bench-runs: 'x 'y': no closing quotation (python3 scripts/bench-runs --help)"
+  "bench-runs|''|bench-runs: an empty command (python3 scripts/bench-runs --help)"
   "import-interrupts|--runs=5 --quick|import-interrupts: unknown option --quick (python3 scripts/import-interrupts --help)"
   "import-interrupts|--runs ten|import-interrupts: argument --runs: invalid int value: 'ten' (python3 scripts/import-interrupts --help)"
   "pictures|--out|pictures: unknown option --out (bash scripts/pictures --help)"
@@ -98,13 +104,21 @@ cases+=(
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name args expected <<<"$case"
+  # The arguments as a shell splits them: quotes keep a word whole.
+  words=()
+  eval "words=($args)"
   status=0
-  # shellcheck disable=SC2086  # the arguments are split on purpose
-  run "$name" $args >"$tmp/out" 2>"$tmp/err" || status=$?
+  run "$name" "${words[@]}" >"$tmp/out" 2>"$tmp/err" || status=$?
   [[ $status == 2 ]] || fail "$name $args: status $status, not 2: $(cat "$tmp/err")"
   [[ $(cat "$tmp/err") == "$expected" ]] || fail "$name $args: said '$(cat "$tmp/err")', not '$expected'"
   [[ ! -s $tmp/out ]] || fail "$name $args wrote to standard output: $(cat "$tmp/out")"
 done
+# A program that the system cannot start stops bench-runs in one line too, with status 1.
+printf 'no program\0' >"$tree/garbage" && chmod +x "$tree/garbage"
+status=0
+LC_ALL=C run bench-runs -n 1 ./garbage >"$tmp/out" 2>"$tmp/err" || status=$?
+[[ $status == 1 && $(cat "$tmp/err") == "bench-runs: cannot run ./garbage: Exec format error" ]] ||
+  fail "bench-runs with a file that is no program: status $status: $(cat "$tmp/err")"
 [[ ! -e $tmp/ran ]] || fail "a refused or --help run started: $(cat "$tmp/ran")"
 [[ ! -e $tmp/cache ]] || fail "a refused or --help run made the cache folder"
 echo "arguments: ${#cases[@]} refusals and every --help as expected"
