@@ -6,8 +6,8 @@
 # build that compiled something; setup runs unless it finished since its script changed and
 # SDL is in place (the SDL it built, with its mark, or the system's); the lines about a
 # missing sound output or display come before a window run only, once, and before the setup
-# and the build where they come first, and again last when the program then ends with status
-# 1; a second start while one builds waits for it, saying as it waits how long it has waited
+# and the build where they come first, and again last when the program then stops because
+# it could not open its window or its sound output, after any other end not; a second start while one builds waits for it, saying as it waits how long it has waited
 # and what the first is doing, and one stopped while it waits ends at once; a start stopped
 # by a signal while it builds ends the build and says so, keeping the log of a build that
 # compiled something, and one stopped while setup runs waits for setup's end.
@@ -33,8 +33,9 @@ printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl
 # The configure makes a cache; the build makes the program once and then, as Ninja does
 # when nothing needs relinking, leaves it alone, saying what Ninja says then; where
 # $tmp/hold is, it waits after its first lines until the test lets it go on. The program
-# says it started on standard error, after what the script printed before it, and ends with
-# the status in $tmp/status (0 without it).
+# says it started on standard error, after what the script printed before it, then what
+# $tmp/says holds on standard output and what $tmp/last holds as its last line on standard
+# error, and ends with the status in $tmp/status (0 without it).
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 if [[ \$1 == --build ]]; then
@@ -50,7 +51,7 @@ if [[ \$1 == --build ]]; then
     exit 0
   fi
   echo "[2/2] Linking CXX executable vorlanth"
-  printf '#!/bin/sh\necho "vorlanth started" >&2\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
+  printf '#!/bin/sh\necho "vorlanth started" >&2\ncat "$tmp/says" 2>/dev/null\ncat "$tmp/last" >&2 2>/dev/null\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
   chmod +x "\$2/vorlanth"
 else
   echo configure >>"$tmp/calls"
@@ -186,41 +187,50 @@ for run in "${runs[@]}"; do
     fi
   done
 done
-# A window run whose program then ends with status 1 ("vorlanth: Sdl", as it does without
-# a sound output or a display) ends with the lines again; any other end does not. Each case:
-# what is missing (the display: DISPLAY unset, with the X11 driver named, so that nothing
-# else on the machine counts), the program's status, the lines said again after it.
+# A window run whose program then stops because it could not open its window or its sound
+# output (status 1, its last line "vorlanth: Sdl", as it does without a sound output or a
+# display) ends with the lines again; after any other end the program's own line stays
+# last, and what it writes on standard output stays there. Each case: what is missing (the
+# display: DISPLAY unset, with the X11 driver named, so that nothing else on the machine
+# counts), the program's status and last line, the lines said again after it.
 display_line="play: no display found (DISPLAY is not set); the game needs one to open its window: start it in a desktop session (or over ssh -X); the tools without a window (--map, --shot, --sound, ...) need none"
 cases=(
-  "sound|0|"
-  "sound|1|sound"
-  "display|1|display"
-  "both|1|sound display"
-  "both|0|"
-  "both|2|"
-  "both|130|"
-  "none|1|"
+  "sound|0||"
+  "sound|1|vorlanth: Sdl|sound"
+  "display|1|vorlanth: Sdl|display"
+  "both|1|vorlanth: Sdl|sound display"
+  "sound|1|vorlanth: cannot import nosuch.nes: cannot read the file|"
+  "both|1|vorlanth: cannot load SDL: libSDL3.so.0: cannot open shared object file|"
+  "display|1|vorlanth: Sdl, and then some|"
+  "both|0||"
+  "both|2|vorlanth: unknown option --x|"
+  "both|130||"
+  "none|1|vorlanth: Sdl|"
 )
+echo "the program's output" >"$tmp/says"
 for case in "${cases[@]}"; do
-  IFS='|' read -r missing status again <<<"$case"
+  IFS='|' read -r missing status last again <<<"$case"
   lines=()
   [[ $missing != sound && $missing != both ]] || lines+=("$line")
   [[ $missing != display && $missing != both ]] || lines+=("$display_line")
   expected=$(printf '%s\n' "${lines[@]}" "vorlanth started")
+  [[ -z $last ]] || expected+=$'\n'"$last"
   for which in $again; do
     [[ $which == sound ]] && expected+=$'\n'"$line" || expected+=$'\n'"$display_line"
   done
   echo "$status" >"$tmp/status"
+  rm -f "$tmp/last"
+  [[ -z $last ]] || echo "$last" >"$tmp/last"
   rm -f "$tmp/no-sound"
   [[ $missing != sound && $missing != both ]] || touch "$tmp/no-sound"
   settings=(SDL_VIDEO_DRIVER=x11)
   [[ $missing == display || $missing == both ]] || settings+=(DISPLAY=:0)
   code=0
-  out=$(env -u DISPLAY "${settings[@]}" bash "$tree/scripts/play" --players 2 2>&1) || code=$?
-  [[ $code == "$status" && $out == "$expected" ]] ||
-    fail "no $missing, the program's status $status: status $code, said: $out"
+  out=$(env -u DISPLAY "${settings[@]}" bash "$tree/scripts/play" --players 2 2>"$tmp/err") || code=$?
+  [[ $code == "$status" && $(<"$tmp/err") == "$expected" && $out == "the program's output" ]] ||
+    fail "no $missing, the program's status $status, its last line '$last': status $code, said: $(<"$tmp/err"); on standard output: $out"
 done
-rm "$tmp/status"
+rm -f "$tmp/status" "$tmp/says" "$tmp/last"
 touch "$tmp/no-sound"
 # The first start of a window run on a new machine: the line comes first, before the setup
 # and the build, which go on.
