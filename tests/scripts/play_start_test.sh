@@ -10,7 +10,8 @@
 # it could not open its window or its sound output, after any other end not; a second start while one builds waits for it, saying as it waits how long it has waited
 # and what the first is doing, and one stopped while it waits ends at once; a start stopped
 # by a signal while it builds ends the build and says so, keeping the log of a build that
-# compiled something, and one stopped while setup runs waits for setup's end.
+# compiled something, and one stopped while setup runs, by a signal to it alone too, stops
+# setup at once and ends after it.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -352,22 +353,34 @@ for stop in INT:compiles TERM:compiles HUP:compiles TERM:checks; do
   [[ $out == "vorlanth started" ]] || fail "the start after SIG$signal said: $out"
 done
 
-# SIGTERM to a start's process group while setup runs: the start ends after setup has said
-# its last line, not before (the line would come after the shell's prompt).
-rm -f "$cache/setup-stamp" "$tmp/setup.pid"
+# Stopped while setup runs, by a signal to its process group as the terminal sends Ctrl-C,
+# or to the start's process alone as kill, a service manager or a desktop sends it: setup is
+# sent it too at once (in a group, it has it twice) and says what it stopped, in one line;
+# the start ends after that line, not before (it would come after the shell's prompt), by
+# that signal, builds nothing and leaves nothing running. The stand-in setup takes a while
+# to stop, and lets a signal pass while it stops, as setup does.
 mkfifo "$tmp/setup-hold"
 cat >"$tree/scripts/setup" <<STUB
-trap 'sleep 0.3; echo "setup: stopped by SIGTERM" >&2; trap - TERM; kill -TERM \$\$' TERM
+stop() { trap '' INT TERM HUP; sleep 0.3; echo "setup: stopped by SIG\$1" >&2; trap - "\$1"; kill -"\$1" \$\$; }
+trap 'stop INT' INT
+trap 'stop TERM' TERM
+trap 'stop HUP' HUP
 echo \$\$ >"$tmp/setup.pid"
 read -r _ <>"$tmp/setup-hold"
 STUB
-start_alone --shot s.png >"$tmp/setup.out" 2>&1
-pid=$!
-until_written "$tmp/setup.pid" "$pid" "$tmp/setup.out" "the start ended before its setup"
-kill -TERM -- "-$pid"
-status=0
-{ wait "$pid"; } 2>/dev/null || status=$?
-said=$(cat "$tmp/setup.out")
-[[ $status == 143 && $said == "setup: stopped by SIGTERM" ]] ||
-  fail "stopped during setup: status $status, and when it ended it had said: $said"
+for stop in "INT|group" "TERM|group" "TERM|process" "HUP|process"; do
+  IFS='|' read -r signal to <<<"$stop"
+  rm -f "$cache/setup-stamp" "$tmp/setup.pid" "$tmp/calls"
+  start_alone --shot s.png >"$tmp/setup.out" 2>&1
+  pid=$!
+  until_written "$tmp/setup.pid" "$pid" "$tmp/setup.out" "SIG$signal: the start ended before its setup"
+  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  said=$(cat "$tmp/setup.out")
+  [[ $status == $((128 + $(kill -l "$signal"))) && $said == "setup: stopped by SIG$signal" ]] ||
+    fail "SIG$signal to the $to during setup: status $status, and when it ended it had said: $said"
+  left=$(ps -o pid=,args= -s "$pid" || true)
+  [[ -z $left && ! -e $tmp/calls ]] || fail "SIG$signal to the $to during setup: left $left; ran $(cat "$tmp/calls" 2>/dev/null)"
+done
 echo "passed"

@@ -72,7 +72,9 @@ if [[ " \$* " == *" source "* ]]; then
 fi
 STUB
 # The configure waits, where $tmp/hold is, until the test lets it go on, with its process's
-# number in $tmp/configure.pid; the install makes the prefix.
+# number in $tmp/configure.pid; where $tmp/linger is too, a process of its group (as a
+# compiler under Ninja would be) outlives it until the test lets it go, and notes in
+# $tmp/stopping that a signal came to the group. The install makes the prefix.
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 case \$1 in
@@ -80,6 +82,9 @@ case \$1 in
     echo configure >>"$tmp/calls"
     echo "-- The C compiler identification is GNU"
     for a; do [[ \$a != -DCMAKE_INSTALL_PREFIX=* ]] || { mkdir -p "\$4" && echo "\${a#*=}" >"\$4/prefix"; }; done
+    if [[ -e $tmp/linger ]]; then
+      (trap 'touch "$tmp/stopping"' TERM; read -r _ <>"$tmp/linger-go") &
+    fi
     if [[ -e $tmp/hold ]]; then
       echo \$\$ >"$tmp/configure.pid.new" && mv "$tmp/configure.pid.new" "$tmp/configure.pid"
       read -r _ <"$tmp/go"
@@ -105,7 +110,8 @@ cache_holds() {
 built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
-    "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid"
+    "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid" "$tmp/linger" \
+    "$tmp/linger-go" "$tmp/stopping"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
   # (A case that waits for a line in $tmp/err finds none of the case before.)
@@ -115,7 +121,7 @@ fresh() {
 # configure reads it or not. A lock still held (by a case that failed) is let go too.
 release() {
   local pipe
-  for pipe in "$tmp/go" "$tmp/lock-go"; do
+  for pipe in "$tmp/go" "$tmp/lock-go" "$tmp/linger-go"; do
     [[ -p $pipe ]] || continue
     exec 3<>"$pipe"
     printf 'go\ngo\n' >&3
@@ -180,6 +186,28 @@ for signal in INT TERM HUP; do
   "${setup[@]}" 2>"$tmp/err" || fail "the setup after SIG$signal: $(cat "$tmp/err")"
   [[ $(cache_holds) == "$built" && $(calls build) == 1 ]] || fail "the setup after SIG$signal left: $(cache_holds)"
 done
+
+# A signal that comes while setup stops (scripts/play sends a Ctrl-C on to its setup, which
+# the terminal has sent it too) is let pass: the stop ends its work and says its line. The
+# second comes while setup waits for a process of the configure's group to end.
+fresh
+touch "$tmp/hold" "$tmp/linger"
+mkfifo "$tmp/linger-go"
+"${setup[@]}" >/dev/null 2>"$tmp/err" &
+pid=$!
+configuring "$pid"
+kill -TERM "$pid"
+until [[ -e $tmp/stopping ]]; do
+  kill -0 "$pid" 2>/dev/null || fail "the setup ended before the configure's group had the signal: $(cat "$tmp/err")"
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null || true
+release
+status=0
+{ wait "$pid"; } 2>/dev/null || status=$?
+[[ $status == 143 && $(tail -n 1 "$tmp/err") == "setup: stopped by SIGTERM; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it" ]] ||
+  fail "a second SIGTERM while it stops: status $status: $(cat "$tmp/err")"
+[[ -z $(cache_holds) ]] || fail "a second SIGTERM while it stops left: $(cache_holds)"
 
 # Stopped while SDL's source is fetched, by SIGTERM to its process as kill sends it or by
 # SIGINT to its process group as the terminal sends Ctrl-C: the fetch, apt with it, ends at
