@@ -97,7 +97,9 @@ Environment read_environment() {
 std::optional<std::string> find_data_folder(const Options& options, const Environment& env) {
     if (options.data_folder) return std::string(*options.data_folder);
     if (set(env.appdata)) return fs::join_path(*env.appdata, "vorlanth");
-    if (set(env.xdg_data_home)) return fs::join_path(*env.xdg_data_home, "vorlanth");
+    // A relative XDG_DATA_HOME is ignored: the data folder does not move with the current folder.
+    if (set(env.xdg_data_home) && env.xdg_data_home->front() == '/')
+        return fs::join_path(*env.xdg_data_home, "vorlanth");
     if (set(env.home)) return fs::join_path(*env.home, ".local/share/vorlanth");
     return std::nullopt;
 }

@@ -21,7 +21,8 @@ struct Environment {
 
 // The data folder: --data, else "vorlanth" under APPDATA; where APPDATA is not set, the
 // platform's own place for application data ($XDG_DATA_HOME/vorlanth, else
-// $HOME/.local/share/vorlanth). None when nothing names one. Empty values count as unset.
+// $HOME/.local/share/vorlanth). None when nothing names one. Empty values count as unset, and
+// so does a relative XDG_DATA_HOME, which the XDG base directory rules call invalid.
 std::optional<std::string> find_data_folder(const Options& options, const Environment& env);
 
 // The pack a run plays: the built-in one (no folder) or an opened pack folder.
