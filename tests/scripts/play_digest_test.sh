@@ -19,7 +19,9 @@ cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$source_dir/script
 for part in CMakeLists.txt cmake src tools; do ln -s "$source_dir/$part" "$tree/$part"; done
 # Setup has run (the stamp) and SDL is where the machine's cache says.
 touch "$tmp/cache/vorlanth/setup-stamp"
-real_cache="${XDG_CACHE_HOME:-${HOME:-}/.cache}/vorlanth"
+real_cache=${XDG_CACHE_HOME:-}
+[[ $real_cache == /* ]] || real_cache=${HOME:-}/.cache
+real_cache=$real_cache/vorlanth
 [[ ! -f $real_cache/sdl3-prefix ]] || cp "$real_cache/sdl3-prefix" "$tmp/cache/vorlanth/"
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash

@@ -11,7 +11,7 @@
 # and what the first is doing, and one stopped while it waits ends at once; a start stopped
 # by a signal while it builds ends the build and says so, keeping the log of a build that
 # compiled something, and one stopped while setup runs, by a signal to it alone too, stops
-# setup at once and ends after it.
+# setup at once and ends after it; a relative XDG_CACHE_HOME is ignored.
 #   play_start_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -150,6 +150,22 @@ for case in "${cases[@]}"; do
     fail "stamp $stamp, SDL prefix $sdl, system SDL $system: $(count setup) setups"
 done
 touch "$cache/setup-stamp" "$tmp/system-sdl"
+# A relative XDG_CACHE_HOME is ignored, as the XDG base directory rules say: the cache is
+# ~/.cache/vorlanth, and one of that name under the current folder counts for nothing. Each
+# case: where a setup finished (the stamp), and whether setup runs.
+for case in "home|no setup" "current folder|setup"; do
+  IFS='|' read -r stamp expected <<<"$case"
+  rm -rf "$tmp/user-home" "$tmp/here" "$tmp/calls"
+  mkdir -p "$tmp/user-home/.cache/vorlanth" "$tmp/here/cache/vorlanth"
+  if [[ $stamp == home ]]; then
+    touch "$tmp/user-home/.cache/vorlanth/setup-stamp"
+  else
+    touch "$tmp/here/cache/vorlanth/setup-stamp"
+  fi
+  (cd "$tmp/here" && XDG_CACHE_HOME=cache HOME=$tmp/user-home bash "$tree/scripts/play" --shot s.png) >/dev/null 2>&1
+  [[ $(count setup) == 1 && $expected == setup || $(count setup) == 0 && $expected == "no setup" ]] ||
+    fail "a relative XDG_CACHE_HOME, the stamp in the $stamp: $(count setup) setups"
+done
 
 # The line about the sound output, with a machine that has none (where $tmp/no-sound is):
 # before the program, for window runs alone, once.
@@ -374,7 +390,11 @@ for stop in "INT|group" "TERM|group" "TERM|process" "HUP|process"; do
   start_alone --shot s.png >"$tmp/setup.out" 2>&1
   pid=$!
   until_written "$tmp/setup.pid" "$pid" "$tmp/setup.out" "SIG$signal: the start ended before its setup"
-  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  if [[ $to == group ]]; then
+    kill -"$signal" -- "-$pid"
+  else
+    kill -"$signal" "$pid"
+  fi
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
   said=$(cat "$tmp/setup.out")

@@ -4,7 +4,8 @@
 # build a few lines): SDL's source is asked for under the signature of Debian's keyring; an
 # SDL fetch or build stopped by a signal leaves no stamp and nothing half done, ends its
 # fetch or build at once and ends by that signal with a line of its own on a terminal too,
-# and the next setup builds SDL; a second setup on the cache waits for the first and then
+# and the next setup builds SDL; a relative XDG_CACHE_HOME is ignored; a second setup on the
+# cache waits for the first and then
 # says that SDL is in place, or builds it where the first was stopped; the system's apt is
 # tried again while another program holds its lock, and is run as a user would run it with
 # sudo; a setup that waits says as it waits how long it has waited and what the other is
@@ -111,7 +112,7 @@ built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
     "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid" "$tmp/linger" \
-    "$tmp/linger-go" "$tmp/stopping"
+    "$tmp/linger-go" "$tmp/stopping" "$tmp/user-home"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
   # (A case that waits for a line in $tmp/err finds none of the case before.)
@@ -163,6 +164,17 @@ fresh
 touch "$tmp/system-sdl"
 "${setup[@]}" 2>"$tmp/err" || fail "the setup with a system SDL: $(cat "$tmp/err")"
 [[ $(cache_holds) == stamp && ! -e $tmp/calls ]] || fail "with a system SDL: $(cache_holds); $(cat "$tmp/calls")"
+
+# A relative XDG_CACHE_HOME is ignored, as the XDG base directory rules say: SDL is built
+# into ~/.cache/vorlanth, and nothing is made in the current folder.
+fresh
+mkdir "$tmp/user-home"
+(cd "$tmp/t" && env XDG_CACHE_HOME=cache HOME="$tmp/user-home" "${setup[@]}") 2>"$tmp/err" ||
+  fail "the setup with a relative XDG_CACHE_HOME: $(cat "$tmp/err")"
+home_cache=$tmp/user-home/.cache/vorlanth
+[[ -f $home_cache/setup-stamp && -f $home_cache/sdl3-3.2.10+ds/.done && $(<"$home_cache/sdl3-prefix") == "$home_cache/sdl3-3.2.10+ds" ]] ||
+  fail "with a relative XDG_CACHE_HOME, ~/.cache/vorlanth holds: $(ls -A "$home_cache" 2>&1)"
+[[ -z $(ls -A "$tmp/t") ]] || fail "with a relative XDG_CACHE_HOME, the current folder holds: $(ls -A "$tmp/t")"
 
 # Stopped during SDL's configure, by each signal that ends a run from a terminal: status
 # 128 + the signal's number, the configure ended with it, no stamp, no work folder, and a

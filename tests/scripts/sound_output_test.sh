@@ -18,7 +18,8 @@ socket() { mkdir -p "${1%/*}" && sockets+=("$1"); }
 file() { mkdir -p "${1%/*}" && printf '%s\n' "${2:-}" >"$1"; }
 
 # Each case: what it puts on the machine (a function of the root $r), the environment,
-# and what the look finds: "missing: <what was looked for>" or "found".
+# and what the look finds: "missing: <what was looked for>" or "found". The look runs in the
+# root, so that a relative XDG folder, which counts as unset, would find what is there.
 all="no PipeWire server, no PulseAudio server, no ALSA playback device"
 cases=(
   "true||missing: $all"
@@ -27,6 +28,8 @@ cases=(
   "socket \$r/run/pulse/native||found"
   "socket \$r/run/user/$UID/pulse/native|XDG_RUNTIME_DIR=|found"
   "socket \$r/home/.config/pulse/0123-runtime/native|XDG_RUNTIME_DIR=|found"
+  "socket \$r/run/user/1000/pipewire-0|XDG_RUNTIME_DIR=run/user/1000|missing: $all"
+  "socket \$r/run/user/$UID/pulse/native|XDG_RUNTIME_DIR=elsewhere|found"
   "file \$r/dev/snd/pcmC0D0p||found"
   "file \$r/dev/snd/pcmC0D0c; file \$r/dev/snd/controlC0|XDG_RUNTIME_DIR=|missing: $all"
   "file \$r/usr/bin/pulseaudio && chmod +x \$r/usr/bin/pulseaudio||found"
@@ -36,6 +39,8 @@ cases=(
   "file \$r/etc/pulse/client.conf '  default-server = tcp:host'||found"
   "file \$r/etc/pulse/client.conf.d/01-server.conf 'default-server=x'||found"
   "file \$r/home/.config/pulse/client.conf 'default-server = x'||found"
+  "file \$r/home/.config/pulse/client.conf 'default-server = x'|XDG_CONFIG_HOME=conf|found"
+  "file \$r/conf/pulse/client.conf 'default-server = x'|XDG_CONFIG_HOME=conf|missing: $all"
   "true|PULSE_SERVER=tcp:host|found"
   "true|PIPEWIRE_REMOTE=pipewire-1|found"
   "true|SDL_AUDIO_DRIVER=dummy|found"
@@ -68,6 +73,7 @@ display_cases=(
   "socket \$r/run/user/1000/wayland-0||found"
   "socket \$r/run/user/1000/wayland-0|XDG_RUNTIME_DIR=|missing: $none"
   "socket \$r/run/user/1000/wayland-1||missing: $none"
+  "socket \$r/run/user/1000/wayland-0|XDG_RUNTIME_DIR=run/user/1000|missing: $none"
   "true|SDL_VIDEO_DRIVER=dummy|found"
   "true|DISPLAY=:0;SDL_VIDEO_DRIVER=wayland|missing: no Wayland display"
   "true|WAYLAND_DISPLAY=wayland-1;SDL_VIDEO_DRIVER=x11|missing: DISPLAY is not set"
@@ -85,6 +91,7 @@ for case in "${cases[@]}"; do
   IFS='|' read -r setup environment expected <<<"$case"
   r=$tmp/root$((n += 1))
   result=$(
+    cd "$r"
     unset SDL_AUDIO_DRIVER PULSE_SERVER PIPEWIRE_REMOTE XDG_CONFIG_HOME
     export HOME=$r/home XDG_RUNTIME_DIR=$r/run/user/1000
     [[ -z $environment ]] || export "${environment?}"
@@ -96,6 +103,7 @@ for case in "${display_cases[@]}"; do
   IFS='|' read -r setup environment expected <<<"$case"
   r=$tmp/root$((n += 1))
   result=$(
+    cd "$r"
     unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEO_DRIVER SYSTEM_SDL
     export XDG_RUNTIME_DIR=$r/run/user/1000
     pkg-config() { [[ $* == "--exists sdl3" && -n ${SYSTEM_SDL:-} ]]; }
