@@ -8,11 +8,10 @@ namespace vorlanth {
 
 namespace {
 
-// An unsigned decimal number that fits T: digits only, the whole text.
-template <class T>
-std::optional<T> parse_unsigned(std::string_view text) {
+// An unsigned decimal number: digits only, the whole text, at most 64 bits.
+std::optional<uint64_t> parse_unsigned(std::string_view text) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    T value = 0;
+    uint64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
@@ -28,56 +27,70 @@ std::optional<double> parse_finite_float(std::string_view text) {
     return value;
 }
 
-// In the order in which the tools win: the swatch ends the run before anything else; of
-// the others --map comes before --sound, --sound before --gallery, --gallery before a
-// scripted run.
-constexpr TextOption text_option_table[] = {
-    {.name = "--color-swatch", .field = &Options::color_swatch_path, .tool = Tool::color_swatch, .chooses = true,
-     .output = true, .numbers_follow = true},
-    {.name = "--map", .field = &Options::map, .tool = Tool::map, .chooses = true, .output = true},
-    {.name = "--sound", .field = &Options::sound_name, .tool = Tool::sound, .chooses = true},
-    {.name = "--wav", .field = &Options::wav, .tool = Tool::sound, .output = true},
-    {.name = "--gallery", .field = &Options::gallery, .tool = Tool::gallery, .chooses = true, .output = true},
-    {.name = "--script", .field = &Options::script, .tool = Tool::script, .chooses = true},
-    {.name = "--script-two", .field = &Options::script_two, .tool = Tool::script, .chooses = true},
-    {.name = "--shot", .field = &Options::shot, .tool = Tool::script, .chooses = true, .output = true},
-    {.name = "--hashes", .field = &Options::hashes, .tool = Tool::script, .output = true, .opened_at_start = true},
-    {.name = "--import", .field = &Options::import_path},
-    {.name = "--data", .field = &Options::data_folder},
-    {.name = "--pack", .field = &Options::pack_folder},
-};
+// The rules of the table's rows, kept by the build.
 
-// A row that chooses a tool or names an output belongs to that tool: no such option can
-// leave the run a window run.
-constexpr bool each_tool_option_names_its_tool() {
-    for (const TextOption& o : text_option_table)
-        if ((o.chooses || o.output) && o.tool == Tool::window) return false;
-    return true;
-}
-static_assert(each_tool_option_names_its_tool());
-
-// Whether `tool` is a value of Tool. The switch names every value, so that a value added to
-// Tool fails the build here (-Wswitch; warnings are errors in the checked builds) until it
-// is named, and so checked below.
-constexpr bool is_tool(Tool tool) {
-    switch (tool) {
-    case Tool::window:
-    case Tool::color_swatch:
-    case Tool::map:
-    case Tool::sound:
-    case Tool::gallery:
-    case Tool::script: return true;
-    }
+// Whether `tool` is one of the tools a command line can choose.
+constexpr bool is_window_less_tool(Tool tool) {
+    for (Tool t : window_less_tools)
+        if (t == tool) return true;
     return false;
 }
 
-// Whether every tool but the window has a row of the table with `flag` set.
-constexpr bool each_tool_has_a_row_with(bool TextOption::*flag) {
-    for (unsigned value = 0; value <= UINT8_MAX; ++value) {
-        const auto tool = static_cast<Tool>(value);
-        if (!is_tool(tool) || tool == Tool::window) continue;
+// Whether every row is whole for its kind and holds nothing of another kind's: a number or
+// a word without its field, or a value range on a text, would be read as something else.
+constexpr bool each_row_is_whole_for_its_kind() {
+    for (const OptionRow& o : option_table) {
+        const bool text = o.kind == OptionKind::text;
+        const bool number = o.kind == OptionKind::number;
+        const bool word = o.kind == OptionKind::word;
+        if (!o.name.starts_with("--") || find_option(o.name) != &o) return false;
+        if (text != (o.text != nullptr)) return false;
+        if ((number || word) != (o.field.most != 0)) return false;
+        if (word != !o.words.empty()) return false;
+        if (!number && (o.low != 0 || o.high != UINT64_MAX || !o.only.empty())) return false;
+        if (!text && (o.tool != Tool::window || o.chooses || o.output || o.numbers)) return false;
+        if (o.opened_at_start && !o.output) return false;
+        if (number && (o.low > o.high || o.low > o.field.most)) return false;
+        for (uint64_t n : o.only)
+            if (!takes_number(o, n)) return false;
+        if (word && o.words.size() - 1 > o.field.most) return false;
+    }
+    return true;
+}
+static_assert(each_row_is_whole_for_its_kind(), "a row of the option table that its kind cannot read");
+
+// Whether each number and word option's default is a value it takes: a run without the
+// option is then one the option could have asked for.
+constexpr bool each_default_is_taken() {
+    const Options defaults;
+    for (const OptionRow& o : option_table) {
+        if (o.kind == OptionKind::number && !takes_number(o, o.field.get(defaults))) return false;
+        if (o.kind == OptionKind::word && o.field.get(defaults) >= o.words.size()) return false;
+    }
+    return true;
+}
+static_assert(each_default_is_taken(), "an option whose default it would refuse");
+
+// A row that chooses a tool or names an output belongs to one of the tools a command line
+// can choose: no such option can leave the run a window run, nor name a tool that is not in
+// window_less_tools (which the checks below go through).
+constexpr bool each_tool_option_names_a_listed_tool() {
+    for (const OptionRow& o : option_table) {
+        if ((o.chooses || o.output) && o.tool == Tool::window) return false;
+        if (o.tool != Tool::window && !is_window_less_tool(o.tool)) return false;
+    }
+    for (size_t i = 0; i < std::size(window_less_tools); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (window_less_tools[i] == window_less_tools[j] || window_less_tools[i] == Tool::window) return false;
+    return true;
+}
+static_assert(each_tool_option_names_a_listed_tool(), "a tool option whose tool window_less_tools does not list");
+
+// Whether every tool has a row of the table with `flag` set.
+constexpr bool each_tool_has_a_row_with(bool OptionRow::*flag) {
+    for (Tool tool : window_less_tools) {
         bool found = false;
-        for (const TextOption& o : text_option_table) found = found || (o.tool == tool && o.*flag);
+        for (const OptionRow& o : option_table) found = found || (o.tool == tool && o.*flag);
         if (!found) return false;
     }
     return true;
@@ -85,17 +98,16 @@ constexpr bool each_tool_has_a_row_with(bool TextOption::*flag) {
 
 // A row chooses each tool: a tool no option chooses could never run, and its other options
 // would be refused with no option to name ("vorlanth: --x goes only with ").
-static_assert(each_tool_has_a_row_with(&TextOption::chooses), "a tool that no row of the table chooses");
+static_assert(each_tool_has_a_row_with(&OptionRow::chooses), "a tool that no row of the table chooses");
 // A row names each tool's output: the guard checks only those rows, and a tool gets nowhere
 // to write but what it checked, so a tool whose row forgot `.output` would end every run
 // with nothing written.
-static_assert(each_tool_has_a_row_with(&TextOption::output), "a tool that no row of the table names an output of");
+static_assert(each_tool_has_a_row_with(&OptionRow::output), "a tool that no row of the table names an output of");
 
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.
-size_t read_swatch_settings(Options& o, std::span<const std::string_view> args, size_t i) {
-    double* settings[] = {&o.color_swatch.hue, &o.color_swatch.saturation, &o.color_swatch.contrast,
-                          &o.color_swatch.gamma};
+size_t read_swatch_settings(SwatchSettings& swatch, std::span<const std::string_view> args, size_t i) {
+    double* settings[] = {&swatch.hue, &swatch.saturation, &swatch.contrast, &swatch.gamma};
     for (double* setting : settings) {
         if (i >= args.size()) break;
         auto number = parse_finite_float(args[i]);
@@ -106,57 +118,40 @@ size_t read_swatch_settings(Options& o, std::span<const std::string_view> args, 
     return i;
 }
 
-// Reads one option that takes a number or a word. False when the value is bad or the option
-// unknown.
-bool read_value_option(Options& o, std::string_view arg, std::string_view value) {
-    if (arg == "--area") {
-        auto n = parse_unsigned<uint16_t>(value);
-        if (!n) return false;
-        o.area = *n;
-        o.area_given = true;
-    } else if (arg == "--expert") {
-        auto n = parse_unsigned<uint16_t>(value);
-        if (!n) return false;
-        o.expert_world = *n;
-        o.expert_given = true;
-    } else if (arg == "--players") {
-        auto n = parse_unsigned<uint8_t>(value);
-        if (!n || *n < 1 || *n > 2) return false;
-        o.players = *n;
-    } else if (arg == "--frames") {
-        auto n = parse_unsigned<uint32_t>(value);
-        if (!n) return false;
-        o.frames = *n;
-    } else if (arg == "--slow") {
-        auto n = parse_unsigned<uint8_t>(value);
-        if (!n || (*n != 50 && *n != 75 && *n != 100)) return false;
-        o.speed = *n;
-        o.override_mask |= override_speed;
-    } else if (arg == "--view") {
-        auto v = parse_view_option(value);
-        if (!v) return false;
-        o.view = *v;
-        o.override_mask |= override_view;
-    } else if (arg == "--wide") {
-        auto n = parse_unsigned<uint16_t>(value);
-        if (!n || *n < narrowest_wide_view || *n > widest_wide_view) return false;
-        o.wide = *n;
-        o.view = View::wide;
-        o.override_mask |= override_view | override_wide;
-    } else if (arg == "--status") {
-        auto s = parse_status_option(value);
-        if (!s) return false;
-        o.status = *s;
-        o.override_mask |= override_status;
-    } else {
-        return false;
+// The index of `text` among `words`; none when it is none of them.
+std::optional<uint64_t> word_index(std::span<const std::string_view> words, std::string_view text) {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i] == text) return i;
+    return std::nullopt;
+}
+
+// Reads the value of an option that takes one. False when it does not parse or is out of
+// range.
+bool read_value(const OptionRow& row, Options& o, std::string_view value) {
+    switch (row.kind) {
+    case OptionKind::flag: break;  // it has none
+    case OptionKind::text:
+        // A second value replaces the first; for an output it would be a file not written.
+        if ((o.*row.text).has_value() && row.output && !o.output_twice) o.output_twice = row.name;
+        o.*row.text = value;
+        return true;
+    case OptionKind::number: {
+        const std::optional<uint64_t> n = parse_unsigned(value);
+        if (!n || !takes_number(row, *n)) return false;
+        row.field.set(o, *n);
+        return true;
     }
-    return true;
+    case OptionKind::word: {
+        const std::optional<uint64_t> index = word_index(row.words, value);
+        if (!index) return false;
+        row.field.set(o, *index);
+        return true;
+    }
+    }
+    return false;
 }
 
 }
-
-std::span<const TextOption> text_options() { return text_option_table; }
 
 Settings merge_overrides(const Settings& stored, const Options& options) {
     const uint8_t mask = options.override_mask;
@@ -172,14 +167,15 @@ Settings merge_overrides(const Settings& stored, const Options& options) {
 }
 
 std::optional<View> parse_view_option(std::string_view text) {
-    if (text == "classic") return View::classic;
-    if (text == "wide") return View::wide;
+    static_assert(view_words[std::to_underlying(View::classic)] == "classic" && view_words[std::to_underlying(View::wide)] == "wide");
+    if (const auto index = word_index(view_words, text)) return static_cast<View>(*index);
     return std::nullopt;
 }
 
 std::optional<StatusStyle> parse_status_option(std::string_view text) {
-    if (text == "classic") return StatusStyle::classic;
-    if (text == "modern") return StatusStyle::modern;
+    static_assert(status_words[std::to_underlying(StatusStyle::classic)] == "classic" &&
+                  status_words[std::to_underlying(StatusStyle::modern)] == "modern");
+    if (const auto index = word_index(status_words, text)) return static_cast<StatusStyle>(*index);
     return std::nullopt;
 }
 
@@ -187,40 +183,15 @@ std::optional<Options> parse_options(std::span<const std::string_view> args) {
     Options o;
     size_t i = 0;
     while (i < args.size()) {
-        std::string_view arg = args[i++];
-        // The flags take no value.
-        if (arg == "--no-blend") {
-            o.blend = false;
-            continue;
+        const OptionRow* row = find_option(args[i++]);
+        if (!row) return std::nullopt;
+        // Every option but a flag takes the next argument as it is.
+        if (row->kind != OptionKind::flag) {
+            if (i >= args.size() || !read_value(*row, o, args[i++])) return std::nullopt;
         }
-        if (arg == "--lives") {
-            o.classic_lives = true;
-            o.override_mask |= override_classic_lives;
-            continue;
-        }
-        if (arg == "--fullscreen") {
-            o.fullscreen = true;
-            o.override_mask |= override_fullscreen;
-            continue;
-        }
-        if (arg == "--continue") {
-            o.continue_game = true;
-            continue;
-        }
-        // Every other option takes the next argument as it is.
-        if (i >= args.size()) return std::nullopt;
-        std::string_view value = args[i++];
-        const TextOption* text = nullptr;
-        for (const TextOption& t : text_option_table)
-            if (arg == t.name) text = &t;
-        if (text) {
-            // A second value replaces the first; for an output it would be a file not written.
-            if ((o.*text->field).has_value() && text->output && !o.output_twice) o.output_twice = text->name;
-            o.*text->field = value;
-            if (text->numbers_follow) i = read_swatch_settings(o, args, i);
-            continue;
-        }
-        if (!read_value_option(o, arg, value)) return std::nullopt;
+        if (row->then.field.set) row->then.field.set(o, row->then.value);
+        o.override_mask |= row->overrides;
+        if (row->numbers) i = read_swatch_settings(o.*row->numbers, args, i);
     }
     // With two players a view given on the command line is the two-player view.
     if (o.players >= 2 && (o.override_mask & override_view) != 0) {

@@ -2,16 +2,31 @@
 
 #include "app/messages.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace vorlanth {
 
 namespace {
 
+// The options of the tools: the tools in the order in which they win, and each one's options
+// in the table's order.
+constexpr size_t tool_row_count =
+    static_cast<size_t>(std::ranges::count_if(option_table, [](const OptionRow& o) { return o.tool != Tool::window; }));
+constexpr std::array<const OptionRow*, tool_row_count> tool_rows = [] {
+    std::array<const OptionRow*, tool_row_count> rows{};
+    size_t n = 0;
+    for (Tool tool : window_less_tools)
+        for (const OptionRow& o : option_table)
+            if (o.tool == tool) rows[n++] = &o;
+    return rows;
+}();
+
 // "--a", "--a or --b", "--a, --b or --c": the options that make a run `tool`.
 std::string options_choosing(Tool tool) {
     std::vector<std::string_view> names;
-    for (const TextOption& o : text_options())
+    for (const OptionRow& o : option_table)
         if (o.tool == tool && o.chooses) names.push_back(o.name);
     std::string text;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -23,8 +38,8 @@ std::string options_choosing(Tool tool) {
 
 // The name of the option that sets `field`.
 std::string_view option_name(std::optional<std::string_view> Options::*field) {
-    for (const TextOption& o : text_options())
-        if (o.field == field) return o.name;
+    for (const OptionRow& o : option_table)
+        if (o.text == field) return o.name;
     return {};
 }
 
@@ -32,21 +47,21 @@ std::string_view option_name(std::optional<std::string_view> Options::*field) {
 
 Result<RunTool> choose_tool(const Options& options, Problem& problem) {
     if (options.output_twice) return stop(problem, output_twice_line(*options.output_twice), Error::BadOptions);
-    // The first option of the table that chooses a tool wins.
-    const TextOption* chosen = nullptr;
-    for (const TextOption& o : text_options()) {
-        if (o.chooses && options.*o.field) {
-            chosen = &o;
+    // The first option that chooses a tool wins.
+    const OptionRow* chosen = nullptr;
+    for (const OptionRow* o : tool_rows) {
+        if (o->chooses && options.*o->text) {
+            chosen = o;
             break;
         }
     }
     RunTool run;
     if (chosen) run.tool = chosen->tool;
-    for (const TextOption& o : text_options()) {
-        if (o.tool == Tool::window || !(options.*o.field)) continue;
-        if (!chosen) return stop(problem, needs_tool_line(o.name, options_choosing(o.tool)), Error::BadOptions);
-        if (o.tool != chosen->tool) return stop(problem, one_tool_line(o.name, chosen->name), Error::BadOptions);
-        if (o.output) run.outputs.push_back({.option = o.field, .path = *(options.*o.field), .opened_at_start = o.opened_at_start});
+    for (const OptionRow* o : tool_rows) {
+        if (!(options.*o->text)) continue;
+        if (!chosen) return stop(problem, needs_tool_line(o->name, options_choosing(o->tool)), Error::BadOptions);
+        if (o->tool != chosen->tool) return stop(problem, one_tool_line(o->name, chosen->name), Error::BadOptions);
+        if (o->output) run.outputs.push_back({.option = o->text, .path = *(options.*o->text), .opened_at_start = o->opened_at_start});
     }
     // The swatch ends the run before an import would be done.
     if (run.tool == Tool::color_swatch && options.import_path)

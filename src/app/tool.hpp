@@ -2,11 +2,15 @@
 // Which tool a run is, decided once from the command line together with the files that
 // tool writes. The hand-over, the choice between the window and a window-less run, and the
 // checks of the outputs all read this one record. A tool's options and outputs are rows of
-// the option table (text_options, options.cpp), which the parser reads too; a new tool adds
-// its rows there (one at least that chooses it and one that names its output, or the build
-// fails), its value of Tool (named in is_tool there too, or the build fails), its case in the
-// hand-over (run.cpp, or the build fails) and its lines in the usage text and its fixture
-// (tests/fixtures/usage.txt, or the option tests fail).
+// the option table (option_table, options.hpp), which the parser reads too. A new tool adds,
+// each checked in every build:
+// - its value of Tool and its place in window_less_tools (options.hpp), or the build fails
+//   at its first row;
+// - its rows, one at least that chooses it and one that names its output, or the build
+//   fails;
+// - its case in the hand-over (run.cpp), or the build fails (-Werror=switch);
+// - its lines in the usage text (messages.cpp), or the build fails, and in the usage
+//   fixture (tests/fixtures/usage.txt), or the option tests fail.
 #include "app/options.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"

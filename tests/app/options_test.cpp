@@ -3,6 +3,8 @@
 #include "app/process.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,14 +108,63 @@ TEST(Options, AnOutputGivenTwiceIsNoted) {
     EXPECT_EQ(o->script, "b");
 }
 
+// Values an option takes: a text, each of its words, a number option's listed numbers or else
+// its bounds; none for a flag.
+std::vector<std::string> values_taken(const OptionRow& option) {
+    std::vector<std::string> values;
+    if (option.kind == OptionKind::text) values.push_back("value");
+    for (std::string_view word : option.words) values.emplace_back(word);
+    for (uint64_t n : option.only) values.push_back(std::to_string(n));
+    if (option.kind == OptionKind::number && option.only.empty()) {
+        values.push_back(std::to_string(option.low));
+        values.push_back(std::to_string(std::min(option.high, option.field.most)));
+    }
+    return values;
+}
+
 // The option table is the parser's: each of its options is read into its own field, and
-// each has its line in the usage text, so that a tool added to the table is known to both.
+// each has its line in the usage text, so that an option added to the table is known to
+// both.
 TEST(Options, EveryOptionOfTheTableIsReadAndShownInTheUsageText) {
-    for (const TextOption& option : text_options()) {
-        const std::optional<Options> o = parse({option.name, "value"});
+    for (const OptionRow& option : option_table) {
+        const std::vector<std::string> values = values_taken(option);
+        std::vector<std::string_view> args = {option.name};
+        if (!values.empty()) args.push_back(values.back());
+        const std::optional<Options> o = parse(args);
         ASSERT_TRUE(o) << option.name;
-        EXPECT_EQ((*o).*option.field, "value") << option.name;
-        EXPECT_NE(usage_fixture().find("  " + std::string(option.name) + " "), std::string::npos) << option.name;
+        if (option.kind == OptionKind::text) {
+            EXPECT_EQ((*o).*option.text, values.back()) << option.name;
+        }
+        if (option.kind == OptionKind::number) {
+            EXPECT_EQ(option.field.get(*o), std::stoull(values.back())) << option.name;
+        }
+        if (option.kind == OptionKind::word) {
+            EXPECT_EQ(option.field.get(*o), option.words.size() - 1) << option.name;
+        }
+        if (option.then.field.get) {
+            EXPECT_EQ(option.then.field.get(*o), option.then.value) << option.name;
+        }
+        EXPECT_EQ(o->override_mask & option.overrides, option.overrides) << option.name;
+        EXPECT_NE(usage_fixture().find("\n  " + std::string(option.name)), std::string::npos) << option.name;
+    }
+}
+
+// An option that overrides a setting changes the run's settings for some value it takes
+// (merge_overrides lays it over them); an option that overrides none changes none.
+TEST(Options, AnOptionChangesTheRunsSettingsWhenItOverridesOne) {
+    const Settings stored;
+    for (const OptionRow& option : option_table) {
+        std::vector<std::vector<std::string_view>> lines;
+        const std::vector<std::string> values = values_taken(option);
+        if (values.empty()) lines.push_back({option.name});
+        for (const std::string& value : values) lines.push_back({option.name, value});
+        bool changed = false;
+        for (const auto& args : lines) {
+            const std::optional<Options> o = parse(args);
+            ASSERT_TRUE(o) << args.back();
+            changed = changed || merge_overrides(stored, *o) != stored;
+        }
+        EXPECT_EQ(changed, option.overrides != 0) << option.name;
     }
 }
 

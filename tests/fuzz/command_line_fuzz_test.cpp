@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,30 +72,47 @@ TEST(MutatedScripts, ReadToTheEndOrStopAtABadToken) {
     }
 }
 
-// The arguments a command line is made of: every option of the option table (so that a
-// new one is fuzzed with the rest), the options that take a number or a word and the flags,
-// which are no rows of it, and a few that are no option at all.
+// The arguments a command line is made of: every option of the option table (so that a new
+// one is fuzzed with the rest) and a few that are no option at all.
 std::vector<std::string_view> option_names() {
     std::vector<std::string_view> names;
-    for (const TextOption& t : text_options()) names.push_back(t.name);
-    for (std::string_view other : {"--area", "--expert", "--players", "--frames", "--slow", "--view", "--wide",
-                                   "--status", "--no-blend", "--lives", "--fullscreen", "--continue", "--", "-", ""})
-        names.push_back(other);
+    for (const OptionRow& row : option_table) names.push_back(row.name);
+    for (std::string_view other : {"--", "-", ""}) names.push_back(other);
     return names;
+}
+
+// The values: for each number option its bounds, the numbers it lists, its default and the
+// largest its field holds, each with its neighbours; each word option's words; and texts
+// that no option takes as a number.
+std::vector<std::string> option_values() {
+    std::vector<std::string> values;
+    const auto add_around = [&](uint64_t n) {
+        if (n > 0) values.push_back(std::to_string(n - 1));
+        values.push_back(std::to_string(n));
+        if (n < UINT64_MAX) values.push_back(std::to_string(n + 1));
+    };
+    for (const OptionRow& row : option_table) {
+        if (row.kind == OptionKind::number) {
+            for (uint64_t n : {row.low, std::min(row.high, row.field.most), row.field.get(Options{}), row.field.most})
+                add_around(n);
+            for (uint64_t n : row.only) add_around(n);
+        }
+        for (std::string_view word : row.words) values.emplace_back(word);
+    }
+    for (std::string_view other : {"-1", "+1", "1.5", "1e3", "inf", "nan", "0x10", " 1", "18446744073709551616",
+                                   "out.png", ""})
+        values.emplace_back(other);
+    return values;
 }
 
 TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
     const std::vector<std::string_view> names = option_names();
-    const std::string_view values[] = {
-        "0", "1", "2", "3", "50", "75", "100", "255", "256", "426", "560", "561", "65535", "65536",
-        "4294967295", "4294967296", "-1", "+1", "1.5", "1e3", "inf", "nan", "0x10", " 1", "classic",
-        "wide", "modern", "out.png", "",
-    };
+    const std::vector<std::string> values = option_values();
     FuzzRandom r(0x0F7105);
     for (uint64_t round = 0; round < 4000 * fuzz_scale(); ++round) {
         std::vector<std::string> args;
         for (size_t n = r.below(8); n > 0; --n) {
-            std::string a(r.below(2) ? names[r.below(names.size())] : values[r.below(std::size(values))]);
+            std::string a(r.below(2) ? names[r.below(names.size())] : values[r.below(values.size())]);
             if (r.below(6) == 0) edit_text(a, r);
             args.push_back(std::move(a));
         }
@@ -102,16 +121,20 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
         for (const std::string& a : args) what += " '" + a + "'";
         const std::optional<Options> o = parse_options(views);
         if (!o) continue;
-        EXPECT_TRUE(o->players == 1 || o->players == 2) << what;
-        EXPECT_TRUE(o->wide >= 256 && o->wide <= 560) << what;
-        EXPECT_TRUE(o->speed == 50 || o->speed == 75 || o->speed == 100) << what;
-        // Every text of the options is one of the arguments, not a copy.
-        for (const TextOption& t : text_options()) {
-            const std::optional<std::string_view>& text = (*o).*t.field;
-            if (!text) continue;
+        // Every number and word is one its option takes, and every text is one of the
+        // arguments, not a copy.
+        for (const OptionRow& row : option_table) {
+            if (row.kind == OptionKind::number) {
+                EXPECT_TRUE(takes_number(row, row.field.get(*o))) << row.name << ", " << what;
+            }
+            if (row.kind == OptionKind::word) {
+                EXPECT_LT(row.field.get(*o), row.words.size()) << row.name << ", " << what;
+            }
+            if (row.kind != OptionKind::text || !((*o).*row.text)) continue;
+            const std::string_view text = *((*o).*row.text);
             bool found = false;
-            for (std::string_view v : views) found = found || v.data() == text->data();
-            EXPECT_TRUE(found) << t.name << ", " << what;
+            for (std::string_view v : views) found = found || v.data() == text.data();
+            EXPECT_TRUE(found) << row.name << ", " << what;
         }
         // One tool, whose outputs are every output the command line names; or a refusal
         // that has its one line, which names what an option goes only with.
@@ -124,7 +147,7 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
             continue;
         }
         size_t named = 0;
-        for (const TextOption& t : text_options()) named += t.output && (*o).*t.field ? 1 : 0;
+        for (const OptionRow& row : option_table) named += row.output && (*o).*row.text ? 1 : 0;
         EXPECT_EQ(run->outputs.size(), named) << what;
     }
 }
