@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,22 +150,31 @@ TEST(Options, EveryOptionOfTheTableIsReadAndShownInTheUsageText) {
     }
 }
 
-// An option that overrides a setting changes the run's settings for some value it takes
-// (merge_overrides lays it over them); an option that overrides none changes none.
+// An option overrides a setting exactly when it writes a field merge_overrides lays over the
+// run's settings: with its own mask it changes them for some value it takes, and so it does
+// with every bit of the mask set; an option that overrides none changes them with neither.
 TEST(Options, AnOptionChangesTheRunsSettingsWhenItOverridesOne) {
     const Settings stored;
+    const auto every_bit = [](Options o) {
+        o.override_mask = std::numeric_limits<decltype(o.override_mask)>::max();
+        return o;
+    };
+    const Settings every_default = merge_overrides(stored, every_bit(Options{}));
     for (const OptionRow& option : option_table) {
         std::vector<std::vector<std::string_view>> lines;
         const std::vector<std::string> values = values_taken(option);
         if (values.empty()) lines.push_back({option.name});
         for (const std::string& value : values) lines.push_back({option.name, value});
         bool changed = false;
+        bool writes = false;
         for (const auto& args : lines) {
             const std::optional<Options> o = parse(args);
             ASSERT_TRUE(o) << args.back();
             changed = changed || merge_overrides(stored, *o) != stored;
+            writes = writes || merge_overrides(stored, every_bit(*o)) != every_default;
         }
-        EXPECT_EQ(changed, option.overrides != 0) << option.name;
+        EXPECT_EQ(changed, option.overrides != 0) << option.name << ": its mask";
+        EXPECT_EQ(writes, option.overrides != 0) << option.name << ": every bit";
     }
 }
 
