@@ -2,8 +2,8 @@
 // Which tool a run is, decided once from the command line together with the files that
 // tool writes. The hand-over, the choice between the window and a window-less run, and the
 // checks of the outputs all read this one record. A tool's options and outputs are rows of
-// the option table (option_table, options.hpp), which the parser reads too. A new tool adds,
-// each checked in every build:
+// the option table (option_table, options.hpp), which the parser reads too. A new tool adds
+// these, each held by every build or by the tests:
 // - its value of Tool and its place in window_less_tools (options.hpp), or the build fails
 //   at its first row;
 // - its rows, one at least that chooses it and one that names its output, or the build
