@@ -49,10 +49,12 @@ python3 "$tree/scripts/import-interrupts" --runs 0 >"$tmp/out" 2>"$tmp/err" || s
 [[ $status == 0 ]] || fail "status $status: $(cat "$tmp/err")"
 build=$tree/build-interrupts
 # Standard error is no terminal here: each step's first line (and, past a few seconds, the
-# build's time, and a step's line again every 30 seconds, which are left out here).
+# build's time, and a step's line again every 30 seconds with the time it has taken, which
+# are left out here).
 first_lines() {
   grep -v "^import-interrupts: vorlanth built in " "$1" |
-    awk '{step = $0; sub(/:.*/, "", step); rest = substr($0, length(step) + 3); sub(/:.*/, "", rest); step = step ": " rest}
+    awk '{step = $0; sub(/:.*/, "", step); rest = substr($0, length(step) + 3); sub(/:.*/, "", rest)
+          sub(/ \([0-9]+ (s|min|min [0-9]+ s)\)$/, "", rest); step = step ": " rest}
          step != last {print} {last = step}'
 }
 expected="setup: ran

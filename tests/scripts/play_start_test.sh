@@ -72,8 +72,9 @@ count() {
 }
 builds() { count build; }
 play() { bash "$tree/scripts/play" "$@" 2>&1; }
-# What a start said, less its progress and the build's time.
-progress_out() { grep -Ev '^play: (vorlanth built|building: |configuring: )' || true; }
+# What a start said, less its progress (the first line of a step, then one every 30 seconds
+# with the time it has taken) and the build's time.
+progress_out() { grep -Ev '^play: (vorlanth built|(building|configuring)( \([0-9]+ (s|min|min [0-9]+ s)\))?: )' || true; }
 # Lets a held build go on: opened for reading too, the pipe takes the line whether a build
 # reads it or not.
 release() {

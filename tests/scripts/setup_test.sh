@@ -254,7 +254,7 @@ touch "$tmp/hold"
 script -qfec "env --default-signal bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
 pid=$!
 configuring "$pid"
-until grep -q "setup: configuring SDL: -- The C compiler identification is GNU" "$tmp/terminal"; do
+until grep -qE "setup: configuring SDL \([0-9]+ (s|min|min [0-9]+ s)\): -- The C compiler identification is GNU" "$tmp/terminal"; do
   kill -0 "$pid" 2>/dev/null || fail "no progress line on the terminal: $(cat -v "$tmp/terminal")"
   sleep 0.1
 done

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# scripts/progress's line of a long step that says nothing for a while (one long compile):
+# on a terminal (a pseudo-terminal of script(1), 80 columns wide) the line is rewritten
+# with the time the step has taken, and a step's line too long for the terminal keeps its
+# start (the count) and its end (the file), so that the label, the time and the count stand
+# within the 80 columns; elsewhere the step's last line is printed again with the time (every
+# 30 seconds in use, every second here), and the step's output goes whole into its log.
+#   progress_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+
+tmp=$(mktemp -d)
+# A step still held when a check fails is let go.
+trap 'release; rm -rf "$tmp"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Lets the held step go on: opened for reading too, the pipe takes the line whether the step
+# reads it or not.
+release() {
+  [[ -p $tmp/go ]] || return 0
+  exec 3<>"$tmp/go"
+  printf 'go\n' >&3
+  exec 3>&-
+}
+
+# The step: a line of Ninja's longer than the terminal, then nothing until the test lets it
+# go on, then its last line.
+long="[135/153] Building CXX object CMakeFiles/vorlanth_app.dir/src/app/window/a_long_way_down/window_loop.cpp.o"
+last="[153/153] Linking CXX executable vorlanth"
+cat >"$tmp/step" <<STEP
+#!/bin/sh
+echo "$long"
+read -r _ <"$tmp/go"
+echo "$last"
+STEP
+chmod +x "$tmp/step"
+printf '. "%s"\nrun_step "%s" "play: building" "%s"\n' "$source_dir/scripts/progress" "$tmp/log" "$tmp/step" >"$tmp/run"
+waited="[0-9]+ (s|min|min [0-9]+ s)"
+
+# Waits until the file has a line that matches the pattern, while the process runs.
+until_said() {  # FILE PATTERN PID
+  until grep -qE "$2" "$1" 2>/dev/null; do
+    kill -0 "$3" 2>/dev/null || fail "it ended before it said '$2': $(cat -v "$1")"
+    sleep 0.1
+  done
+}
+
+# On a terminal: the line moves on while the step is silent.
+mkfifo "$tmp/go"
+script -qfec "stty cols 80 rows 24; env COLUMNS=80 TERM=xterm bash $tmp/run" /dev/null >"$tmp/terminal" 2>&1 &
+pid=$!
+until_said "$tmp/terminal" "play: building \(([1-9][0-9]* s|[0-9]+ min( [0-9]+ s)?)\): \[135/153\] " "$pid"
+release
+wait "$pid" || fail "the step on a terminal: $(cat -v "$tmp/terminal")"
+[[ $(<"$tmp/log") == "$long"$'\n'"$last" ]] || fail "the step's log: $(cat "$tmp/log")"
+# Each state of the line, as the terminal's carriage returns and line clearings part them.
+terminal=$(<"$tmp/terminal")
+lines=0
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  [[ -n $line ]] || continue
+  lines=$((lines + 1))
+  [[ $line =~ ^play:\ building\ \(($waited)\)(: (.*))?$ ]] || fail "on a terminal the line: $line"
+  said=${BASH_REMATCH[4]}
+  ((${#line} <= 79)) || fail "on 80 columns the line is ${#line} long: $line"
+  # The step's line whole, or its start with the count and its end with the file.
+  head=${said%%...*} tail=${said#*...}
+  [[ -z $said || $said == "$last" || ($said == *...* && $head == "[135/153] "* && $long == "$head"* && $tail == *"/window_loop.cpp.o" &&
+     $long == *"$tail") ]] || fail "on a terminal the step's line shows as: $said"
+done <<<"${terminal//$'\r\033[K'/$'\n'}"
+((lines >= 2)) || fail "on a terminal the line was written $lines times: $(cat -v "$tmp/terminal")"
+[[ $terminal == *$'\r\033[K' ]] || fail "the line is not cleared at the end: $(cat -v "$tmp/terminal")"
+
+# Elsewhere: the first line, then the last one again with the time while the step is silent.
+: >"$tmp/err"
+VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tmp/run" 2>"$tmp/err" &
+pid=$!
+until_said "$tmp/err" "^play: building \($waited\): \[135/153\] " "$pid"
+release
+wait "$pid" || fail "the step elsewhere: $(cat "$tmp/err")"
+[[ $(head -n 1 "$tmp/err") == "play: building: $long" ]] || fail "elsewhere the first line: $(cat "$tmp/err")"
+! sed 1d "$tmp/err" | grep -vqE "^play: building \($waited\): (\[135/153\] .*|\[153/153\] .*)$" ||
+  fail "elsewhere it said: $(cat "$tmp/err")"
+[[ $(<"$tmp/log") == "$long"$'\n'"$last" ]] || fail "the step's log: $(cat "$tmp/log")"
+echo "passed"
