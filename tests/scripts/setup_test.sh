@@ -84,7 +84,10 @@ case \$1 in
     echo "-- The C compiler identification is GNU"
     for a; do [[ \$a != -DCMAKE_INSTALL_PREFIX=* ]] || { mkdir -p "\$4" && echo "\${a#*=}" >"\$4/prefix"; }; done
     if [[ -e $tmp/linger ]]; then
-      (trap 'touch "$tmp/stopping"' TERM; read -r _ <>"$tmp/linger-go") &
+      # The configure goes on once the lingering process holds its trap: a signal that came
+      # before would end it by its default action, and no stop would be noted.
+      (trap 'touch "$tmp/stopping"' TERM; touch "$tmp/lingering"; read -r _ <>"$tmp/linger-go") &
+      until [[ -e $tmp/lingering ]]; do sleep 0.01; done
     fi
     if [[ -e $tmp/hold ]]; then
       echo \$\$ >"$tmp/configure.pid.new" && mv "$tmp/configure.pid.new" "$tmp/configure.pid"
@@ -112,7 +115,7 @@ built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
     "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid" "$tmp/linger" \
-    "$tmp/linger-go" "$tmp/stopping" "$tmp/user-home"
+    "$tmp/linger-go" "$tmp/stopping" "$tmp/lingering" "$tmp/user-home"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
   # (A case that waits for a line in $tmp/err finds none of the case before.)
