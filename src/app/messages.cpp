@@ -180,19 +180,12 @@ constexpr std::string_view new_file_words = "it holds the new file";
 // The room a text takes made printable: at most four bytes a byte.
 constexpr size_t printable_room(std::string_view text) { return 4 * text.size(); }
 
-size_t longest_error_name() {
-    size_t longest = 0;
-    for (int e = 0; e <= static_cast<int>(Error::Unexpected); ++e)
-        longest = std::max(longest, error_name(static_cast<Error>(e)).size());
-    return longest;
-}
-
 }
 
 size_t not_placed_room(std::span<const NotPlaced> outputs) {
     size_t room = 0;
     for (const NotPlaced& o : outputs) {
-        room += cannot_write_words.size() + printable_room(o.path) + 2 + longest_error_name() + 1;
+        room += cannot_write_words.size() + printable_room(o.path) + 2 + longest_error_name_size() + 1;
         room += program_words.size() + printable_room(o.path) + not_put_back_words.size() +
                 std::max(new_file_words.size(),
                          old_file_kept_words.size() + printable_room(o.kept_folder) + 1 + printable_room(o.kept)) +
@@ -240,8 +233,11 @@ std::string needs_tool_line(std::string_view option, std::string_view options) {
 std::string output_twice_line(std::string_view option) {
     return line({"vorlanth: ", option, " is given twice: one file an output"});
 }
+std::string import_failure_head(std::string_view rom_path) {
+    return "vorlanth: cannot import " + printable_text(rom_path) + ": ";
+}
 std::string import_failure_line(std::string_view rom_path, std::string_view reason) {
-    return line({"vorlanth: cannot import ", printable_text(rom_path), ": ", printable_text(reason)});
+    return line({import_failure_head(rom_path), printable_text(reason)});
 }
 std::string env_parse_line(Error e) { return line({"vorlanth: failed to parse environment variables: ", error_name(e)}); }
 

@@ -69,8 +69,11 @@ std::string needs_tool_line(std::string_view option, std::string_view options);
 // "vorlanth: <option> is given twice: one file an output": a run writes one file for each
 // output option.
 std::string output_twice_line(std::string_view option);
-// "vorlanth: cannot import <path>: <reason>"
+// "vorlanth: cannot import <path>: <reason>", and its head, "vorlanth: cannot import
+// <path>: ", which the importer completes itself for a write that fails
+// (import::FailureWords).
 std::string import_failure_line(std::string_view rom_path, std::string_view reason);
+std::string import_failure_head(std::string_view rom_path);
 // "vorlanth: failed to parse environment variables: <ErrorName>": the environment could
 // not be read before the run.
 std::string env_parse_line(Error e);
@@ -80,8 +83,9 @@ std::string imported_into_line(std::string_view path);
 std::string cannot_remove_old_pack_line(std::string_view path, Error e);
 // "vorlanth: <pack> could not be put back; its old pack is kept as <kept>": an old pack
 // folder an import moved aside and could not give its name back. The importer is handed
-// this wording (import::KeptAsideLine) and makes the line before it moves anything, so
-// that a signal that ends the run meanwhile writes it whole.
+// this wording (import::FailureWords) and makes the line before it moves anything, so
+// that a signal that ends the run meanwhile writes it whole, and it follows the failure
+// line without an allocation between.
 std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path);
 std::string nothing_saved_line();
 // What a data folder whose lock another copy of the game holds, or that cannot be locked,

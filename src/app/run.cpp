@@ -43,11 +43,12 @@ std::optional<std::string> env_value(const char* name) {
 
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
-// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded),
-// and after it the importer's lines of what it left on disk (an old pack it could not put
-// back).
-std::unexpected<Error> import_failed(std::string_view rom_path, Error e, const Problem& refused, Problem& problem) {
+// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded).
+// A write that failed has its line from the importer, who made it before anything moved,
+// with the line of an old pack it could not put back after it: it is kept as it is.
+std::unexpected<Error> import_failed(std::string_view rom_path, Error e, Problem& refused, Problem& problem) {
     if (e == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
+    if (e == Error::CannotWrite && refused.set) return stop(problem, std::move(refused.text), e);
     return stop(problem, import_failure_line(rom_path, import::import_failure_reason(e, refused)) + refused.warnings, e);
 }
 
@@ -60,8 +61,9 @@ Result<PackChoice> choose_pack(const Options& options, const std::optional<std::
     if (prepared) {
         // The caller holds the data folder's lock.
         Problem refused;
-        Result<import::Imported> imported =
-            import::write_import(*data_folder, *prepared, &refused, old_pack_kept_line);
+        const std::string head = import_failure_head(*options.import_path);
+        Result<import::Imported> imported = import::write_import(
+            *data_folder, *prepared, &refused, {.head = head, .kept_aside_line = old_pack_kept_line});
         if (!imported) return import_failed(*options.import_path, imported.error(), refused, problem);
         if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
         warn(problem, imported_into_line(imported->folder));
@@ -363,12 +365,16 @@ int run_main(int argc, const char* const* argv) {
         const Status result = run_program(args, env, problem);
         if (!problem.warnings.empty()) print_message(problem.warnings);
         if (result) return 0;
+        // The run's line is printed as it was made: it may name a file kept under another
+        // name, and was made before that happened, so that nothing allocates from there to
+        // this write.
         if (result.error() == Error::BadOptions) {
             // Options that parse but cannot go together have their own line.
-            print_message(problem.set ? problem.text : usage_text);
+            print_message(problem.set ? std::string_view(problem.text) : usage_text);
             return 2;
         }
-        print_message(problem.set ? problem.text : error_name_line(result.error()));
+        if (problem.set) print_message(problem.text);
+        else print_message(error_name_line(result.error()));
         return 1;
     } catch (const std::bad_alloc&) {
         // Its own words, as no line can be made now.

@@ -1,5 +1,6 @@
 #include "base/error.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vorlanth {
@@ -52,6 +53,13 @@ std::string_view error_name(Error e) {
     case Error::Unexpected: return "Unexpected";
     }
     return "Unexpected";
+}
+
+size_t longest_error_name_size() {
+    size_t longest = 0;
+    for (int e = 0; e <= static_cast<int>(Error::Unexpected); ++e)
+        longest = std::max(longest, error_name(static_cast<Error>(e)).size());
+    return longest;
 }
 
 Error error_from_errno(int errno_value) {

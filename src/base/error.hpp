@@ -1,6 +1,7 @@
 #pragma once
 // The program's named errors. They travel as values (std::expected<T, Error>) up to the
 // shell, which prints "vorlanth: <name>" for any that reaches the top.
+#include <cstddef>
 #include <expected>
 #include <string_view>
 
@@ -58,6 +59,8 @@ enum class Error : unsigned char {
 
 // The error's name as it is printed, e.g. "FileNotFound".
 std::string_view error_name(Error e);
+// The size of the longest name: the room a line leaves for the name of any error.
+size_t longest_error_name_size();
 
 // The error a failed system call's errno stands for.
 Error error_from_errno(int errno_value);

@@ -16,8 +16,8 @@
 namespace vorlanth::import {
 
 Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem,
-                            KeptAsideLine kept_aside_line) {
-    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem, kept_aside_line);
+                            FailureWords words) {
+    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem, words);
 }
 
 namespace {
@@ -88,17 +88,14 @@ Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& ide
 }
 
 Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
-                       KeptAsideLine kept_aside_line) {
+                       FailureWords words) {
     const std::string packs = fs::join_path(data_folder, packs_folder_name);
     std::string path = fs::join_path(packs, prepared.name);
     Result<std::optional<OldPackLeft>> written =
-        write_pack_folder(packs, prepared.name, prepared.files, problem, kept_aside_line);
+        write_pack_folder(packs, prepared.name, prepared.files, problem, words);
     if (!written) {
-        if (written.error() == Error::OutOfMemory) return fail(Error::OutOfMemory);
-        if (problem) {
-            problem->text = std::string(error_name(written.error()));
-            problem->set = true;
-        }
+        // Memory that ran out has no line of its own, unless an old folder was left aside.
+        if (written.error() == Error::OutOfMemory && !(problem && problem->set)) return fail(Error::OutOfMemory);
         return fail(Error::CannotWrite);
     }
     return Imported{std::move(path), std::move(*written)};
@@ -119,16 +116,16 @@ Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* proble
 }
 
 Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
-                              KeptAsideLine kept_aside_line) {
-    return catching_out_of_memory([&] { return write(data_folder, prepared, problem, kept_aside_line); });
+                              FailureWords words) {
+    return catching_out_of_memory([&] { return write(data_folder, prepared, problem, words); });
 }
 
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem,
-                                          KeptAsideLine kept_aside_line) {
+                                          FailureWords words) {
     Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
-    return write_import(data_folder, *prepared, problem, kept_aside_line);
+    return write_import(data_folder, *prepared, problem, words);
 }
 
 bool is_unfinished_import(std::string_view folder_name) {
@@ -157,7 +154,7 @@ std::string import_failure_reason(Error e, const Problem& problem) {
     std::string reason(describe_import_error(e));
     std::string_view line = problem.text;
     while (line.ends_with('\n')) line.remove_suffix(1);
-    if ((e == Error::BrokenPack || (e == Error::CannotWrite && problem.set)) && !line.empty()) {
+    if (e == Error::BrokenPack && !line.empty()) {
         reason += ": ";
         reason += line;
     }

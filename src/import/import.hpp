@@ -32,18 +32,19 @@ struct Imported {
 // pack's, which takes its place in one step (see pack_folder.hpp). An older pack of that
 // name is replaced whole, and every file the user added to it stays in the pack folder.
 // Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
-// old pack stays as it was; `*problem` holds the name of the system's error that stopped
-// the writing, e.g. "NoSpaceLeft", and among its warnings the line `kept_aside_line` makes
-// of an old pack folder that could not be put back, which the caller shows after the
-// failure's), Sdl (SDL, which reads the pack's samples, cannot be loaded), OutOfMemory.
+// old pack stays as it was, or where it could not be put back, aside; `*problem` holds
+// the whole failure line as `words` word it, e.g. "<head>cannot write the pack:
+// NoSpaceLeft\n" and the line of an old pack folder left aside, made before anything
+// moved: see FailureWords), Sdl (SDL, which reads the pack's samples, cannot be loaded),
+// OutOfMemory.
 Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr,
-                            KeptAsideLine kept_aside_line = nullptr);
+                            FailureWords words = {});
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
 Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem = nullptr,
-                                          KeptAsideLine kept_aside_line = nullptr);
+                                          FailureWords words = {});
 
 // import_rom in its two halves, for a caller that makes or locks the data folder only once
 // there is a pack to write into it. The first reads, identifies and converts the image and
@@ -56,7 +57,7 @@ struct PreparedImport {
 };
 Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
 Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr,
-                              KeptAsideLine kept_aside_line = nullptr);
+                              FailureWords words = {});
 
 // The folder an import writes its pack into before the pack takes its name is named with
 // this and 16 hexadecimal digits. A start that looks for a pack passes over such a folder:
@@ -79,8 +80,8 @@ Error import_error_of_conversion(Error e);
 std::string_view describe_import_error(Error e);
 
 // The reason as the failure line gives it: the text, and after it for BrokenPack the
-// loader's problem line ("the imported pack is broken: params.zon: ..."), for CannotWrite
-// the cause ("cannot write the pack: NoSpaceLeft").
+// loader's problem line ("the imported pack is broken: params.zon: ..."). (A CannotWrite
+// has its whole line in the problem record.)
 std::string import_failure_reason(Error e, const Problem& problem);
 
 }

@@ -324,16 +324,15 @@ bool names_pack(const fs::Dir& packs, const std::string& folder, const std::stri
 }
 
 // The folders that killed or failed imports of the pack left, settled: the old pack moved
-// aside goes back into its place when the new one never took it (where it cannot, the line
-// `kept_line` goes to `problem`); then each leftover is settled against the pack folder.
+// aside goes back into its place when the new one never took it (where it cannot,
+// `kept_aside` says so); then each leftover is settled against the pack folder.
 Status settle_leftovers(const fs::Dir& packs, const std::string& working, const std::string& aside,
-                        const std::string& target, const MemberFiles& files, const std::string& kept_line,
-                        Problem* problem) {
+                        const std::string& target, const MemberFiles& files, bool& kept_aside) {
     Result<bool> no_aside = missing(packs, aside);
     Result<bool> no_target = missing(packs, target);
     if (no_aside && !*no_aside && no_target && *no_target) {
         if (Status s = fs::move_without_replacing(packs, aside, packs, target); !s) {
-            if (problem) warn(*problem, kept_line);
+            kept_aside = true;
             return s;
         }
     }
@@ -384,9 +383,12 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     return fail(cause);
 }
 
+// write_pack_folder once a link is followed: the pack folder `target` in `packs_path`.
+// `kept_line` is the line of an old folder that stays aside, for an ending signal to write;
+// `kept_aside` tells that one does.
 Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs_path, const std::string& target,
-                                                        const MemberFiles& files, KeptAsideLine kept_aside_line,
-                                                        Problem* problem) {
+                                                        const MemberFiles& files, const std::string& kept_line,
+                                                        bool& kept_aside) {
     if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return fail(s.error());
     Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
     if (!packs) return fail(packs.error());
@@ -395,11 +397,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     (void)fs::lock_dir(*packs);
     const std::string working = working_folder_name(target);
     const std::string aside = aside_folder_name(target);
-    // The caller's line of an old folder that stays aside, made whole before anything moves.
-    const std::string kept_line =
-        kept_aside_line ? kept_aside_line(fs::join_path(packs_path, target), fs::join_path(packs_path, aside)) : "";
-    if (Status s = settle_leftovers(*packs, working, aside, target, files, kept_line, problem); !s)
-        return fail(s.error());
+    if (Status s = settle_leftovers(*packs, working, aside, target, files, kept_aside); !s) return fail(s.error());
 
     std::optional<fs::Entry> old_entry;
     if (Result<fs::Entry> entry = fs::entry_of(*packs, target)) old_entry = *entry;
@@ -432,11 +430,9 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
     if (Status s = fs::set_mode(*made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
-    // Room for the line of an old folder that stays aside, made before it can happen.
-    if (problem) reserve_warnings(*problem, kept_line.size());
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
     if (!old_now) {
-        if (work.old_kept_aside && problem) warn(*problem, kept_line);
+        kept_aside = work.old_kept_aside;
         return fail(old_now.error());
     }
     (void)fs::sync_dir(*packs);
@@ -446,24 +442,51 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     return std::nullopt;
 }
 
+// A pack folder that is a link: the folder it leads to is replaced, the link stays. Gives
+// the packs folder and the name of the folder it leads to.
+Status follow_pack_link(std::string& folder, std::string& target) {
+    const std::string path = fs::join_path(folder, target);
+    Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path);
+    if (!entry || entry->kind != fs::EntryKind::link) return {};
+    Result<fs::Landing> real = fs::land(fs::cwd(), path);
+    if (!real) return fail(real.error() == Error::IsDir ? Error::NotDir : real.error());
+    folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
+    target = std::move(real->name);
+    return {};
+}
+
 }
 
 std::string working_folder_name(std::string_view name) { return folder_name_of(name, 0xcbf29ce484222325ull); }
 std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
 
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
-                                                     const MemberFiles& files, Problem* problem,
-                                                     KeptAsideLine kept_aside_line) {
+                                                     const MemberFiles& files, Problem* problem, FailureWords words) {
     std::string folder(packs_path), target(name);
-    // A pack folder that is a link: the folder it leads to is replaced, the link stays.
-    const std::string path = fs::join_path(folder, target);
-    if (Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path); entry && entry->kind == fs::EntryKind::link) {
-        Result<fs::Landing> real = fs::land(fs::cwd(), path);
-        if (!real) return fail(real.error() == Error::IsDir ? Error::NotDir : real.error());
-        folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
-        target = std::move(real->name);
+    const Status landed = follow_pack_link(folder, target);
+    // The lines of a failure, made before anything moves: the kept line whole, the failure
+    // line with room for the reason, the error's name and the kept line.
+    const std::string kept_line =
+        words.kept_aside_line
+            ? words.kept_aside_line(fs::join_path(folder, target), fs::join_path(folder, aside_folder_name(target)))
+            : "";
+    const std::string_view reason = describe_import_error(Error::CannotWrite);
+    std::string failure_line;
+    if (problem) {
+        failure_line.reserve(words.head.size() + reason.size() + 2 + longest_error_name_size() + 1 + kept_line.size());
+        failure_line.append(words.head).append(reason).append(": ");
     }
-    return write_pack_folder_in(folder, target, files, kept_aside_line, problem);
+    bool kept_aside = false;
+    Result<std::optional<OldPackLeft>> written =
+        landed ? write_pack_folder_in(folder, target, files, kept_line, kept_aside) : fail(landed.error());
+    // From here to the caller's print nothing is allocated where an old folder stays aside.
+    if (!written && problem && (kept_aside || written.error() != Error::OutOfMemory)) {
+        failure_line.append(error_name(written.error())).append(1, '\n');
+        if (kept_aside) failure_line.append(kept_line);
+        problem->text = std::move(failure_line);
+        problem->set = true;
+    }
+    return written;
 }
 
 }

@@ -38,10 +38,20 @@ struct OldPackLeft {
 };
 
 // The line that says where an old pack folder stays that was moved aside and could not go
-// back, made of the pack folder's path and the path the old one is kept under. The caller
-// words it, as the shell words every line the user reads; the import makes it whole before
-// anything moves, so that an ending signal can write it as it is.
+// back, made of the pack folder's path and the path the old one is kept under.
 using KeptAsideLine = std::string (*)(std::string_view pack_path, std::string_view kept_path);
+
+// The caller's words for the line of a write that fails, as the shell words every line the
+// user reads: the head ("vorlanth: cannot import game.nes: "), which the reason with its
+// cause follows ("cannot write the pack: InputOutput") and a line end, and after it the
+// line of an old pack folder that stays aside. The write makes the kept line whole, and the
+// failure line with room for the rest, before anything moves: finishing it allocates
+// nothing, so that memory that runs out cannot part an old folder left aside from the line
+// that names it, and an ending signal writes the kept line as it is.
+struct FailureWords {
+    std::string_view head;
+    KeptAsideLine kept_aside_line = nullptr;
+};
 
 // Writes the members as the pack folder `name` in `packs_path` (made when missing). A
 // pack folder that is a symbolic link stays one: the folder it leads to is replaced.
@@ -53,16 +63,18 @@ using KeptAsideLine = std::string (*)(std::string_view pack_path, std::string_vi
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
 // written (it could not be removed afterwards); and what writing, flushing, linking,
 // copying or renaming gives. The result is the old folder that could not be removed, if
-// any. An old folder that was moved aside and could not go back (after this import's
-// failure, or one a killed import left, at the start) is named among `problem`'s warnings
-// by the line `kept_aside_line` makes (none without it); an ending signal writes that line
-// to standard error itself. Memory that runs out throws
-// std::bad_alloc up to the import; the unwinding undoes what is under way as an ending
-// signal does: the working folder goes, and an old folder moved aside goes back into its
-// place (or, once the new pack has taken the place, goes; it is never removed before).
+// any. A failure but memory that ran out leaves its line in `problem`'s text, worded as
+// `words` says: the head, the reason with the error's name, a line end, and, where an old
+// folder was moved aside and could not go back (after this import's failure, or one a
+// killed import left, at the start), the line `words.kept_aside_line` makes (none without
+// it); that one goes there whatever the error, and an ending signal writes it to standard
+// error itself. Memory that runs out throws std::bad_alloc up to the import; the unwinding
+// undoes what is under way as an ending signal does: the working folder goes, and an old
+// folder moved aside goes back into its place (or, once the new pack has taken the place,
+// goes; it is never removed before).
 Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
                                                      const MemberFiles& files, Problem* problem = nullptr,
-                                                     KeptAsideLine kept_aside_line = nullptr);
+                                                     FailureWords words = {});
 
 // The working folder of an import of the pack `name`, and the one its old folder is moved
 // to where the system cannot swap two names in one step.

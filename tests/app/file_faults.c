@@ -15,6 +15,11 @@
 //   was checked by making and removing a temporary beside it, and before it is written.
 // - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
 //   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
+// - VORLANTH_FAIL_NEW (a number n) fails the n-th allocation of operator new counted from
+//   the first call of renameat2 (a run's first rename: the swap that puts an output or a
+//   pack folder in place) to the process's exit, in any thread, with std::bad_alloc. The
+//   file VORLANTH_NEW_FAILED names is made when it does, so that a test can tell a run cut
+//   short there from one that made fewer allocations.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -25,6 +30,19 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+// The allocations of operator new counted from the first renameat2 call on (0: not yet),
+// and the one that fails (0: none).
+static int counting;
+static unsigned long allocations;
+static unsigned long failing_allocation;
+static const char* failed_mark;
+
+__attribute__((constructor)) static void read_allocation_rule(void) {
+    const char* n = getenv("VORLANTH_FAIL_NEW");
+    if (n != NULL) failing_allocation = strtoul(n, NULL, 10);
+    failed_mark = getenv("VORLANTH_NEW_FAILED");
+}
 
 // The error that call `n` fails with under the rule in the variable `rule`, or 0.
 static int error_for(const char* rule, unsigned long n) {
@@ -53,6 +71,7 @@ int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_na
     static int (*real)(int, const char*, int, const char*, unsigned int);
     static unsigned long calls;
     if (real == NULL) real = (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
+    __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
     const int err = error_for("VORLANTH_FAIL_RENAMEAT2", ++calls);
     if (err != 0) {
         errno = err;
@@ -129,3 +148,38 @@ int openat(int dir, const char* path, int flags, ...) {
     }
     return real(dir, path, flags, mode);
 }
+
+// Whether this allocation is the one to fail; the mark is made when it is.
+static int allocation_fails(void) {
+    if (failing_allocation == 0 || !__atomic_load_n(&counting, __ATOMIC_SEQ_CST)) return 0;
+    if (__atomic_add_fetch(&allocations, 1, __ATOMIC_SEQ_CST) != failing_allocation) return 0;
+    if (failed_mark != NULL) {
+        const int fd = open(failed_mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
+    return 1;
+}
+
+// std::__throw_bad_alloc, which throws std::bad_alloc as a failing operator new does (this
+// file is built with -fexceptions, so that the exception passes through its frames).
+static void throw_bad_alloc(void) {
+    static void (*thrower)(void);
+    if (thrower == NULL) thrower = (void (*)(void))dlsym(RTLD_NEXT, "_ZSt17__throw_bad_allocv");
+    if (thrower == NULL) abort();
+    thrower();
+    abort();
+}
+
+// operator new(size_t), new[](size_t) and their aligned forms, by their mangled names; each
+// calls the one it stands in for unless it is to fail.
+#define STAND_IN_NEW(name, params, args)                                              \
+    void* name params {                                                               \
+        static void* (*real) params;                                                  \
+        if (real == NULL) real = (void* (*) params)dlsym(RTLD_NEXT, #name);            \
+        if (allocation_fails()) throw_bad_alloc();                                    \
+        return real args;                                                             \
+    }
+STAND_IN_NEW(_Znwm, (size_t size), (size))
+STAND_IN_NEW(_Znam, (size_t size), (size))
+STAND_IN_NEW(_ZnwmSt11align_val_t, (size_t size, size_t align), (size, align))
+STAND_IN_NEW(_ZnamSt11align_val_t, (size_t size, size_t align), (size, align))

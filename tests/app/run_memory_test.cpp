@@ -5,11 +5,13 @@
 #include "app/failing_renames.hpp"
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
+#include "app/process.hpp"
 #include "app/user_files/progress_file.hpp"
 #include "app/run.hpp"
 #include "app/user_files/saves.hpp"
 #include "app/user_files/settings_file.hpp"
 #include "base/failing_new.hpp"
+#include "import/pack_folder.hpp"
 #include "temp_folder.hpp"
 #include "zon/zon.hpp"
 
@@ -136,6 +138,85 @@ TEST(RunMemory, AnOldOutputLeftAsideIsToldWhicheverAllocationFails) {
         if (!cut_short) break;
     }
     EXPECT_GE(told, 1) << "the old file was left aside, as the renames' faults make it";
+}
+
+// The whole program, with each allocation of the process from its first rename (the swap
+// that puts an output or a pack folder in place) to its exit failing in turn, by the
+// preloaded library, where a failing disk leaves an old file under another name: the
+// hash file of a scripted run whose shot cannot go in, which cannot go back; the old pack
+// of an import on a file system that cannot swap two names, which cannot go back once the
+// new pack fails to take its name; and an old pack left aside so, which the next import
+// cannot put back either. Whichever allocation fails, where the old file is kept its line
+// reaches standard error, main's write included, and the old file is whole there; where
+// it is not, it is in its place.
+TEST(RunMemory, AFileKeptUnderAnotherNameIsNamedWhicheverAllocationFailsToTheEnd) {
+    const std::string image = testing::read_whole(VORLANTH_SYNTHETIC_IMAGE);
+    const std::string aside = import::aside_folder_name("game");
+    const std::string cannot_import = "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n";
+    const std::vector<std::string> import_args{"--data", "data", "--import", "game.nes", "--script", "n0"};
+    const struct Case {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;
+        std::string renameat2, renameat;  // the renames that fail (the library's "<call>=<errno>")
+        std::vector<std::pair<std::string, std::string>> files;  // what the folder holds before
+        std::string place;          // the old file's own place
+        std::string kept_folder;    // where it is kept, under a name that starts with
+        std::string kept_start;
+        std::string old_file;       // a file of the old's, under the kept name or in its place
+        std::string old_text;
+        std::string err;            // what a run that keeps it says, with <kept> for the kept name
+    } cases[] = {
+        {"a scripted run's hash file", VORLANTH_EXE,
+         {"--data", "d", "--script", "r5", "--hashes", "o/h.txt", "--shot", "o/s.png"}, "2=5,3=5", "",
+         {{"o/h.txt", "old hashes"}, {"o/s.png", "old shot"}}, "o/h.txt", "o", ".h.txt.", "", "old hashes",
+         "vorlanth: cannot write o/s.png: InputOutput\n"
+         "vorlanth: o/h.txt could not be put back; its old file is kept as o/<kept>\n"},
+        {"an import's old pack", VORLANTH_SYNTHETIC_EXE, import_args, "1=22,2=22", "2=5,3=5",
+         {{"data/packs/game/pack.zon", "the old pack"}, {"data/packs/game/notes.txt", "mine"}, {"game.nes", image}},
+         "data/packs/game", "data/packs", aside, "/notes.txt", "mine",
+         cannot_import + "vorlanth: data/packs/game could not be put back; its old pack is kept as data/packs/<kept>\n"},
+        {"an old pack left aside", VORLANTH_SYNTHETIC_EXE, import_args, "1=5", "",
+         {{"data/packs/" + aside + "/pack.zon", "the old pack"}, {"data/packs/" + aside + "/notes.txt", "mine"},
+          {"game.nes", image}},
+         "data/packs/game", "data/packs", aside, "/notes.txt", "mine",
+         cannot_import + "vorlanth: data/packs/game could not be put back; its old pack is kept as data/packs/<kept>\n"},
+    };
+    for (const Case& c : cases) {
+        for (long fail_at = 1;; ++fail_at) {
+            testing::TempFolder t;
+            for (const auto& [path, bytes] : c.files) t.write(path, bytes);
+            const stdfs::path reached = t.path / "allocation failed";
+            const testing::ProcessResult r = testing::run_program_file(
+                c.exe, c.args,
+                {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_FAIL_RENAMEAT2=" + c.renameat2,
+                          "VORLANTH_FAIL_RENAMEAT=" + c.renameat, "VORLANTH_FAIL_NEW=" + std::to_string(fail_at),
+                          "VORLANTH_NEW_FAILED=" + reached.string()},
+                 .cwd = t.path.string()});
+            const bool cut_short = stdfs::exists(reached);
+            const std::string at = std::string(c.what) + ", allocation " + std::to_string(fail_at) + ": " + r.err;
+            std::vector<std::string> kept;
+            for (const stdfs::directory_entry& e : stdfs::directory_iterator(t.path / c.kept_folder)) {
+                const std::string name = e.path().filename();
+                if (name.starts_with(c.kept_start)) kept.push_back(name);
+            }
+            ASSERT_LE(kept.size(), 1u) << at;
+            EXPECT_EQ(r.status, 1) << at;
+            if (kept.empty()) {
+                EXPECT_EQ(testing::read_whole(t.path / (c.place + c.old_file)), c.old_text) << at;
+                EXPECT_EQ(r.err.find("kept as"), std::string::npos) << at;
+            } else {
+                EXPECT_EQ(testing::read_whole(t.path / c.kept_folder / (kept[0] + c.old_file)), c.old_text) << at;
+                std::string err = c.err;
+                err.replace(err.find("<kept>"), 6, kept[0]);
+                EXPECT_EQ(r.err, err) << at;
+            }
+            if (!cut_short) {
+                EXPECT_EQ(kept.size(), 1u) << at << " (the renames' faults keep it)";
+                break;
+            }
+        }
+    }
 }
 
 // The whole program as main runs it, with each allocation failing in turn, its argument

@@ -55,10 +55,10 @@ Result<import::Imported> import_refused(std::string_view, std::string_view, Prob
 // A write that failed, and the old pack folder that could not be put back.
 constexpr std::string_view kept_aside_line =
     "vorlanth: packs/game could not be put back; its old pack is kept as packs/.import-0123456789abcdef\n";
+constexpr std::string_view cannot_write_line = "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n";
 Result<import::Imported> import_keeping_the_old_pack_aside(std::string_view, std::string_view, Problem* problem) {
-    problem->text = "InputOutput";
+    problem->text = std::string(cannot_write_line) + std::string(kept_aside_line);
     problem->set = true;
-    warn(*problem, kept_aside_line);
     return fail(Error::CannotWrite);
 }
 
@@ -104,7 +104,7 @@ TEST(ImportFromTheWindow, AllOrNothing) {
          "vorlanth: cannot import game.nes: the imported pack is broken: pack.zon: 1:"},
         // Where the old pack is follows the failure.
         {"an old pack that could not be put back", import_keeping_the_old_pack_aside, true, Error::CannotWrite,
-         "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n" + std::string(kept_aside_line)},
+         std::string(cannot_write_line) + std::string(kept_aside_line)},
     };
     for (const Case& c : cases) {
         TempFolder t;

@@ -224,8 +224,8 @@ TEST(ImportEntry, Failures) {
         ASSERT_FALSE(path) << c.what;
         EXPECT_EQ(path.error(), c.error) << c.what << ": " << error_name(path.error());
         if (!c.cause.empty()) {
-            EXPECT_EQ(import_failure_reason(path.error(), problem), "cannot write the pack: " + std::string(c.cause))
-                << c.what;
+            // The failure line, made by the write (a caller gives it its head).
+            EXPECT_EQ(problem.text, "cannot write the pack: " + std::string(c.cause) + "\n") << c.what;
         }
         EXPECT_EQ(stdfs::exists(t.path / "data"), c.data_made) << c.what;
         if (c.data_made) {
@@ -244,7 +244,7 @@ TEST(ImportEntry, Failures) {
     Result<Imported> path =
         import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity, &problem);
     EXPECT_EQ(path, fail(Error::CannotWrite));
-    EXPECT_EQ(import_failure_reason(Error::CannotWrite, problem), "cannot write the pack: IsDir");
+    EXPECT_EQ(problem.text, "cannot write the pack: IsDir\n");
     EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
     EXPECT_EQ(listing(t.path / "data/packs/game"), std::set<std::string>{"looks.zon"});
     EXPECT_EQ(listing(t.path / "data/packs/game/looks.zon"), std::set<std::string>{"mine"});
@@ -299,16 +299,16 @@ TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
                                                             testing::identity_of(image), &problem);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
-        EXPECT_FALSE(path);
-        return import_failure_reason(path.error(), problem);
+        EXPECT_EQ(path, fail(Error::CannotWrite));
+        return problem.text;
     };
-    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig");
+    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig\n");
     EXPECT_TRUE(listing(t.path / "data" / "packs").empty());
 
     // Over an older pack of that name: the old pack stays whole.
     t.write("data/packs/game/pack.zon", "the old pack");
     t.write("data/packs/game/notes.txt", "mine");
-    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig");
+    EXPECT_EQ(import_under_limit(), "cannot write the pack: FileTooBig\n");
     EXPECT_EQ(listing(t.path / "data" / "packs"), std::set<std::string>{"game"});
     EXPECT_EQ(listing(t.path / "data/packs/game"), (std::set<std::string>{"notes.txt", "pack.zon"}));
     EXPECT_EQ(read_whole(t.path / "data/packs/game/pack.zon"), "the old pack");

@@ -41,14 +41,19 @@ const Image& image() {
     return made;
 }
 
-// Imports the image as game.nes into t's data folder: "ok", or the failure's reason. An old
-// folder left beside the new pack follows "ok" as "; left <path>: <cause>".
+// Imports the image as game.nes into t's data folder: "ok", or the failure's reason (for a
+// write that failed its line, made without a head). An old folder left beside the new pack
+// follows "ok" as "; left <path>: <cause>".
 std::string import_game(const TempFolder& t) {
     testing::save_rom(image().rom, t.path / "game.nes");
     Problem problem;
     Result<Imported> imported = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
                                                          image().identity, &problem);
-    if (!imported) return import_failure_reason(imported.error(), problem);
+    if (!imported) {
+        if (imported.error() != Error::CannotWrite) return import_failure_reason(imported.error(), problem);
+        EXPECT_TRUE(problem.text.ends_with('\n')) << problem.text;
+        return problem.text.substr(0, problem.text.find('\n'));
+    }
     const std::optional<OldPackLeft>& left = imported->old_pack_left;
     if (!left) return "ok";
     return "ok; left " + left->path + ": " + std::string(error_name(left->cause));

@@ -32,12 +32,9 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     Result<import::Imported> imported = import_rom(*data_folder, rom_path, &refused_by_importer);
     if (!imported) {
         if (imported.error() == Error::BrokenPack) return broken(refused_by_importer);
-        // The screen shows the reason; standard error also has its cause, and what the
-        // import left on disk (an old pack it could not put back).
-        if (imported.error() == Error::CannotWrite && refused_by_importer.set)
-            warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::CannotWrite,
-                                                                                      refused_by_importer)));
-        warn(problem, refused_by_importer.warnings);
+        // The screen shows the reason; standard error also has the importer's line with its
+        // cause, and what the import left on disk (an old pack it could not put back).
+        if (imported.error() == Error::CannotWrite && refused_by_importer.set) warn(problem, refused_by_importer.text);
         return fail(imported.error());
     }
     if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));

@@ -19,7 +19,7 @@ struct Pack;
 
 // The importer as import_and_open_pack calls it: the data folder and the ROM path give
 // the new pack folder's path, or an error (for BrokenPack with the loader's problem record
-// in `*problem`).
+// in `*problem`, for CannotWrite with the whole failure line there).
 using ImportRom = Result<import::Imported> (*)(std::string_view data_folder, std::string_view rom_path,
                                                Problem* problem);
 

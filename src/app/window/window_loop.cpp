@@ -99,11 +99,12 @@ Status shut_down(Loop& loop, Status result) {
     return result;
 }
 
-// The window's importer: import::import_rom with the shell's line of an old pack folder
-// that could not be put back.
+// The window's importer: import::import_rom with the shell's lines of a write that failed
+// and of an old pack folder that could not be put back.
 Result<import::Imported> import_rom_worded(std::string_view data_folder, std::string_view rom_path,
                                            Problem* problem) {
-    return import::import_rom(data_folder, rom_path, problem, old_pack_kept_line);
+    const std::string head = import_failure_head(rom_path);
+    return import::import_rom(data_folder, rom_path, problem, {.head = head, .kept_aside_line = old_pack_kept_line});
 }
 
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
