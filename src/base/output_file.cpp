@@ -38,18 +38,30 @@ File handle_open_on(const struct stat& found) {
     return File();
 }
 
-// find_output_target without its catch: std::bad_alloc passes.
+// Whether an output at a file of this kind is written straight: a pipe, a device or a socket.
+bool is_straight(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
+
+// find_output_target without its catch: std::bad_alloc passes. The path is followed once,
+// by land, and what stands at the name it lands on, in the folder it holds, is what the
+// output is. Only where nothing stands there is the system asked where the path leads: a
+// link it follows to a file that has no path (/dev/stdout when standard output is a pipe or
+// a socket, /proc/self/fd/1 reading "pipe:[...]") lands on no name, and is written straight
+// where the process holds that file open.
 Result<OutputTarget> find_target(std::string_view path) {
-    const Result<std::string> p = posix::terminated(path);
-    if (!p) return fail(p.error());
+    Result<Landing> landing = land(cwd(), path);
+    if (!landing) return fail(landing.error());
     OutputTarget target;
     struct stat st {};
-    if (::stat(p->c_str(), &st) == 0) {
+    if (::fstatat(landing->folder.handle, landing->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
         target.found = stamp_from(st);
-        target.straight = !S_ISREG(st.st_mode);
+        target.straight = is_straight(st.st_mode);
     } else if (errno != ENOENT) {
         return posix::fail_errno();
+    } else if (const Result<std::string> p = posix::terminated(path);
+               p && ::stat(p->c_str(), &st) == 0 && is_straight(st.st_mode)) {
+        target.found = stamp_from(st);
+        target.straight = true;
     }
     if (target.straight) {
         target.handle = handle_open_on(st);
@@ -57,8 +69,6 @@ Result<OutputTarget> find_target(std::string_view path) {
         // A socket is reached by connecting, not by opening its name.
         if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
     }
-    Result<Landing> landing = land(cwd(), path);
-    if (!landing) return fail(landing.error());
     target.landing = std::move(*landing);
     return target;
 }

@@ -13,6 +13,8 @@
 // - VORLANTH_TEST_RELINK ("<link>=<target>") re-points the symbolic link <link> to <target>
 //   right after the first temporary ("....part") is removed: the instant after an output
 //   was checked by making and removing a temporary beside it, and before it is written.
+// - VORLANTH_TEST_RELINK_AT_LOOK ("<link>=<target>") re-points it the same way right after
+//   the program's first look at <link> by that path (stat, lstat or fstatat).
 // - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
 //   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
 // - VORLANTH_FAIL_NEW (a number n) fails the n-th allocation of operator new counted from
@@ -29,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The allocations of operator new counted from the first renameat2 call on (0: not yet),
@@ -96,12 +99,11 @@ int renameat(int old_dir, const char* old_name, int new_dir, const char* new_nam
     return done;
 }
 
-// Re-points the link VORLANTH_TEST_RELINK names, once.
-static void relink_once(void) {
-    static int done;
-    const char* rule = getenv("VORLANTH_TEST_RELINK");
-    if (done || rule == NULL) return;
-    done = 1;
+// Re-points the link that the variable `rule_name` names, once (`done` says whether it has).
+static void relink_once(const char* rule_name, int* done) {
+    const char* rule = getenv(rule_name);
+    if (*done || rule == NULL) return;
+    *done = 1;
     char link[4096];
     const char* target = strchr(rule, '=');
     if (target == NULL || (size_t)(target - rule) >= sizeof link) return;
@@ -116,7 +118,45 @@ int unlinkat(int dir, const char* name, int flags) {
     if (real == NULL) real = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
     const int done = real(dir, name, flags);
     const size_t n = strlen(name);
-    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0) relink_once();
+    static int relinked;
+    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0) relink_once("VORLANTH_TEST_RELINK", &relinked);
+    return done;
+}
+
+// After a look at `path`: re-points the link VORLANTH_TEST_RELINK_AT_LOOK names when `path`
+// is that link's.
+static void relink_after_look(const char* path) {
+    static int relinked;
+    const char* rule = getenv("VORLANTH_TEST_RELINK_AT_LOOK");
+    const char* target = rule == NULL ? NULL : strchr(rule, '=');
+    if (target == NULL || path == NULL) return;
+    const int err = errno;  // the look's own
+    if (strlen(path) == (size_t)(target - rule) && strncmp(path, rule, (size_t)(target - rule)) == 0)
+        relink_once("VORLANTH_TEST_RELINK_AT_LOOK", &relinked);
+    errno = err;
+}
+
+int stat(const char* path, struct stat* st) {
+    static int (*real)(const char*, struct stat*);
+    if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
+    const int done = real(path, st);
+    relink_after_look(path);
+    return done;
+}
+
+int lstat(const char* path, struct stat* st) {
+    static int (*real)(const char*, struct stat*);
+    if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "lstat");
+    const int done = real(path, st);
+    relink_after_look(path);
+    return done;
+}
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+    static int (*real)(int, const char*, struct stat*, int);
+    if (real == NULL) real = (int (*)(int, const char*, struct stat*, int))dlsym(RTLD_NEXT, "fstatat");
+    const int done = real(dir, path, st, flags);
+    relink_after_look(path);
     return done;
 }
 

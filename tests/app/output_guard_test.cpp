@@ -263,6 +263,27 @@ TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), t.path / "d/settings.zon") << "the link was re-pointed";
 }
 
+// An output's path is followed once: what the file is and where it lands are one answer.
+// Here its link is re-pointed from a new file to the script right after the first look
+// at it (a preloaded library does it), and the output is refused as the run's input; the
+// script stays as it was.
+TEST(OutputGuard, AnOutputIsWhatItsPathLeadsToWhenFollowedOnce) {
+    TempFolder t;
+    t.write("d/settings.zon", ".{}\n");
+    t.write("s", "r3");
+    stdfs::create_directories(t.path / "out");
+    stdfs::create_symlink("out/x.png", t.path / "L");
+    const std::string link = (t.path / "L").string(), script = (t.path / "s").string();
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", (t.path / "d").string(), "--script", script, "--shot", link},
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_RELINK_AT_LOOK=" + link + "=" + script},
+         .cwd = std::nullopt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot write " + link + ": SameAsInput\n");
+    EXPECT_EQ(testing::read_whole(t.path / "s"), "r3");
+    EXPECT_EQ(stdfs::read_symlink(t.path / "L"), script) << "the link was re-pointed";
+}
+
 // A pipe named as an output is opened only at the write, and only if it is still the file
 // found: here the check of the hash file (its trial temporary) is the instant its name
 // is made a link to the settings. The shot is refused and nothing of the game's is written.
