@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 using namespace vorlanth;
@@ -78,13 +79,17 @@ int main(int argc, char** argv) {
     Result<CheckedOutputs> outputs = fail(Error::BadOptions);
     if (const Result<RunTool> tool = choose_tool(*options, stopped))
         outputs = check_outputs(*tool, inputs_before_work(*options, std::nullopt), stopped);
+    ScriptOutputs<CheckedOutput> none;
+    ScriptOutputs<CheckedOutput>* script = outputs ? std::get_if<ScriptOutputs<CheckedOutput>>(&*outputs) : nullptr;
     Status ran = outputs ? Status{} : fail(outputs.error());
     if (ran) {
         const Result<StartPoint> start = find_start(*pack, progress, *options, RunKind::window_less, stopped);
         if (start) take_start(play, *start);
         else ran = fail(start.error());
     }
-    if (ran) ran = run_script(play, *frame, *options, *outputs, stopped, print_step, nullptr);
+    if (ran)
+        ran = run_script(play, *frame, {options->script, options->script_two}, script ? *script : none, stopped,
+                         print_step, nullptr);
     std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {
         if (stopped.set) std::fputs(stopped.text.c_str(), stderr);

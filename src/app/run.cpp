@@ -134,8 +134,9 @@ Result<Saves> open_window_saves(const Saves& held, const std::optional<std::stri
 // has nothing to check: the data folder's saves/ is not listed).
 Result<CheckedOutputs> check_run_outputs(const Options& options, const RunTool& tool,
                                          const std::optional<std::string>& data_folder, Problem& problem) {
-    if (tool.outputs.empty()) return CheckedOutputs{};
-    return check_outputs(tool, inputs_before_work(options, data_folder), problem);
+    bool any = false;
+    each_output(tool.outputs, [&](const ToolOutput&) { any = true; });
+    return check_outputs(tool, any ? inputs_before_work(options, data_folder) : RunInputs{}, problem);
 }
 
 // What an import holds before the pack is chosen: the data folder, locked, and the image
@@ -220,7 +221,6 @@ Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, const 
 // What the run hands over to its tool or to the window.
 struct HandOver {
     const Options& options;
-    const RunTool& tool;
     CheckedOutputs& outputs;
     const std::optional<std::string>& data_folder;
     pack::Pack& pack;
@@ -229,12 +229,19 @@ struct HandOver {
     uint16_t start_area = 0;
 };
 
+// One function made of several, one for each record of outputs.
+template <class... F>
+struct Overloads : F... {
+    using F::operator()...;
+};
+
 // Hands over to the tool, or to the window, which makes its Play once the window stands.
 // The Game and the Play are allocated once for the run. The Play's stored settings are
 // those read, without the overrides: they are what settings.zon receives. Why nothing is
 // saved (another copy of the game holds the data folder) shows on the title screen too,
 // for a player who never sees standard error. The frame buffer is made for the runs that
-// draw frames: the picture and sound tools have no use for its half a megabyte.
+// draw frames: the picture and sound tools have no use for its half a megabyte. Each tool
+// is handed its own outputs, as the guard checked them.
 Status hand_over(const HandOver& run, Problem& problem) {
     const auto game = std::make_unique<game::Game>();
     play::PlayStart play_start{.settings = merge_overrides(run.files.stored, run.options),
@@ -242,53 +249,49 @@ Status hand_over(const HandOver& run, Problem& problem) {
                                .players = run.options.players,
                                .message = withheld_notice(run.files.saves, Withheld::saved),
                                .bindings = resolve_bindings(run.files.stored).codes};
-    if (run.tool.tool == Tool::window) {
-        const auto frame = std::make_unique<draw::FrameBuffer>();
-        WindowGame window{.pack = run.pack,
-                          .saves = run.files.saves,
-                          .progress = run.files.progress,
-                          .game = *game,
-                          .start = std::move(play_start),
-                          .start_point = run.start,
-                          .frame = *frame,
-                          .problem = problem,
-                          .data_folder = run.data_folder,
-                          .blend = run.options.blend};
-        return run_window_loop(window);
-    }
-    const auto play =
-        std::make_unique<play::Play>(play::init_play(run.pack, *game, run.files.progress, std::move(play_start)));
-    take_start(*play, run.start);
-    // The tool's own output, as the guard checked it (the window-less tools but the scripted
-    // run write exactly one).
-    const auto output = [&](std::optional<std::string_view> Options::*option) -> Result<CheckedOutput*> {
-        return output_for(run.outputs, run.options, option);
+    const auto tool_play = [&] {
+        auto play =
+            std::make_unique<play::Play>(play::init_play(run.pack, *game, run.files.progress, std::move(play_start)));
+        take_start(*play, run.start);
+        return play;
     };
-    switch (run.tool.tool) {
-    case Tool::map: {
-        const Result<CheckedOutput*> map = output(&Options::map);
-        if (!map || !*map) return fail(Error::Unexpected);
-        return run_map(run.pack, game->area, draw::cell_map_of(*game), **map, problem);
-    }
-    case Tool::sound: {
-        const Result<CheckedOutput*> wav = output(&Options::wav);
-        if (!wav) return fail(wav.error());
-        return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames, *wav, problem);
-    }
-    case Tool::gallery: {
-        const Result<CheckedOutput*> gallery = output(&Options::gallery);
-        if (!gallery || !*gallery) return fail(Error::Unexpected);
-        return run_gallery(run.pack, run.start_area, **gallery, problem);
-    }
-    case Tool::script: {
-        const auto frame = std::make_unique<draw::FrameBuffer>();
-        return run_script(*play, *frame, run.options, run.outputs, problem);
-    }
-    case Tool::window:        // ran above
-    case Tool::color_swatch:  // ran before the pack
-        break;
-    }
-    return fail(Error::Unexpected);
+    const auto hand = Overloads{
+        [&](WindowOutputs<CheckedOutput>&) {
+            const auto frame = std::make_unique<draw::FrameBuffer>();
+            WindowGame window{.pack = run.pack,
+                              .saves = run.files.saves,
+                              .progress = run.files.progress,
+                              .game = *game,
+                              .start = std::move(play_start),
+                              .start_point = run.start,
+                              .frame = *frame,
+                              .problem = problem,
+                              .data_folder = run.data_folder,
+                              .blend = run.options.blend};
+            return run_window_loop(window);
+        },
+        [&](MapOutputs<CheckedOutput>& outputs) {
+            const auto play = tool_play();
+            return run_map(run.pack, game->area, draw::cell_map_of(*game), outputs.map, problem);
+        },
+        [&](SoundOutputs<CheckedOutput>& outputs) {
+            const auto play = tool_play();
+            return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames,
+                                  outputs.wav ? &*outputs.wav : nullptr, problem);
+        },
+        [&](GalleryOutputs<CheckedOutput>& outputs) {
+            const auto play = tool_play();
+            return run_gallery(run.pack, run.start_area, outputs.gallery, problem);
+        },
+        [&](ScriptOutputs<CheckedOutput>& outputs) {
+            const auto play = tool_play();
+            const auto frame = std::make_unique<draw::FrameBuffer>();
+            return run_script(*play, *frame, {run.options.script, run.options.script_two}, outputs, problem);
+        },
+        // Ran before the data folder and the pack.
+        [&](SwatchOutputs<CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
+    };
+    return std::visit(hand, run.outputs);
 }
 
 // The run: its start-up in steps, then one tool or the window game.
@@ -301,11 +304,8 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
     if (!outputs) return fail(outputs.error());
     // The colour swatch ends the run before the data folder and the pack.
-    if (tool->tool == Tool::color_swatch) {
-        const Result<CheckedOutput*> swatch = output_for(*outputs, *options, &Options::color_swatch_path);
-        if (!swatch || !*swatch) return fail(Error::Unexpected);
-        return run_color_swatch(**swatch, options->color_swatch, problem);
-    }
+    if (auto* swatch = std::get_if<SwatchOutputs<CheckedOutput>>(&*outputs))
+        return run_color_swatch(swatch->swatch, options->color_swatch, problem);
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 
@@ -326,7 +326,6 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     const Result<StartPoint> start = find_start(*loaded, files->progress, *options, kind, problem);
     if (!start) return fail(start.error());
     return hand_over({.options = *options,
-                      .tool = *tool,
                       .outputs = *outputs,
                       .data_folder = data_folder,
                       .pack = *loaded,

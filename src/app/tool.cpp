@@ -43,6 +43,13 @@ std::string_view option_name(std::optional<std::string_view> Options::*field) {
     return {};
 }
 
+// Whether the file the option `field` names is open from the run's start.
+bool opened_at_start(std::optional<std::string_view> Options::*field) {
+    for (const OptionRow& o : option_table)
+        if (o.text == field) return o.opened_at_start;
+    return false;
+}
+
 }
 
 Result<RunTool> choose_tool(const Options& options, Problem& problem) {
@@ -55,18 +62,32 @@ Result<RunTool> choose_tool(const Options& options, Problem& problem) {
             break;
         }
     }
-    RunTool run;
-    if (chosen) run.tool = chosen->tool;
     for (const OptionRow* o : tool_rows) {
         if (!(options.*o->text)) continue;
         if (!chosen) return stop(problem, needs_tool_line(o->name, options_choosing(o->tool)), Error::BadOptions);
         if (o->tool != chosen->tool) return stop(problem, one_tool_line(o->name, chosen->name), Error::BadOptions);
-        if (o->output) run.outputs.push_back({.option = o->text, .path = *(options.*o->text), .opened_at_start = o->opened_at_start});
     }
+    if (!chosen) return RunTool{};
     // The swatch ends the run before an import would be done.
-    if (run.tool == Tool::color_swatch && options.import_path)
+    if (chosen->tool == Tool::color_swatch && options.import_path)
         return stop(problem, one_tool_line(option_name(&Options::import_path), chosen->name), Error::BadOptions);
-    return run;
+    // A tool's required output is the option that chose it, given; an optional one is taken
+    // where the command line gives it.
+    const ToolOutput named{*(options.*chosen->text), chosen->opened_at_start};
+    const auto given = [&](std::optional<std::string_view> Options::*field) -> std::optional<ToolOutput> {
+        if (!(options.*field)) return std::nullopt;
+        return ToolOutput{*(options.*field), opened_at_start(field)};
+    };
+    switch (chosen->tool) {
+    case Tool::window: break;
+    case Tool::color_swatch: return RunTool{chosen->tool, SwatchOutputs<ToolOutput>{named}};
+    case Tool::map: return RunTool{chosen->tool, MapOutputs<ToolOutput>{named}};
+    case Tool::sound: return RunTool{chosen->tool, SoundOutputs<ToolOutput>{given(&Options::wav)}};
+    case Tool::gallery: return RunTool{chosen->tool, GalleryOutputs<ToolOutput>{named}};
+    case Tool::script:
+        return RunTool{chosen->tool, ScriptOutputs<ToolOutput>{given(&Options::shot), given(&Options::hashes)}};
+    }
+    return RunTool{};
 }
 
 }

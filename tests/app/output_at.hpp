@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 namespace vorlanth::testing {
 
@@ -30,6 +31,13 @@ inline CheckedOutputs checked_outputs(const Options& options) {
     Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(options, std::nullopt), problem);
     EXPECT_TRUE(checked) << problem.text;
     return checked ? std::move(*checked) : CheckedOutputs{};
+}
+
+// The same for a scripted run: its shot and hash file (none for a run that is no scripted run).
+inline ScriptOutputs<CheckedOutput> script_outputs(const Options& options) {
+    CheckedOutputs checked = checked_outputs(options);
+    if (auto* script = std::get_if<ScriptOutputs<CheckedOutput>>(&checked)) return std::move(*script);
+    return {};
 }
 
 }

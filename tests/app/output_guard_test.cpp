@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vorlanth {
@@ -230,7 +231,7 @@ TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
     stdfs::create_symlink("d/settings.zon", t.path / "L");
     stdfs::remove(t.path / "O");
     stdfs::create_directory_symlink("d/saves", t.path / "O");
-    for (CheckedOutput* output : {&checked->outputs.at(0), &one}) {
+    for (CheckedOutput* output : {&std::get<MapOutputs<CheckedOutput>>(*checked).map, &one}) {
         Result<fs::OutputFile> out = fs::create_output(output->target);
         ASSERT_TRUE(out) << output->path;
         ASSERT_TRUE(fs::write_output(*out, std::string_view("picture")));
@@ -304,26 +305,32 @@ TEST(OutputGuard, APipeReplacedAfterTheCheckIsNotWritten) {
     EXPECT_FALSE(stdfs::exists(t.path / "h.txt")) << "both outputs new or none";
 }
 
-// A tool takes its output from what the guard checked: an option given whose output the
-// guard never saw (a row of the option table not marked as an output) gives the tool
-// nothing to write, and an error in place of a path.
-TEST(OutputGuard, AToolWritesOnlyWhatTheGuardChecked) {
+// The guard hands each output over in its tool's record where the command line named it:
+// the shot as the shot and the hash file as the hash file, in either order.
+TEST(OutputGuard, EachOutputIsHandedOverWhereItWasNamed) {
     TempFolder t;
-    const std::string shot = (t.path / "s.png").string();
-    const std::optional<Options> options =
-        parse_options(std::vector<std::string_view>{"--script", "r1", "--shot", shot});
-    ASSERT_TRUE(options);
-    Problem problem;
-    const Result<RunTool> tool = choose_tool(*options, problem);
-    ASSERT_TRUE(tool);
-    Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, problem);
-    ASSERT_TRUE(checked);
-    const Result<CheckedOutput*> found = output_for(*checked, *options, &Options::shot);
-    ASSERT_TRUE(found && *found);
-    EXPECT_EQ((*found)->path, shot);
-    EXPECT_EQ(output_for(*checked, *options, &Options::hashes), nullptr) << "not asked for";
-    CheckedOutputs unchecked;
-    EXPECT_EQ(output_for(unchecked, *options, &Options::shot), fail(Error::Unexpected));
+    const std::string shot = (t.path / "s.png").string(), hashes = (t.path / "h.txt").string();
+    for (const bool hashes_first : {false, true}) {
+        std::vector<std::string_view> args{"--script", "r1", "--shot", shot, "--hashes", hashes};
+        if (hashes_first) args = {"--hashes", hashes, "--script", "r1", "--shot", shot};
+        const std::optional<Options> options = parse_options(args);
+        ASSERT_TRUE(options);
+        Problem problem;
+        const Result<RunTool> tool = choose_tool(*options, problem);
+        ASSERT_TRUE(tool);
+        Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, problem);
+        ASSERT_TRUE(checked) << problem.text;
+        auto* script = std::get_if<ScriptOutputs<CheckedOutput>>(&*checked);
+        ASSERT_TRUE(script && script->shot && script->hashes);
+        EXPECT_EQ(script->shot->path, shot);
+        EXPECT_EQ(script->hashes->path, hashes);
+        for (const auto& [output, text] : {std::pair{&*script->shot, "the shot"}, {&*script->hashes, "the hashes"}}) {
+            Result<fs::OutputFile> out = fs::create_output(output->target);
+            ASSERT_TRUE(out && fs::write_output(*out, std::string_view(text)) && fs::finish_output(*out));
+        }
+        EXPECT_EQ(testing::read_whole(shot), "the shot");
+        EXPECT_EQ(testing::read_whole(hashes), "the hashes");
+    }
 }
 
 }

@@ -47,8 +47,8 @@ struct ScriptedSession {
     }
     Status run(const Options& options) {
         Problem problem;
-        CheckedOutputs outputs = testing::checked_outputs(options);
-        return run_script(s->play, *frame, options, outputs, problem);
+        ScriptOutputs<CheckedOutput> outputs = testing::script_outputs(options);
+        return run_script(s->play, *frame, {options.script, options.script_two}, outputs, problem);
     }
 };
 

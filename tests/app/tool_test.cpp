@@ -46,7 +46,8 @@ TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
         ASSERT_TRUE(run) << what << ": " << problem.text;
         EXPECT_EQ(run->tool, c.tool) << what;
         std::vector<std::string> outputs;
-        for (const ToolOutput& o : run->outputs) outputs.push_back((o.opened_at_start ? "+" : "") + std::string(o.path));
+        each_output(run->outputs,
+                    [&](const ToolOutput& o) { outputs.push_back((o.opened_at_start ? "+" : "") + std::string(o.path)); });
         EXPECT_EQ(outputs, std::vector<std::string>(c.outputs.begin(), c.outputs.end())) << what;
         EXPECT_EQ(is_window_less(*run), c.tool != Tool::window) << what;
         EXPECT_FALSE(problem.set) << what;

@@ -146,9 +146,10 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
             EXPECT_FALSE(problem.text.ends_with(" with \n")) << problem.text << what;
             continue;
         }
-        size_t named = 0;
+        size_t named = 0, written = 0;
         for (const OptionRow& row : option_table) named += row.output && (*o).*row.text ? 1 : 0;
-        EXPECT_EQ(run->outputs.size(), named) << what;
+        each_output(run->outputs, [&](const ToolOutput&) { ++written; });
+        EXPECT_EQ(written, named) << what;
     }
 }
 

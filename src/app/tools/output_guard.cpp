@@ -128,55 +128,47 @@ RunInputs inputs_before_work(const Options& options, const std::optional<std::st
 }
 
 Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, Problem& problem) {
-    // Each output found where it lands, or why it cannot be.
+    // Each output found where it lands, or why it cannot be, in the order they are named.
+    std::vector<const ToolOutput*> named;
+    each_output(run.outputs, [&](const ToolOutput& output) { named.push_back(&output); });
     std::vector<Result<fs::OutputTarget>> found;
-    found.reserve(run.outputs.size());
-    for (const ToolOutput& output : run.outputs) found.push_back(fs::find_output_target(output.path));
+    found.reserve(named.size());
+    for (const ToolOutput* output : named) found.push_back(fs::find_output_target(output->path));
 
-    CheckedOutputs checked;
-    for (size_t i = 0; i < run.outputs.size(); ++i) {
-        if (!found[i]) continue;
-        checked.outputs.push_back({.option = run.outputs[i].option,
-                                   .path = run.outputs[i].path,
-                                   .opened_at_start = run.outputs[i].opened_at_start,
-                                   .target = std::move(*found[i])});
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (found[i] && is_input(*found[i], inputs))
+            return stop(problem, cannot_write_line(named[i]->path, Error::SameAsInput), Error::SameAsInput);
     }
-    if (Status s = refuse_outputs_over_inputs(checked, inputs, problem); !s) return fail(s.error());
-    const std::vector<CheckedOutput>& placed = checked.outputs;
-    for (size_t i = 0; i < placed.size(); ++i) {
-        for (size_t j = 0; j < i; ++j) {
-            if (fs::same_output_file(placed[j].target, placed[i].target))
-                return stop(problem, cannot_write_line(placed[i].path, Error::SameAsOutput), Error::SameAsOutput);
+    for (size_t i = 0; i < named.size(); ++i) {
+        for (size_t j = 0; j < i && found[i]; ++j) {
+            if (found[j] && fs::same_output_file(*found[j], *found[i]))
+                return stop(problem, cannot_write_line(named[i]->path, Error::SameAsOutput), Error::SameAsOutput);
         }
     }
     std::vector<Status> writable;
-    for (size_t i = 0, k = 0; i < run.outputs.size(); ++i)
-        writable.push_back(found[i] ? fs::check_output(checked.outputs[k++].target) : fail(found[i].error()));
+    for (const Result<fs::OutputTarget>& target : found)
+        writable.push_back(target ? fs::check_output(*target) : fail(target.error()));
     // In the order the run would meet them: the files open from its start first.
     for (const bool at_start : {true, false}) {
-        for (size_t i = 0; i < run.outputs.size(); ++i) {
-            const ToolOutput& output = run.outputs[i];
-            if (output.opened_at_start == at_start && !writable[i])
-                return stop(problem, cannot_write_line(output.path, writable[i].error()), writable[i].error());
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (named[i]->opened_at_start == at_start && !writable[i])
+                return stop(problem, cannot_write_line(named[i]->path, writable[i].error()), writable[i].error());
         }
     }
-    return checked;
+    // Each handed over in its tool's record, in the order they were found.
+    size_t next = 0;
+    return outputs_turned<CheckedOutput>(run.outputs, [&](const ToolOutput& output) {
+        return CheckedOutput{.path = output.path, .target = std::move(*found[next++])};
+    });
 }
 
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem) {
-    for (const CheckedOutput& output : checked.outputs) {
-        if (is_input(output.target, inputs))
-            return stop(problem, cannot_write_line(output.path, Error::SameAsInput), Error::SameAsInput);
-    }
-    return {};
-}
-
-Result<CheckedOutput*> output_for(CheckedOutputs& checked, const Options& options,
-                                  std::optional<std::string_view> Options::*option) {
-    for (CheckedOutput& output : checked.outputs)
-        if (output.option == option) return &output;
-    if (options.*option) return fail(Error::Unexpected);
-    return nullptr;
+    Status refused;
+    each_output(checked, [&](const CheckedOutput& output) {
+        if (refused && is_input(output.target, inputs))
+            refused = stop(problem, cannot_write_line(output.path, Error::SameAsInput), Error::SameAsInput);
+    });
+    return refused;
 }
 
 }

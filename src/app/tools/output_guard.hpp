@@ -2,8 +2,8 @@
 // The files a run writes (a tool's outputs) are found and checked once, before any work,
 // and written where they were checked: the guard hands each tool its outputs with the
 // folder each lands in held open, so that no change of links between the check and the
-// write can move an output onto another file. A tool writes only what it is handed here:
-// an option whose row in the option table is no output gets no place to write.
+// write can move an output onto another file. A tool writes only what it is handed here,
+// each output in its place in the tool's record of outputs (tool.hpp).
 //
 // An output is refused when it would replace what the run reads (the ROM image, a script,
 // a member of the pack) or what the game keeps in its data folder (settings.zon, the
@@ -51,18 +51,14 @@ struct RunInputs {
 // saves/packs, whatever else the data folder holds.
 RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
 
-// An output of the run, checked: the option that named it, its path as written (for the
-// messages), and where it is written.
+// An output of the run, checked: its path as the command line gave it (for the messages),
+// and where it is written. The tools are handed these, in their records of RunOutputs.
 struct CheckedOutput {
-    std::optional<std::string_view> Options::*option = nullptr;
     std::string_view path;
-    bool opened_at_start = false;
     fs::OutputTarget target;
 };
 
-struct CheckedOutputs {
-    std::vector<CheckedOutput> outputs;  // in the option table's order
-};
+using CheckedOutputs = RunOutputs<CheckedOutput>;
 
 // The run's outputs found and checked, before any work, in this order:
 // - one that is an input: "vorlanth: cannot write <path>: SameAsInput";
@@ -73,18 +69,13 @@ struct CheckedOutputs {
 //   from the start, before the shot): a folder that is not there or not writable, a folder
 //   in the file's place, a file made read-only, a socket the process has not open
 //   ("... <ErrorName>").
-// The line goes into `problem`, and the error is returned.
+// The line goes into `problem`, and the error is returned. Each output is handed over in
+// its tool's record as it was named.
 Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
 
 // Refuses the first output that is one of `inputs` ("vorlanth: cannot write <path>:
 // SameAsInput"): check_outputs does, and the run again with the inputs found since (the
 // members of the loaded pack).
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem);
-
-// The output that `option` names, as the guard checked it; none when the command line gave
-// none. An option given whose output the guard never checked (its row in the option table
-// is no output) is Unexpected: its tool writes nothing that was not checked.
-Result<CheckedOutput*> output_for(CheckedOutputs& checked, const Options& options,
-                                  std::optional<std::string_view> Options::*option);
 
 }

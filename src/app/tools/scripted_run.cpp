@@ -62,14 +62,14 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 
 }
 
-Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& options, CheckedOutputs& outputs,
-                  Problem& problem, StepObserver after_step, void* context) {
+Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSources& scripts,
+                  ScriptOutputs<CheckedOutput>& outputs, Problem& problem, StepObserver after_step, void* context) {
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;
-    Result<std::string> text_one = read_script(options.script, problem);
+    Result<std::string> text_one = read_script(scripts.one, problem);
     if (!text_one) return fail(text_one.error());
-    Result<std::string> text_two = read_script(options.script_two, problem);
+    Result<std::string> text_two = read_script(scripts.two, problem);
     if (!text_two) return fail(text_two.error());
     one.text = std::move(*text_one);
     two.text = std::move(*text_two);
@@ -77,11 +77,8 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const Options& opt
     two.reader = {two.text};
 
     // The hash file replaces an older one only when the run ends well.
-    const Result<CheckedOutput*> hash_found = output_for(outputs, options, &Options::hashes);
-    const Result<CheckedOutput*> shot_found = output_for(outputs, options, &Options::shot);
-    if (!hash_found || !shot_found) return fail(Error::Unexpected);
-    CheckedOutput* const hash_output = *hash_found;
-    CheckedOutput* const shot_output = *shot_found;
+    CheckedOutput* const hash_output = outputs.hashes ? &*outputs.hashes : nullptr;
+    CheckedOutput* const shot_output = outputs.shot ? &*outputs.shot : nullptr;
     std::optional<fs::OutputFile> hashes;
     if (hash_output) {
         Result<fs::OutputFile> file = fs::create_output(hash_output->target);
