@@ -25,7 +25,8 @@ void BM_ImportWholeImage(benchmark::State& state) {
     const import::testing::TestRom rom = import::testing::build_rom({"image"});
     const import::RomIdentity identity = import::testing::identity_of(rom);
     import::testing::save_rom(rom, folder / "game.nes");
-    const std::string data = (folder / "data").string();
+    stdfs::create_directories(folder / "data");
+    const DataFolder data = hold_data_folder((folder / "data").string());
     const std::string image = (folder / "game.nes").string();
     for (auto _ : state) {
         Result<import::Imported> path = import::import_rom_with_identity(data, image, identity);

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     // Its outputs (--shot, --hashes) are checked and written as the program's are.
     Result<CheckedOutputs> outputs = fail(Error::BadOptions);
     if (const Result<RunTool> tool = choose_tool(*options, stopped))
-        outputs = check_outputs(*tool, inputs_before_work(*options, std::nullopt), stopped);
+        outputs = check_outputs(*tool, inputs_before_work(*options, nullptr), stopped);
     ScriptOutputs<CheckedOutput> none;
     ScriptOutputs<CheckedOutput>* script = outputs ? std::get_if<ScriptOutputs<CheckedOutput>>(&*outputs) : nullptr;
     Status ran = outputs ? Status{} : fail(outputs.error());

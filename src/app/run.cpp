@@ -54,39 +54,44 @@ std::unexpected<Error> import_failed(std::string_view rom_path, Error e, Problem
 
 // The pack to play: an imported ROM (`prepared`, written here), a --pack folder, else the
 // first folder under the data folder's packs/, else the built-in pack (run_program has made
-// sure there is a data folder where one is needed).
-Result<PackChoice> choose_pack(const Options& options, const std::optional<std::string>& data_folder,
-                               const import::PreparedImport* prepared, Problem& problem) {
+// sure there is a data folder where one is needed). The data folder is reached through its
+// handle only.
+Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, const import::PreparedImport* prepared,
+                               Problem& problem) {
     PackChoice choice;
+    // The chosen folder `name` of `at`, known to the user as `path`.
+    const auto open_chosen = [&](const fs::Dir& at, std::string_view name, std::string path) -> Result<PackChoice> {
+        choice.folder_path = std::move(path);
+        auto folder = fs::open_dir(at, name);
+        if (!folder) return stop(problem, cannot_open_line(*choice.folder_path, folder.error()), folder.error());
+        choice.folder = std::move(*folder);
+        return std::move(choice);
+    };
     if (prepared) {
         // The caller holds the data folder's lock.
         Problem refused;
         const std::string head = import_failure_head(*options.import_path);
         Result<import::Imported> imported = import::write_import(
-            *data_folder, *prepared, &refused, {.head = head, .kept_aside_line = old_pack_kept_line});
+            *data, *prepared, &refused, {.head = head, .kept_aside_line = old_pack_kept_line});
         if (!imported) return import_failed(*options.import_path, imported.error(), refused, problem);
         if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
         warn(problem, imported_into_line(imported->folder));
-        choice.folder_path = std::move(imported->folder);
-    } else if (options.pack_folder) {
-        choice.folder_path = std::string(*options.pack_folder);
-    } else {
-        std::string packs = fs::join_path(*data_folder, packs_folder_name);
-        auto dir = fs::open_dir(fs::cwd(), packs);
-        if (!dir) {
-            if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack
-            return stop(problem, cannot_read_line(packs, dir.error()), dir.error());
-        }
-        auto entries = fs::list_dir(*dir);
-        if (!entries) return fail(entries.error());
-        std::optional<std::string> name = first_pack_name(*entries);
-        if (!name) return choice;
-        choice.folder_path = fs::join_path(packs, *name);
+        return open_chosen(data->folder, imported->in_data, std::move(imported->folder));
     }
-    auto folder = fs::open_dir(fs::cwd(), *choice.folder_path);
-    if (!folder) return stop(problem, cannot_open_line(*choice.folder_path, folder.error()), folder.error());
-    choice.folder = std::move(*folder);
-    return choice;
+    if (options.pack_folder) return open_chosen(fs::cwd(), *options.pack_folder, std::string(*options.pack_folder));
+    const std::string packs = fs::join_path(data->path, packs_folder_name);
+    // A data folder that was not there at the start has no packs/ either.
+    Result<fs::Dir> dir = fail(data->not_held);
+    if (data->folder.is_open()) dir = fs::open_dir(data->folder, packs_folder_name);
+    if (!dir) {
+        if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack
+        return stop(problem, cannot_read_line(packs, dir.error()), dir.error());
+    }
+    auto entries = fs::list_dir(*dir);
+    if (!entries) return fail(entries.error());
+    std::optional<std::string> name = first_pack_name(*entries);
+    if (!name) return choice;
+    return open_chosen(*dir, *name, fs::join_path(packs, *name));
 }
 
 // The process's environment.
@@ -123,20 +128,26 @@ namespace {
 // took, else opened now. From this moment a quit signal asks the run to end, as closing
 // the window does: a file kept aside as it is read is never parted from its line by a
 // signal that ends the process before the line is shown.
-Result<Saves> open_window_saves(const Saves& held, const std::optional<std::string>& data_folder,
-                                std::optional<std::string_view> pack_folder, Problem& problem) {
+Result<Saves> open_window_saves(const Saves& held, DataFolder* data, std::optional<std::string_view> pack_folder,
+                                Problem& problem) {
     catch_quit_signals();
     if (held.use != FolderUse::none) return saves_for_pack(held, pack_folder);
-    return open_user_files(data_folder, pack_folder, problem);
+    return open_user_files(data, pack_folder, problem);
 }
 
 // The outputs of the run's tool, found and checked before any work (a run without outputs
-// has nothing to check: the data folder's saves/ is not listed).
-Result<CheckedOutputs> check_run_outputs(const Options& options, const RunTool& tool,
-                                         const std::optional<std::string>& data_folder, Problem& problem) {
+// has nothing to check: the data folder's saves/ is not listed). Once they are found, the
+// data folder's path must still lead to the folder whose files the check kept from them:
+// where a link on it was re-pointed meanwhile, an output through it may have been found in
+// another data folder, and the run stops before any work.
+Result<CheckedOutputs> check_run_outputs(const Options& options, const RunTool& tool, const DataFolder* data,
+                                         Problem& problem) {
     bool any = false;
     each_output(tool.outputs, [&](const ToolOutput&) { any = true; });
-    return check_outputs(tool, any ? inputs_before_work(options, data_folder) : RunInputs{}, problem);
+    Result<CheckedOutputs> checked = check_outputs(tool, any ? inputs_before_work(options, data) : RunInputs{}, problem);
+    if (checked && any && data && !still_leads_there(*data))
+        return stop(problem, data_folder_changed_line(data->path), Error::CannotWrite);
+    return checked;
 }
 
 // What an import holds before the pack is chosen: the data folder, locked, and the image
@@ -148,22 +159,21 @@ struct ImportStart {
 
 // An import writes into the data folder: it takes the folder's lock and keeps it for the
 // run (a window game saves under it), and a folder another copy holds gets nothing, not
-// even a look at the image. A folder that is not there yet is made only once the image has
-// become a pack to write into it, so that an import that fails before makes none. (A
-// folder that cannot be made or opened fails the import's write, which says why.)
-Result<ImportStart> hold_folder_for_import(const Options& options, const std::optional<std::string>& data_folder,
-                                           Problem& problem) {
+// even a look at the image. A folder that was not there when the run looked is made only
+// once the image has become a pack to write into it, so that an import that fails before
+// makes none. (A folder that cannot be made or opened fails the import's write, which says
+// why.)
+Result<ImportStart> hold_folder_for_import(const Options& options, DataFolder* data, Problem& problem) {
     ImportStart start;
     if (!options.import_path) return start;
     const auto lock = [&]() -> Status {
         Problem unsaid;
-        start.held = open_data_folder(*data_folder, unsaid);
+        start.held = open_data_folder(*data, unsaid);
         if (start.held.use == FolderUse::reads_only)
-            return stop(problem, withheld_line(start.held, *data_folder, Withheld::imported), Error::CannotWrite);
+            return stop(problem, withheld_line(start.held, data->path, Withheld::imported), Error::CannotWrite);
         return {};
     };
-    const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), *data_folder);
-    if (there && there->exists) {
+    if (data->folder.is_open()) {
         if (Status s = lock(); !s) return fail(s.error());
     }
     Problem refused;
@@ -204,11 +214,11 @@ struct UserFiles {
     Progress progress;
 };
 
-Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, const std::optional<std::string>& data_folder,
-                                  const PackChoice& pack, const pack::Pack& loaded, Problem& problem) {
+Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, DataFolder* data, const PackChoice& pack,
+                                  const pack::Pack& loaded, Problem& problem) {
     UserFiles files;
     if (!is_window_less(tool)) {
-        Result<Saves> opened = open_window_saves(held, data_folder, pack.folder_path, problem);
+        Result<Saves> opened = open_window_saves(held, data, pack.folder_path, problem);
         if (!opened) return fail(opened.error());
         files.saves = std::move(*opened);
         if (files.saves.use != FolderUse::none) files.stored = read_settings(files.saves, problem);
@@ -222,7 +232,7 @@ Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, const 
 struct HandOver {
     const Options& options;
     CheckedOutputs& outputs;
-    const std::optional<std::string>& data_folder;
+    DataFolder* data;
     pack::Pack& pack;
     UserFiles& files;
     StartPoint start;
@@ -266,7 +276,7 @@ Status hand_over(const HandOver& run, Problem& problem) {
                               .start_point = run.start,
                               .frame = *frame,
                               .problem = problem,
-                              .data_folder = run.data_folder,
+                              .data = run.data,
                               .blend = run.options.blend};
             return run_window_loop(window);
         },
@@ -300,7 +310,11 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     if (!options) return fail(Error::BadOptions);
     const Result<RunTool> tool = choose_tool(*options, problem);
     if (!tool) return fail(tool.error());
-    const std::optional<std::string> data_folder = find_data_folder(*options, env);
+    // The data folder is looked up once, before anything is decided; every later step
+    // reaches it through the handle.
+    std::optional<DataFolder> data;
+    if (std::optional<std::string> path = find_data_folder(*options, env)) data = hold_data_folder(std::move(*path));
+    DataFolder* const data_folder = data ? &*data : nullptr;
     Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
     if (!outputs) return fail(outputs.error());
     // The colour swatch ends the run before the data folder and the pack.
@@ -327,7 +341,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     if (!start) return fail(start.error());
     return hand_over({.options = *options,
                       .outputs = *outputs,
-                      .data_folder = data_folder,
+                      .data = data_folder,
                       .pack = *loaded,
                       .files = *files,
                       .start = *start,

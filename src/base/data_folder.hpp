@@ -1,7 +1,11 @@
 #pragma once
-// The names the program gives in the user's data folder, each spelled once: the shell
+// The user's data folder: the names the program gives in it, each spelled once (the shell
 // reads and writes the user's files by them and guards them as inputs, and the importer
-// writes its packs into the packs folder.
+// writes its packs into the packs folder), and the folder as a run holds it.
+#include "base/error.hpp"
+#include "base/files.hpp"
+
+#include <string>
 #include <string_view>
 
 namespace vorlanth {
@@ -17,5 +21,23 @@ inline constexpr std::string_view packs_folder_name = "packs";
 inline constexpr std::string_view saves_folder_name = "saves";
 inline constexpr std::string_view builtin_progress_path = "saves/builtin.zon";
 inline constexpr std::string_view pack_progress_folder = "saves/packs";
+
+// The data folder of a run, looked up by its path once, before anything is decided. Every
+// later step (the check of the outputs, the lock, the user's files, packs/, an import)
+// reaches it through the handle held here, never by its path again: a link on the path
+// re-pointed meanwhile moves none of them to another folder.
+struct DataFolder {
+    std::string path;  // as given (--data) or made from the environment: for messages
+    fs::Dir folder;    // held (fs::hold_dir); not open where nothing was there to hold
+    Error not_held = Error::FileNotFound;  // why it is not open
+};
+
+// Looks the data folder at `path` up and holds it; one that is not there (or cannot be
+// held) is not, and says why.
+DataFolder hold_data_folder(std::string path);
+
+// Whether the path still leads to the folder held: to that very folder (by its device and
+// inode), or, where none is held, to no folder.
+bool still_leads_there(const DataFolder& data);
 
 }

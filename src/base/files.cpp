@@ -147,6 +147,14 @@ Result<Dir> open_dir(const Dir& at, std::string_view path) {
     return Dir(h);
 }
 
+Result<Dir> hold_dir(const Dir& at, std::string_view path) {
+    auto p = terminated(path);
+    if (!p) return fail(p.error());
+    int h = ::openat(at.handle, p->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (h < 0) return fail_errno();
+    return Dir(h);
+}
+
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name) {
     auto p = terminated(name);
     if (!p) return fail(p.error());

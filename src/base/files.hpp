@@ -95,6 +95,10 @@ struct Entry {
 Dir cwd();
 
 Result<Dir> open_dir(const Dir& at, std::string_view path);
+// Holds the folder at `path` by its place only: the handle serves as `at` for the calls
+// relative to it and tells which folder it is (file_id), and holding it needs no right to
+// list it. What needs the folder open (list_dir, a lock, sync_dir) takes open_dir(held, ".").
+Result<Dir> hold_dir(const Dir& at, std::string_view path);
 // Opens the folder entry `name` of `at`; a link there is not followed, not even to a
 // folder (NotDir).
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name);

@@ -15,9 +15,9 @@
 
 namespace vorlanth::import {
 
-Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem,
+Result<Imported> import_rom(const DataFolder& data, std::string_view rom_path, Problem* problem,
                             FailureWords words) {
-    return import_rom_with_identity(data_folder, rom_path, supported_identity(), problem, words);
+    return import_rom_with_identity(data, rom_path, supported_identity(), problem, words);
 }
 
 namespace {
@@ -87,18 +87,18 @@ Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& ide
     return PreparedImport{std::move(*name), std::move(*files)};
 }
 
-Result<Imported> write(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
+Result<Imported> write(const DataFolder& data, const PreparedImport& prepared, Problem* problem,
                        FailureWords words) {
-    const std::string packs = fs::join_path(data_folder, packs_folder_name);
-    std::string path = fs::join_path(packs, prepared.name);
+    std::string in_data = fs::join_path(packs_folder_name, prepared.name);
+    std::string path = fs::join_path(data.path, in_data);
     Result<std::optional<OldPackLeft>> written =
-        write_pack_folder(packs, prepared.name, prepared.files, problem, words);
+        write_pack_folder(data, prepared.name, prepared.files, problem, words);
     if (!written) {
         // Memory that ran out has no line of its own, unless an old folder was left aside.
         if (written.error() == Error::OutOfMemory && !(problem && problem->set)) return fail(Error::OutOfMemory);
         return fail(Error::CannotWrite);
     }
-    return Imported{std::move(path), std::move(*written)};
+    return Imported{std::move(path), std::move(in_data), std::move(*written)};
 }
 
 Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
@@ -115,17 +115,17 @@ Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* proble
     return prepare_import_with_identity(rom_path, supported_identity(), problem);
 }
 
-Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem,
+Result<Imported> write_import(const DataFolder& data, const PreparedImport& prepared, Problem* problem,
                               FailureWords words) {
-    return catching_out_of_memory([&] { return write(data_folder, prepared, problem, words); });
+    return catching_out_of_memory([&] { return write(data, prepared, problem, words); });
 }
 
-Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+Result<Imported> import_rom_with_identity(const DataFolder& data, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem,
                                           FailureWords words) {
     Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
-    return write_import(data_folder, *prepared, problem, words);
+    return write_import(data, *prepared, problem, words);
 }
 
 bool is_unfinished_import(std::string_view folder_name) {

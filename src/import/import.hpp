@@ -1,6 +1,7 @@
 #pragma once
 // The ROM importer's entry as the shell sees it: import a ROM image into a new pack folder
 // under the data folder, the reason texts of its failures and the failure message.
+#include "base/data_folder.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/identity.hpp"
@@ -18,18 +19,22 @@ namespace vorlanth::import {
 // a file of exactly its limit, hence the one byte more.)
 inline constexpr size_t rom_read_limit = 4 * 1024 * 1024 + 1;
 
-// A finished import: the pack folder's path, and the old folder of that pack when it
-// could not be removed (the shell says so; the new pack is in place all the same).
+// A finished import: the pack folder's path (the data folder's path joined with
+// "packs/<name>") and the same relative to the data folder, through which the caller opens
+// it; and the old folder of that pack when it could not be removed (the shell says so; the
+// new pack is in place all the same).
 struct Imported {
     std::string folder;
+    std::string in_data;
     std::optional<OldPackLeft> old_pack_left;
 };
 
-// Imports the image at rom_path into a pack folder under data_folder's "packs" and returns
-// that folder's path. All or nothing: the pack loader reads the converted members from
-// memory first, and a pack it refuses is not written (BrokenPack, with the loader's
-// problem record in `*problem` when given); the members go into a new folder beside the
-// pack's, which takes its place in one step (see pack_folder.hpp). An older pack of that
+// Imports the image at rom_path into a pack folder under the "packs" folder of the data
+// folder `data` holds, reached through that handle (its path only names things in
+// messages), and returns that folder's path. All or nothing: the pack loader reads the
+// converted members from memory first, and a pack it refuses is not written (BrokenPack,
+// with the loader's problem record in `*problem` when given); the members go into a new
+// folder beside the pack's, which takes its place in one step (see pack_folder.hpp). An older pack of that
 // name is replaced whole, and every file the user added to it stays in the pack folder.
 // Errors: CannotRead, NotSupported, BadName, CannotImport, BrokenPack, CannotWrite (the
 // old pack stays as it was, or where it could not be put back, aside; `*problem` holds
@@ -37,12 +42,12 @@ struct Imported {
 // NoSpaceLeft\n" and the line of an old pack folder left aside, made before anything
 // moved: see FailureWords), Sdl (SDL, which reads the pack's samples, cannot be loaded),
 // OutOfMemory.
-Result<Imported> import_rom(std::string_view data_folder, std::string_view rom_path, Problem* problem = nullptr,
+Result<Imported> import_rom(const DataFolder& data, std::string_view rom_path, Problem* problem = nullptr,
                             FailureWords words = {});
 
 // import_rom with the identity test's key and digest given: tests use it with images they
 // make and a digest they compute.
-Result<Imported> import_rom_with_identity(std::string_view data_folder, std::string_view rom_path,
+Result<Imported> import_rom_with_identity(const DataFolder& data, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem = nullptr,
                                           FailureWords words = {});
 
@@ -56,7 +61,7 @@ struct PreparedImport {
     MemberFiles files;  // the members, checked by the pack loader
 };
 Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
-Result<Imported> write_import(std::string_view data_folder, const PreparedImport& prepared, Problem* problem = nullptr,
+Result<Imported> write_import(const DataFolder& data, const PreparedImport& prepared, Problem* problem = nullptr,
                               FailureWords words = {});
 
 // The folder an import writes its pack into before the pack takes its name is named with

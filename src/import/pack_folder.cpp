@@ -1,5 +1,6 @@
 #include "import/pack_folder.hpp"
 
+#include "base/data_folder.hpp"
 #include "base/files.hpp"
 #include "base/problem.hpp"
 #include "base/signals.hpp"
@@ -383,14 +384,16 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     return fail(cause);
 }
 
-// write_pack_folder once a link is followed: the pack folder `target` in `packs_path`.
-// `kept_line` is the line of an old folder that stays aside, for an ending signal to write;
-// `kept_aside` tells that one does.
-Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs_path, const std::string& target,
+// write_pack_folder once a link is followed: the pack folder `target` in the folder
+// `packs_path` of `at`, which the user knows as `shown_packs`. `kept_line` is the line of an
+// old folder that stays aside, for an ending signal to write; `kept_aside` tells that one
+// does.
+Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const std::string& packs_path,
+                                                        const std::string& shown_packs, const std::string& target,
                                                         const MemberFiles& files, const std::string& kept_line,
                                                         bool& kept_aside) {
-    if (Status s = fs::make_path(fs::cwd(), packs_path); !s) return fail(s.error());
-    Result<fs::Dir> packs = fs::open_dir(fs::cwd(), packs_path);
+    if (Status s = fs::make_path(at, packs_path); !s) return fail(s.error());
+    Result<fs::Dir> packs = fs::open_dir(at, packs_path);
     if (!packs) return fail(packs.error());
     // Imports into one packs folder take turns, so that no import takes another's working
     // folder for a leftover. Where the file system has no locks, they go on without.
@@ -438,17 +441,17 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const std::string& packs
     (void)fs::sync_dir(*packs);
     // The new pack is in place with every file of the user's; the old folder goes.
     if (Status s = settle(*packs, *old_now, target, files); !s)
-        return OldPackLeft{fs::join_path(packs_path, *old_now), s.error()};
+        return OldPackLeft{fs::join_path(shown_packs, *old_now), s.error()};
     return std::nullopt;
 }
 
 // A pack folder that is a link: the folder it leads to is replaced, the link stays. Gives
-// the packs folder and the name of the folder it leads to.
-Status follow_pack_link(std::string& folder, std::string& target) {
+// the packs folder (relative to `at`) and the name of the folder it leads to.
+Status follow_pack_link(const fs::Dir& at, std::string& folder, std::string& target) {
     const std::string path = fs::join_path(folder, target);
-    Result<fs::Entry> entry = fs::entry_of(fs::cwd(), path);
+    Result<fs::Entry> entry = fs::entry_of(at, path);
     if (!entry || entry->kind != fs::EntryKind::link) return {};
-    Result<fs::Landing> real = fs::land(fs::cwd(), path);
+    Result<fs::Landing> real = fs::land(at, path);
     if (!real) return fail(real.error() == Error::IsDir ? Error::NotDir : real.error());
     folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
     target = std::move(real->name);
@@ -460,15 +463,17 @@ Status follow_pack_link(std::string& folder, std::string& target) {
 std::string working_folder_name(std::string_view name) { return folder_name_of(name, 0xcbf29ce484222325ull); }
 std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
 
-Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
+Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
                                                      const MemberFiles& files, Problem* problem, FailureWords words) {
-    std::string folder(packs_path), target(name);
-    const Status landed = follow_pack_link(folder, target);
+    std::string folder(packs_folder_name), target(name);
+    const Status landed = data.folder.is_open() ? follow_pack_link(data.folder, folder, target) : fail(data.not_held);
+    // The packs folder as the user knows it: from the data folder's path.
+    const std::string shown = folder.starts_with('/') ? folder : fs::join_path(data.path, folder);
     // The lines of a failure, made before anything moves: the kept line whole, the failure
     // line with room for the reason, the error's name and the kept line.
     const std::string kept_line =
         words.kept_aside_line
-            ? words.kept_aside_line(fs::join_path(folder, target), fs::join_path(folder, aside_folder_name(target)))
+            ? words.kept_aside_line(fs::join_path(shown, target), fs::join_path(shown, aside_folder_name(target)))
             : "";
     const std::string_view reason = describe_import_error(Error::CannotWrite);
     std::string failure_line;
@@ -478,7 +483,8 @@ Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path
     }
     bool kept_aside = false;
     Result<std::optional<OldPackLeft>> written =
-        landed ? write_pack_folder_in(folder, target, files, kept_line, kept_aside) : fail(landed.error());
+        landed ? write_pack_folder_in(data.folder, folder, shown, target, files, kept_line, kept_aside)
+               : fail(landed.error());
     // From here to the caller's print nothing is allocated where an old folder stays aside.
     if (!written && problem && (kept_aside || written.error() != Error::OutOfMemory)) {
         failure_line.append(error_name(written.error())).append(1, '\n');

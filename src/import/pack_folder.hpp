@@ -20,6 +20,7 @@
 // A signal that ends the process (SIGINT, SIGTERM, SIGHUP, ...) while the pack folder is
 // written removes the working folder (it is listed with the program's unfinished
 // temporaries, base/unfinished.hpp), so that only a killed import leaves one.
+#include "base/data_folder.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/output.hpp"
@@ -53,8 +54,11 @@ struct FailureWords {
     KeptAsideLine kept_aside_line = nullptr;
 };
 
-// Writes the members as the pack folder `name` in `packs_path` (made when missing). A
-// pack folder that is a symbolic link stays one: the folder it leads to is replaced.
+// Writes the members as the pack folder `name` in the packs folder of the data folder
+// `data` holds (made when missing; a data folder not held is its error), reached through
+// that handle. A pack folder that is a symbolic link stays one: the folder it leads to is
+// replaced. The paths it gives (an old folder left, the line of one kept aside) begin with
+// the data folder's path.
 // Each member and the working folder are flushed to the disk before the working folder
 // takes the pack's name, and the packs folder after it.
 // Errors, each the system's error of the step that failed, with the old pack left as it
@@ -72,7 +76,7 @@ struct FailureWords {
 // undoes what is under way as an ending signal does: the working folder goes, and an old
 // folder moved aside goes back into its place (or, once the new pack has taken the place,
 // goes; it is never removed before).
-Result<std::optional<OldPackLeft>> write_pack_folder(std::string_view packs_path, std::string_view name,
+Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
                                                      const MemberFiles& files, Problem* problem = nullptr,
                                                      FailureWords words = {});
 

@@ -13,6 +13,11 @@
 // - VORLANTH_TEST_RELINK ("<link>=<target>") re-points the symbolic link <link> to <target>
 //   right after the first temporary ("....part") is removed: the instant after an output
 //   was checked by making and removing a temporary beside it, and before it is written.
+//   With VORLANTH_TEST_RELINK_AT (a number n) it does so instead right before the n-th
+//   call that looks a name up (openat, stat, lstat, fstatat, faccessat, mkdirat,
+//   readlinkat, linkat, symlinkat, renameat, renameat2, unlinkat), counted from 1: a test
+//   tries every instant of a run in turn, until a run makes fewer calls and leaves the link
+//   as it was.
 // - VORLANTH_TEST_RELINK_AT_LOOK ("<link>=<target>") re-points it the same way right after
 //   the program's first look at <link> by that path (stat, lstat or fstatat).
 // - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
@@ -70,10 +75,42 @@ static void signal_if_named(const char* new_name) {
     if (n >= s && strcmp(new_name + n - s, suffix) == 0) raise(atoi(sig));
 }
 
+// Re-points the link that the variable `rule_name` names, once (`done` says whether it has).
+static void relink_once(const char* rule_name, int* done) {
+    const char* rule = getenv(rule_name);
+    if (*done || rule == NULL) return;
+    *done = 1;
+    char link[4096];
+    const char* target = strchr(rule, '=');
+    if (target == NULL || (size_t)(target - rule) >= sizeof link) return;
+    memcpy(link, rule, (size_t)(target - rule));
+    link[target - rule] = '\0';
+    unlink(link);
+    if (symlink(target + 1, link) != 0) abort();
+}
+
+// Called first by every function below that looks a name up: counts the call, and before
+// the one VORLANTH_TEST_RELINK_AT names, re-points the link VORLANTH_TEST_RELINK names.
+static void name_call(void) {
+    static unsigned long calls;
+    static int relinked;
+    const char* at = getenv("VORLANTH_TEST_RELINK_AT");
+    if (at != NULL && strtoul(at, NULL, 10) == ++calls) relink_once("VORLANTH_TEST_RELINK", &relinked);
+}
+
+// Whether the link is re-pointed at a counted call rather than after the first temporary.
+static int relink_at_a_call(void) { return getenv("VORLANTH_TEST_RELINK_AT") != NULL; }
+
+// Declares `real`, the next definition of the function `name`: the system's.
+#define REAL(name) \
+    static __typeof__(&name) real; \
+    if (real == NULL) real = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
+
 int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_name, unsigned int flags) {
     static int (*real)(int, const char*, int, const char*, unsigned int);
     static unsigned long calls;
     if (real == NULL) real = (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
+    name_call();
     __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
     const int err = error_for("VORLANTH_FAIL_RENAMEAT2", ++calls);
     if (err != 0) {
@@ -89,6 +126,7 @@ int renameat(int old_dir, const char* old_name, int new_dir, const char* new_nam
     static int (*real)(int, const char*, int, const char*);
     static unsigned long calls;
     if (real == NULL) real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    name_call();
     const int err = error_for("VORLANTH_FAIL_RENAMEAT", ++calls);
     if (err != 0) {
         errno = err;
@@ -99,27 +137,15 @@ int renameat(int old_dir, const char* old_name, int new_dir, const char* new_nam
     return done;
 }
 
-// Re-points the link that the variable `rule_name` names, once (`done` says whether it has).
-static void relink_once(const char* rule_name, int* done) {
-    const char* rule = getenv(rule_name);
-    if (*done || rule == NULL) return;
-    *done = 1;
-    char link[4096];
-    const char* target = strchr(rule, '=');
-    if (target == NULL || (size_t)(target - rule) >= sizeof link) return;
-    memcpy(link, rule, (size_t)(target - rule));
-    link[target - rule] = '\0';
-    unlink(link);
-    if (symlink(target + 1, link) != 0) abort();
-}
-
 int unlinkat(int dir, const char* name, int flags) {
     static int (*real)(int, const char*, int);
     if (real == NULL) real = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
+    name_call();
     const int done = real(dir, name, flags);
     const size_t n = strlen(name);
     static int relinked;
-    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0) relink_once("VORLANTH_TEST_RELINK", &relinked);
+    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0 && !relink_at_a_call())
+        relink_once("VORLANTH_TEST_RELINK", &relinked);
     return done;
 }
 
@@ -139,6 +165,7 @@ static void relink_after_look(const char* path) {
 int stat(const char* path, struct stat* st) {
     static int (*real)(const char*, struct stat*);
     if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
+    name_call();
     const int done = real(path, st);
     relink_after_look(path);
     return done;
@@ -147,6 +174,7 @@ int stat(const char* path, struct stat* st) {
 int lstat(const char* path, struct stat* st) {
     static int (*real)(const char*, struct stat*);
     if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "lstat");
+    name_call();
     const int done = real(path, st);
     relink_after_look(path);
     return done;
@@ -155,6 +183,8 @@ int lstat(const char* path, struct stat* st) {
 int fstatat(int dir, const char* path, struct stat* st, int flags) {
     static int (*real)(int, const char*, struct stat*, int);
     if (real == NULL) real = (int (*)(int, const char*, struct stat*, int))dlsym(RTLD_NEXT, "fstatat");
+    // An empty path with AT_EMPTY_PATH asks after an open handle, and looks no name up.
+    if (*path != '\0') name_call();
     const int done = real(dir, path, st, flags);
     relink_after_look(path);
     return done;
@@ -181,12 +211,43 @@ int openat(int dir, const char* path, int flags, ...) {
         mode = va_arg(args, mode_t);
         va_end(args);
     }
+    name_call();
     const int err = open_error_for(path);
     if (err != 0) {
         errno = err;
         return -1;
     }
     return real(dir, path, flags, mode);
+}
+
+int faccessat(int dir, const char* path, int mode, int flags) {
+    REAL(faccessat);
+    name_call();
+    return real(dir, path, mode, flags);
+}
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+    REAL(mkdirat);
+    name_call();
+    return real(dir, path, mode);
+}
+
+ssize_t readlinkat(int dir, const char* path, char* buffer, size_t size) {
+    REAL(readlinkat);
+    name_call();
+    return real(dir, path, buffer, size);
+}
+
+int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) {
+    REAL(linkat);
+    name_call();
+    return real(old_dir, old_path, new_dir, new_path, flags);
+}
+
+int symlinkat(const char* target, int dir, const char* path) {
+    REAL(symlinkat);
+    name_call();
+    return real(target, dir, path);
 }
 
 // Whether this allocation is the one to fail; the mark is made when it is.

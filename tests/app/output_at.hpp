@@ -28,7 +28,7 @@ inline CheckedOutputs checked_outputs(const Options& options) {
     const Result<RunTool> tool = choose_tool(options, problem);
     EXPECT_TRUE(tool) << problem.text;
     if (!tool) return {};
-    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(options, std::nullopt), problem);
+    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(options, nullptr), problem);
     EXPECT_TRUE(checked) << problem.text;
     return checked ? std::move(*checked) : CheckedOutputs{};
 }

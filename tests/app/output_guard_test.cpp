@@ -36,7 +36,8 @@ std::optional<Error> refusal(const std::string& data, const std::string& output,
     const Result<RunTool> tool = choose_tool(*options, problem);
     EXPECT_TRUE(tool) << output << ": " << problem.text;
     if (!tool) return tool.error();
-    const Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, data), problem);
+    const DataFolder held = hold_data_folder(data);
+    const Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held), problem);
     if (checked) return std::nullopt;
     return checked.error();
 }
@@ -223,7 +224,8 @@ TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
     Problem problem;
     const Result<RunTool> tool = choose_tool(*options, problem);
     ASSERT_TRUE(tool);
-    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, data), problem);
+    const DataFolder held = hold_data_folder(data);
+    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held), problem);
     ASSERT_TRUE(checked) << problem.text;
     CheckedOutput one = testing::output_at(folder_link);
     // Between the check and the write, both links now lead to the game's files.
@@ -283,6 +285,79 @@ TEST(OutputGuard, AnOutputIsWhatItsPathLeadsToWhenFollowedOnce) {
     EXPECT_EQ(r.err, "vorlanth: cannot write " + link + ": SameAsInput\n");
     EXPECT_EQ(testing::read_whole(t.path / "s"), "r3");
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), script) << "the link was re-pointed";
+}
+
+// The data folder behind a link, which a preloaded library re-points from one data folder
+// (d2) to another (d) before the n-th call of the run that looks a name up, for every n in
+// turn until a run makes fewer calls than n: an output through the link, aimed at the
+// game's settings or progress file, is refused whatever the instant, and neither folder's
+// files are replaced; an output of the user's own lands in one of the two folders or the
+// run stops because its data folder changed.
+TEST(OutputGuard, ADataFolderLinkRepointedAtAnyInstantReplacesNothingOfTheGames) {
+    const struct {
+        const char* option;
+        const char* output;
+        bool the_games;
+    } cases[] = {
+        {"--shot", "settings.zon", true},  {"--shot", "saves/builtin.zon", true},
+        {"--hashes", "settings.zon", true}, {"--hashes", "saves/builtin.zon", true},
+        {"--shot", "shot.png", false},      {"--hashes", "hashes.txt", false},
+    };
+    for (const auto& c : cases) {
+        int instants = 0;
+        for (int n = 1;; ++n) {
+            TempFolder t;
+            // The game's files of both folders: each with its text and its inode.
+            struct Kept {
+                stdfs::path path;
+                std::string text;
+                ino_t inode = 0;
+            };
+            std::vector<Kept> kept;
+            for (const char* folder : {"d", "d2"}) {
+                for (const char* file : {"settings.zon", "saves/builtin.zon"}) {
+                    Kept k{t.path / folder / file, std::string(".{} // ") + folder + "/" + file + "\n"};
+                    t.write(stdfs::path(folder) / file, k.text);
+                    struct stat st {};
+                    ASSERT_EQ(::stat(k.path.c_str(), &st), 0);
+                    k.inode = st.st_ino;
+                    kept.push_back(k);
+                }
+            }
+            stdfs::create_directory_symlink("d2", t.path / "dl");
+            const std::string link = (t.path / "dl").string();
+            const testing::ProcessResult r = testing::run_vorlanth(
+                {"--data", "dl", "--script", "n1", c.option, std::string("dl/") + c.output},
+                {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_RELINK=" + link + "=d",
+                          "VORLANTH_TEST_RELINK_AT=" + std::to_string(n)},
+                 .cwd = t.path.string()});
+            // The link as it was: the run made fewer than n such calls, and every instant of it was tried.
+            if (stdfs::read_symlink(t.path / "dl") == "d2") break;
+            ++instants;
+            const std::string at = std::string(c.option) + " dl/" + c.output + ", re-pointed before call " +
+                                   std::to_string(n) + ": " + r.err;
+            for (const Kept& k : kept) {
+                struct stat now {};
+                ASSERT_EQ(::stat(k.path.c_str(), &now), 0) << at;
+                EXPECT_EQ(now.st_ino, k.inode) << k.path << " replaced; " << at;
+                EXPECT_EQ(testing::read_whole(k.path), k.text) << at;
+            }
+            const std::string changed =
+                "vorlanth: the data directory dl changed while the outputs were checked; nothing is written\n";
+            if (c.the_games) {
+                EXPECT_EQ(r.status, 1) << at;
+                EXPECT_TRUE(r.err == changed || r.err == "vorlanth: cannot write dl/" + std::string(c.output) +
+                                                              ": SameAsInput\n")
+                    << at;
+            } else if (r.status == 0) {
+                EXPECT_NE(stdfs::exists(t.path / "d" / c.output), stdfs::exists(t.path / "d2" / c.output)) << at;
+            } else {
+                EXPECT_EQ(r.status, 1) << at;
+                EXPECT_EQ(r.err, changed) << at;
+            }
+        }
+        EXPECT_GT(instants, 5) << c.option << " " << c.output << ": the link was re-pointed in so few runs";
+    }
 }
 
 // A pipe named as an output is opened only at the write, and only if it is still the file

@@ -6,6 +6,7 @@
 #include "app/messages.hpp"
 #include "app/one_area_pack.hpp"
 #include "app/process.hpp"
+#include "app/saves_at.hpp"
 #include "app/user_files/progress_file.hpp"
 #include "app/run.hpp"
 #include "app/user_files/saves.hpp"
@@ -337,7 +338,6 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
     testing::TempFolder t;
     // A path too long for a string's own buffer, so that each file call allocates.
     const std::string data = (t.path / "a data folder with a long name").string();
-    const std::optional<std::string> data_folder = data;
     const std::string old_settings = ".{ .volume = 40, .scale = 2 }\n";
     Progress reached;  // three levels of four reached, with their best times
     reached.at = 2;
@@ -355,7 +355,8 @@ TEST(RunMemory, UserFilesKeepTheUsersContentWhicheverAllocationFails) {
             Problem problem;
             failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
             const Status status = catching_out_of_memory([&]() -> Status {
-                Saves saves = open_user_files(data_folder, std::nullopt, problem);
+                DataFolder held = hold_data_folder(data);
+                Saves saves = open_user_files(&held, std::nullopt, problem);
                 Settings stored = read_settings(saves, problem);
                 Progress progress = load_progress(saves, 4, problem);
                 bool settings_changed = false, progress_changed = false;
@@ -455,7 +456,6 @@ TEST(RunMemory, ATextReadOrMadeLetsMemoryThatRunsOutPass) {
 TEST(RunMemory, AFileKeptAsideIsToldWhicheverAllocationFails) {
     testing::TempFolder t;
     const std::string data = (t.path / "a data folder with a long name").string();
-    const std::optional<std::string> data_folder = data;
     const struct Case {
         const char* what;
         const char* file;
@@ -489,7 +489,8 @@ TEST(RunMemory, AFileKeptAsideIsToldWhicheverAllocationFails) {
             std::optional<int> played;  // the volume the run played with, once it read the settings
             failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
             const Status status = catching_out_of_memory([&]() -> Status {
-                Saves saves = open_user_files(data_folder, std::nullopt, problem);
+                DataFolder held = hold_data_folder(data);
+                Saves saves = open_user_files(&held, std::nullopt, problem);
                 Settings stored = read_settings(saves, problem);
                 played = stored.volume;
                 Progress progress = load_progress(saves, 4, problem);
@@ -553,7 +554,7 @@ TEST(RunMemory, AVersionKeptAsChangedIsToldWhicheverAllocationFails) {
         stdfs::create_directories(t.path);
         std::ofstream(file, std::ios::binary) << ".{ .volume = 80 }\n";
         Problem problem;
-        Saves saves = open_saves(t.path.string(), std::nullopt, problem);
+        Saves saves = testing::saves_at(t.path.string(), std::nullopt, problem);
         Settings stored = read_settings(saves, problem);
         stdfs::remove(file);
         std::ofstream(file, std::ios::binary) << theirs;

@@ -7,6 +7,7 @@
 #include "app/user_files/saves.hpp"
 #include "app/user_files/settings_file.hpp"
 #include "app/process.hpp"
+#include "app/saves_at.hpp"
 #include "app/user_file_records.hpp"
 #include "zon/zon.hpp"
 
@@ -85,7 +86,7 @@ TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
     TempFolder t;
     std::string data = (t.path / "a" / "b" / "vorlanth").string();
     std::string err = warnings_of([&](Problem& problem) {
-        Saves saves = open_saves(data, "packs/alpha/", problem);
+        Saves saves = testing::saves_at(data, "packs/alpha/", problem);
         EXPECT_NE(saves.use, FolderUse::none);
         EXPECT_EQ(saves.progress_path, "saves/packs/alpha.zon");
     });
@@ -94,17 +95,48 @@ TEST(Saves, OpenMakesTheDataFolderOrReportsWhyNot) {
 
     put(t.path / "file", "x");
     std::string blocked = (t.path / "file" / "vorlanth").string();
-    err = warnings_of([&](Problem& problem) { EXPECT_EQ(open_saves(blocked, std::nullopt, problem).use, FolderUse::none); });
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(testing::saves_at(blocked, std::nullopt, problem).use, FolderUse::none); });
     EXPECT_EQ(err, "vorlanth: cannot make " + blocked + ": NotDir\n");
 
-    err = warnings_of([&](Problem& problem) { EXPECT_EQ(open_user_files(std::nullopt, std::nullopt, problem).use, FolderUse::none); });
+    err = warnings_of([&](Problem& problem) { EXPECT_EQ(open_user_files(nullptr, std::nullopt, problem).use, FolderUse::none); });
     EXPECT_EQ(err, "vorlanth: no data directory; nothing is saved\n");
+}
+
+// The user's files are read from and written to the data folder the run held when it looked
+// its path up, whatever a link on the path leads to since; one that was not there then is
+// made and held when the files are opened.
+TEST(Saves, TheUsersFilesGoToTheDataFolderTheRunHolds) {
+    TempFolder t;
+    t.write("d/settings.zon", ".{ .volume = 10 }\n");
+    t.write("d2/settings.zon", ".{ .volume = 20 }\n");
+    stdfs::create_directory_symlink("d2", t.path / "dl");
+    DataFolder held = hold_data_folder((t.path / "dl").string());
+    stdfs::remove(t.path / "dl");
+    stdfs::create_directory_symlink("d", t.path / "dl");
+    Problem problem;
+    Saves saves = open_saves(held, std::nullopt, problem);
+    ASSERT_EQ(saves.use, FolderUse::writes) << problem.warnings;
+    Settings settings = read_settings(saves, problem);
+    EXPECT_EQ(settings.volume, 20);
+    settings.volume = 30;
+    ASSERT_TRUE(write_settings(saves, settings, problem)) << problem.warnings;
+    EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), ".{ .volume = 10 }\n");
+    EXPECT_NE(testing::read_whole(t.path / "d2/settings.zon").find(".volume = 30"), std::string::npos);
+
+    // Not there when the run looked: made where the path leads when it is made, and held.
+    DataFolder missing = hold_data_folder((t.path / "new").string());
+    EXPECT_FALSE(missing.folder.is_open());
+    Saves made = open_saves(missing, std::nullopt, problem);
+    ASSERT_EQ(made.use, FolderUse::writes) << problem.warnings;
+    EXPECT_TRUE(missing.folder.is_open());
+    EXPECT_TRUE(stdfs::is_directory(t.path / "new"));
+    EXPECT_EQ(problem.warnings, "");
 }
 
 TEST(Saves, ReadingAUserFileUnderOneMebibyte) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     ASSERT_NE(saves.use, FolderUse::none);
     std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(read_zon_file(saves, "settings.zon", problem)); });
     EXPECT_EQ(err, "");  // a missing file is silent
@@ -148,7 +180,7 @@ TEST(Saves, AFileThatCannotBeReadIsNotWrittenOverInThatRun) {
         TempFolder t;
         t.write(c.file, too_long);
         Problem kept;
-        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
         Settings stored;
         Progress progress;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
@@ -213,7 +245,7 @@ TEST(Saves, EveryLeftOutVersionIsKeptUnderItsOwnName) {
         for (int run = 0; run < 3; run++) {
             const std::string text = c.text + std::string(static_cast<size_t>(run), '\n');
             t.write(c.file, text);
-            Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+            Saves saves = testing::saves_at(t.path.string(), "packs/alpha", kept);
             ASSERT_EQ(saves.use, FolderUse::writes);
             const std::string err = warnings_of([&](Problem& problem) {
                 if (settings) EXPECT_EQ(read_settings(saves, problem), Settings{});
@@ -260,7 +292,7 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     stdfs::create_directories(t.path / "settings.zon" / "mine");
     stdfs::create_directories(t.path / "saves" / "packs");
     ASSERT_EQ(::mkfifo((t.path / "saves" / "packs" / "alpha.zon").c_str(), 0644), 0);
-    Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+    Saves saves = testing::saves_at(t.path.string(), "packs/alpha", kept);
     std::string err = warnings_of([&](Problem& problem) {
         EXPECT_EQ(read_settings(saves, problem), Settings{});
         EXPECT_EQ(load_progress(saves, 2, problem), fit_progress(Progress{}, 2));
@@ -285,7 +317,7 @@ TEST(Saves, WhatCannotBeKeptIsLeftAlone) {
     u.write("settings.zon", ".{ .speed = 80 }\n");
     u.write("settings.zon.bad", "");
     for (int n = 1; n < 1000; n++) u.write("settings.zon.bad." + std::to_string(n), "");
-    Saves other = open_saves(u.path.string(), std::nullopt, kept);
+    Saves other = testing::saves_at(u.path.string(), std::nullopt, kept);
     err = warnings_of([&](Problem& problem) { read_settings(other, problem); });
     EXPECT_EQ(err, "vorlanth: settings.zon: the speed is 100, 75 or 50; the default settings are used\n"
                    "vorlanth: cannot keep settings.zon: PathAlreadyExists; it is not written over\n");
@@ -331,7 +363,7 @@ TEST(Saves, AReadOnlyFileThatCannotBeUsedStaysAsItIs) {
         ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
         const bool settings = std::string_view(c.file) == "settings.zon";
         Problem kept;
-        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
         Settings stored;
         Progress progress;
         EXPECT_EQ(warnings_of([&](Problem& problem) {
@@ -385,7 +417,7 @@ TEST(Saves, AReadOnlyFileThatCannotBeUsedStaysAsItIs) {
     TempFolder t;
     t.write("settings.zon", ".{ .volume = 40 }\n");
     Problem kept;
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     Settings stored = read_settings(saves, kept);
     stdfs::remove(t.path / "settings.zon");
     t.write("settings.zon", ".{ .volume = 20 }  // theirs\n");
@@ -404,9 +436,9 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
     TempFolder t;
     const std::string broken = ".{ .volume = 50,, }\n";
     t.write("settings.zon", broken);
-    Saves first = open_saves(t.path.string(), std::nullopt, kept);
+    Saves first = testing::saves_at(t.path.string(), std::nullopt, kept);
     Saves second;
-    std::string err = warnings_of([&](Problem& problem) { second = open_saves(t.path.string(), std::nullopt, problem); });
+    std::string err = warnings_of([&](Problem& problem) { second = testing::saves_at(t.path.string(), std::nullopt, problem); });
     EXPECT_EQ(err, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
     EXPECT_EQ(first.use, FolderUse::writes);
     EXPECT_EQ(withheld_notice(first, Withheld::saved), "");
@@ -433,7 +465,7 @@ TEST(Saves, ASecondCopyOfTheGameSavesNothing) {
 
     // Once the first has gone, the next copy takes the lock.
     first = Saves{};
-    Saves third = open_saves(t.path.string(), std::nullopt, kept);
+    Saves third = testing::saves_at(t.path.string(), std::nullopt, kept);
     EXPECT_EQ(third.use, FolderUse::writes);
 }
 
@@ -457,8 +489,8 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
         Problem kept;
         TempFolder t;
         c.make(t.path / ".lock");
-        Saves first = open_saves(t.path.string(), std::nullopt, kept);
-        Saves second = open_saves(t.path.string(), std::nullopt, kept);
+        Saves first = testing::saves_at(t.path.string(), std::nullopt, kept);
+        Saves second = testing::saves_at(t.path.string(), std::nullopt, kept);
         EXPECT_EQ(kept.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n")
             << c.name;
         EXPECT_EQ(first.use, FolderUse::writes) << c.name;
@@ -477,7 +509,7 @@ TEST(Saves, NoNameInTheFolderStandsInTheLocksWay) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     Problem problem;
-    Saves saves = open_saves(t.path.string(), std::nullopt, problem);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, problem);
     EXPECT_EQ(problem.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is saved\n");
     EXPECT_EQ(saves.use, FolderUse::reads_only);
     write_settings(saves, Settings{}, problem);
@@ -530,7 +562,7 @@ TEST(Saves, AFileChangedWhileTheGameRunsIsKept) {
     TempFolder t;
     t.write("settings.zon", ".{ .volume = 70 }  // mine\n");
     Problem kept;
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     Settings stored = read_settings(saves, kept);
     EXPECT_EQ(stored.volume, 70);
     // Nothing changed in the run: the file stays as the user wrote it, comment and all.
@@ -558,7 +590,7 @@ TEST(Saves, AFileChangedWhileTheGameRunsIsKept) {
     // No file at the start, one made while the game runs: the end of a run with nothing new
     // leaves it; without one, the end writes the defaults.
     TempFolder u;
-    Saves other = open_saves(u.path.string(), std::nullopt, kept);
+    Saves other = testing::saves_at(u.path.string(), std::nullopt, kept);
     const Settings defaults = read_settings(other, kept);
     u.write("settings.zon", ".{ .speed = 50 }\n");
     write_settings(other, defaults, kept);
@@ -595,7 +627,7 @@ TEST(Saves, TheSameBytesUnderANewStampAreNoChange) {
             t.write("settings.zon", ".{ .volume = 70 }  // mine\n");
             t.write("saves/builtin.zon", ".{ .at = 1 }  // mine\n");
             Problem kept;
-            Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+            Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
             Settings settings = read_settings(saves, kept);
             Progress progress = load_progress(saves, 4, kept);
             if (written_first) {
@@ -646,7 +678,7 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
     t.write("dotfiles/alpha.zon", ".{}\n");
     stdfs::create_directories(t.path / "data" / "saves" / "packs");
     stdfs::create_symlink("../../../dotfiles/alpha.zon", t.path / "data" / "saves" / "packs" / "alpha.zon");
-    Saves saves = open_saves((t.path / "data").string(), "packs/alpha", kept);
+    Saves saves = testing::saves_at((t.path / "data").string(), "packs/alpha", kept);
     read_settings(saves, kept);
     Progress progress = load_progress(saves, 2, kept);
     Settings changed;
@@ -669,7 +701,7 @@ TEST(Saves, AReplacedFileKeepsItsModeAndItsLink) {
     saves = Saves{};
 
     t.write("dotfiles/alpha.zon", ".{ .at = 1,, }\n");
-    Saves next = open_saves((t.path / "data").string(), "packs/alpha", kept);
+    Saves next = testing::saves_at((t.path / "data").string(), "packs/alpha", kept);
     const std::string err = warnings_of([&](Problem& problem) { load_progress(next, 2, problem); });
     EXPECT_TRUE(err.starts_with(
         "vorlanth: saves/packs/alpha.zon is left out; kept as saves/packs/../../../dotfiles/alpha.zon.bad:\n"))
@@ -720,7 +752,7 @@ TEST(Saves, AFileWrittenWhereOneWasKeptAsideTakesItsModeAndOwner) {
         }
         make_private(c.text.empty() ? ".{ .volume = 40 }\n" : c.text);
         Problem kept;
-        Saves saves = open_saves((t.path / "data").string(), std::nullopt, kept);
+        Saves saves = testing::saves_at((t.path / "data").string(), std::nullopt, kept);
         Settings stored = read_settings(saves, kept);
         Progress progress = load_progress(saves, 4, kept);
         // Another program writes its own private version meanwhile.
@@ -770,7 +802,7 @@ TEST(Saves, AProblemReportIsOneHeaderAndItsLines) {
 TEST(Saves, WritingMakesTheFoldersOnThePath) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/alpha", kept);
+    Saves saves = testing::saves_at(t.path.string(), "packs/alpha", kept);
     ASSERT_TRUE(write_user_file(saves, "saves/packs/alpha.zon", "one", kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "packs" / "alpha.zon"), "one");
     // The folder was deleted while the game runs: the next write makes it again.
@@ -782,7 +814,7 @@ TEST(Saves, WritingMakesTheFoldersOnThePath) {
 TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     put(t.path / "saves", "a plain file where the folder must be");
     std::string err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(saves, "saves/builtin.zon", "x", problem)); });
     EXPECT_EQ(err, "vorlanth: cannot write saves/builtin.zon: NotDir\n");
@@ -799,7 +831,7 @@ TEST(Saves, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     // A file made read-only is not replaced, whoever runs the game (root passes every
     // access test).
     TempFolder r;
-    Saves own = open_saves(r.path.string(), std::nullopt, kept);
+    Saves own = testing::saves_at(r.path.string(), std::nullopt, kept);
     ASSERT_TRUE(write_user_file(own, "settings.zon", "old", kept));
     ::chmod((r.path / "settings.zon").c_str(), 0444);
     err = warnings_of([&](Problem& problem) { EXPECT_FALSE(write_user_file(own, "settings.zon", "new", problem)); });
@@ -819,7 +851,7 @@ TEST(Saves, AProcessKilledWhileWritingNeverLeavesAHalfWrittenFile) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+            Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
             (void)read_zon_file(saves, "settings.zon", kept);  // the version it replaces
             for (unsigned i = 0;; i++) write_user_file(saves, "settings.zon", i % 2 ? a : b, kept);
         }
@@ -972,8 +1004,8 @@ TEST(Settings, AKeyNameTheGameDoesNotKnowCostsThePlayerNoKeys) {
         "vorlanth: settings.zon: no key or pad button \"No Such Key\"; player one has his default keys";
     t.write("settings.zon", mine);
     Problem kept;
-    Saves first = open_saves(t.path.string(), std::nullopt, kept);
-    Saves second = open_saves(t.path.string(), std::nullopt, kept);
+    Saves first = testing::saves_at(t.path.string(), std::nullopt, kept);
+    Saves second = testing::saves_at(t.path.string(), std::nullopt, kept);
     ASSERT_TRUE(first.use == FolderUse::writes && second.use == FolderUse::reads_only);
 
     Settings theirs;
@@ -1010,7 +1042,7 @@ TEST(Settings, AKeyNameTheGameDoesNotKnowCostsThePlayerNoKeys) {
 TEST(Settings, ReadAndWrittenThroughTheDataFolder) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     std::string err = warnings_of([&](Problem& problem) { EXPECT_EQ(read_settings(saves, problem), Settings{}); });
     EXPECT_EQ(err, "");
     write_settings(saves, Settings{}, kept);
@@ -1084,7 +1116,7 @@ TEST(Progress, ReadFromTextThenFitted) {
 TEST(Progress, LoadedWrittenAndTheChangeFlags) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/alpha/", kept);
+    Saves saves = testing::saves_at(t.path.string(), "packs/alpha/", kept);
     Progress p = load_progress(saves, 4, kept);
     EXPECT_EQ(p, fit_progress(Progress{}, 4));
     // The next write (a level reached) writes what changed.
@@ -1135,7 +1167,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
         Problem kept;
         TempFolder t;
         t.write("saves/builtin.zon", read);
-        Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+        Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
         Progress p = load_progress(saves, 4, kept);
         ASSERT_EQ(kept.warnings, "");
         ASSERT_EQ(p.levels.size(), 4u);
@@ -1162,7 +1194,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
     TempFolder t;
     const std::string by_hand = ".{ .at = 5, .levels = .{ .{}, .{}, .{}, .{}, .{ .reached = true } } }\n";
     t.write("saves/builtin.zon", by_hand);
-    Saves saves = open_saves(t.path.string(), std::nullopt, kept);
+    Saves saves = testing::saves_at(t.path.string(), std::nullopt, kept);
     const Progress p = load_progress(saves, 4, kept);
     EXPECT_TRUE(write_progress(saves, p, ContinuePoint::as_read, kept));
     EXPECT_EQ(testing::read_whole(t.path / "saves" / "builtin.zon"), by_hand);
@@ -1171,7 +1203,7 @@ TEST(Progress, RecordsPastThePackAreKeptInTheFile) {
 TEST(Progress, APackFolderWithoutAUsableNameKeepsNoProgress) {
     Problem kept;
     TempFolder t;
-    Saves saves = open_saves(t.path.string(), "packs/two..three", kept);
+    Saves saves = testing::saves_at(t.path.string(), "packs/two..three", kept);
     EXPECT_NE(saves.use, FolderUse::none);
     EXPECT_FALSE(saves.progress_path);
     Progress p = load_progress(saves, 3, kept);

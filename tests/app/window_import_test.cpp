@@ -4,6 +4,7 @@
 #include "app/window/window_import.hpp"
 
 #include "app/one_area_pack.hpp"
+#include "app/saves_at.hpp"
 #include "base/failing_new.hpp"
 #include "base/out_of_memory.hpp"
 #include "builtin/members.hpp"
@@ -26,37 +27,37 @@ using testing::TempFolder;
 using testing::builtin_pack;
 
 // Importers standing in for the ROM importer.
-Result<import::Imported> import_copy_of_builtin(std::string_view data, std::string_view, Problem*) {
-    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "copy";
+Result<import::Imported> import_copy_of_builtin(const DataFolder& data, std::string_view, Problem*) {
+    const std::filesystem::path folder = std::filesystem::path(data.path) / "packs" / "copy";
     std::filesystem::create_directories(folder);
     for (const builtin::Member& m : builtin::members())
         std::ofstream(folder / std::string(m.name), std::ios::binary)
             .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
-    return import::Imported{folder.string(), std::nullopt};
+    return import::Imported{folder.string(), "packs/copy", std::nullopt};
 }
 // As import_copy_of_builtin, with the old folder of the pack left beside it.
-Result<import::Imported> import_leaving_the_old_folder(std::string_view data, std::string_view rom, Problem* problem) {
+Result<import::Imported> import_leaving_the_old_folder(const DataFolder& data, std::string_view rom, Problem* problem) {
     Result<import::Imported> imported = import_copy_of_builtin(data, rom, problem);
     imported->old_pack_left = import::OldPackLeft{"packs/.import-0123456789abcdef", Error::AccessDenied};
     return imported;
 }
-Result<import::Imported> import_broken(std::string_view data, std::string_view, Problem*) {
-    const std::filesystem::path folder = std::filesystem::path(data) / "packs" / "broken";
+Result<import::Imported> import_broken(const DataFolder& data, std::string_view, Problem*) {
+    const std::filesystem::path folder = std::filesystem::path(data.path) / "packs" / "broken";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "pack.zon") << ".{ .name = ";
-    return import::Imported{folder.string(), std::nullopt};
+    return import::Imported{folder.string(), "packs/broken", std::nullopt};
 }
-Result<import::Imported> import_missing(std::string_view data, std::string_view, Problem*) {
-    return import::Imported{(std::filesystem::path(data) / "packs" / "gone").string(), std::nullopt};
+Result<import::Imported> import_missing(const DataFolder& data, std::string_view, Problem*) {
+    return import::Imported{(std::filesystem::path(data.path) / "packs" / "gone").string(), "packs/gone", std::nullopt};
 }
-Result<import::Imported> import_refused(std::string_view, std::string_view, Problem*) {
+Result<import::Imported> import_refused(const DataFolder&, std::string_view, Problem*) {
     return fail(Error::NotSupported);
 }
 // A write that failed, and the old pack folder that could not be put back.
 constexpr std::string_view kept_aside_line =
     "vorlanth: packs/game could not be put back; its old pack is kept as packs/.import-0123456789abcdef\n";
 constexpr std::string_view cannot_write_line = "vorlanth: cannot import game.nes: cannot write the pack: InputOutput\n";
-Result<import::Imported> import_keeping_the_old_pack_aside(std::string_view, std::string_view, Problem* problem) {
+Result<import::Imported> import_keeping_the_old_pack_aside(const DataFolder&, std::string_view, Problem* problem) {
     problem->text = std::string(cannot_write_line) + std::string(kept_aside_line);
     problem->set = true;
     return fail(Error::CannotWrite);
@@ -110,9 +111,10 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         TempFolder t;
         OldRun old;
         auto& [pack, saves, progress] = old;
-        const std::optional<std::string> data = c.data_folder ? std::optional(t.path.string()) : std::nullopt;
+        std::optional<DataFolder> data;
+        if (c.data_folder) data = hold_data_folder(t.path.string());
         Problem problem;
-        Status s = import_and_open_pack(data, "game.nes", pack, saves, progress, c.importer, problem);
+        Status s = import_and_open_pack(data ? &*data : nullptr, "game.nes", pack, saves, progress, c.importer, problem);
         ASSERT_FALSE(s) << c.what;
         EXPECT_TRUE(problem.warnings.starts_with(c.warning_start)) << c.what << ": " << problem.warnings;
         EXPECT_EQ(problem.warnings.empty(), c.warning_start.empty()) << c.what;
@@ -129,7 +131,8 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     Saves saves;
     Progress progress;
     Problem problem;
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_copy_of_builtin, problem));
+    DataFolder data = hold_data_folder(t.path.string());
+    ASSERT_TRUE(import_and_open_pack(&data, "game.nes", pack, saves, progress, import_copy_of_builtin, problem));
     EXPECT_EQ(problem.warnings, "");
     EXPECT_NE(pack.name, "the old pack");
     EXPECT_NE(saves.use, FolderUse::none);
@@ -141,14 +144,13 @@ TEST(ImportFromTheWindow, TheNewPackWithItsSavesAndProgress) {
     // An old folder that could not be removed: the new pack plays, and standard error says
     // which folder is left.
     Problem left;
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, saves, progress, import_leaving_the_old_folder,
-                                     left));
+    ASSERT_TRUE(import_and_open_pack(&data, "game.nes", pack, saves, progress, import_leaving_the_old_folder, left));
     EXPECT_EQ(left.warnings, "vorlanth: cannot remove the old pack packs/.import-0123456789abcdef: AccessDenied\n");
 }
 
 // The pack folder "pack" that the test wrote in the data folder, as the importer leaves one.
-Result<import::Imported> import_written(std::string_view data, std::string_view, Problem*) {
-    return import::Imported{(std::filesystem::path(data) / "pack").string(), std::nullopt};
+Result<import::Imported> import_written(const DataFolder& data, std::string_view, Problem*) {
+    return import::Imported{(std::filesystem::path(data.path) / "pack").string(), "pack", std::nullopt};
 }
 
 // Memory that runs out at any one allocation of opening an imported pack, as the window
@@ -157,7 +159,7 @@ Result<import::Imported> import_written(std::string_view data, std::string_view,
 TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
     TempFolder t;
     testing::write_small_pack(t);
-    const std::string data = t.path.string();
+    DataFolder data = hold_data_folder(t.path.string());
     for (long fail_at = 1;; ++fail_at) {
         std::filesystem::remove_all(t.path / "saves");
         OldRun old;
@@ -165,7 +167,7 @@ TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
         Problem problem;
         testing::failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
         const Status s = catching_out_of_memory([&] {
-            return import_and_open_pack(data, "game.nes", pack, saves, progress, import_written, problem);
+            return import_and_open_pack(&data, "game.nes", pack, saves, progress, import_written, problem);
         });
         const bool cut_short = testing::failing_new.count >= fail_at;
         testing::failing_new.armed = false;
@@ -191,25 +193,26 @@ TEST(ImportFromTheWindow, TheDataFoldersLockGoesOnWithTheNewPack) {
     pack::Pack pack = builtin_pack();
     Progress progress;
     Problem kept;
-    Saves first = open_saves(t.path.string(), std::nullopt, kept);
-    Saves second = open_saves(t.path.string(), std::nullopt, kept);
+    Saves first = testing::saves_at(t.path.string(), std::nullopt, kept);
+    Saves second = testing::saves_at(t.path.string(), std::nullopt, kept);
     ASSERT_EQ(first.use, FolderUse::writes);
     ASSERT_EQ(second.use, FolderUse::reads_only);
-    ASSERT_TRUE(import_and_open_pack(t.path.string(), "game.nes", pack, first, progress, import_copy_of_builtin, kept));
+    DataFolder data = hold_data_folder(t.path.string());
+    ASSERT_TRUE(import_and_open_pack(&data, "game.nes", pack, first, progress, import_copy_of_builtin, kept));
     EXPECT_EQ(first.progress_path, "saves/packs/copy.zon");
     EXPECT_EQ(first.use, FolderUse::writes);
     EXPECT_EQ(withheld_notice(first, Withheld::saved), "");
 
     std::filesystem::remove_all(t.path / "packs");
     Problem refused;
-    EXPECT_EQ(import_and_open_pack(t.path.string(), "game.nes", pack, second, progress, import_copy_of_builtin, refused),
+    EXPECT_EQ(import_and_open_pack(&data, "game.nes", pack, second, progress, import_copy_of_builtin, refused),
               fail(Error::CannotWrite));
     EXPECT_EQ(refused.warnings, "vorlanth: another copy of the game uses " + t.path.string() + "; nothing is imported\n");
     EXPECT_FALSE(std::filesystem::exists(t.path / "packs")) << "nothing is imported";
     EXPECT_EQ(second.progress_path, "saves/builtin.zon");
     EXPECT_EQ(withheld_notice(second, Withheld::imported), "another copy of the game is running. nothing is imported.");
     Problem problem;
-    EXPECT_EQ(open_saves(t.path.string(), std::nullopt, problem).use, FolderUse::reads_only) << "the first copy holds the lock still";
+    EXPECT_EQ(testing::saves_at(t.path.string(), std::nullopt, problem).use, FolderUse::reads_only) << "the first copy holds the lock still";
 }
 
 TEST(ImportFromTheWindow, RebuiltPlayKeepsWhatTheWindowOwns) {

@@ -124,7 +124,8 @@ TEST(Identity, TheImportEntryRefusesAndReads) {
     testing::save_rom(rom, image);
     const std::string huge = (t.path / "huge.nes").string();
     t.write("huge.nes", std::string(rom_read_limit, '\0'));
-    const std::string data = (t.path / "data").string();
+    // Not there: an import that fails before it writes makes none.
+    const DataFolder data = hold_data_folder((t.path / "data").string());
     const RomIdentity identity = testing::identity_of(rom);
 
     // The synthetic image passes its own identity; a blank image fails the conversion.

@@ -4,6 +4,7 @@
 // The pack it wrote, loaded when memory runs out, is no broken pack.
 #include "app/process.hpp"
 #include "base/failing_new.hpp"
+#include "data_folder_at.hpp"
 #include "import/import.hpp"
 #include "import/pack_folder.hpp"
 #include "pack/load.hpp"
@@ -46,9 +47,11 @@ struct Run {
     bool cut_short = false;  // the allocation set to fail was reached
 };
 
-// The paths an import is given, made before any allocation is set to fail.
+// The data folder, held, and the image's path an import is given, made before any
+// allocation is set to fail.
 struct Paths {
-    std::string data, packs, rom;
+    DataFolder data;
+    std::string rom;
 };
 
 using Import = std::function<Status(const Paths&)>;
@@ -60,7 +63,7 @@ Run import_failing_at(long fail_at, const Import& import, const std::vector<uint
     TempFolder t;
     write_old_pack(t);
     t.write("game.nes", std::string(image.begin(), image.end()));
-    const Paths paths{(t.path / "data").string(), (t.path / "data/packs").string(), (t.path / "game.nes").string()};
+    const Paths paths{vorlanth::testing::made_data_folder(t.path / "data"), (t.path / "game.nes").string()};
     failing_new = {.armed = true, .count = 0, .fail_at = fail_at};
     Run run{import(paths)};
     run.cut_short = fail_at > 0 && failing_new.count >= fail_at;
@@ -106,7 +109,7 @@ TEST(ImportMemory, EveryFailureWritingThePackFolderLeavesAWholePack) {
             // Under the import's catch, as the import runs it.
             return catching_out_of_memory([&]() -> Status {
                 Result<std::optional<OldPackLeft>> written =
-                    write_pack_folder(p.packs, "game", files);
+                    write_pack_folder(p.data, "game", files);
                 if (!written) return fail(written.error());
                 return {};
             });
@@ -148,7 +151,8 @@ TEST(ImportMemory, TheImportedPackLoadsOrRunsOutOfMemory) {
     TempFolder t;
     t.write("game.nes", std::string(rom.bytes.begin(), rom.bytes.end()));
     const Result<Imported> imported =
-        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), testing::identity_of(rom));
+        import_rom_with_identity(vorlanth::testing::made_data_folder(t.path / "data"), (t.path / "game.nes").string(),
+                                 testing::identity_of(rom));
     ASSERT_TRUE(imported) << error_name(imported.error());
     const Result<fs::Dir> folder = fs::open_dir(fs::cwd(), imported->folder);
     ASSERT_TRUE(folder);

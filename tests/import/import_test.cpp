@@ -7,6 +7,7 @@
 #include "import/convert.hpp"
 #include "pack/load.hpp"
 #include "pack/member_names.hpp"
+#include "data_folder_at.hpp"
 #include "temp_folder.hpp"
 #include "whole_image.hpp"
 
@@ -121,13 +122,14 @@ TEST(ImportEntry, TheWholeImageImportsIntoAFolderThatLoads) {
     const TestRom rom = testing::build_rom({"image"});
     const RomIdentity identity = testing::identity_of(rom);
     testing::save_rom(rom, t.path / "game.nes");
-    const std::string data = (t.path / "data").string();
+    const DataFolder data = vorlanth::testing::made_data_folder(t.path / "data");
 
     Result<Imported> imported = import_rom_with_identity(data, (t.path / "game.nes").string(), identity);
     ASSERT_TRUE(imported) << error_name(imported.error());
     EXPECT_EQ(imported->old_pack_left, std::nullopt);
     const std::string path = imported->folder;
-    EXPECT_EQ(path, data + "/packs/game");
+    EXPECT_EQ(path, data.path + "/packs/game");
+    EXPECT_EQ(imported->in_data, "packs/game");
     {
         auto loaded = load_folder(path);
         ASSERT_TRUE(std::holds_alternative<pack::Pack>(loaded)) << std::get<std::string>(loaded);
@@ -219,8 +221,10 @@ TEST(ImportEntry, Failures) {
         c.setup(t);
         const std::set<std::string> before = stdfs::exists(t.path / "data") ? listing(t.path / "data") : std::set<std::string>{};
         Problem problem;
-        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "roms" / c.file).string(),
-                                                            c.own_identity.value_or(identity), &problem);
+        // Held as the run holds it, where the setup made it.
+        Result<Imported> path = import_rom_with_identity(hold_data_folder((t.path / "data").string()),
+                                                         (t.path / "roms" / c.file).string(),
+                                                         c.own_identity.value_or(identity), &problem);
         ASSERT_FALSE(path) << c.what;
         EXPECT_EQ(path.error(), c.error) << c.what << ": " << error_name(path.error());
         if (!c.cause.empty()) {
@@ -241,8 +245,8 @@ TEST(ImportEntry, Failures) {
     testing::save_rom(image, t.path / "game.nes");
     stdfs::create_directories(t.path / "data/packs/game/looks.zon/mine");
     Problem problem;
-    Result<Imported> path =
-        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), identity, &problem);
+    Result<Imported> path = import_rom_with_identity(vorlanth::testing::made_data_folder(t.path / "data"),
+                                                     (t.path / "game.nes").string(), identity, &problem);
     EXPECT_EQ(path, fail(Error::CannotWrite));
     EXPECT_EQ(problem.text, "cannot write the pack: IsDir\n");
     EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
@@ -269,8 +273,9 @@ TEST(ImportEntry, APackTheLoaderRefusesIsNotWritten) {
         testing::overwrite(rom, c.offset, c.value);
         testing::save_rom(rom, t.path / "game.nes");
         Problem problem;
-        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
-                                                            testing::identity_of(rom), &problem);
+        Result<Imported> path = import_rom_with_identity(hold_data_folder((t.path / "data").string()),
+                                                         (t.path / "game.nes").string(), testing::identity_of(rom),
+                                                         &problem);
         ASSERT_FALSE(path) << c.offset;
         EXPECT_EQ(path.error(), Error::BrokenPack) << c.offset;
         EXPECT_EQ(problem.text, c.problem);
@@ -295,8 +300,9 @@ TEST(ImportEntry, AFailedWriteLeavesNoNewFolder) {
         small.rlim_cur = 1000;
         EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         Problem problem;
-        Result<Imported> path = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
-                                                            testing::identity_of(image), &problem);
+        Result<Imported> path = import_rom_with_identity(vorlanth::testing::made_data_folder(t.path / "data"),
+                                                         (t.path / "game.nes").string(), testing::identity_of(image),
+                                                         &problem);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
         EXPECT_EQ(path, fail(Error::CannotWrite));
@@ -330,8 +336,8 @@ TEST(ImportEntry, TheImportedPackPlays) {
     TempFolder t;
     const TestRom rom = testing::build_rom({"image"});
     testing::save_rom(rom, t.path / "game.nes");
-    Result<Imported> path =
-        import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(), testing::identity_of(rom));
+    Result<Imported> path = import_rom_with_identity(vorlanth::testing::made_data_folder(t.path / "data"),
+                                                     (t.path / "game.nes").string(), testing::identity_of(rom));
     ASSERT_TRUE(path) << error_name(path.error());
     const auto run = [&](const char* hashes) {
         return vorlanth::testing::run_vorlanth(

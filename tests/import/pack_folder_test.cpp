@@ -7,6 +7,7 @@
 
 #include "import/convert.hpp"
 #include "import/import.hpp"
+#include "data_folder_at.hpp"
 #include "temp_folder.hpp"
 #include "whole_image.hpp"
 
@@ -47,7 +48,8 @@ const Image& image() {
 std::string import_game(const TempFolder& t) {
     testing::save_rom(image().rom, t.path / "game.nes");
     Problem problem;
-    Result<Imported> imported = import_rom_with_identity((t.path / "data").string(), (t.path / "game.nes").string(),
+    Result<Imported> imported = import_rom_with_identity(vorlanth::testing::made_data_folder(t.path / "data"),
+                                                         (t.path / "game.nes").string(),
                                                          image().identity, &problem);
     if (!imported) {
         if (imported.error() != Error::CannotWrite) return import_failure_reason(imported.error(), problem);

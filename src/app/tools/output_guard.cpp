@@ -62,12 +62,12 @@ std::optional<std::pair<fs::Dir, fs::FileId>> open_own_folder(const fs::Dir& par
 // with the copies kept of it. A folder that is not there holds nothing an output could
 // land on (an output's folder must be there), and its name in the folder above is the
 // game's. Only saves/packs is listed, for the progress files that are links.
-void add_own_files(RunInputs& inputs, std::string_view data_folder) {
-    const auto data = open_own_folder(fs::cwd(), data_folder);
-    if (!data) return;
-    add_own_file(inputs, data->first, data->second, settings_file_name);
-    inputs.own.push_back({.folder = data->second, .name = std::string(saves_folder_name)});
-    const auto saves = open_own_folder(data->first, saves_folder_name);
+void add_own_files(RunInputs& inputs, const fs::Dir& data) {
+    const Result<fs::FileId> data_id = fs::file_id(data);
+    if (!data_id) return;
+    add_own_file(inputs, data, *data_id, settings_file_name);
+    inputs.own.push_back({.folder = *data_id, .name = std::string(saves_folder_name)});
+    const auto saves = open_own_folder(data, saves_folder_name);
     if (!saves) return;
     add_own_file(inputs, saves->first, saves->second, fs::base_name(builtin_progress_path));
     inputs.own.push_back({.folder = saves->second, .name = std::string(fs::base_name(pack_progress_folder))});
@@ -110,17 +110,17 @@ bool is_input(const fs::OutputTarget& target, const RunInputs& inputs) {
 
 }
 
-RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder) {
+RunInputs inputs_before_work(const Options& options, const DataFolder* data) {
     RunInputs inputs;
     for (const auto& path : {options.import_path, options.script, options.script_two})
         if (path) add_file_read(inputs, *path);
-    if (!data_folder) return inputs;
-    add_own_files(inputs, *data_folder);
+    // A data folder that is not there holds nothing an output could land on.
+    if (data == nullptr || !data->folder.is_open()) return inputs;
+    add_own_files(inputs, data->folder);
     // An import replaces its pack's folder whole, where it is there already.
     if (options.import_path) {
         if (const Result<std::string> name = import::pack_name_of_path(*options.import_path)) {
-            const std::string folder = fs::join_path(fs::join_path(*data_folder, packs_folder_name), *name);
-            if (const auto pack = open_own_folder(fs::cwd(), folder))
+            if (const auto pack = open_own_folder(data->folder, fs::join_path(packs_folder_name, *name)))
                 inputs.own.push_back({.folder = pack->second, .name = {}, .kind = OwnNames::Kind::every_name});
         }
     }

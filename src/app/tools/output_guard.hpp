@@ -11,6 +11,7 @@
 // are one file, or when it cannot be written.
 #include "app/options.hpp"
 #include "app/tool.hpp"
+#include "base/data_folder.hpp"
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
@@ -47,9 +48,10 @@ struct RunInputs {
 // the pack folder an import replaces, and the data folder's own files, whether they are
 // there yet or not: settings.zon, saves/builtin.zon and every saves/packs/<pack>.zon, with
 // the copies kept of each, and where one of them is a symbolic link, the file it leads to
-// and the copies kept beside it. It costs a look at each of these and one listing of
-// saves/packs, whatever else the data folder holds.
-RunInputs inputs_before_work(const Options& options, const std::optional<std::string>& data_folder);
+// and the copies kept beside it. The data folder is the one the run holds (none: the run
+// has no data folder), looked at through its handle. It costs a look at each of these and
+// one listing of saves/packs, whatever else the data folder holds.
+RunInputs inputs_before_work(const Options& options, const DataFolder* data);
 
 // An output of the run, checked: its path as the command line gave it (for the messages),
 // and where it is written. The tools are handed these, in their records of RunOutputs.

@@ -51,16 +51,26 @@ void settle_lock(Saves& saves, Result<fs::DirLock> lock) {
     if (!lock) saves.lock_failure = lock.error();
 }
 
-Saves open_data_folder(std::string_view data_folder, Problem& problem) {
+Saves open_data_folder(DataFolder& data, Problem& problem) {
     Saves saves;
-    const Status made = fs::make_path(fs::cwd(), data_folder);
-    if (!made) {
-        warn(problem, cannot_make_line(data_folder, made.error()));
-        return saves;
+    if (!data.folder.is_open()) {
+        if (const Status made = fs::make_path(fs::cwd(), data.path); !made) {
+            data.not_held = made.error();
+            warn(problem, cannot_make_line(data.path, made.error()));
+            return saves;
+        }
+        Result<fs::Dir> held = fs::hold_dir(fs::cwd(), data.path);
+        if (!held) {
+            data.not_held = held.error();
+            warn(problem, cannot_open_line(data.path, held.error()));
+            return saves;
+        }
+        data.folder = std::move(*held);
     }
-    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), data_folder);
+    // Opened through the folder held, for the lock: its path is not looked up again.
+    Result<fs::Dir> folder = fs::open_dir(data.folder, ".");
     if (!folder) {
-        warn(problem, cannot_open_line(data_folder, folder.error()));
+        warn(problem, cannot_open_line(data.path, folder.error()));
         return saves;
     }
     saves.folder = std::move(*folder);
@@ -79,29 +89,28 @@ void make_records(Saves& saves) {
 
 }
 
-Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem) {
+Saves open_saves(DataFolder& data, std::optional<std::string_view> pack_folder, Problem& problem) {
     // One operation: a data folder that cannot be opened for want of memory, as for any
     // cause, is a warning, and the run goes on without the user's files.
     try {
-        Saves saves = open_data_folder(data_folder, problem);
+        Saves saves = open_data_folder(data, problem);
         if (saves.use == FolderUse::none) return saves;
         saves.progress_path = progress_path_for(pack_folder);
         make_records(saves);
-        warn(problem, withheld_line(saves, data_folder, Withheld::saved));
+        warn(problem, withheld_line(saves, data.path, Withheld::saved));
         return saves;
     } catch (const std::bad_alloc&) {
-        warn_made(problem, [&] { return cannot_open_line(data_folder, Error::OutOfMemory); });
+        warn_made(problem, [&] { return cannot_open_line(data.path, Error::OutOfMemory); });
         return Saves{};
     }
 }
 
-Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
-                      Problem& problem) {
-    if (!data_folder) {
+Saves open_user_files(DataFolder* data, std::optional<std::string_view> pack_folder, Problem& problem) {
+    if (data == nullptr) {
         warn(problem, nothing_saved_line());
         return Saves{};
     }
-    return open_saves(*data_folder, pack_folder, problem);
+    return open_saves(*data, pack_folder, problem);
 }
 
 Result<Saves> saves_for_pack(const Saves& saves, std::optional<std::string_view> pack_folder) {

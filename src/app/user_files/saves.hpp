@@ -97,16 +97,18 @@ UserFile& user_file(Saves& saves, std::string_view path);
 // last component (a root), or the component contains "..".
 std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder);
 
-// Makes and opens the data folder and tries its lock, which decides whether the run
-// writes (settle_lock); nothing is said of the lock here. Failures to make or open the
-// folder are reported ("cannot make", "cannot open") and give a record that is not in use.
-Saves open_data_folder(std::string_view data_folder, Problem& problem);
+// Opens the data folder the run holds and tries its lock, which decides whether the run
+// writes (settle_lock); nothing is said of the lock here. Where the run holds none (nothing
+// was there when it looked), the folder is made (every missing folder of its path) and held
+// now. Failures to make or open the folder are reported ("cannot make", "cannot open") and
+// give a record that is not in use.
+Saves open_data_folder(DataFolder& data, Problem& problem);
 
 // The data folder opened for the user's files of a pack: open_data_folder, the progress
 // path fixed and the records of settings.zon and the progress file made. When the lock is
 // held by another copy of the game, or cannot be taken, the record reads but never writes,
 // and says so (withheld_line).
-Saves open_saves(std::string_view data_folder, std::optional<std::string_view> pack_folder, Problem& problem);
+Saves open_saves(DataFolder& data, std::optional<std::string_view> pack_folder, Problem& problem);
 
 // Why the run may not write into its data folder at `folder`, for what it would do there:
 // "another copy of the game uses <folder>; nothing is <saved|imported>" or "cannot lock
@@ -119,10 +121,9 @@ std::string withheld_notice(const Saves& saves, Withheld what);
 // (another copy holds it, or it could not be taken for another cause) it reads only.
 void settle_lock(Saves& saves, Result<fs::DirLock> lock);
 
-// The Saves of a window run: with no data folder "no data directory; nothing is saved"
-// is reported and the record is not in use.
-Saves open_user_files(const std::optional<std::string>& data_folder, std::optional<std::string_view> pack_folder,
-                      Problem& problem);
+// The Saves of a window run: with no data folder (none) "no data directory; nothing is
+// saved" is reported and the record is not in use.
+Saves open_user_files(DataFolder* data, std::optional<std::string_view> pack_folder, Problem& problem);
 
 // The Saves for another pack in the same data folder: the folder with its lock (a second
 // handle of the same open folder shares it), whether the run writes and what is known of

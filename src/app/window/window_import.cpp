@@ -8,28 +8,27 @@
 
 namespace vorlanth {
 
-Status import_and_open_pack(const std::optional<std::string>& data_folder, std::string_view rom_path,
-                            pack::Pack& pack, Saves& saves, Progress& progress, ImportRom import_rom,
-                            Problem& problem) {
+Status import_and_open_pack(DataFolder* data, std::string_view rom_path, pack::Pack& pack, Saves& saves,
+                            Progress& progress, ImportRom import_rom, Problem& problem) {
     // The screen has no room for the loader's problem line; standard error has.
     const auto broken = [&](const Problem& refused) {
         if (refused.set)
             warn(problem, import_failure_line(rom_path, import::import_failure_reason(Error::BrokenPack, refused)));
         return fail(Error::BrokenPack);
     };
-    if (!data_folder) return fail(Error::NoData);
+    if (data == nullptr) return fail(Error::NoData);
     // The import writes into the data folder under its lock: the one the run's saves hold,
     // or, where the folder could not be opened at the start, one taken now. A run that
     // does not hold it imports nothing.
     Saves opened;
-    if (saves.use == FolderUse::none) opened = open_data_folder(*data_folder, problem);
+    if (saves.use == FolderUse::none) opened = open_data_folder(*data, problem);
     Saves& held = saves.use != FolderUse::none ? saves : opened;
     if (held.use == FolderUse::reads_only) {
-        warn(problem, withheld_line(held, *data_folder, Withheld::imported));
+        warn(problem, withheld_line(held, data->path, Withheld::imported));
         return fail(Error::CannotWrite);
     }
     Problem refused_by_importer;
-    Result<import::Imported> imported = import_rom(*data_folder, rom_path, &refused_by_importer);
+    Result<import::Imported> imported = import_rom(*data, rom_path, &refused_by_importer);
     if (!imported) {
         if (imported.error() == Error::BrokenPack) return broken(refused_by_importer);
         // The screen shows the reason; standard error also has the importer's line with its
@@ -39,7 +38,7 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     }
     if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
     const std::string& folder_path = imported->folder;
-    Result<fs::Dir> folder = fs::open_dir(fs::cwd(), folder_path);
+    Result<fs::Dir> folder = fs::open_dir(data->folder, imported->in_data);
     if (!folder) return fail(Error::CannotWrite);
 
     Problem refused;
@@ -53,7 +52,7 @@ Status import_and_open_pack(const std::optional<std::string>& data_folder, std::
     // of settings.zon (which is not read again) carry over. A folder opened only now has
     // no version of settings.zon that the run read: it leaves the file as it is.
     Result<Saves> next = held.use != FolderUse::none ? saves_for_pack(held, folder_path)
-                                                     : open_saves(*data_folder, folder_path, problem);
+                                                     : open_saves(*data, folder_path, problem);
     if (!next) return fail(next.error());
     Saves& new_saves = *next;
     if (saves.use == FolderUse::none && new_saves.use != FolderUse::none) user_file(new_saves, settings_file_name).use = FileUse::left_alone;

@@ -42,7 +42,7 @@ struct WindowRun {
     play::Play& play;
     draw::FrameBuffer& frame;
     Problem& problem;
-    const std::optional<std::string>& data_folder;
+    DataFolder* data;
     bool blend = true;
 };
 
@@ -101,10 +101,9 @@ Status shut_down(Loop& loop, Status result) {
 
 // The window's importer: import::import_rom with the shell's lines of a write that failed
 // and of an old pack folder that could not be put back.
-Result<import::Imported> import_rom_worded(std::string_view data_folder, std::string_view rom_path,
-                                           Problem* problem) {
+Result<import::Imported> import_rom_worded(const DataFolder& data, std::string_view rom_path, Problem* problem) {
     const std::string head = import_failure_head(rom_path);
-    return import::import_rom(data_folder, rom_path, problem, {.head = head, .kept_aside_line = old_pack_kept_line});
+    return import::import_rom(data, rom_path, problem, {.head = head, .kept_aside_line = old_pack_kept_line});
 }
 
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
@@ -116,7 +115,7 @@ void import_and_restart(Loop& loop, std::string_view path) {
     // Opening it is an operation of its own: memory that runs out in it is a failure like
     // any other, whose reason shows while the old pack plays on.
     Status opened = catching_out_of_memory([&] {
-        return import_and_open_pack(run.data_folder, path, run.pack, run.saves, run.progress, import_rom_worded,
+        return import_and_open_pack(run.data, path, run.pack, run.saves, run.progress, import_rom_worded,
                                     run.problem);
     });
     if (!opened) {
@@ -330,7 +329,7 @@ Status run_window_loop(WindowGame& game) {
     const auto play = std::make_unique<play::Play>(play::init_play(game.pack, game.game, game.progress, std::move(start)));
     take_start(*play, game.start_point);
 
-    WindowRun run{game.pack, game.saves, game.progress, *play, game.frame, game.problem, game.data_folder, game.blend};
+    WindowRun run{game.pack, game.saves, game.progress, *play, game.frame, game.problem, game.data, game.blend};
     Loop loop{.run = run, .platform = *platform, .synth = pack::synth_for_pack(run.pack)};
     if (Status s = set_volume(platform->audio, play->settings.volume, run.problem); !s) {
         stop_platform(*platform);

@@ -37,7 +37,7 @@ struct WindowGame {
     StartPoint start_point;
     draw::FrameBuffer& frame;
     Problem& problem;
-    std::optional<std::string> data_folder;
+    DataFolder* data = nullptr;  // the data folder the run holds; none without one
     bool blend = true;
 };
 
