@@ -106,7 +106,11 @@ TEST(OutputGuard, OnlyTheNamesTheGameGivesInTheDataFolderAreItsOwn) {
         {"saves/packs/.zon", written},
         {"saves/packs/mine.zonk", written},
         {"saves/packs/notes.txt", written},
-        {"saves/packs", Error::IsDir},
+        {"saves/packs", own},
+        {"saves", own},
+        {"saves/", own},
+        {"saves/packs/.", own},
+        {"saves/..", Error::IsDir},
     };
     for (const auto& [name, refused] : cases) EXPECT_EQ(refusal(data, data + "/" + name), refused) << name;
     // The folders the game makes, where they are not there yet.
@@ -117,6 +121,51 @@ TEST(OutputGuard, OnlyTheNamesTheGameGivesInTheDataFolderAreItsOwn) {
     EXPECT_EQ(refusal(data, data + "/saves/builtin.zon"), Error::FileNotFound);
     stdfs::remove_all(data);
     EXPECT_EQ(refusal(data, data + "/settings.zon"), Error::FileNotFound);
+}
+
+// An output that is one of the run's inputs or the game's own is refused as such before it
+// is refused for what else stops it: a folder of the game's (IsDir otherwise), a folder
+// given as the script, and a path through a file of the game's or the script as if it were
+// a folder (NotDir otherwise). What is no input keeps its own cause.
+TEST(OutputGuard, AnInputIsRefusedAsOneBeforeItIsRefusedAsAFolder) {
+    TempFolder t;
+    t.write("d/settings.zon", ".{}\n");
+    t.write("d/saves/builtin.zon", ".{}\n");
+    t.write("d/saves/packs/mine.zon", ".{}\n");
+    t.write("script.txt", "r1\n");
+    t.write("d/shot.png", "a picture");
+    stdfs::create_directories(t.path / "sd");
+    stdfs::create_directories(t.path / "other");
+    stdfs::create_symlink("d/settings.zon", t.path / "to-settings");
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{"--shot", "d/saves"}, "cannot write d/saves: SameAsInput"},
+        {{"--shot", "d/saves/"}, "cannot write d/saves/: SameAsInput"},
+        {{"--shot", "d/saves/packs"}, "cannot write d/saves/packs: SameAsInput"},
+        {{"--script", "sd", "--shot", "sd"}, "cannot write sd: SameAsInput"},
+        {{"--script", "sd", "--shot", "sd", "--hashes", "sd"}, "cannot write sd: SameAsInput"},
+        {{"--script", "r1", "--shot", "other", "--hashes", "d/saves"}, "cannot write d/saves: SameAsInput"},
+        {{"--shot", "d/settings.zon/x.png"}, "cannot write d/settings.zon/x.png: SameAsInput"},
+        {{"--shot", "to-settings/x.png"}, "cannot write to-settings/x.png: SameAsInput"},
+        {{"--shot", "d/saves/packs/mine.zon/x.png"}, "cannot write d/saves/packs/mine.zon/x.png: SameAsInput"},
+        {{"--script", "script.txt", "--shot", "script.txt/x.png"}, "cannot write script.txt/x.png: SameAsInput"},
+        {{"--script", "script.txt", "--shot", "x.png", "--hashes", "script.txt/h"},
+         "cannot write script.txt/h: SameAsInput"},
+        {{"--shot", "d"}, "cannot write d: IsDir"},
+        {{"--shot", "other"}, "cannot write other: IsDir"},
+        {{"--shot", "d/saves/.."}, "cannot write d/saves/..: IsDir"},
+        {{"--shot", "d/shot.png/x.png"}, "cannot write d/shot.png/x.png: NotDir"},
+        {{"--shot", "d/saves/packs/new.zon/x.png"}, "cannot write d/saves/packs/new.zon/x.png: FileNotFound"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--data", "d"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const testing::ProcessResult r = testing::run_vorlanth(args, {.vars = {}, .cwd = t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, std::string("vorlanth: ") + c.line + "\n");
+    }
 }
 
 // The data folder's own files are refused by the place an output really lands in: through
@@ -163,7 +212,7 @@ TEST(OutputGuard, TheDataFolderOwnFilesAreRefusedWhereverAPathLandsThem) {
         {"d", "lnk/pk/new.zon", own},
         {"d", "lnk/sv/builtin.zon", own},
         {"d", "lnk/c1/packs/mine.zon", own},
-        {"d", "lnk/c1", Error::IsDir},
+        {"d", "lnk/c1", own},
         {"dl", "d/saves/packs/new.zon", own},
         {"dl", "d/settings.zon.bad.3", own},
         {"d", "dl/settings.zon.changed", own},

@@ -69,10 +69,14 @@ void add_own_files(RunInputs& inputs, const fs::Dir& data) {
     inputs.own.push_back({.folder = *data_id, .name = std::string(saves_folder_name)});
     const auto saves = open_own_folder(data, saves_folder_name);
     if (!saves) return;
+    // The folders themselves, by any name (an output that names one is refused as the game's
+    // before it is refused as a folder).
+    inputs.read.push_back(saves->second);
     add_own_file(inputs, saves->first, saves->second, fs::base_name(builtin_progress_path));
     inputs.own.push_back({.folder = saves->second, .name = std::string(fs::base_name(pack_progress_folder))});
     const auto packs = open_own_folder(saves->first, fs::base_name(pack_progress_folder));
     if (!packs) return;
+    inputs.read.push_back(packs->second);
     inputs.own.push_back({.folder = packs->second, .name = {}, .kind = OwnNames::Kind::progress_files});
     const Result<std::vector<fs::DirEntry>> entries = fs::list_dir(packs->first);
     if (!entries) return;
@@ -82,8 +86,10 @@ void add_own_files(RunInputs& inputs, const fs::Dir& data) {
     }
 }
 
+// A file the run reads, by any of its names: a folder given for one too, which the run
+// would try to read.
 void add_file_read(RunInputs& inputs, std::string_view path) {
-    if (const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), path); there && there->exists && !there->folder)
+    if (const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), path); there && there->exists)
         inputs.read.push_back({there->device, there->inode});
 }
 
@@ -93,6 +99,31 @@ std::optional<fs::FileId> folder_of(const fs::OutputTarget& target) {
     const Result<fs::FileId> id = fs::file_id(target.landing.folder);
     if (!id) return std::nullopt;
     return *id;
+}
+
+// What stands in the way of an output that cannot be found, as an output there would be
+// found (with its landing where its path has one): the folder the path names (IsDir), or
+// the first file that the path takes for a folder (NotDir). None for other errors.
+std::optional<fs::OutputTarget> in_the_way(std::string_view path, Error e) {
+    std::string_view blocking = path;
+    if (e == Error::NotDir) {
+        // The shortest leading part of the path that is there and is no folder.
+        blocking = {};
+        for (size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+            const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), path.substr(0, slash));
+            if (there && there->exists && !there->folder) {
+                blocking = path.substr(0, slash);
+                break;
+            }
+        }
+        if (blocking.empty()) return std::nullopt;
+    } else if (e != Error::IsDir) {
+        return std::nullopt;
+    }
+    fs::OutputTarget target;
+    if (const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), blocking)) target.found = *there;
+    if (Result<fs::Landing> landing = fs::land(fs::cwd(), blocking)) target.landing = std::move(*landing);
+    return target;
 }
 
 bool is_input(const fs::OutputTarget& target, const RunInputs& inputs) {
@@ -135,8 +166,14 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
     found.reserve(named.size());
     for (const ToolOutput* output : named) found.push_back(fs::find_output_target(output->path));
 
+    // One that is an input is refused first, whatever else would stop it: an output the run
+    // can find, or the folder or file in the way of one it cannot (saves/, or
+    // settings.zon/x.png).
     for (size_t i = 0; i < named.size(); ++i) {
-        if (found[i] && is_input(*found[i], inputs))
+        const std::optional<fs::OutputTarget> way =
+            found[i] ? std::nullopt : in_the_way(named[i]->path, found[i].error());
+        const fs::OutputTarget* const target = found[i] ? &*found[i] : way ? &*way : nullptr;
+        if (target && is_input(*target, inputs))
             return stop(problem, cannot_write_line(named[i]->path, Error::SameAsInput), Error::SameAsInput);
     }
     for (size_t i = 0; i < named.size(); ++i) {
