@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <new>
@@ -70,26 +71,42 @@ Result<OutputTarget> find_target(std::string_view path) {
         if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
     }
     target.landing = std::move(*landing);
+    if (target.straight) {
+        // Held by its place, not opened: opening a pipe would wait for its reader.
+        const int h = ::openat(target.landing.folder.handle, target.landing.name.c_str(),
+                               O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (h < 0) return posix::fail_errno();
+        target.held = File(h);
+        // The name changed since it was looked at: what it holds now is what is found.
+        const Result<Stamp> now = stamp_of(target.held);
+        if (!now) return fail(now.error());
+        if (now->device != target.found.device || now->inode != target.found.inode)
+            return fail(Error::PathAlreadyExists);
+    }
     return target;
 }
 
-// The file of a straight output without a handle, opened by its folder and name: only
-// if it is still the one found (a link put at the name is not followed).
+// The file of a straight output that the process did not have open, opened when the
+// output starts, and only if its name still holds the file found: a pipe or a device put
+// in its place is never opened (opening a pipe connects to its reader; opening a device
+// may act on it), nor is a link put at the name followed. The file found is opened through
+// the handle that has held it since (which keeps its inode from going to another file), so
+// that a named pipe waits here for its reader on the pipe found, whatever its name holds
+// by then.
 Result<File> open_straight(const OutputTarget& target) {
-    const int h = ::openat(target.landing.folder.handle, target.landing.name.c_str(),
-                           O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    const Result<FileId> found = file_id(target.held);
+    if (!found) return fail(found.error());
+    const Result<Entry> now = entry_of(target.landing.folder, target.landing.name);
+    if (!now) return fail(now.error());
+    if (now->id != *found) return fail(Error::PathAlreadyExists);
+    std::array<char, 32> held{};
+    std::snprintf(held.data(), held.size(), "/proc/self/fd/%d", target.held.handle);
+    const int h = ::openat(AT_FDCWD, held.data(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (h < 0) {
-        // ELOOP: the name holds a link now, not the file found.
-        if (errno == ELOOP) return fail(Error::PathAlreadyExists);
         const Error e = error_from_errno(errno);
         return fail(e == Error::Unexpected ? Error::WriteFailed : e);
     }
-    File file(h);
-    Result<Stamp> now = stamp_of(file);
-    if (!now) return fail(now.error());
-    if (now->device != target.found.device || now->inode != target.found.inode || now->regular)
-        return fail(Error::PathAlreadyExists);
-    return file;
+    return File(h);
 }
 
 // The output's file: the pipe, device or socket itself, else a new temporary in the

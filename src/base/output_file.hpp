@@ -37,13 +37,14 @@ struct OutputFile {
 // Where an output is to be written, as found before any work. A file lands in `landing`
 // (its folder held open), where a temporary replaces it. A pipe, a device or a socket is
 // written straight: through a second handle of one the process has open already (standard
-// output, say), else opened by its folder and name when the output starts, and written
-// only if it is still the one found.
+// output, say); else a named pipe or a device is held by its place (not opened) and opened
+// when the output starts, only if its name in `landing` still holds it.
 struct OutputTarget {
     Landing landing;
     Stamp found;            // what the path led to when found (exists is false: nothing yet)
     bool straight = false;  // a pipe, a device or a socket
     File handle;            // straight, and open in the process already
+    File held;              // straight and not open: the file found, held by its place only
 };
 
 // Finds where an output given by `path` (relative to the current folder) lands: a link at
@@ -63,8 +64,8 @@ Status check_output(const OutputTarget& target);
 
 // Starts the output at `target`, which it takes over: a temporary in the target's folder,
 // or the pipe, device or socket itself (opened now unless it was open: a named pipe waits
-// for its reader). A named pipe or device that is no longer the one found gives
-// PathAlreadyExists, and nothing is written to what stands there.
+// for its reader, on the pipe found). Where the name of a named pipe or device no longer
+// holds the one found, PathAlreadyExists, and what stands there is not opened.
 Result<OutputFile> create_output(OutputTarget& target);
 
 // Adds bytes; they are handed to the system in blocks of 64 KiB.

@@ -20,6 +20,9 @@
 //   as it was.
 // - VORLANTH_TEST_RELINK_AT_LOOK ("<link>=<target>") re-points it the same way right after
 //   the program's first look at <link> by that path (stat, lstat or fstatat).
+// - VORLANTH_TEST_MOVE ("<from>=<to>") renames <from> over <to> at the same instant as
+//   VORLANTH_TEST_RELINK, once: a file put in the place of another (a second named pipe in
+//   the place of the first).
 // - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
 //   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
 // - VORLANTH_FAIL_NEW (a number n) fails the n-th allocation of operator new counted from
@@ -89,13 +92,34 @@ static void relink_once(const char* rule_name, int* done) {
     if (symlink(target + 1, link) != 0) abort();
 }
 
+// Renames the file VORLANTH_TEST_MOVE names over the other, once. (rename, like unlink and
+// symlink, reaches the system by a path of its own, not through the functions below.)
+static void move_once(void) {
+    static int done;
+    const char* rule = getenv("VORLANTH_TEST_MOVE");
+    const char* to = rule == NULL ? NULL : strchr(rule, '=');
+    if (done || to == NULL) return;
+    done = 1;
+    char from[4096];
+    if ((size_t)(to - rule) >= sizeof from) return;
+    memcpy(from, rule, (size_t)(to - rule));
+    from[to - rule] = '\0';
+    if (rename(from, to + 1) != 0) abort();
+}
+
+// What a test puts at its instant: the link re-pointed and the file moved, each once.
+static void at_the_instant(void) {
+    static int relinked;
+    relink_once("VORLANTH_TEST_RELINK", &relinked);
+    move_once();
+}
+
 // Called first by every function below that looks a name up: counts the call, and before
 // the one VORLANTH_TEST_RELINK_AT names, re-points the link VORLANTH_TEST_RELINK names.
 static void name_call(void) {
     static unsigned long calls;
-    static int relinked;
     const char* at = getenv("VORLANTH_TEST_RELINK_AT");
-    if (at != NULL && strtoul(at, NULL, 10) == ++calls) relink_once("VORLANTH_TEST_RELINK", &relinked);
+    if (at != NULL && strtoul(at, NULL, 10) == ++calls) at_the_instant();
 }
 
 // Whether the link is re-pointed at a counted call rather than after the first temporary.
@@ -143,9 +167,7 @@ int unlinkat(int dir, const char* name, int flags) {
     name_call();
     const int done = real(dir, name, flags);
     const size_t n = strlen(name);
-    static int relinked;
-    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0 && !relink_at_a_call())
-        relink_once("VORLANTH_TEST_RELINK", &relinked);
+    if (done == 0 && n > 5 && strcmp(name + n - 5, ".part") == 0 && !relink_at_a_call()) at_the_instant();
     return done;
 }
 

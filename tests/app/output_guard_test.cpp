@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -427,6 +430,34 @@ TEST(OutputGuard, APipeReplacedAfterTheCheckIsNotWritten) {
     EXPECT_EQ(r.err, "vorlanth: cannot write " + pipe + ": PathAlreadyExists\n");
     EXPECT_EQ(testing::read_whole(t.path / "d/settings.zon"), ".{}\n");
     EXPECT_FALSE(stdfs::exists(t.path / "h.txt")) << "both outputs new or none";
+}
+
+// A named pipe put in the place of the one found, after the check, is never opened: the
+// run says PathAlreadyExists, and the pipe now at the name sees no writer come and go (a
+// reader waits on it, so that an open for writing would not wait).
+TEST(OutputGuard, APipePutInThePlaceOfTheOneFoundIsNotOpened) {
+    TempFolder t;
+    const std::string pipe = (t.path / "p").string(), other = (t.path / "q").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    const int reader = ::open(other.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_CLOSE_WRITE), 0);
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", (t.path / "d").string(), "--script", "r1", "--shot", pipe, "--hashes", (t.path / "h.txt").string()},
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_MOVE=" + other + "=" + pipe},
+         .cwd = std::nullopt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlanth: cannot write " + pipe + ": PathAlreadyExists\n");
+    EXPECT_FALSE(stdfs::exists(other)) << "the pipe was moved";
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the pipe now at the name was opened for writing";
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_FALSE(stdfs::exists(t.path / "h.txt")) << "both outputs new or none";
+    ::close(watch);
+    ::close(reader);
 }
 
 // The guard hands each output over in its tool's record where the command line named it:

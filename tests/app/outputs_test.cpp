@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorlanth {
@@ -251,6 +254,75 @@ TEST(Outputs, StandardOutputOnAPipeOrASocketTakesMoreThanOneOutput) {
     EXPECT_EQ(to_file.status, 1);
     EXPECT_EQ(to_file.err, "vorlanth: cannot write /dev/stdout: SameAsOutput\n");
     EXPECT_EQ(to_file.out, "");
+}
+
+// What a run writes into the named pipe `pipe`, read by the test as the run goes. The
+// reader is open before the run, so that the run's open does not wait for it; once the run
+// has ended, a writer of the test's own comes and goes, so that the reading ends even
+// where the run never opened the pipe.
+std::pair<testing::ProcessResult, std::string> run_into_pipe(const std::vector<std::string>& args,
+                                                             const std::string& pipe) {
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    testing::ProcessResult result;
+    std::thread run([&] {
+        result = testing::run_vorlanth(args);
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    });
+    std::string got;
+    // Until every writer that came has gone (a pipe read before any came is not at its end).
+    for (pollfd ready{reader, POLLIN, 0}; reader >= 0 && ::poll(&ready, 1, -1) >= 0;) {
+        char bytes[4096];
+        const ssize_t n = ::read(reader, bytes, sizeof bytes);
+        if (n > 0) got.append(bytes, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR)) break;
+    }
+    run.join();
+    if (reader >= 0) ::close(reader);
+    return {result, got};
+}
+
+// A named pipe is looked at, not opened, when the outputs are checked: a run that stops
+// after the check (a refused output beside it, an area the pack does not have) ends at once
+// with no reader on the pipe. Its output opens it when the output starts (the hash file at
+// the run's start, the shot at its end) and writes into it whole; one pipe takes both.
+TEST(Outputs, ANamedPipeIsOpenedWhenItsOutputStarts) {
+    TempFolder t;
+    const std::string pipe = (t.path / "p").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto args = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), {"--data", (t.path / "data").string(), "--script", "r3"});
+        return more;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } stopped[] = {
+        {{"--shot", pipe, "--hashes", (t.path / "nothere/h.txt").string()},
+         "cannot write " + (t.path / "nothere/h.txt").string() + ": FileNotFound"},
+        {{"--hashes", pipe, "--area", "99"}, "the pack has no area 99"},
+        {{"--shot", pipe, "--area", "99"}, "the pack has no area 99"},
+    };
+    for (const auto& c : stopped) {
+        const testing::ProcessResult r = testing::run_vorlanth(args(c.args));
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, "vorlanth: " + c.line + "\n");
+    }
+
+    const auto alone = testing::run_vorlanth(
+        args({"--shot", (t.path / "shot.png").string(), "--hashes", (t.path / "hashes.txt").string()}));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string png = testing::read_whole(t.path / "shot.png"), lines = testing::read_whole(t.path / "hashes.txt");
+    ASSERT_EQ(lines.size(), 3u * 17);
+    const auto [shot, shot_bytes] = run_into_pipe(args({"--shot", pipe}), pipe);
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_EQ(shot_bytes, png);
+    const auto [hashes, hash_bytes] = run_into_pipe(args({"--hashes", pipe}), pipe);
+    EXPECT_EQ(hashes.status, 0) << hashes.err;
+    EXPECT_EQ(hash_bytes, lines);
+    const auto [both, both_bytes] = run_into_pipe(args({"--shot", pipe, "--hashes", pipe}), pipe);
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(both_bytes == lines + png || both_bytes == png + lines) << both_bytes.size() << " bytes";
 }
 
 // A socket in the file system is reached by connecting, not by opening its name: refused
