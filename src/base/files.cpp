@@ -190,7 +190,7 @@ Result<File> open_file(const Dir& at, std::string_view path) { return open_regul
 
 Result<File> open_file_entry(const Dir& at, std::string_view name) { return open_regular_file(at, name, O_NOFOLLOW); }
 
-Result<File> create_file(const Dir& at, std::string_view path) {
+Result<File> create_file(WriteKey, const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
     int h = ::openat(at.handle, p->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -368,7 +368,7 @@ Result<std::string> read_link(const Dir& at, std::string_view name) {
     return std::string(text, static_cast<size_t>(n));
 }
 
-Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path) {
+Status rename_file(WriteKey, const Dir& at, std::string_view old_path, std::string_view new_path) {
     auto from = terminated(old_path);
     if (!from) return fail(from.error());
     auto to = terminated(new_path);
@@ -377,7 +377,8 @@ Status rename_file(const Dir& at, std::string_view old_path, std::string_view ne
     return {};
 }
 
-Status move_without_replacing(const Dir& from, std::string_view name, const Dir& to, std::string_view new_name) {
+Status move_without_replacing(WriteKey, const Dir& from, std::string_view name, const Dir& to,
+                              std::string_view new_name) {
     auto old_name = terminated(name);
     if (!old_name) return fail(old_name.error());
     auto new_p = terminated(new_name);
@@ -392,7 +393,7 @@ Status move_without_replacing(const Dir& from, std::string_view name, const Dir&
     return {};
 }
 
-Result<bool> swap_names(const Dir& at, std::string_view a, std::string_view b) {
+Result<bool> swap_names(WriteKey, const Dir& at, std::string_view a, std::string_view b) {
     auto pa = terminated(a);
     if (!pa) return fail(pa.error());
     auto pb = terminated(b);
@@ -402,28 +403,28 @@ Result<bool> swap_names(const Dir& at, std::string_view a, std::string_view b) {
     return fail_errno();
 }
 
-Status delete_file(const Dir& at, std::string_view path) {
+Status delete_file(WriteKey, const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
     if (::unlinkat(at.handle, p->c_str(), 0) != 0) return fail_errno();
     return {};
 }
 
-Status delete_dir(const Dir& at, std::string_view path) {
+Status delete_dir(WriteKey, const Dir& at, std::string_view path) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
     if (::unlinkat(at.handle, p->c_str(), AT_REMOVEDIR) != 0) return fail_errno();
     return {};
 }
 
-Status make_dir(const Dir& at, std::string_view name, unsigned mode) {
+Status make_dir(WriteKey, const Dir& at, std::string_view name, unsigned mode) {
     auto p = terminated(name);
     if (!p) return fail(p.error());
     if (::mkdirat(at.handle, p->c_str(), static_cast<mode_t>(mode)) != 0) return fail_errno();
     return {};
 }
 
-Status make_path(const Dir& at, std::string_view path) {
+Status make_path(WriteKey, const Dir& at, std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     // Make each prefix that ends at a separator, then the whole path.
     size_t end = 0;
@@ -517,7 +518,7 @@ Status copy_entry(const Dir& from, const Dir& to, const std::string& name, const
 
 }
 
-Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const Entry& entry) {
+Status link_or_copy(WriteKey, const Dir& from, const Dir& to, std::string_view name, const Entry& entry) {
     auto p = terminated(name);
     if (!p) return fail(p.error());
     if (entry.kind == EntryKind::folder) return fail(Error::NotRegularFile);
@@ -526,12 +527,12 @@ Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const
     return copy_entry(from, to, *p, entry);
 }
 
-Status set_mode(const Dir& dir, unsigned mode) {
+Status set_mode(WriteKey, const Dir& dir, unsigned mode) {
     if (::fchmod(dir.handle, static_cast<mode_t>(mode)) != 0) return fail_errno();
     return {};
 }
 
-Status set_mode_and_times(const Dir& dir, const Entry& like) { return take_mode_and_times(dir.handle, like); }
+Status set_mode_and_times(WriteKey, const Dir& dir, const Entry& like) { return take_mode_and_times(dir.handle, like); }
 
 Status check_writable(const Dir& dir) {
     if (::faccessat(dir.handle, ".", W_OK | X_OK, AT_EACCESS) != 0) return fail_errno();
@@ -576,9 +577,9 @@ Result<Dir> duplicate_dir(const Dir& dir) {
     return Dir(h);
 }
 
-void remove_tree_signal_safe(int at, const char* name) { remove_tree_to_depth(at, name, 0); }
+void remove_tree_signal_safe(WriteKey, int at, const char* name) { remove_tree_to_depth(at, name, 0); }
 
-bool rename_signal_safe(int at, const char* old_name, const char* new_name) {
+bool rename_signal_safe(WriteKey, int at, const char* old_name, const char* new_name) {
     return ::renameat(at, old_name, at, new_name) == 0;
 }
 

@@ -23,7 +23,34 @@
 
 struct stat;  // <sys/stat.h>
 
+// The owners of what the program writes, each holding its keys in its own source (below).
+namespace vorlanth {
+struct UserFilesKeys;  // app/user_files/saves.cpp
+namespace import {
+struct PackFolderKeys;  // import/pack_folder.cpp
+}
+namespace testing {
+struct FileKeys;  // tests/file_keys.hpp
+}
+}
+
 namespace vorlanth::fs {
+
+struct OutputFileKeys;  // base/output_file.cpp
+
+// The right to change the file system. Every call of the layer that makes, writes, renames
+// or removes a file or a folder, or changes its mode, takes one, and only the owners of
+// what the program writes can make one (its constructor is theirs alone): the user's files,
+// the importer, and the tools' outputs, which base/output_file.hpp writes only where the
+// output guard found them. scripts/check-source refuses any other source that names an
+// owner's keys, so that none can pose as one.
+class WriteKey {
+    constexpr WriteKey() = default;
+    friend vorlanth::UserFilesKeys;
+    friend vorlanth::import::PackFolderKeys;
+    friend OutputFileKeys;
+    friend vorlanth::testing::FileKeys;
+};
 
 // An open folder. Closed when the handle goes away; `cwd()` stands for the process's
 // current folder and is never closed.
@@ -109,7 +136,7 @@ Result<File> open_file(const Dir& at, std::string_view path);
 // open_file for the entry `name` of `at`: a link there is not followed (SymLinkLoop).
 Result<File> open_file_entry(const Dir& at, std::string_view name);
 // Creates a file for writing, replacing the contents of an existing one.
-Result<File> create_file(const Dir& at, std::string_view path);
+Result<File> create_file(WriteKey, const Dir& at, std::string_view path);
 void close_file(File& file);
 // Closes a file that was written to. Closing can report a late write error, which is
 // the result (WriteFailed when the system's error has no name here); the handle is gone
@@ -219,23 +246,24 @@ inline bool read_only(const Ownership& o) { return (o.mode & 0222) == 0; }
 Result<Ownership> ownership_of(const Dir& at, std::string_view path);
 
 // Renames a file, replacing one of the new name.
-Status rename_file(const Dir& at, std::string_view old_path, std::string_view new_path);
+Status rename_file(WriteKey, const Dir& at, std::string_view old_path, std::string_view new_path);
 // Renames the entry `name` of `from` to `new_name` in `to`, never over an entry that is
 // there: PathAlreadyExists then. Where the file system cannot refuse to replace, it looks
 // first.
-Status move_without_replacing(const Dir& from, std::string_view name, const Dir& to, std::string_view new_name);
+Status move_without_replacing(WriteKey, const Dir& from, std::string_view name, const Dir& to,
+                              std::string_view new_name);
 // Swaps the names of two entries of `at` in one step: false, with nothing changed, where
 // the file system cannot.
-Result<bool> swap_names(const Dir& at, std::string_view a, std::string_view b);
-Status delete_file(const Dir& at, std::string_view path);
+Result<bool> swap_names(WriteKey, const Dir& at, std::string_view a, std::string_view b);
+Status delete_file(WriteKey, const Dir& at, std::string_view path);
 // Removes an empty folder.
-Status delete_dir(const Dir& at, std::string_view path);
+Status delete_dir(WriteKey, const Dir& at, std::string_view path);
 // Makes the folder `name` in `at` with the permission bits `mode` (less the umask);
 // PathAlreadyExists when the name is taken.
-Status make_dir(const Dir& at, std::string_view name, unsigned mode);
+Status make_dir(WriteKey, const Dir& at, std::string_view name, unsigned mode);
 // Makes every missing folder of the path; existing folders are accepted, a file in the
 // way is NotDir.
-Status make_path(const Dir& at, std::string_view path);
+Status make_path(WriteKey, const Dir& at, std::string_view path);
 
 // Gives `to` the entry `name` of `from` (described by `entry`) under the same name: the
 // same file, by a hard link; a copy where the file system cannot link it (another file
@@ -243,11 +271,11 @@ Status make_path(const Dir& at, std::string_view path);
 // a file has the entry's mode and times and is flushed to the disk; a copy of a link is a
 // link of the same text. A folder, or a named pipe that cannot be linked, is
 // NotRegularFile; PathAlreadyExists when `to` has an entry of that name.
-Status link_or_copy(const Dir& from, const Dir& to, std::string_view name, const Entry& entry);
+Status link_or_copy(WriteKey, const Dir& from, const Dir& to, std::string_view name, const Entry& entry);
 
 // Gives an open folder the permission bits `mode`, and the times too with set_mode_and_times.
-Status set_mode(const Dir& dir, unsigned mode);
-Status set_mode_and_times(const Dir& dir, const Entry& like);
+Status set_mode(WriteKey, const Dir& dir, unsigned mode);
+Status set_mode_and_times(WriteKey, const Dir& dir, const Entry& like);
 
 // Whether the process may add and remove entries of an open folder: AccessDenied or
 // ReadOnlyFileSystem when it may not.
@@ -272,10 +300,10 @@ Result<Dir> duplicate_dir(const Dir& dir);
 // For a signal handler: only calls that one may make, no allocation, no error values.
 // Removes the folder `name` of the open folder `at` with everything in it, going no deeper
 // than 16 folders (what lies deeper stays, in a folder that stays).
-void remove_tree_signal_safe(int at, const char* name);
+void remove_tree_signal_safe(WriteKey, int at, const char* name);
 // Renames an entry within the open folder `at`, replacing an entry of the new name;
 // false when it fails.
-bool rename_signal_safe(int at, const char* old_name, const char* new_name);
+bool rename_signal_safe(WriteKey, int at, const char* old_name, const char* new_name);
 
 // The entries of an open folder without "." and "..", in the order the system gives.
 // The listing's own handle is closed on every way out, a throw included.

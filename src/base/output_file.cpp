@@ -13,13 +13,20 @@
 
 namespace vorlanth::fs {
 
+// The tools' outputs' key to the file layer's writers: this source alone holds it, and
+// writes only at the targets the output guard found.
+struct OutputFileKeys {
+    static constexpr WriteKey write{};
+};
+
 namespace {
 
 constexpr size_t block_size = 64 * 1024;
 
-Status flush_buffer(OutputFile& out) {
-    Status written = write_all(out.temporary.file, out.buffer);
-    out.buffer.clear();
+// Hands the bytes of `buffer` to the system, and empties it.
+Status flush_buffer(const File& file, std::vector<unsigned char>& buffer) {
+    Status written = write_all(file, buffer);
+    buffer.clear();
     return written;
 }
 
@@ -48,42 +55,37 @@ bool is_straight(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBL
 // link it follows to a file that has no path (/dev/stdout when standard output is a pipe or
 // a socket, /proc/self/fd/1 reading "pipe:[...]") lands on no name, and is written straight
 // where the process holds that file open.
-Result<OutputTarget> find_target(std::string_view path) {
+Result<OutputTarget> find_target(OutputKey key, std::string_view path) {
     Result<Landing> landing = land(cwd(), path);
     if (!landing) return fail(landing.error());
-    OutputTarget target;
+    Stamp found;
+    bool straight = false;
     struct stat st {};
     if (::fstatat(landing->folder.handle, landing->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        target.found = stamp_from(st);
-        target.straight = is_straight(st.st_mode);
+        found = stamp_from(st);
+        straight = is_straight(st.st_mode);
     } else if (errno != ENOENT) {
         return posix::fail_errno();
     } else if (const Result<std::string> p = posix::terminated(path);
                p && ::stat(p->c_str(), &st) == 0 && is_straight(st.st_mode)) {
-        target.found = stamp_from(st);
-        target.straight = true;
+        found = stamp_from(st);
+        straight = true;
     }
-    if (target.straight) {
-        target.handle = handle_open_on(st);
-        if (target.handle.is_open()) return target;
-        // A socket is reached by connecting, not by opening its name.
-        if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
-    }
-    target.landing = std::move(*landing);
-    if (target.straight) {
-        // Held by its place, not opened: opening a pipe would wait for its reader.
-        const int h = ::openat(target.landing.folder.handle, target.landing.name.c_str(),
-                               O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (h < 0) return posix::fail_errno();
-        target.held = File(h);
-        // The name changed since it was looked at: what it holds now is what is found.
-        const Result<Stamp> now = stamp_of(target.held);
-        if (!now) return fail(now.error());
-        if (now->device != target.found.device || now->inode != target.found.inode)
-            return fail(Error::PathAlreadyExists);
-    }
-    return target;
+    if (!straight) return OutputTarget(key, std::move(*landing), found, false, File(), File());
+    if (File handle = handle_open_on(st); handle.is_open())
+        return OutputTarget(key, Landing{}, found, true, std::move(handle), File());
+    // A socket is reached by connecting, not by opening its name.
+    if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
+    // Held by its place, not opened: opening a pipe would wait for its reader.
+    const int h = ::openat(landing->folder.handle, landing->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (h < 0) return posix::fail_errno();
+    File held(h);
+    // The name changed since it was looked at: what it holds now is what is found.
+    const Result<Stamp> now = stamp_of(held);
+    if (!now) return fail(now.error());
+    if (now->device != found.device || now->inode != found.inode) return fail(Error::PathAlreadyExists);
+    return OutputTarget(key, std::move(*landing), found, true, File(), std::move(held));
 }
 
 // The file of a straight output that the process did not have open, opened when the
@@ -94,13 +96,13 @@ Result<OutputTarget> find_target(std::string_view path) {
 // that a named pipe waits here for its reader on the pipe found, whatever its name holds
 // by then.
 Result<File> open_straight(const OutputTarget& target) {
-    const Result<FileId> found = file_id(target.held);
+    const Result<FileId> found = file_id(target.held());
     if (!found) return fail(found.error());
-    const Result<Entry> now = entry_of(target.landing.folder, target.landing.name);
+    const Result<Entry> now = entry_of(target.landing().folder, target.landing().name);
     if (!now) return fail(now.error());
     if (now->id != *found) return fail(Error::PathAlreadyExists);
     std::array<char, 32> held{};
-    std::snprintf(held.data(), held.size(), "/proc/self/fd/%d", target.held.handle);
+    std::snprintf(held.data(), held.size(), "/proc/self/fd/%d", target.held().handle);
     const int h = ::openat(AT_FDCWD, held.data(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (h < 0) {
         const Error e = error_from_errno(errno);
@@ -109,53 +111,49 @@ Result<File> open_straight(const OutputTarget& target) {
     return File(h);
 }
 
-// The output's file: the pipe, device or socket itself, else a new temporary in the
-// target's folder. Throws std::bad_alloc when memory runs out.
-Result<OutputFile> open_output(OutputTarget& target) {
-    OutputFile out;
-    if (target.straight) {
-        if (target.handle.is_open()) {
-            out.temporary.file = std::move(target.handle);
-        } else {
-            Result<File> file = open_straight(target);
-            if (!file) return fail(file.error());
-            out.temporary.file = std::move(*file);
-        }
-        out.straight = true;
-        return out;
-    }
-    Result<Temporary> temporary = create_temporary(std::move(target.landing));
-    if (!temporary) return fail(temporary.error());
-    out.temporary = std::move(*temporary);
-    return out;
 }
 
-}
-
-Result<OutputTarget> find_output_target(std::string_view path) {
+Result<OutputTarget> find_output_target(OutputKey key, std::string_view path) {
     try {
-        return find_target(path);
+        return find_target(key, path);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
-    if (a.straight || b.straight) return false;
-    if (a.found.exists && b.found.exists && a.found.device == b.found.device && a.found.inode == b.found.inode)
+    if (a.straight() || b.straight()) return false;
+    const Stamp &found_a = a.found(), &found_b = b.found();
+    if (found_a.exists && found_b.exists && found_a.device == found_b.device && found_a.inode == found_b.inode)
         return true;
-    if (a.landing.name != b.landing.name) return false;
-    const Result<FileId> fa = file_id(a.landing.folder), fb = file_id(b.landing.folder);
+    if (a.landing().name != b.landing().name) return false;
+    const Result<FileId> fa = file_id(a.landing().folder), fb = file_id(b.landing().folder);
     return fa && fb && *fa == *fb;
 }
 
 // Each has its own catch: a tool's output that finds no memory is named, like any output
 // it could not write ("cannot write <file>: OutOfMemory"), by the tool that asked for it.
+// The output's file is the pipe, device or socket itself, else a new temporary in the
+// target's folder.
 Result<OutputFile> create_output(OutputTarget& target) {
     try {
-        Result<OutputFile> out = open_output(target);
+        Temporary file(OutputFileKeys::write);
+        if (target.straight_) {
+            if (target.handle_.is_open()) {
+                file.file = std::move(target.handle_);
+            } else {
+                Result<File> opened = open_straight(target);
+                if (!opened) return fail(opened.error());
+                file.file = std::move(*opened);
+            }
+        } else {
+            Result<Temporary> temporary = create_temporary(OutputFileKeys::write, std::move(target.landing_));
+            if (!temporary) return fail(temporary.error());
+            file = std::move(*temporary);
+        }
+        OutputFile out(std::move(file), target.straight_);
         // Every output's buffer is made here, so that no write needs memory.
-        if (out) out->buffer.reserve(block_size);
+        out.buffer_.reserve(block_size);
         return out;
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
@@ -165,11 +163,12 @@ Result<OutputFile> create_output(OutputTarget& target) {
 Status check_output(const OutputTarget& target) {
     try {
         // Opening a pipe would wait for its reader.
-        if (target.straight) return {};
-        Result<Dir> folder = duplicate_dir(target.landing.folder);
+        if (target.straight()) return {};
+        const Landing& landing = target.landing();
+        Result<Dir> folder = duplicate_dir(landing.folder);
         if (!folder) return fail(folder.error());
-        Result<Temporary> temporary = create_temporary(
-            Landing{std::move(*folder), target.landing.folder_path, target.landing.name});
+        Result<Temporary> temporary = create_temporary(OutputFileKeys::write,
+                                                       Landing{std::move(*folder), landing.folder_path, landing.name});
         if (!temporary) return fail(temporary.error());
         remove_temporary(*temporary);
         return {};
@@ -179,18 +178,20 @@ Status check_output(const OutputTarget& target) {
 }
 
 Status write_output(OutputFile& out, std::span<const unsigned char> bytes) {
-    if (!out.temporary.file.is_open()) return fail(Error::WriteFailed);
+    const File& file = out.temporary_.file;
+    std::vector<unsigned char>& buffer = out.buffer_;
+    if (!file.is_open()) return fail(Error::WriteFailed);
     while (!bytes.empty()) {
-        if (out.buffer.empty() && bytes.size() >= block_size) {
+        if (buffer.empty() && bytes.size() >= block_size) {
             // A large piece goes out whole.
-            return write_all(out.temporary.file, bytes);
+            return write_all(file, bytes);
         }
-        const size_t room = block_size - out.buffer.size();
+        const size_t room = block_size - buffer.size();
         const size_t take = std::min(room, bytes.size());
-        out.buffer.insert(out.buffer.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(take));
+        buffer.insert(buffer.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(take));
         bytes = bytes.subspan(take);
-        if (out.buffer.size() == block_size) {
-            if (Status s = flush_buffer(out); !s) return s;
+        if (buffer.size() == block_size) {
+            if (Status s = flush_buffer(file, buffer); !s) return s;
         }
     }
     return {};
@@ -200,20 +201,14 @@ Status write_output(OutputFile& out, std::string_view text) {
     return write_output(out, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-namespace {
-
-// Removes the temporary; the destination keeps what it held.
-void abandon_output(OutputFile& out) {
-    remove_temporary(out.temporary);
-    out.buffer.clear();
-}
-
-}
-
 Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
     constexpr size_t most = most_placed_together;
+    // Each temporary removed: every destination keeps what it held.
     const auto abandon_all = [&] {
-        for (OutputFile* out : outputs) abandon_output(*out);
+        for (OutputFile* out : outputs) {
+            remove_temporary(out->temporary_);
+            out->buffer_.clear();
+        }
     };
     if (outputs.size() > most) {
         failed = most;
@@ -225,16 +220,17 @@ Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed) {
     size_t count = 0;
     for (size_t i = 0; i < outputs.size(); ++i) {
         OutputFile& out = *outputs[i];
-        Status done = out.temporary.file.is_open() ? flush_buffer(out) : fail(Error::WriteFailed);
-        if (done) done = close_written(out.temporary.file);
+        Temporary& t = out.temporary_;
+        Status done = t.file.is_open() ? flush_buffer(t.file, out.buffer_) : fail(Error::WriteFailed);
+        if (done) done = close_written(t.file);
         if (!done) {
             failed = i;
             abandon_all();
             return done;
         }
-        if (out.straight) continue;
+        if (out.straight_) continue;
         output_of[count] = i;
-        temporaries[count++] = &out.temporary;
+        temporaries[count++] = &t;
     }
     const SignalsHeld held;
     size_t not_placed = 0;

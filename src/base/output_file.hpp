@@ -24,27 +24,74 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+namespace vorlanth {
+struct OutputGuardKeys;  // app/tools/output_guard.cpp
+}
 
 namespace vorlanth::fs {
 
-struct OutputFile {
-    Temporary temporary;  // its file is the destination itself when written straight
-    bool straight = false;
-    std::vector<unsigned char> buffer;  // bytes not yet handed to the system
+// The right to find where an output lands, and so to make an output target: the output
+// guard's (its constructor is the guard's alone), so that a tool writes only where the
+// guard looked. scripts/check-source refuses any other source that names the guard's keys.
+class OutputKey {
+    constexpr OutputKey() = default;
+    friend vorlanth::OutputGuardKeys;
+    friend vorlanth::testing::FileKeys;
+};
+
+class OutputTarget;
+
+// An output under way: its bytes go to a temporary beside the destination, or straight to
+// a pipe, a device or a socket. Only create_output starts one, at a target.
+class OutputFile {
+public:
+    // The file it writes: a temporary, whose names are the lines' of an output not put in
+    // place, or (written straight) the destination itself.
+    const Temporary& temporary() const { return temporary_; }
+
+private:
+    OutputFile(Temporary temporary, bool straight) : temporary_(std::move(temporary)), straight_(straight) {}
+    friend Result<OutputFile> create_output(OutputTarget& target);
+    friend Status write_output(OutputFile& out, std::span<const unsigned char> bytes);
+    friend Status finish_outputs(std::span<OutputFile* const> outputs, size_t& failed);
+
+    Temporary temporary_;
+    bool straight_ = false;
+    std::vector<unsigned char> buffer_;  // bytes not yet handed to the system
 };
 
 // Where an output is to be written, as found before any work. A file lands in `landing`
 // (its folder held open), where a temporary replaces it. A pipe, a device or a socket is
 // written straight: through a second handle of one the process has open already (standard
 // output, say); else a named pipe or a device is held by its place (not opened) and opened
-// when the output starts, only if its name in `landing` still holds it.
-struct OutputTarget {
-    Landing landing;
-    Stamp found;            // what the path led to when found (exists is false: nothing yet)
-    bool straight = false;  // a pipe, a device or a socket
-    File handle;            // straight, and open in the process already
-    File held;              // straight and not open: the file found, held by its place only
+// when the output starts, only if its name in `landing` still holds it. Made with the
+// output guard's key, read by anyone, and written at by create_output alone.
+class OutputTarget {
+public:
+    // `handle`: straight, and open in the process already; `held`: straight and not open,
+    // the file found, held by its place only.
+    OutputTarget(OutputKey, Landing landing, Stamp found, bool straight, File handle, File held)
+        : landing_(std::move(landing)),
+          found_(found),
+          straight_(straight),
+          handle_(std::move(handle)),
+          held_(std::move(held)) {}
+    const Landing& landing() const { return landing_; }
+    const Stamp& found() const { return found_; }  // what the path led to (exists is false: nothing yet)
+    bool straight() const { return straight_; }    // a pipe, a device or a socket
+    const File& held() const { return held_; }
+
+private:
+    friend Result<OutputFile> create_output(OutputTarget& target);
+
+    Landing landing_;
+    Stamp found_;
+    bool straight_ = false;
+    File handle_;
+    File held_;
 };
 
 // Finds where an output given by `path` (relative to the current folder) lands: a link at
@@ -52,7 +99,7 @@ struct OutputTarget {
 // IsDir for a folder, NoDevice for a socket the process does not have open (it cannot be
 // opened by its name), and the system's for a path that leads nowhere (FileNotFound for a
 // folder that is not there, NotDir, SymLinkLoop, AccessDenied, ...).
-Result<OutputTarget> find_output_target(std::string_view path);
+Result<OutputTarget> find_output_target(OutputKey key, std::string_view path);
 
 // The same file, by whatever name: one file in one folder, or one file by two names.
 bool same_output_file(const OutputTarget& a, const OutputTarget& b);

@@ -120,7 +120,7 @@ bool is_kept_name(std::string_view name, std::string_view file) {
     return false;
 }
 
-Result<std::string> keep_aside(const Dir& at, std::string_view path, KeptCopy copy, Ownership* moved) {
+Result<std::string> keep_aside(WriteKey, const Dir& at, std::string_view path, KeptCopy copy, Ownership* moved) {
     Result<Landing> file = land(at, path);
     if (!file) return fail(file.error());
     const int dir = file->folder.handle;
@@ -186,13 +186,13 @@ Temporary& Temporary::operator=(Temporary&& other) noexcept {
 
 Temporary::~Temporary() { remove_temporary(*this); }
 
-Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like) {
+Result<Temporary> create_temporary(WriteKey key, const Dir& at, std::string_view path, const Ownership* like) {
     Result<Landing> landing = land(at, path);
     if (!landing) return fail(landing.error());
-    return create_temporary(std::move(*landing), like);
+    return create_temporary(key, std::move(*landing), like);
 }
 
-Result<Temporary> create_temporary(Landing destination, const Ownership* like) {
+Result<Temporary> create_temporary(WriteKey key, Landing destination, const Ownership* like) {
     const int dir = destination.folder.handle;
     const std::string& name = destination.name;
     // What stands at the name now, a link not followed: the place was decided when the
@@ -211,7 +211,7 @@ Result<Temporary> create_temporary(Landing destination, const Ownership* like) {
         }
     }
 
-    Temporary t;
+    Temporary t(key);
     t.folder = std::move(destination.folder);
     t.folder_path = std::move(destination.folder_path);
     t.destination = std::move(destination.name);
@@ -219,7 +219,7 @@ Result<Temporary> create_temporary(Landing destination, const Ownership* like) {
         std::string temporary = temporary_for(t.destination);
         // Listed before it exists, so that no moment is left in which an ending
         // signal would leave it behind.
-        t.slot = list_unfinished(t.folder.handle, temporary);
+        t.slot = list_unfinished(key, t.folder.handle, temporary);
         const int h = ::openat(t.folder.handle, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (h >= 0) {
             t.file = File(h);
@@ -357,9 +357,9 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
 namespace {
 
 // write_file_atomically of any bytes.
-Status write_bytes_atomically(const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
+Status write_bytes_atomically(WriteKey key, const Dir& at, std::string_view path, std::span<const unsigned char> bytes,
                               Stamp* written, const Ownership* like) {
-    Result<Temporary> t = create_temporary(at, path, like);
+    Result<Temporary> t = create_temporary(key, at, path, like);
     if (!t) return fail(t.error());
     Status done = write_all(t->file, bytes);
     if (done) done = sync_file(t->file);
@@ -375,10 +375,10 @@ Status write_bytes_atomically(const Dir& at, std::string_view path, std::span<co
 
 }
 
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written,
-                             const Ownership* like) {
+Status write_file_atomically(WriteKey key, const Dir& at, std::string_view path, std::string_view text,
+                             Stamp* written, const Ownership* like) {
     return write_bytes_atomically(
-        at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written, like);
+        key, at, path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), written, like);
 }
 
 }

@@ -31,7 +31,8 @@ bool is_kept_name(std::string_view name, std::string_view file);
 // name of its `copy`, never replacing a file, and returns that name (relative to `at` when
 // the file's path is). PathAlreadyExists when every name is taken. With `moved`, the mode
 // and owner of the file moved, for the file written in its place.
-Result<std::string> keep_aside(const Dir& at, std::string_view path, KeptCopy copy, Ownership* moved = nullptr);
+Result<std::string> keep_aside(WriteKey, const Dir& at, std::string_view path, KeptCopy copy,
+                               Ownership* moved = nullptr);
 
 // What a failed place_temporaries left at a temporary's destination.
 enum class Left : unsigned char {
@@ -44,6 +45,7 @@ enum class Left : unsigned char {
 // A new file beside a destination, to be renamed over it when whole. Its name is "." and
 // the destination's name, "." and 16 hexadecimal digits, and ".part": recognisable, hidden,
 // and listed among the unfinished temporaries (base/unfinished.hpp) from before it exists.
+// Made with a WriteKey only: its names say what is renamed and removed.
 struct Temporary {
     Dir folder;               // the destination's folder
     std::string folder_path;  // its path, relative where the destination's was ("" for `at`)
@@ -54,7 +56,7 @@ struct Temporary {
     Left left = Left::as_it_was;
     std::string kept;         // with Left::old_kept, the name in the folder of the old file
 
-    Temporary() = default;
+    explicit Temporary(WriteKey) {}
     Temporary(Temporary&& other) noexcept;
     Temporary& operator=(Temporary&& other) noexcept;
     Temporary(const Temporary&) = delete;
@@ -69,11 +71,11 @@ struct Temporary {
 // last moved away from that name, which a private file must not lose), else the mode 0666
 // less the umask. IsDir when a folder holds the name; AccessDenied when the file is there
 // but may not be written.
-Result<Temporary> create_temporary(const Dir& at, std::string_view path, const Ownership* like = nullptr);
+Result<Temporary> create_temporary(WriteKey, const Dir& at, std::string_view path, const Ownership* like = nullptr);
 // The same at a place already found: the temporary goes into the landing's folder, for its
 // name. Whatever stands at the name now is what it will replace (a link there is replaced,
 // not followed).
-Result<Temporary> create_temporary(Landing destination, const Ownership* like = nullptr);
+Result<Temporary> create_temporary(WriteKey, Landing destination, const Ownership* like = nullptr);
 
 // Removes the temporary; the destination keeps what it held.
 void remove_temporary(Temporary& temporary);
@@ -99,7 +101,7 @@ Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed
 // destination. On any failure the temporary is removed and the destination keeps its old
 // contents. The destination's folder must exist. With `written`, the stamp of the new file;
 // `like` as for create_temporary.
-Status write_file_atomically(const Dir& at, std::string_view path, std::string_view text, Stamp* written = nullptr,
-                             const Ownership* like = nullptr);
+Status write_file_atomically(WriteKey, const Dir& at, std::string_view path, std::string_view text,
+                             Stamp* written = nullptr, const Ownership* like = nullptr);
 
 }

@@ -98,7 +98,7 @@ int list(int folder, std::string_view name, void (*clean_up)()) {
 
 }
 
-int list_unfinished(int folder, std::string_view name) {
+int list_unfinished(WriteKey, int folder, std::string_view name) {
     if (name.empty() || name.size() > NAME_MAX) return -1;
     return list(folder, name, nullptr);
 }

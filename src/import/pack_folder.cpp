@@ -24,7 +24,15 @@
 
 namespace vorlanth::import {
 
+// The importer's key to the file layer's writers (base/files.hpp): this source alone holds
+// it.
+struct PackFolderKeys {
+    static constexpr fs::WriteKey write{};
+};
+
 namespace {
+
+constexpr fs::WriteKey write_key = PackFolderKeys::write;
 
 // ".import-" and 16 hexadecimal digits of a 64-bit FNV-1a hash of the pack's name.
 std::string folder_name_of(std::string_view name, uint64_t hash) {
@@ -62,11 +70,13 @@ Unfinished unfinished;
 // only, and the next import of the pack settles it.
 void clean_up_unfinished() {
     const int saved_errno = errno;
-    if (unfinished.working_listed.exchange(false)) fs::remove_tree_signal_safe(unfinished.packs, unfinished.working);
+    if (unfinished.working_listed.exchange(false))
+        fs::remove_tree_signal_safe(write_key, unfinished.packs, unfinished.working);
     if (unfinished.aside_listed.exchange(false)) {
         if (unfinished.new_in_place.load()) {
-            fs::remove_tree_signal_safe(unfinished.packs, unfinished.aside);
-        } else if (!fs::rename_signal_safe(unfinished.packs, unfinished.aside, unfinished.target) && errno != ENOENT) {
+            fs::remove_tree_signal_safe(write_key, unfinished.packs, unfinished.aside);
+        } else if (!fs::rename_signal_safe(write_key, unfinished.packs, unfinished.aside, unfinished.target) &&
+                   errno != ENOENT) {
             // (ENOENT: the old folder was never moved.)
             (void)fs::write_standard_error(std::string_view(unfinished.kept_line, unfinished.kept_line_size));
         }
@@ -109,7 +119,7 @@ struct WorkingFolder {
         fs::unlist_unfinished(slot);
         unfinished.working_listed.store(false);
         unfinished.aside_listed.store(false);
-        if (made && !swapped) fs::remove_tree_signal_safe(packs.handle, name.c_str());
+        if (made && !swapped) fs::remove_tree_signal_safe(write_key, packs.handle, name.c_str());
     }
 };
 
@@ -141,7 +151,7 @@ Status write_members(const fs::Dir& folder, const MemberFiles& files) {
     for (size_t first = 0; first < files.size(); first += group) {
         written.clear();
         for (size_t i = first; i < std::min(files.size(), first + group); ++i) {
-            Result<fs::File> out = fs::create_file(folder, files[i].name);
+            Result<fs::File> out = fs::create_file(write_key, folder, files[i].name);
             if (!out) return fail(out.error());
             if (Status s = fs::write_all(*out, files[i].bytes); !s) return s;
             fs::start_sync(*out);
@@ -187,16 +197,16 @@ Status bring_over(const fs::Dir& from, const fs::Dir& to, FolderMembers members)
         Result<fs::Entry> entry = fs::entry_of(from, e.name);
         if (!entry) return fail(entry.error());
         if (entry->kind != fs::EntryKind::folder) {
-            if (Status s = fs::link_or_copy(from, to, e.name, *entry); !s) return s;
+            if (Status s = fs::link_or_copy(write_key, from, to, e.name, *entry); !s) return s;
             continue;
         }
-        if (Status s = fs::make_dir(to, e.name, 0700); !s) return s;
+        if (Status s = fs::make_dir(write_key, to, e.name, 0700); !s) return s;
         Result<fs::Dir> sub_from = fs::open_dir_entry(from, e.name);
         if (!sub_from) return fail(sub_from.error());
         Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
         if (!sub_to) return fail(sub_to.error());
         if (Status s = bring_over(*sub_from, *sub_to, no_members_inside); !s) return s;
-        if (Status s = fs::set_mode_and_times(*sub_to, *entry); !s) return s;
+        if (Status s = fs::set_mode_and_times(write_key, *sub_to, *entry); !s) return s;
         if (Status s = fs::sync_dir(*sub_to); !s) return s;
     }
     return {};
@@ -249,7 +259,7 @@ Status keep_beside(const fs::Dir& from, const std::string& name, const fs::Dir& 
             kept += '.';
             kept += std::to_string(n);
         }
-        Status moved = fs::move_without_replacing(from, name, to, kept);
+        Status moved = fs::move_without_replacing(write_key, from, name, to, kept);
         if (moved || moved.error() != Error::PathAlreadyExists) return moved;
     }
     return fail(Error::PathAlreadyExists);
@@ -265,13 +275,13 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, FolderMembers memb
         if (!a) return fail(a.error());
         const bool folder = a->kind == fs::EntryKind::folder;
         if (!folder && is_member(members, e.name)) {
-            if (Status s = fs::delete_file(from, e.name); !s) return s;
+            if (Status s = fs::delete_file(write_key, from, e.name); !s) return s;
             continue;
         }
         Result<fs::Entry> b = fs::entry_of(to, e.name);
         if (!b) {
             if (b.error() != Error::FileNotFound) return fail(b.error());
-            if (Status s = fs::move_without_replacing(from, e.name, to, e.name); !s) return s;
+            if (Status s = fs::move_without_replacing(write_key, from, e.name, to, e.name); !s) return s;
             continue;
         }
         if (folder && b->kind == fs::EntryKind::folder) {
@@ -280,7 +290,7 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, FolderMembers memb
             Result<fs::Dir> sub_to = fs::open_dir_entry(to, e.name);
             if (!sub_to) return fail(sub_to.error());
             if (Status s = settle_entries(*sub_from, *sub_to, no_members_inside); !s) return s;
-            if (Status s = fs::delete_dir(from, e.name); !s) return s;
+            if (Status s = fs::delete_dir(write_key, from, e.name); !s) return s;
             continue;
         }
         bool duplicate = a->id == b->id;
@@ -289,7 +299,8 @@ Status settle_entries(const fs::Dir& from, const fs::Dir& to, FolderMembers memb
             if (!same) return fail(same.error());
             duplicate = *same;
         }
-        if (Status s = duplicate ? fs::delete_file(from, e.name) : keep_beside(from, e.name, to); !s) return s;
+        if (Status s = duplicate ? fs::delete_file(write_key, from, e.name) : keep_beside(from, e.name, to); !s)
+            return s;
     }
     return {};
 }
@@ -304,15 +315,15 @@ Status settle(const fs::Dir& packs, const std::string& leftover, const std::stri
     if (!to) {
         if (to.error() != Error::FileNotFound) return fail(to.error());
         for (const MemberFile& f : files) {
-            if (Status s = fs::delete_file(*from, f.name); !s && s.error() != Error::FileNotFound) return s;
+            if (Status s = fs::delete_file(write_key, *from, f.name); !s && s.error() != Error::FileNotFound) return s;
         }
         Result<std::vector<fs::DirEntry>> rest = fs::list_dir(*from);
         if (!rest) return fail(rest.error());
-        if (!rest->empty()) return fs::move_without_replacing(packs, leftover, packs, target);
+        if (!rest->empty()) return fs::move_without_replacing(write_key, packs, leftover, packs, target);
     } else if (Status s = settle_entries(*from, *to, files); !s) {
         return s;
     }
-    return fs::delete_dir(packs, leftover);
+    return fs::delete_dir(write_key, packs, leftover);
 }
 
 // Whether a folder holds a pack.zon that names the pack `name`.
@@ -332,7 +343,7 @@ Status settle_leftovers(const fs::Dir& packs, const std::string& working, const 
     Result<bool> no_aside = missing(packs, aside);
     Result<bool> no_target = missing(packs, target);
     if (no_aside && !*no_aside && no_target && *no_target) {
-        if (Status s = fs::move_without_replacing(packs, aside, packs, target); !s) {
+        if (Status s = fs::move_without_replacing(write_key, packs, aside, packs, target); !s) {
             kept_aside = true;
             return s;
         }
@@ -356,7 +367,7 @@ Status settle_leftovers(const fs::Dir& packs, const std::string& working, const 
 // `work.old_kept_aside` says so). Gives the name under which the old folder now is.
 Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, const std::string& aside,
                                     const std::string& target) {
-    Result<bool> swapped = fs::swap_names(packs, work.name, target);
+    Result<bool> swapped = fs::swap_names(write_key, packs, work.name, target);
     if (!swapped) return fail(swapped.error());
     if (*swapped) {
         work.swapped = true;
@@ -367,17 +378,17 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     // nothing (memory that runs out cannot unwind from between them).
     const SignalsHeld held;
     unfinished.aside_listed.store(true);
-    if (Status s = fs::move_without_replacing(packs, target, packs, aside); !s) {
+    if (Status s = fs::move_without_replacing(write_key, packs, target, packs, aside); !s) {
         unfinished.aside_listed.store(false);
         return fail(s.error());
     }
-    if (fs::rename_signal_safe(packs.handle, unfinished.working, unfinished.target)) {
+    if (fs::rename_signal_safe(write_key, packs.handle, unfinished.working, unfinished.target)) {
         unfinished.new_in_place.store(true);
         work.swapped = true;
         return aside;
     }
     const Error cause = error_from_errno(errno);
-    if (fs::rename_signal_safe(packs.handle, unfinished.aside, unfinished.target))
+    if (fs::rename_signal_safe(write_key, packs.handle, unfinished.aside, unfinished.target))
         unfinished.aside_listed.store(false);
     else
         work.old_kept_aside = true;
@@ -392,7 +403,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const
                                                         const std::string& shown_packs, const std::string& target,
                                                         const MemberFiles& files, const std::string& kept_line,
                                                         bool& kept_aside) {
-    if (Status s = fs::make_path(at, packs_path); !s) return fail(s.error());
+    if (Status s = fs::make_path(write_key, at, packs_path); !s) return fail(s.error());
     Result<fs::Dir> packs = fs::open_dir(at, packs_path);
     if (!packs) return fail(packs.error());
     // Imports into one packs folder take turns, so that no import takes another's working
@@ -415,7 +426,7 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const
     }
 
     WorkingFolder work(*packs, working, aside, target, kept_line);
-    if (Status s = fs::make_dir(*packs, work.name, 0777); !s) return fail(s.error());
+    if (Status s = fs::make_dir(write_key, *packs, work.name, 0777); !s) return fail(s.error());
     work.made = true;
     Result<fs::Dir> made = fs::open_dir_entry(*packs, work.name);
     if (!made) return fail(made.error());
@@ -425,13 +436,13 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const
     // names after the step stops nothing: the pack is in place.
     if (!old_entry) {
         if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
-        if (Status s = fs::rename_file(*packs, work.name, target); !s) return fail(s.error());
+        if (Status s = fs::rename_file(write_key, *packs, work.name, target); !s) return fail(s.error());
         work.swapped = true;
         (void)fs::sync_dir(*packs);
         return std::nullopt;
     }
     if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
-    if (Status s = fs::set_mode(*made, old_entry->mode); !s) return fail(s.error());
+    if (Status s = fs::set_mode(write_key, *made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
     Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
     if (!old_now) {

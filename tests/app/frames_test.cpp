@@ -21,10 +21,11 @@ TEST(BuiltinFrames, AreWrittenForPeopleToLookAt) {
     std::filesystem::create_directories(out);
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto save = [&](const char* name) {
-        const std::filesystem::path path = out / name;
-        fs::OutputTarget target = target_at(path.string());
+        const std::string path = (out / name).string();
+        Result<CheckedOutput> output = output_at(path);
+        ASSERT_TRUE(output);
         ASSERT_TRUE(save_png(std::span<const uint32_t>(frame->pixels.data(), frame->width * draw::frame_rows),
-                             static_cast<uint32_t>(frame->width), draw::frame_rows, target));
+                             static_cast<uint32_t>(frame->width), draw::frame_rows, output->target));
         // A drawn frame is never one colour.
         std::set<uint32_t> colours(frame->pixels.begin(), frame->pixels.begin() + frame->width * draw::frame_rows);
         EXPECT_GT(colours.size(), 3u) << name;

@@ -1,9 +1,8 @@
 #pragma once
-// A tool's output at a path, found as the program's guard finds its outputs: the program
-// hands its tools only outputs the guard checked, and a test of a tool alone makes its own.
+// A tool's outputs, checked by the program's guard: the program hands its tools only outputs
+// the guard checked, and a test of a tool alone has the guard check its own.
 #include "app/tools/output_guard.hpp"
 #include "app/tool.hpp"
-#include "base/output_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,15 @@
 
 namespace vorlanth::testing {
 
-inline fs::OutputTarget target_at(const std::string& path) {
-    Result<fs::OutputTarget> target = fs::find_output_target(path);
-    EXPECT_TRUE(target) << path << ": " << error_name(target.error());
-    return target ? std::move(*target) : fs::OutputTarget{};
+// The output at `path`, checked as the guard checks a run's outputs (with no data folder
+// and no inputs). `path` must outlive the output, which names it in its messages.
+inline Result<CheckedOutput> output_at(const std::string& path) {
+    Problem problem;
+    Result<CheckedOutputs> checked =
+        check_outputs(RunTool{Tool::map, MapOutputs<ToolOutput>{{path}}}, RunInputs{}, problem);
+    if (!checked) return fail(checked.error());
+    return std::move(std::get<MapOutputs<CheckedOutput>>(*checked).map);
 }
-
-// `path` must outlive the output, which names it in its messages.
-inline CheckedOutput output_at(const std::string& path) { return {.path = path, .target = target_at(path)}; }
 
 // The outputs that `options` ask for, checked as the program checks them (with no data
 // folder). The options must outlive them.

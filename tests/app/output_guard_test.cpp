@@ -279,13 +279,14 @@ TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
     const DataFolder held = hold_data_folder(data);
     Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held), problem);
     ASSERT_TRUE(checked) << problem.text;
-    CheckedOutput one = testing::output_at(folder_link);
+    Result<CheckedOutput> one = testing::output_at(folder_link);
+    ASSERT_TRUE(one);
     // Between the check and the write, both links now lead to the game's files.
     stdfs::remove(t.path / "L");
     stdfs::create_symlink("d/settings.zon", t.path / "L");
     stdfs::remove(t.path / "O");
     stdfs::create_directory_symlink("d/saves", t.path / "O");
-    for (CheckedOutput* output : {&std::get<MapOutputs<CheckedOutput>>(*checked).map, &one}) {
+    for (CheckedOutput* output : {&std::get<MapOutputs<CheckedOutput>>(*checked).map, &*one}) {
         Result<fs::OutputFile> out = fs::create_output(output->target);
         ASSERT_TRUE(out) << output->path;
         ASSERT_TRUE(fs::write_output(*out, std::string_view("picture")));

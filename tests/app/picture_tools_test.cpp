@@ -105,8 +105,9 @@ TEST(Gallery, APictureWiderThanTheSheetIsCutAtItsRightEdge) {
     const pack::Pack pack = wide_picture_pack();
     Problem problem;
     const std::string g = (t.path / "g.png").string();
-    CheckedOutput output = testing::output_at(g);
-    ASSERT_TRUE(run_gallery(pack, 0, output, problem)) << problem.text;
+    Result<CheckedOutput> output = testing::output_at(g);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(run_gallery(pack, 0, *output, problem)) << problem.text;
     const auto png = testing::read_png(t.path / "g.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 256u);
@@ -138,8 +139,10 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
     for (const auto& [width, height, band] : {std::tuple{1000001u, 2u, 1u}, {1u, 1000001u, 4096u}, {3u, 5u, 2u}}) {
         Rows r{std::vector<uint32_t>(size_t{width} * band), width};
         const stdfs::path path = t.path / "p.png";
-        fs::OutputTarget target = testing::target_at(path.string());
-        ASSERT_TRUE(save_png(pack::RowSource{.rows = rows, .context = &r}, width, height, band, target));
+        const std::string where = path.string();
+        Result<CheckedOutput> output = testing::output_at(where);
+        ASSERT_TRUE(output);
+        ASSERT_TRUE(save_png(pack::RowSource{.rows = rows, .context = &r}, width, height, band, output->target));
         uint32_t w = 0, h = 0;
         EXPECT_TRUE(testing::read_png_rows(path, w, h, [&](uint32_t y, std::span<const uint8_t> rgb) {
             for (uint32_t x = 0; x < width; ++x) {
@@ -156,10 +159,12 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
     // caller's to ask for. Nothing is written.
     Rows one{std::vector<uint32_t>(1), 1};
     const pack::RowSource one_row{.rows = rows, .context = &one};
-    fs::OutputTarget q = testing::target_at((t.path / "q.png").string());
-    EXPECT_EQ(save_png(one_row, pack::max_png_side + 1, 1, 1, q), fail(Error::FileTooBig));
-    EXPECT_EQ(save_png(one_row, 1, pack::max_png_side + 1, 1, q), fail(Error::FileTooBig));
-    EXPECT_EQ(save_png(one_row, 1, 1, 0, q), fail(Error::Unexpected));
+    const std::string q_path = (t.path / "q.png").string();
+    Result<CheckedOutput> q = testing::output_at(q_path);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(save_png(one_row, pack::max_png_side + 1, 1, 1, q->target), fail(Error::FileTooBig));
+    EXPECT_EQ(save_png(one_row, 1, pack::max_png_side + 1, 1, q->target), fail(Error::FileTooBig));
+    EXPECT_EQ(save_png(one_row, 1, 1, 0, q->target), fail(Error::Unexpected));
     EXPECT_FALSE(stdfs::exists(t.path / "q.png"));
 }
 
@@ -168,13 +173,15 @@ TEST(SavePng, AnySizeThePngFormatTakes) {
 TEST(SavePng, AWrongBlockIsUnexpectedAndAMissingFolderItsError) {
     TempFolder t;
     const std::vector<uint32_t> pixels(6, 0x123456);
-    fs::OutputTarget a = testing::target_at((t.path / "a.png").string());
-    EXPECT_EQ(save_png(pixels, 3, 3, a).error(), Error::Unexpected);
-    EXPECT_EQ(save_png(pixels, 0, 2, a).error(), Error::Unexpected);
-    EXPECT_EQ(save_png(pixels, 3, 0, a).error(), Error::Unexpected);
+    const std::string a_path = (t.path / "a.png").string(), nowhere = (t.path / "no" / "a.png").string();
+    Result<CheckedOutput> a = testing::output_at(a_path);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(save_png(pixels, 3, 3, a->target).error(), Error::Unexpected);
+    EXPECT_EQ(save_png(pixels, 0, 2, a->target).error(), Error::Unexpected);
+    EXPECT_EQ(save_png(pixels, 3, 0, a->target).error(), Error::Unexpected);
     EXPECT_FALSE(stdfs::exists(t.path / "a.png"));
-    EXPECT_EQ(fs::find_output_target((t.path / "no" / "a.png").string()).error(), Error::FileNotFound);
-    ASSERT_TRUE(save_png(pixels, 3, 2, a));
+    EXPECT_EQ(testing::output_at(nowhere).error(), Error::FileNotFound);
+    ASSERT_TRUE(save_png(pixels, 3, 2, a->target));
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(testing::read_png_rows(t.path / "a.png", w, h, [](uint32_t, std::span<const uint8_t>) { return true; }))
         << "every chunk whole, its CRC right";

@@ -3,6 +3,7 @@
 #include "base/failing_new.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
+#include "file_keys.hpp"
 #include "temp_folder.hpp"
 #include "base/placing.hpp"
 
@@ -15,6 +16,8 @@
 
 namespace vorlanth::fs {
 namespace {
+
+constexpr WriteKey key = testing::FileKeys::write;
 
 using vorlanth::testing::failing_new;
 
@@ -65,7 +68,7 @@ TEST(FilesOutOfMemory, ReadingAndPathsGiveOutOfMemory) {
     const std::string path = (t.path / "a long file").string();
     fail_each_allocation([&] { return read_file(cwd(), path, 1 << 20); });
     const std::string folders = (t.path / "made one" / "and another").string();
-    fail_each_allocation([&] { return make_path(cwd(), folders); });
+    fail_each_allocation([&] { return make_path(key, cwd(), folders); });
 }
 
 // Every kind of output a tool may be given: a new file and a link to a file not there yet
@@ -78,7 +81,7 @@ TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
     for (const std::string& path : {(t.path / "a new file").string(), link, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         fail_each_allocation([&]() -> Status {
-            Result<OutputTarget> target = find_output_target(path);
+            Result<OutputTarget> target = find_output_target(testing::FileKeys::output, path);
             if (!target) return fail(target.error());
             Result<OutputFile> out = create_output(*target);
             if (!out) return fail(out.error());
@@ -95,11 +98,11 @@ TEST(FilesOutOfMemory, ReplacingAndKeepingGiveOutOfMemory) {
     t.write("real", "old");
     const std::string link = (t.path / "a link").string();
     ASSERT_EQ(::symlink("real", link.c_str()), 0);
-    fail_each_allocation([&] { return write_file_atomically(cwd(), link, std::string_view("new")); });
+    fail_each_allocation([&] { return write_file_atomically(key, cwd(), link, std::string_view("new")); });
     const std::string real = (t.path / "real").string();
     fail_each_allocation([&]() -> Status {
         EXPECT_EQ(::access(real.c_str(), F_OK), 0);
-        Result<std::string> kept = keep_aside(cwd(), link, KeptCopy::bad);
+        Result<std::string> kept = keep_aside(key, cwd(), link, KeptCopy::bad);
         if (!kept) return fail(kept.error());
         return {};
     });

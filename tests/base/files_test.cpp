@@ -1,5 +1,6 @@
 #include "base/files.hpp"
 #include "base/unfinished.hpp"
+#include "file_keys.hpp"
 #include "temp_folder.hpp"
 #include "base/paths.hpp"
 #include "base/placing.hpp"
@@ -27,6 +28,8 @@
 
 namespace vorlanth::fs {
 namespace {
+
+constexpr WriteKey key = testing::FileKeys::write;
 
 namespace stdfs = std::filesystem;
 
@@ -144,10 +147,10 @@ TEST(Files, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     put(t.path / "a" / "b" / "f.zon", "old");
     auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
-    ASSERT_TRUE(write_file_atomically(*dir, "a/b/f.zon", std::string_view("new text")));
+    ASSERT_TRUE(write_file_atomically(key, *dir, "a/b/f.zon", std::string_view("new text")));
     EXPECT_EQ(get(t.path / "a" / "b" / "f.zon"), "new text");
     EXPECT_EQ(names_in(t.path / "a" / "b"), std::vector<std::string>{"f.zon"});
-    ASSERT_TRUE(write_file_atomically(*dir, "top", std::string_view("")));
+    ASSERT_TRUE(write_file_atomically(key, *dir, "top", std::string_view("")));
     EXPECT_EQ(get(t.path / "top"), "");
 }
 
@@ -161,20 +164,20 @@ TEST(Files, AFileMadeWhereOneWasKeptAsideTakesItsModeAndOwner) {
     put(t.path / "f", "private");
     ASSERT_EQ(::chmod((t.path / "f").c_str(), 0640), 0);
     Ownership moved;
-    ASSERT_EQ(keep_aside(*dir, "f", KeptCopy::bad, &moved), "f.bad");
+    ASSERT_EQ(keep_aside(key, *dir, "f", KeptCopy::bad, &moved), "f.bad");
     EXPECT_EQ(moved.mode, 0640u);
     EXPECT_EQ(moved.uid, ::geteuid());
     EXPECT_EQ(ownership_of(*dir, "f.bad"), moved);
     EXPECT_EQ(ownership_of(*dir, "f").error(), Error::FileNotFound);
-    ASSERT_TRUE(write_file_atomically(*dir, "f", std::string_view("new"), nullptr, &moved));
+    ASSERT_TRUE(write_file_atomically(key, *dir, "f", std::string_view("new"), nullptr, &moved));
     EXPECT_EQ(ownership_of(*dir, "f"), moved);
     // A file in place keeps its own mode whatever is given.
     ASSERT_EQ(::chmod((t.path / "f").c_str(), 0604), 0);
-    ASSERT_TRUE(write_file_atomically(*dir, "f", std::string_view("newer"), nullptr, &moved));
+    ASSERT_TRUE(write_file_atomically(key, *dir, "f", std::string_view("newer"), nullptr, &moved));
     EXPECT_EQ(ownership_of(*dir, "f")->mode, 0604u);
     const mode_t umask = ::umask(0);
     ::umask(umask);
-    ASSERT_TRUE(write_file_atomically(*dir, "g", std::string_view("plain")));
+    ASSERT_TRUE(write_file_atomically(key, *dir, "g", std::string_view("plain")));
     EXPECT_EQ(ownership_of(*dir, "g")->mode, 0666u & ~umask);
     EXPECT_FALSE(read_only(*ownership_of(*dir, "g")));
     EXPECT_TRUE(read_only(Ownership{.mode = 0555, .uid = 0, .gid = 0}));
@@ -186,7 +189,7 @@ TEST(Files, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary) {
     ASSERT_TRUE(dir);
     // The rename fails: the destination is a folder that is not empty.
     stdfs::create_directories(t.path / "dest" / "inside");
-    auto renamed = write_file_atomically(*dir, "dest", std::string_view("bytes"));
+    auto renamed = write_file_atomically(key, *dir, "dest", std::string_view("bytes"));
     ASSERT_FALSE(renamed);
     EXPECT_TRUE(renamed.error() == Error::IsDir || renamed.error() == Error::DirNotEmpty)
         << error_name(renamed.error());
@@ -194,7 +197,7 @@ TEST(Files, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary) {
 
     // The destination's folder is a plain file.
     put(t.path / "saves", "keep me");
-    EXPECT_EQ(write_file_atomically(*dir, "saves/x.zon", std::string_view("y")).error(), Error::NotDir);
+    EXPECT_EQ(write_file_atomically(key, *dir, "saves/x.zon", std::string_view("y")).error(), Error::NotDir);
     EXPECT_EQ(get(t.path / "saves"), "keep me");
 }
 
@@ -210,7 +213,7 @@ TEST(Files, AtomicWriteThatFailsWhileWritingKeepsTheOldFile) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto dir = open_dir(cwd(), t.path.string());
         if (!dir) ::_exit(2);
-        auto done = write_file_atomically(*dir, "f", std::string_view(std::string(100000, 'z')));
+        auto done = write_file_atomically(key, *dir, "f", std::string_view(std::string(100000, 'z')));
         ::_exit(!done && done.error() == Error::FileTooBig ? 0 : 1);
     }
     int status = 0;
@@ -232,9 +235,9 @@ TEST(Files, TemporariesGoInPlaceAllOrNone) {
         put(t.path / "c.txt", "old c");
         auto dir = open_dir(cwd(), t.path.string());
         ASSERT_TRUE(dir);
-        Result<Temporary> a = create_temporary(*dir, "one/a.txt");
-        Result<Temporary> b = create_temporary(*dir, "b.txt");  // made
-        Result<Temporary> c = create_temporary(*dir, "c.txt");
+        Result<Temporary> a = create_temporary(key, *dir, "one/a.txt");
+        Result<Temporary> b = create_temporary(key, *dir, "b.txt");  // made
+        Result<Temporary> c = create_temporary(key, *dir, "c.txt");
         ASSERT_TRUE(a && b && c);
         for (Temporary* temporary : {&*a, &*b, &*c}) {
             ASSERT_TRUE(write_all(temporary->file, std::span(reinterpret_cast<const unsigned char*>("new"), 3)));
@@ -262,8 +265,8 @@ TEST(Files, TemporariesGoInPlaceAllOrNone) {
     put(t.path / "a.txt", "old a");
     auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
-    Result<Temporary> a = create_temporary(*dir, "a.txt");
-    Result<Temporary> b = create_temporary(*dir, "b.txt");
+    Result<Temporary> a = create_temporary(key, *dir, "a.txt");
+    Result<Temporary> b = create_temporary(key, *dir, "b.txt");
     ASSERT_TRUE(a && b);
     for (Temporary* temporary : {&*a, &*b}) {
         ASSERT_TRUE(write_all(temporary->file, std::span(reinterpret_cast<const unsigned char*>("new"), 3)));
@@ -276,7 +279,7 @@ TEST(Files, TemporariesGoInPlaceAllOrNone) {
     EXPECT_EQ(get(t.path / "b.txt"), "new");
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"a.txt", "b.txt"}));
     // A temporary still open is not whole: none goes.
-    Result<Temporary> open = create_temporary(*dir, "a.txt");
+    Result<Temporary> open = create_temporary(key, *dir, "a.txt");
     ASSERT_TRUE(open);
     Temporary* one[] = {&*open};
     EXPECT_EQ(place_temporaries(one, failed), fail(Error::WriteFailed));
@@ -288,19 +291,19 @@ TEST(Files, MakePathRenameDeleteAndList) {
     TempFolder t;
     auto dir = open_dir(cwd(), t.path.string());
     ASSERT_TRUE(dir);
-    ASSERT_TRUE(make_path(*dir, "saves/packs"));
-    ASSERT_TRUE(make_path(*dir, "saves/packs/"));  // existing folders are accepted
+    ASSERT_TRUE(make_path(key, *dir, "saves/packs"));
+    ASSERT_TRUE(make_path(key, *dir, "saves/packs/"));  // existing folders are accepted
     EXPECT_TRUE(stdfs::is_directory(t.path / "saves" / "packs"));
     put(t.path / "file", "1");
-    EXPECT_EQ(make_path(*dir, "file/below").error(), Error::NotDir);
+    EXPECT_EQ(make_path(key, *dir, "file/below").error(), Error::NotDir);
 
-    ASSERT_TRUE(rename_file(*dir, "file", "saves/moved"));
+    ASSERT_TRUE(rename_file(key, *dir, "file", "saves/moved"));
     EXPECT_EQ(get(t.path / "saves" / "moved"), "1");
-    EXPECT_EQ(rename_file(*dir, "file", "other").error(), Error::FileNotFound);
-    ASSERT_TRUE(delete_file(*dir, "saves/moved"));
-    EXPECT_EQ(delete_file(*dir, "saves/moved").error(), Error::FileNotFound);
-    EXPECT_EQ(delete_dir(*dir, "saves").error(), Error::DirNotEmpty);
-    ASSERT_TRUE(delete_dir(*dir, "saves/packs"));
+    EXPECT_EQ(rename_file(key, *dir, "file", "other").error(), Error::FileNotFound);
+    ASSERT_TRUE(delete_file(key, *dir, "saves/moved"));
+    EXPECT_EQ(delete_file(key, *dir, "saves/moved").error(), Error::FileNotFound);
+    EXPECT_EQ(delete_dir(key, *dir, "saves").error(), Error::DirNotEmpty);
+    ASSERT_TRUE(delete_dir(key, *dir, "saves/packs"));
     EXPECT_FALSE(stdfs::exists(t.path / "saves" / "packs"));
 
     stdfs::create_directory(t.path / "b");
@@ -396,13 +399,13 @@ TEST(Files, CreateFileWritesAndTruncates) {
     ASSERT_TRUE(dir);
     put(t.path / "out", "a much longer old text");
     {
-        auto file = create_file(*dir, "out");
+        auto file = create_file(key, *dir, "out");
         ASSERT_TRUE(file);
         std::string_view text = "short";
         ASSERT_TRUE(write_all(*file, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size())));
     }
     EXPECT_EQ(get(t.path / "out"), "short");
-    EXPECT_EQ(create_file(*dir, "no/such/folder").error(), Error::FileNotFound);
+    EXPECT_EQ(create_file(key, *dir, "no/such/folder").error(), Error::FileNotFound);
 }
 
 // What another step leaves unfinished (a folder being filled, say) goes with the output
@@ -473,14 +476,14 @@ TEST(Files, EntriesMovesAndSwaps) {
     EXPECT_EQ(open_dir_entry(*dir, "folder-link").error(), Error::NotDir);
     EXPECT_EQ(open_file_entry(*dir, "link").error(), Error::SymLinkLoop);
 
-    EXPECT_EQ(move_without_replacing(*dir, "a", *dir, "b").error(), Error::PathAlreadyExists);
-    ASSERT_TRUE(swap_names(*dir, "a", "b"));
+    EXPECT_EQ(move_without_replacing(key, *dir, "a", *dir, "b").error(), Error::PathAlreadyExists);
+    ASSERT_TRUE(swap_names(key, *dir, "a", "b"));
     EXPECT_EQ(get(t.path / "a"), "two");
     EXPECT_EQ(get(t.path / "b"), "one");
-    ASSERT_TRUE(move_without_replacing(*dir, "a", *dir, "c"));
+    ASSERT_TRUE(move_without_replacing(key, *dir, "a", *dir, "c"));
     EXPECT_EQ(get(t.path / "c"), "two");
 
-    remove_tree_signal_safe(dir->handle, "tree");
+    remove_tree_signal_safe(key, dir->handle, "tree");
     EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"b", "c", "folder-link", "link"}));
 }
 

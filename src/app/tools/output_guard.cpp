@@ -9,6 +9,12 @@
 
 namespace vorlanth {
 
+// The guard's key to the outputs' places (base/output_file.hpp): this source alone holds it,
+// and finds an output's place only to check it.
+struct OutputGuardKeys {
+    static constexpr fs::OutputKey output{};
+};
+
 namespace {
 
 constexpr std::string_view progress_suffix = ".zon";
@@ -95,8 +101,8 @@ void add_file_read(RunInputs& inputs, std::string_view path) {
 
 // The folder an output lands in, by its place; none for one written straight.
 std::optional<fs::FileId> folder_of(const fs::OutputTarget& target) {
-    if (target.straight) return std::nullopt;
-    const Result<fs::FileId> id = fs::file_id(target.landing.folder);
+    if (target.straight()) return std::nullopt;
+    const Result<fs::FileId> id = fs::file_id(target.landing().folder);
     if (!id) return std::nullopt;
     return *id;
 }
@@ -120,22 +126,23 @@ std::optional<fs::OutputTarget> in_the_way(std::string_view path, Error e) {
     } else if (e != Error::IsDir) {
         return std::nullopt;
     }
-    fs::OutputTarget target;
-    if (const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), blocking)) target.found = *there;
-    if (Result<fs::Landing> landing = fs::land(fs::cwd(), blocking)) target.landing = std::move(*landing);
-    return target;
+    fs::Stamp found;
+    if (const Result<fs::Stamp> there = fs::stamp_of(fs::cwd(), blocking)) found = *there;
+    Result<fs::Landing> landing = fs::land(fs::cwd(), blocking);
+    return fs::OutputTarget(OutputGuardKeys::output, landing ? std::move(*landing) : fs::Landing{}, found, false,
+                            fs::File(), fs::File());
 }
 
 bool is_input(const fs::OutputTarget& target, const RunInputs& inputs) {
-    if (target.found.exists) {
-        const fs::FileId id{target.found.device, target.found.inode};
+    if (const fs::Stamp& found = target.found(); found.exists) {
+        const fs::FileId id{found.device, found.inode};
         for (const fs::FileId& input : inputs.read)
             if (input == id) return true;
     }
     const std::optional<fs::FileId> folder = folder_of(target);
     if (!folder) return false;
     for (const OwnNames& own : inputs.own)
-        if (own.folder == *folder && matches(own, target.landing.name)) return true;
+        if (own.folder == *folder && matches(own, target.landing().name)) return true;
     return false;
 }
 
@@ -164,7 +171,8 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
     each_output(run.outputs, [&](const ToolOutput& output) { named.push_back(&output); });
     std::vector<Result<fs::OutputTarget>> found;
     found.reserve(named.size());
-    for (const ToolOutput* output : named) found.push_back(fs::find_output_target(output->path));
+    for (const ToolOutput* output : named)
+        found.push_back(fs::find_output_target(OutputGuardKeys::output, output->path));
 
     // One that is an input is refused first, whatever else would stop it: an output the run
     // can find, or the folder or file in the way of one it cannot (saves/, or

@@ -3,7 +3,9 @@
 // and written where they were checked: the guard hands each tool its outputs with the
 // folder each lands in held open, so that no change of links between the check and the
 // write can move an output onto another file. A tool writes only what it is handed here,
-// each output in its place in the tool's record of outputs (tool.hpp).
+// each output in its place in the tool's record of outputs (tool.hpp): the guard alone
+// holds the key that finds an output's place (fs::OutputKey), and the file layer's other
+// writers take keys that no tool holds (fs::WriteKey).
 //
 // An output is refused when it would replace what the run reads (the ROM image, a script,
 // a member of the pack) or what the game keeps in its data folder (settings.zon, the

@@ -134,7 +134,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSource
     size_t count = 0;
     for (auto [file, output] : {std::pair{&hashes, hash_output}, std::pair{&shot, shot_output}}) {
         if (!*file) continue;
-        const fs::Temporary& t = (*file)->temporary;
+        const fs::Temporary& t = (*file)->temporary();
         finishing[count] = &**file;
         placing[count++] = {.path = output->path, .kept_folder = t.folder_path, .kept = t.name};
     }
@@ -146,7 +146,7 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSource
     if (Status f = fs::finish_outputs(std::span(finishing).first(count), failed); !f) {
         append_cannot_write_line(told, placing[failed].path, f.error());
         for (size_t i = 0; i < count; ++i) {
-            const fs::Temporary& t = finishing[i]->temporary;
+            const fs::Temporary& t = finishing[i]->temporary();
             if (t.left == fs::Left::as_it_was) continue;
             append_not_put_back_line(told, {.path = placing[i].path, .kept_folder = t.folder_path, .kept = t.kept},
                                      t.left == fs::Left::old_kept);

@@ -12,6 +12,12 @@
 
 namespace vorlanth {
 
+// The user's files' key to the file layer's writers (base/files.hpp): this source alone
+// holds it.
+struct UserFilesKeys {
+    static constexpr fs::WriteKey write{};
+};
+
 std::optional<std::string> progress_path_for(std::optional<std::string_view> pack_folder) {
     if (!pack_folder) return std::string(builtin_progress_path);
     std::string_view path = *pack_folder;
@@ -54,7 +60,7 @@ void settle_lock(Saves& saves, Result<fs::DirLock> lock) {
 Saves open_data_folder(DataFolder& data, Problem& problem) {
     Saves saves;
     if (!data.folder.is_open()) {
-        if (const Status made = fs::make_path(fs::cwd(), data.path); !made) {
+        if (const Status made = fs::make_path(UserFilesKeys::write, fs::cwd(), data.path); !made) {
             data.not_held = made.error();
             warn(problem, cannot_make_line(data.path, made.error()));
             return saves;
@@ -254,7 +260,7 @@ Result<std::string> keep_and_tell(Saves& saves, UserFile& f, fs::KeptCopy copy, 
     }
     reserve_warnings(problem, line.capacity());
     fs::Ownership moved;
-    Result<std::string> kept = fs::keep_aside(saves.folder, path, copy, &moved);
+    Result<std::string> kept = fs::keep_aside(UserFilesKeys::write, saves.folder, path, copy, &moved);
     if (!kept) return kept;
     // Moved: nothing below allocates.
     f.like = moved;
@@ -312,7 +318,7 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
     std::string noted_bytes = text;  // the bytes of the new version
     const std::string_view folder = fs::parent_path(path);
     Status done;
-    if (!folder.empty()) done = fs::make_path(saves.folder, folder);
+    if (!folder.empty()) done = fs::make_path(UserFilesKeys::write, saves.folder, folder);
     Result<fs::Stamp> now = done ? fs::stamp_of(saves.folder, path) : fail(done.error());
     if (now && now->exists && !now->regular) now = fail(now->folder ? Error::IsDir : Error::NotRegularFile);
     if (!now) {
@@ -360,7 +366,8 @@ bool replace_user_file(Saves& saves, std::string_view path, std::string text, Pr
     // The file layer removes its temporary as a throw passes, and allocates nothing once
     // the new file is in place: memory that runs out in it is a write that did not happen.
     const Status written_now =
-        fs::write_file_atomically(saves.folder, path, text, &written, f.like ? &*f.like : nullptr);
+        fs::write_file_atomically(UserFilesKeys::write, saves.folder, path, text, &written,
+                                  f.like ? &*f.like : nullptr);
     if (!written_now) {
         warn(problem, cannot_write_line(path, written_now.error()));
         return false;
