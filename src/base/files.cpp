@@ -139,21 +139,22 @@ Status close_written(File& file) {
     return fail(e == Error::Unexpected ? Error::WriteFailed : e);
 }
 
-Result<Dir> open_dir(const Dir& at, std::string_view path) {
+namespace {
+
+// A folder by its path, opened to be read (O_RDONLY) or held by its place only (O_PATH).
+Result<Dir> open_dir_as(const Dir& at, std::string_view path, int how) {
     auto p = terminated(path);
     if (!p) return fail(p.error());
-    int h = ::openat(at.handle, p->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int h = ::openat(at.handle, p->c_str(), how | O_DIRECTORY | O_CLOEXEC);
     if (h < 0) return fail_errno();
     return Dir(h);
 }
 
-Result<Dir> hold_dir(const Dir& at, std::string_view path) {
-    auto p = terminated(path);
-    if (!p) return fail(p.error());
-    int h = ::openat(at.handle, p->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (h < 0) return fail_errno();
-    return Dir(h);
 }
+
+Result<Dir> open_dir(const Dir& at, std::string_view path) { return open_dir_as(at, path, O_RDONLY); }
+
+Result<Dir> hold_dir(const Dir& at, std::string_view path) { return open_dir_as(at, path, O_PATH); }
 
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name) {
     auto p = terminated(name);

@@ -4,6 +4,7 @@
 // updates, the drawing of every frame and the sound). Under the sanitizer build an
 // overflow anywhere stops the test. One past a bound, the pack is refused with the loader's
 // line; a number the engine holds at any 64-bit value is played at both ends of the range.
+#include "builtin_game.hpp"
 #include "builtin/members.hpp"
 #include "draw/blend.hpp"
 #include "draw/frame.hpp"
@@ -130,16 +131,12 @@ std::unique_ptr<Changed> load_with(const Number& n, int64_t value) {
 // pictures), each update drawn, blended and not, and its sound rendered. Gives whether a
 // figure of `kind` was in the game at some update.
 bool play_first_level(const pack::Pack& pack, bool expert, std::optional<ObjectKind> kind) {
-    auto game = std::make_unique<game::Game>();
-    Progress progress;
-    progress.levels.resize(pack.levels.size());
-    progress.expert_levels.resize(pack.levels.size());
     Settings settings;
     settings.view = View::wide;
     settings.wide = 560;
-    play::Play play = play::init_play(pack, *game, progress, {.settings = settings, .players = 1});
-    play::start_level(play, {.level = 0, .expert = expert});
-    play.menu.open = false;
+    testing::BuiltinGame started(pack, 1, settings, expert);
+    play::Play& play = started.play;
+    const std::unique_ptr<game::Game>& game = started.game;
 
     auto frame = std::make_unique<draw::FrameBuffer>();
     auto snapshot = std::make_unique<draw::Snapshot>();
