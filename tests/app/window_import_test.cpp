@@ -63,6 +63,15 @@ Result<import::Imported> import_keeping_the_old_pack_aside(const DataFolder&, st
     return fail(Error::CannotWrite);
 }
 
+// The same, failing the allocations after it returns from the fail_at-th on.
+long fail_after_import_at = 0;
+Result<import::Imported> import_keeping_the_old_pack_aside_then_failing(const DataFolder& data, std::string_view rom,
+                                                                        Problem* problem) {
+    Result<import::Imported> failed = import_keeping_the_old_pack_aside(data, rom, problem);
+    testing::failing_new = {.armed = true, .count = 0, .fail_at = fail_after_import_at};
+    return failed;
+}
+
 // The pack, saves and progress of a window run before it imports; a failed import leaves
 // them as they were.
 struct OldRun {
@@ -114,10 +123,13 @@ TEST(ImportFromTheWindow, AllOrNothing) {
         std::optional<DataFolder> data;
         if (c.data_folder) data = hold_data_folder(t.path.string());
         Problem problem;
+        ::testing::internal::CaptureStderr();
         Status s = import_and_open_pack(data ? &*data : nullptr, "game.nes", pack, saves, progress, c.importer, problem);
+        // What the player reads: what is printed now, then the lines kept for later.
+        const std::string read = ::testing::internal::GetCapturedStderr() + problem.warnings;
         ASSERT_FALSE(s) << c.what;
-        EXPECT_TRUE(problem.warnings.starts_with(c.warning_start)) << c.what << ": " << problem.warnings;
-        EXPECT_EQ(problem.warnings.empty(), c.warning_start.empty()) << c.what;
+        EXPECT_TRUE(read.starts_with(c.warning_start)) << c.what << ": " << read;
+        EXPECT_EQ(read.empty(), c.warning_start.empty()) << c.what;
         EXPECT_EQ(s.error(), c.error) << c.what;
         EXPECT_TRUE(old.as_it_was()) << c.what;
     }
@@ -182,6 +194,34 @@ TEST(ImportFromTheWindow, MemoryThatRunsOutIsNoBrokenPack) {
         EXPECT_EQ(s.error(), Error::OutOfMemory) << at;
         EXPECT_EQ(import::describe_import_error(s.error()), "out of memory") << at;
         EXPECT_TRUE(old.as_it_was()) << at;
+    }
+}
+
+// The line naming an old pack folder kept aside reaches the player as the importer made it,
+// after the lines kept before it, whichever allocation fails once the folder is aside.
+TEST(ImportFromTheWindow, AnOldPackKeptAsideIsNamedWhicheverAllocationFails) {
+    TempFolder t;
+    DataFolder data = hold_data_folder(t.path.string());
+    const std::string earlier = "vorlanth: a line kept before the import\n";
+    for (fail_after_import_at = 1;; ++fail_after_import_at) {
+        OldRun old;
+        auto& [pack, saves, progress] = old;
+        Problem problem;
+        problem.warnings = earlier;
+        ::testing::internal::CaptureStderr();
+        const Status s = catching_out_of_memory([&] {
+            return import_and_open_pack(&data, "game.nes", pack, saves, progress,
+                                        import_keeping_the_old_pack_aside_then_failing, problem);
+        });
+        const bool cut_short = testing::failing_new.count >= fail_after_import_at;
+        testing::failing_new.armed = false;
+        // What the player reads: what is printed now, then the lines kept for later.
+        const std::string read = ::testing::internal::GetCapturedStderr() + problem.warnings;
+        const std::string at = "allocation " + std::to_string(fail_after_import_at);
+        EXPECT_EQ(read, earlier + std::string(cannot_write_line) + std::string(kept_aside_line)) << at;
+        EXPECT_FALSE(s) << at;
+        EXPECT_TRUE(old.as_it_was()) << at;
+        if (!cut_short) break;
     }
 }
 

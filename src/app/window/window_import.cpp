@@ -3,6 +3,7 @@
 #include "app/messages.hpp"
 #include "app/user_files/progress_file.hpp"
 #include "base/data_folder.hpp"
+#include "base/message.hpp"
 #include "pack/load.hpp"
 #include "pack/pack.hpp"
 
@@ -32,8 +33,14 @@ Status import_and_open_pack(DataFolder* data, std::string_view rom_path, pack::P
     if (!imported) {
         if (imported.error() == Error::BrokenPack) return broken(refused_by_importer);
         // The screen shows the reason; standard error also has the importer's line with its
-        // cause, and what the import left on disk (an old pack it could not put back).
-        if (imported.error() == Error::CannotWrite && refused_by_importer.set) warn(problem, refused_by_importer.text);
+        // cause, and what the import left on disk (an old pack it could not put back). That
+        // line is printed now, as the importer made it, after the lines kept before it:
+        // keeping it among the warnings could allocate, and memory that runs out then would
+        // leave an old pack aside that no line names.
+        if (imported.error() == Error::CannotWrite && refused_by_importer.set) {
+            if (!problem.warnings.empty()) print_message(take_warnings(problem));
+            print_message(refused_by_importer.text);
+        }
         return fail(imported.error());
     }
     if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
