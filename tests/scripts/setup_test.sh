@@ -85,8 +85,13 @@ case \$1 in
     for a; do [[ \$a != -DCMAKE_INSTALL_PREFIX=* ]] || { mkdir -p "\$4" && echo "\${a#*=}" >"\$4/prefix"; }; done
     if [[ -e $tmp/linger ]]; then
       # The configure goes on once the lingering process holds its trap: a signal that came
-      # before would end it by its default action, and no stop would be noted.
-      (trap 'touch "$tmp/stopping"' TERM; touch "$tmp/lingering"; read -r _ <>"$tmp/linger-go") &
+      # before would end it by its default action, and no stop would be noted. It runs no
+      # child that a signal could end (the shell would report that on its standard error,
+      # and die of SIGPIPE writing to the progress filter the stop ended) and writes nowhere
+      # else. Its trap sends the setup a second SIGTERM (its number in $tmp/setup.pid): one
+      # that comes while the setup stops, as the group's signal has just come from that stop.
+      (trap ': >"$tmp/stopping"; kill -TERM "\$(<"$tmp/setup.pid")"' TERM
+       : >"$tmp/lingering"; read -r _ <>"$tmp/linger-go") >/dev/null 2>&1 &
       until [[ -e $tmp/lingering ]]; do sleep 0.01; done
     fi
     if [[ -e $tmp/hold ]]; then
@@ -115,7 +120,7 @@ built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
     "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid" "$tmp/linger" \
-    "$tmp/linger-go" "$tmp/stopping" "$tmp/lingering" "$tmp/user-home"
+    "$tmp/linger-go" "$tmp/stopping" "$tmp/lingering" "$tmp/user-home" "$tmp/setup.pid"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
   # (A case that waits for a line in $tmp/err finds none of the case before.)
@@ -204,22 +209,20 @@ done
 
 # A signal that comes while setup stops (scripts/play sends a Ctrl-C on to its setup, which
 # the terminal has sent it too) is let pass: the stop ends its work and says its line. The
-# second comes while setup waits for a process of the configure's group to end.
+# second comes while setup waits for a process of the configure's group to end: that
+# process sends it when the stop's signal reaches it, and lingers until the test lets it go.
 fresh
 touch "$tmp/hold" "$tmp/linger"
 mkfifo "$tmp/linger-go"
 "${setup[@]}" >/dev/null 2>"$tmp/err" &
 pid=$!
+echo "$pid" >"$tmp/setup.pid"
 configuring "$pid"
 kill -TERM "$pid"
-until [[ -e $tmp/stopping ]]; do
-  kill -0 "$pid" 2>/dev/null || fail "the setup ended before the configure's group had the signal: $(cat "$tmp/err")"
-  sleep 0.1
-done
-kill -TERM "$pid" 2>/dev/null || true
-release
 status=0
 { wait "$pid"; } 2>/dev/null || status=$?
+release
+[[ -e $tmp/stopping ]] || fail "the configure's group never had the signal: $(cat "$tmp/err")"
 [[ $status == 143 && $(tail -n 1 "$tmp/err") == "setup: stopped by SIGTERM; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it" ]] ||
   fail "a second SIGTERM while it stops: status $status: $(cat "$tmp/err")"
 [[ -z $(cache_holds) ]] || fail "a second SIGTERM while it stops left: $(cache_holds)"
