@@ -9,6 +9,9 @@
 #   play_digest_test.sh <source folder> <cmake>
 set -euo pipefail
 source_dir=$1 real_cmake=$2
+# The stand-in below comes first on PATH: a cmake named by PATH would call the stand-in.
+real_cmake=$(command -v "$real_cmake") && [[ $real_cmake == /* ]] ||
+  { echo "play_digest_test.sh: no cmake program $2" >&2; exit 2; }
 command -v openssl >/dev/null || { echo "skipped: no openssl"; exit 77; }
 
 tmp=$(mktemp -d)
