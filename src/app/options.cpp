@@ -154,7 +154,7 @@ bool read_value(const OptionRow& row, Options& o, std::string_view value) {
 }
 
 Settings merge_overrides(const Settings& stored, const Options& options) {
-    const uint8_t mask = options.override_mask;
+    const OverrideMask mask = options.override_mask;
     Settings run = stored;
     if (mask & override_view) run.view = options.view;
     if (mask & override_view_two) run.view_two = options.view;
@@ -195,7 +195,7 @@ std::optional<Options> parse_options(std::span<const std::string_view> args) {
     }
     // With two players a view given on the command line is the two-player view.
     if (o.players >= 2 && (o.override_mask & override_view) != 0) {
-        o.override_mask &= static_cast<uint8_t>(~override_view);
+        o.override_mask &= static_cast<OverrideMask>(~override_view);
         o.override_mask |= override_view_two;
     }
     return o;

@@ -24,14 +24,24 @@ enum class Tool : uint8_t {
     script,        // a scripted run: --script, --script-two or --shot, and its --hashes
 };
 
-// Which settings the command line overrides for this run (bits of an override mask).
-inline constexpr uint8_t override_view = 0x01;
-inline constexpr uint8_t override_view_two = 0x02;
-inline constexpr uint8_t override_wide = 0x04;
-inline constexpr uint8_t override_fullscreen = 0x08;
-inline constexpr uint8_t override_status = 0x10;
-inline constexpr uint8_t override_classic_lives = 0x20;
-inline constexpr uint8_t override_speed = 0x40;
+// Which settings the command line overrides for this run: each setting its bit of an
+// override mask, by its place in this list, so that no two share a bit and the mask holds
+// them all (a setting added here gets the next bit; one more than the mask holds does not
+// build).
+enum class Overridden : uint8_t { view, view_two, wide, fullscreen, status, classic_lives, speed, count };
+using OverrideMask = uint8_t;
+static_assert(static_cast<unsigned>(Overridden::count) <= 8 * sizeof(OverrideMask),
+              "more settings than the override mask holds: widen OverrideMask");
+constexpr OverrideMask override_bit(Overridden setting) {
+    return static_cast<OverrideMask>(1u << static_cast<unsigned>(setting));
+}
+inline constexpr OverrideMask override_view = override_bit(Overridden::view);
+inline constexpr OverrideMask override_view_two = override_bit(Overridden::view_two);
+inline constexpr OverrideMask override_wide = override_bit(Overridden::wide);
+inline constexpr OverrideMask override_fullscreen = override_bit(Overridden::fullscreen);
+inline constexpr OverrideMask override_status = override_bit(Overridden::status);
+inline constexpr OverrideMask override_classic_lives = override_bit(Overridden::classic_lives);
+inline constexpr OverrideMask override_speed = override_bit(Overridden::speed);
 
 // What --color-swatch renders with: the console colour settings, the importer's by default.
 using SwatchSettings = import::ColourSettings;
@@ -66,7 +76,7 @@ struct Options {
     bool classic_lives = false;
     bool fullscreen = false;
     uint8_t speed = 100;
-    uint8_t override_mask = 0;
+    OverrideMask override_mask = 0;
     // The first output option given a second time: the run would write one of the two
     // files it names, so choose_tool refuses it.
     std::optional<std::string_view> output_twice;
@@ -158,7 +168,7 @@ struct OptionRow {
     std::span<const std::string_view> words{};
     // Every kind: a value it sets besides, and the settings it overrides for the run.
     OptionSet then{};
-    uint8_t overrides = 0;
+    OverrideMask overrides = 0;
 };
 
 // Every option, in the order of the usage text (usage_text, messages.cpp, which the build

@@ -9,8 +9,9 @@
 //   at its first row;
 // - its rows, one at least that chooses it and one that names its output, or the build
 //   fails;
-// - its record of outputs here, made in choose_tool (tool.cpp), or the build fails
-//   (-Werror=switch);
+// - its record of outputs here, at its Tool's place in RunOutputs, made in choose_tool
+//   (tool.cpp), or the build fails (-Werror=switch, and the count of records), and another
+//   tool's record there fails the tests;
 // - its hand-over, which takes that record (run.cpp), or the build fails;
 // - its lines in the usage text (messages.cpp), or the build fails, and in the usage
 //   fixture (tests/fixtures/usage.txt), or the option tests fail.
@@ -20,6 +21,7 @@
 #include "base/problem.hpp"
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -61,9 +63,13 @@ struct ScriptOutputs {
     std::optional<Output> shot;
     std::optional<Output> hashes;
 };
+// A tool's record stands at its Tool's value: a run whose record is not its tool's is
+// refused by the tests (the random command lines reach every tool the table chooses).
 template <class Output>
 using RunOutputs = std::variant<WindowOutputs<Output>, SwatchOutputs<Output>, MapOutputs<Output>,
                                 SoundOutputs<Output>, GalleryOutputs<Output>, ScriptOutputs<Output>>;
+static_assert(std::variant_size_v<RunOutputs<ToolOutput>> == 1 + std::size(window_less_tools),
+              "a record of outputs for the window and for each tool of window_less_tools, in Tool's order");
 
 struct RunTool {
     Tool tool = Tool::window;

@@ -191,7 +191,7 @@ TEST(Options, AValueIsTheNextArgumentEvenWhenItLooksLikeAnOption) {
 TEST(Options, OverrideMask) {
     struct Case {
         std::vector<std::string_view> args;
-        uint8_t mask;
+        OverrideMask mask;
         View view;
     };
     for (const Case& c : {
