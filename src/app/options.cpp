@@ -59,6 +59,15 @@ constexpr bool each_row_is_whole_for_its_kind() {
 }
 static_assert(each_row_is_whole_for_its_kind(), "a row of the option table that its kind cannot read");
 
+// Whether each number option states the numbers it takes, a highest or a list: the field's
+// type alone would let through what the run may not take.
+constexpr bool each_number_states_its_range() {
+    for (const OptionRow& o : option_table)
+        if (o.kind == OptionKind::number && o.high == UINT64_MAX && o.only.empty()) return false;
+    return true;
+}
+static_assert(each_number_states_its_range(), "a number option without its range: give it .high (and .low) or .only");
+
 // Whether each number and word option's default is a value it takes: a run without the
 // option is then one the option could have asked for.
 constexpr bool each_default_is_taken() {

@@ -160,7 +160,8 @@ struct OptionRow {
     // The swatch's colour settings: up to four numbers may follow the text into them.
     SwatchSettings Options::*numbers = nullptr;
     // A number or a word: its field; a number is within low..high and, when `only` lists
-    // any, one of them.
+    // any, one of them. A number option states its range (high, or only): the field's type
+    // alone lets through what the run may not take (a 0 it divides by, say).
     OptionField field{};
     uint64_t low = 0;
     uint64_t high = UINT64_MAX;
@@ -183,11 +184,13 @@ inline constexpr OptionRow option_table[] = {
     {.name = "--area",
      .kind = OptionKind::number,
      .field = field_of<&Options::area>,
+     .high = UINT16_MAX,
      .then = set_to<&Options::area_given>(true)},
     {.name = "--continue", .then = set_to<&Options::continue_game>(true)},
     {.name = "--expert",
      .kind = OptionKind::number,
      .field = field_of<&Options::expert_world>,
+     .high = UINT16_MAX,
      .then = set_to<&Options::expert_given>(true)},
     {.name = "--players", .kind = OptionKind::number, .field = field_of<&Options::players>, .low = 1, .high = 2},
     {.name = "--script", .kind = OptionKind::text, .text = &Options::script, .tool = Tool::script, .chooses = true},
@@ -216,7 +219,7 @@ inline constexpr OptionRow option_table[] = {
      .chooses = true,
      .output = true},
     {.name = "--sound", .kind = OptionKind::text, .text = &Options::sound_name, .tool = Tool::sound, .chooses = true},
-    {.name = "--frames", .kind = OptionKind::number, .field = field_of<&Options::frames>},
+    {.name = "--frames", .kind = OptionKind::number, .field = field_of<&Options::frames>, .high = UINT32_MAX},
     {.name = "--wav", .kind = OptionKind::text, .text = &Options::wav, .tool = Tool::sound, .output = true},
     {.name = "--lives", .then = set_to<&Options::classic_lives>(true), .overrides = override_classic_lives},
     {.name = "--slow",
