@@ -36,18 +36,12 @@ std::string options_choosing(Tool tool) {
     return text;
 }
 
-// The name of the option that sets `field`.
-std::string_view option_name(std::optional<std::string_view> Options::*field) {
+// The row of the text option that sets `field`, found by the build (a field no row sets
+// does not build).
+consteval const OptionRow& row_of(std::optional<std::string_view> Options::*field) {
     for (const OptionRow& o : option_table)
-        if (o.text == field) return o.name;
-    return {};
-}
-
-// Whether the file the option `field` names is open from the run's start.
-bool opened_at_start(std::optional<std::string_view> Options::*field) {
-    for (const OptionRow& o : option_table)
-        if (o.text == field) return o.opened_at_start;
-    return false;
+        if (o.text == field) return o;
+    throw "no row of the option table sets this field";
 }
 
 }
@@ -70,22 +64,23 @@ Result<RunTool> choose_tool(const Options& options, Problem& problem) {
     if (!chosen) return RunTool{};
     // The swatch ends the run before an import would be done.
     if (chosen->tool == Tool::color_swatch && options.import_path)
-        return stop(problem, one_tool_line(option_name(&Options::import_path), chosen->name), Error::BadOptions);
+        return stop(problem, one_tool_line(row_of(&Options::import_path).name, chosen->name), Error::BadOptions);
     // A tool's required output is the option that chose it, given; an optional one is taken
     // where the command line gives it.
     const ToolOutput named{*(options.*chosen->text), chosen->opened_at_start};
-    const auto given = [&](std::optional<std::string_view> Options::*field) -> std::optional<ToolOutput> {
-        if (!(options.*field)) return std::nullopt;
-        return ToolOutput{*(options.*field), opened_at_start(field)};
+    const auto given = [&](const OptionRow& row) -> std::optional<ToolOutput> {
+        if (!(options.*row.text)) return std::nullopt;
+        return ToolOutput{*(options.*row.text), row.opened_at_start};
     };
     switch (chosen->tool) {
     case Tool::window: break;
     case Tool::color_swatch: return RunTool{chosen->tool, SwatchOutputs<ToolOutput>{named}};
     case Tool::map: return RunTool{chosen->tool, MapOutputs<ToolOutput>{named}};
-    case Tool::sound: return RunTool{chosen->tool, SoundOutputs<ToolOutput>{given(&Options::wav)}};
+    case Tool::sound: return RunTool{chosen->tool, SoundOutputs<ToolOutput>{given(row_of(&Options::wav))}};
     case Tool::gallery: return RunTool{chosen->tool, GalleryOutputs<ToolOutput>{named}};
     case Tool::script:
-        return RunTool{chosen->tool, ScriptOutputs<ToolOutput>{given(&Options::shot), given(&Options::hashes)}};
+        return RunTool{chosen->tool,
+                       ScriptOutputs<ToolOutput>{given(row_of(&Options::shot)), given(row_of(&Options::hashes))}};
     }
     return RunTool{};
 }

@@ -131,9 +131,8 @@ static int relink_at_a_call(void) { return getenv("VORLANTH_TEST_RELINK_AT") != 
     if (real == NULL) real = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
 
 int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_name, unsigned int flags) {
-    static int (*real)(int, const char*, int, const char*, unsigned int);
+    REAL(renameat2);
     static unsigned long calls;
-    if (real == NULL) real = (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
     name_call();
     __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
     const int err = error_for("VORLANTH_FAIL_RENAMEAT2", ++calls);
@@ -147,9 +146,8 @@ int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_na
 }
 
 int renameat(int old_dir, const char* old_name, int new_dir, const char* new_name) {
-    static int (*real)(int, const char*, int, const char*);
+    REAL(renameat);
     static unsigned long calls;
-    if (real == NULL) real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
     name_call();
     const int err = error_for("VORLANTH_FAIL_RENAMEAT", ++calls);
     if (err != 0) {
@@ -162,8 +160,7 @@ int renameat(int old_dir, const char* old_name, int new_dir, const char* new_nam
 }
 
 int unlinkat(int dir, const char* name, int flags) {
-    static int (*real)(int, const char*, int);
-    if (real == NULL) real = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
+    REAL(unlinkat);
     name_call();
     const int done = real(dir, name, flags);
     const size_t n = strlen(name);
@@ -171,45 +168,37 @@ int unlinkat(int dir, const char* name, int flags) {
     return done;
 }
 
-// After a look at `path`: re-points the link VORLANTH_TEST_RELINK_AT_LOOK names when `path`
-// is that link's.
-static void relink_after_look(const char* path) {
+// After a look at `path` that gave `done`: re-points the link VORLANTH_TEST_RELINK_AT_LOOK
+// names when `path` is that link's. Gives `done`, with the look's errno.
+static int relink_after_look(const char* path, int done) {
     static int relinked;
     const char* rule = getenv("VORLANTH_TEST_RELINK_AT_LOOK");
     const char* target = rule == NULL ? NULL : strchr(rule, '=');
-    if (target == NULL || path == NULL) return;
-    const int err = errno;  // the look's own
+    if (target == NULL || path == NULL) return done;
+    const int err = errno;
     if (strlen(path) == (size_t)(target - rule) && strncmp(path, rule, (size_t)(target - rule)) == 0)
         relink_once("VORLANTH_TEST_RELINK_AT_LOOK", &relinked);
     errno = err;
+    return done;
 }
 
 int stat(const char* path, struct stat* st) {
-    static int (*real)(const char*, struct stat*);
-    if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
+    REAL(stat);
     name_call();
-    const int done = real(path, st);
-    relink_after_look(path);
-    return done;
+    return relink_after_look(path, real(path, st));
 }
 
 int lstat(const char* path, struct stat* st) {
-    static int (*real)(const char*, struct stat*);
-    if (real == NULL) real = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "lstat");
+    REAL(lstat);
     name_call();
-    const int done = real(path, st);
-    relink_after_look(path);
-    return done;
+    return relink_after_look(path, real(path, st));
 }
 
 int fstatat(int dir, const char* path, struct stat* st, int flags) {
-    static int (*real)(int, const char*, struct stat*, int);
-    if (real == NULL) real = (int (*)(int, const char*, struct stat*, int))dlsym(RTLD_NEXT, "fstatat");
+    REAL(fstatat);
     // An empty path with AT_EMPTY_PATH asks after an open handle, and looks no name up.
     if (*path != '\0') name_call();
-    const int done = real(dir, path, st, flags);
-    relink_after_look(path);
-    return done;
+    return relink_after_look(path, real(dir, path, st, flags));
 }
 
 // The error an open of `path` fails with under VORLANTH_FAIL_OPEN, or 0.
@@ -224,8 +213,7 @@ static int open_error_for(const char* path) {
 }
 
 int openat(int dir, const char* path, int flags, ...) {
-    static int (*real)(int, const char*, int, ...);
-    if (real == NULL) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    REAL(openat);
     mode_t mode = 0;
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list args;
