@@ -1,8 +1,8 @@
 #pragma once
 // The players' controls as the menus and the shell hold them: the key and pad-button
 // tables, a player's bindings by name (as settings.zon keeps them) and as table indices (as
-// the window reads input with them), and the default bindings. Header-only; the shell reads
-// the keyboard and pads with them (app/user_files/bindings.hpp).
+// the window reads input with them), and the default bindings. Header-only; the window reads
+// the keyboard and pads with them (app/window/pads.hpp).
 #include "base/error.hpp"
 
 #include <array>

@@ -3,7 +3,7 @@
 // and display. It starts and stops SDL, keeps the streaming view texture as wide as the
 // view, sizes the window to a whole multiple of the view that fits the display, sets the
 // audio gain and presents a finished frame. Main thread only.
-#include "app/user_files/bindings.hpp"
+#include "app/window/pads.hpp"
 #include "app/window/mailbox.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"

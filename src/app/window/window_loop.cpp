@@ -2,7 +2,6 @@
 
 #include "app/window/window_import.hpp"
 
-#include "app/user_files/bindings.hpp"
 #include "app/window/window_events.hpp"
 #include "app/window/pacing.hpp"
 #include "app/window/platform.hpp"
