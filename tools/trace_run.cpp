@@ -4,8 +4,8 @@
 // power, the camera, lives, score and clock.
 //
 //   vorlanth-trace --area 0 --script "xr60 jxr20" [--every N]
+#include "app/guard/output_guard.hpp"
 #include "app/options.hpp"
-#include "app/tools/output_guard.hpp"
 #include "app/tool.hpp"
 #include "app/tools/scripted_run.hpp"
 #include "app/start.hpp"

@@ -2,7 +2,7 @@
 
 #include "app/tools/color_swatch.hpp"
 #include "app/messages.hpp"
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 #include "app/tools/picture_tools.hpp"
 #include "app/window/platform.hpp"
 #include "app/tools/scripted_run.hpp"

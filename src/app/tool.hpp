@@ -38,7 +38,7 @@ struct ToolOutput {
 
 // The files each tool writes, `Output` being what an output is at each step: a ToolOutput as
 // the command line names it, then the output the guard checked (CheckedOutput,
-// tools/output_guard.hpp), which the tool is handed. A tool's required output is a member,
+// guard/output_guard.hpp), which the tool is handed. A tool's required output is a member,
 // an optional one a std::optional, in the order of the option table's rows.
 template <class Output>
 struct WindowOutputs {};  // the window game: it writes only the user's files

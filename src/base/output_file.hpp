@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace vorlanth {
-struct OutputGuardKeys;  // app/tools/output_guard.cpp
+struct OutputGuardKeys;  // app/guard/output_guard.cpp
 }
 
 namespace vorlanth::fs {

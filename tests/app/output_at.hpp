@@ -1,7 +1,7 @@
 #pragma once
 // A tool's outputs, checked by the program's guard: the program hands its tools only outputs
 // the guard checked, and a test of a tool alone has the guard check its own.
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 #include "app/tool.hpp"
 
 #include <gtest/gtest.h>

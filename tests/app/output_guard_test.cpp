@@ -1,7 +1,7 @@
 // The output guard: an output is refused where it would land on a file the game reads,
 // writes or keeps (by where it really lands, any route to it), and on nothing else; and it
 // is written where it was checked, whatever the links say by then.
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 
 #include "app/output_at.hpp"
 #include "pack/member_names.hpp"

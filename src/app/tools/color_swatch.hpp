@@ -1,6 +1,6 @@
 #pragma once
 // --color-swatch: the 64 console colours the importer would produce with given settings.
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "import/colour.hpp"

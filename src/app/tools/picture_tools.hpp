@@ -1,7 +1,7 @@
 #pragma once
 // The picture tools: --map draws a whole area as the game shows it with nothing moving in
 // it; --gallery lays out every figure picture of the pack on one sheet.
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/tiles.hpp"

@@ -3,8 +3,8 @@
 // update, with a hash line of every step (--hashes) and a picture of the last frame
 // (--shot). It starts from the start the run found (find_start) and put the Play at
 // (take_start).
+#include "app/guard/output_guard.hpp"
 #include "app/tool.hpp"
-#include "app/tools/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "draw/target.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The sound tool (--sound, --wav).
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"
 #include "pack/pack.hpp"

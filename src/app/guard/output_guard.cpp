@@ -1,4 +1,4 @@
-#include "app/tools/output_guard.hpp"
+#include "app/guard/output_guard.hpp"
 
 #include "app/messages.hpp"
 #include "app/user_files/saves.hpp"
