@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
     Result<CheckedOutputs> outputs = fail(Error::BadOptions);
     if (const Result<RunTool> tool = choose_tool(*options, stopped))
         outputs = check_outputs(*tool, inputs_before_work(*options, nullptr), stopped);
-    ScriptOutputs<CheckedOutput> none;
-    ScriptOutputs<CheckedOutput>* script = outputs ? std::get_if<ScriptOutputs<CheckedOutput>>(&*outputs) : nullptr;
+    ToolOutputs<Tool::script, CheckedOutput> none;
+    ToolOutputs<Tool::script, CheckedOutput>* script =
+        outputs ? std::get_if<ToolOutputs<Tool::script, CheckedOutput>>(&*outputs) : nullptr;
     Status ran = outputs ? Status{} : fail(outputs.error());
     if (ran) {
         const Result<StartPoint> start = find_start(*pack, progress, *options, RunKind::window_less, stopped);

@@ -266,7 +266,7 @@ Status hand_over(const HandOver& run, Problem& problem) {
         return play;
     };
     const auto hand = Overloads{
-        [&](WindowOutputs<CheckedOutput>&) {
+        [&](ToolOutputs<Tool::window, CheckedOutput>&) {
             const auto frame = std::make_unique<draw::FrameBuffer>();
             WindowGame window{.pack = run.pack,
                               .saves = run.files.saves,
@@ -280,26 +280,27 @@ Status hand_over(const HandOver& run, Problem& problem) {
                               .blend = run.options.blend};
             return run_window_loop(window);
         },
-        [&](MapOutputs<CheckedOutput>& outputs) {
+        [&](ToolOutputs<Tool::map, CheckedOutput>& outputs) {
             const auto play = tool_play();
-            return run_map(run.pack, game->area, draw::cell_map_of(*game), outputs.map, problem);
+            return run_map(run.pack, game->area, draw::cell_map_of(*game), outputs.get<&Options::map>(), problem);
         },
-        [&](SoundOutputs<CheckedOutput>& outputs) {
+        [&](ToolOutputs<Tool::sound, CheckedOutput>& outputs) {
             const auto play = tool_play();
-            return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames,
-                                  outputs.wav ? &*outputs.wav : nullptr, problem);
+            std::optional<CheckedOutput>& wav = outputs.get<&Options::wav>();
+            return run_sound_dump(run.pack, *run.options.sound_name, run.options.frames, wav ? &*wav : nullptr,
+                                  problem);
         },
-        [&](GalleryOutputs<CheckedOutput>& outputs) {
+        [&](ToolOutputs<Tool::gallery, CheckedOutput>& outputs) {
             const auto play = tool_play();
-            return run_gallery(run.pack, run.start_area, outputs.gallery, problem);
+            return run_gallery(run.pack, run.start_area, outputs.get<&Options::gallery>(), problem);
         },
-        [&](ScriptOutputs<CheckedOutput>& outputs) {
+        [&](ToolOutputs<Tool::script, CheckedOutput>& outputs) {
             const auto play = tool_play();
             const auto frame = std::make_unique<draw::FrameBuffer>();
             return run_script(*play, *frame, {run.options.script, run.options.script_two}, outputs, problem);
         },
         // Ran before the data folder and the pack.
-        [&](SwatchOutputs<CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
+        [&](ToolOutputs<Tool::color_swatch, CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
     };
     return std::visit(hand, run.outputs);
 }
@@ -318,8 +319,8 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
     if (!outputs) return fail(outputs.error());
     // The colour swatch ends the run before the data folder and the pack.
-    if (auto* swatch = std::get_if<SwatchOutputs<CheckedOutput>>(&*outputs))
-        return run_color_swatch(swatch->swatch, options->color_swatch, problem);
+    if (auto* swatch = std::get_if<ToolOutputs<Tool::color_swatch, CheckedOutput>>(&*outputs))
+        return run_color_swatch(swatch->get<&Options::color_swatch_path>(), options->color_swatch, problem);
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 

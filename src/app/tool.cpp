@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorlanth {
 
@@ -44,6 +46,31 @@ consteval const OptionRow& row_of(std::optional<std::string_view> Options::*fiel
     throw "no row of the option table sets this field";
 }
 
+// The record of outputs of `tool` (its place in RunOutputs), with each output the command
+// line names.
+template <size_t place>
+RunOutputs<ToolOutput> record_named_at(const Options& options) {
+    constexpr Tool tool = static_cast<Tool>(place);
+    ToolOutputs<tool, ToolOutput> record;
+    for (size_t i = 0; i < output_rows<tool>.size(); ++i) {
+        const OptionRow& row = *output_rows<tool>[i];
+        if (options.*row.text) record.outputs[i] = ToolOutput{*(options.*row.text), row.opened_at_start};
+    }
+    return record;
+}
+
+template <size_t... place>
+RunOutputs<ToolOutput> record_named(Tool tool, const Options& options, std::index_sequence<place...>) {
+    constexpr std::array makers{&record_named_at<place>...};
+    return makers[std::to_underlying(tool)](options);
+}
+
+// The same for the tool a command line chose: a required output (output_is_required) is
+// the option that chose the tool, and so is given.
+RunOutputs<ToolOutput> record_named(Tool tool, const Options& options) {
+    return record_named(tool, options, std::make_index_sequence<tool_count>());
+}
+
 }
 
 Result<RunTool> choose_tool(const Options& options, Problem& problem) {
@@ -65,24 +92,7 @@ Result<RunTool> choose_tool(const Options& options, Problem& problem) {
     // The swatch ends the run before an import would be done.
     if (chosen->tool == Tool::color_swatch && options.import_path)
         return stop(problem, one_tool_line(row_of(&Options::import_path).name, chosen->name), Error::BadOptions);
-    // A tool's required output is the option that chose it, given; an optional one is taken
-    // where the command line gives it.
-    const ToolOutput named{*(options.*chosen->text), chosen->opened_at_start};
-    const auto given = [&](const OptionRow& row) -> std::optional<ToolOutput> {
-        if (!(options.*row.text)) return std::nullopt;
-        return ToolOutput{*(options.*row.text), row.opened_at_start};
-    };
-    switch (chosen->tool) {
-    case Tool::window: break;
-    case Tool::color_swatch: return RunTool{chosen->tool, SwatchOutputs<ToolOutput>{named}};
-    case Tool::map: return RunTool{chosen->tool, MapOutputs<ToolOutput>{named}};
-    case Tool::sound: return RunTool{chosen->tool, SoundOutputs<ToolOutput>{given(row_of(&Options::wav))}};
-    case Tool::gallery: return RunTool{chosen->tool, GalleryOutputs<ToolOutput>{named}};
-    case Tool::script:
-        return RunTool{chosen->tool,
-                       ScriptOutputs<ToolOutput>{given(row_of(&Options::shot)), given(row_of(&Options::hashes))}};
-    }
-    return RunTool{};
+    return RunTool{record_named(chosen->tool, options)};
 }
 
 }

@@ -1,30 +1,26 @@
 #pragma once
 // Which tool a run is, decided once from the command line together with the files that
-// tool writes. The hand-over, the choice between the window and a window-less run, and the
-// checks of the outputs all read this one record. A tool's options are rows of the option
-// table (option_table, options.hpp), which the parser reads too, and its outputs the members
-// of its record of outputs below. A new tool adds these, each held by every build or by the
-// tests:
+// tool writes: the run's record of outputs, whose place in RunOutputs is its Tool. The
+// hand-over, the choice between the window and a window-less run, and the checks of the
+// outputs all read this one record. A tool's options are rows of the option table
+// (option_table, options.hpp), which the parser reads too, and its record of outputs is
+// made from the rows that name its outputs. A new tool adds these, each held by the build:
 // - its value of Tool and its place in window_less_tools (options.hpp), or the build fails
-//   at its first row;
+//   at its first row; Tool's values are the places of the records, so a value past them
+//   fails too;
 // - its rows, one at least that chooses it and one that names its output, or the build
-//   fails;
-// - its record of outputs here, at its Tool's place in RunOutputs, made in choose_tool
-//   (tool.cpp), or the build fails (-Werror=switch, and the count of records), and another
-//   tool's record there fails the tests;
+//   fails; its record of outputs (ToolOutputs) follows from them;
 // - its hand-over, which takes that record (run.cpp), or the build fails;
-// - its lines in the usage text (messages.cpp), or the build fails, and in the usage
-//   fixture (tests/fixtures/usage.txt), or the option tests fail.
+// - its lines in the usage text (messages.cpp), or the build fails.
 #include "app/options.hpp"
 #include "base/error.hpp"
-#include "base/member_count.hpp"
 #include "base/problem.hpp"
 
+#include <array>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace vorlanth {
@@ -36,67 +32,98 @@ struct ToolOutput {
     bool operator==(const ToolOutput&) const = default;
 };
 
-// The files each tool writes, `Output` being what an output is at each step: a ToolOutput as
+// How many rows of the option table name an output of `tool`.
+constexpr size_t output_count(Tool tool) {
+    size_t count = 0;
+    for (const OptionRow& o : option_table) count += o.tool == tool && o.output ? 1 : 0;
+    return count;
+}
+
+// The rows that name an output of `tool`, in the table's order.
+template <Tool tool>
+inline constexpr std::array<const OptionRow*, output_count(tool)> output_rows = [] {
+    std::array<const OptionRow*, output_count(tool)> rows{};
+    size_t n = 0;
+    for (const OptionRow& o : option_table)
+        if (o.tool == tool && o.output) rows[n++] = &o;
+    return rows;
+}();
+
+// Whether every run of the row's tool has the row's output: the row is the one that
+// chooses its tool.
+constexpr bool output_is_required(const OptionRow& row) {
+    if (!row.chooses) return false;
+    for (const OptionRow& o : option_table)
+        if (&o != &row && o.tool == row.tool && o.chooses) return false;
+    return true;
+}
+
+// The place among output_rows<tool> of the row that sets `field`; a field that names no
+// output of `tool` does not build.
+consteval size_t output_place(Tool tool, std::optional<std::string_view> Options::*field) {
+    size_t place = 0;
+    for (const OptionRow& o : option_table) {
+        if (o.tool != tool || !o.output) continue;
+        if (o.text == field) return place;
+        place++;
+    }
+    throw "no row of the option table names this output of the tool";
+}
+
+// The files a tool writes, `Output` being what an output is at each step: a ToolOutput as
 // the command line names it, then the output the guard checked (CheckedOutput,
-// guard/output_guard.hpp), which the tool is handed. A tool's required output is a member,
-// an optional one a std::optional, in the order of the option table's rows.
-template <class Output>
-struct WindowOutputs {};  // the window game: it writes only the user's files
-template <class Output>
-struct SwatchOutputs {
-    Output swatch;
-};
-template <class Output>
-struct MapOutputs {
-    Output map;
-};
-template <class Output>
-struct SoundOutputs {
-    std::optional<Output> wav;  // without it, the sound's words go to standard output
-};
-template <class Output>
-struct GalleryOutputs {
-    Output gallery;
-};
-template <class Output>
-struct ScriptOutputs {
-    std::optional<Output> shot;
-    std::optional<Output> hashes;
-};
-// A tool's record stands at its Tool's value: a run whose record is not its tool's is
-// refused by the tests (the random command lines reach every tool the table chooses).
-template <class Output>
-using RunOutputs = std::variant<WindowOutputs<Output>, SwatchOutputs<Output>, MapOutputs<Output>,
-                                SoundOutputs<Output>, GalleryOutputs<Output>, ScriptOutputs<Output>>;
-static_assert(std::variant_size_v<RunOutputs<ToolOutput>> == 1 + std::size(window_less_tools),
-              "a record of outputs for the window and for each tool of window_less_tools, in Tool's order");
+// guard/output_guard.hpp), which the tool is handed. One entry for each row of
+// output_rows<tool>, in its order; none where the command line does not name it.
+template <Tool tool, class Output>
+struct ToolOutputs {
+    std::array<std::optional<Output>, output_count(tool)> outputs{};
 
+    // The output of the row that sets `field`: an Output where every run of the tool has it
+    // (output_is_required), else a std::optional of one.
+    template <std::optional<std::string_view> Options::*field>
+    decltype(auto) get() {
+        constexpr size_t place = output_place(tool, field);
+        if constexpr (output_is_required(*output_rows<tool>[place])) return (*outputs[place]);
+        else return (outputs[place]);
+    }
+    template <std::optional<std::string_view> Options::*field>
+    decltype(auto) get() const {
+        constexpr size_t place = output_place(tool, field);
+        if constexpr (output_is_required(*output_rows<tool>[place])) return (*outputs[place]);
+        else return (outputs[place]);
+    }
+};
+
+// The record of outputs of each tool at its Tool's place: the window game's (which writes
+// only the user's files) and then one for each of window_less_tools.
+inline constexpr size_t tool_count = 1 + std::size(window_less_tools);
+static_assert(
+    [] {
+        for (Tool tool : window_less_tools)
+            if (std::to_underlying(tool) >= tool_count) return false;
+        return std::to_underlying(Tool::window) == 0;
+    }(),
+    "Tool's values are the places of RunOutputs: the window first, then one for each of window_less_tools");
+
+template <class Output, size_t... place>
+std::variant<ToolOutputs<static_cast<Tool>(place), Output>...> records_at(std::index_sequence<place...>);
+template <class Output>
+using RunOutputs = decltype(records_at<Output>(std::make_index_sequence<tool_count>()));
+
+// The run's tool, as the record of the files it writes.
 struct RunTool {
-    Tool tool = Tool::window;
-    RunOutputs<ToolOutput> outputs;  // the files it writes
+    RunOutputs<ToolOutput> outputs;
 };
 
-// Calls `f` on each output of a tool's record, in its order: a required one always, an
-// optional one where it is given.
+// The tool of the run: its record's place.
+constexpr Tool tool_of(const RunTool& run) { return static_cast<Tool>(run.outputs.index()); }
+constexpr bool is_window_less(const RunTool& run) { return tool_of(run) != Tool::window; }
+
+// Calls `f` on each output of a tool's record that the command line names, in its order.
 template <class Record, class F>
 void each_output_of(Record& record, F&& f) {
-    const auto one = [&]<class Member>(Member& member) {
-        if constexpr (requires { member.has_value(); }) {
-            if (member) f(*member);
-        } else {
-            f(member);
-        }
-    };
-    constexpr size_t members = member_count<std::remove_const_t<Record>>();
-    static_assert(members <= 2, "a tool with more outputs: take them here and in outputs_turned");
-    if constexpr (members == 1) {
-        auto& [a] = record;
-        one(a);
-    } else if constexpr (members == 2) {
-        auto& [a, b] = record;
-        one(a);
-        one(b);
-    }
+    for (auto& output : record.outputs)
+        if (output) f(*output);
 }
 
 // The same for the record of whichever tool the run is.
@@ -106,27 +133,14 @@ void each_output(Outputs& outputs, F&& f) {
 }
 
 // The run's outputs with each turned into a `To` by `f`, called in the order of each_output.
-template <class To, class From, class F>
-RunOutputs<To> outputs_turned(const RunOutputs<From>& outputs, F&& f) {
-    const auto one = [&]<class Member>(const Member& member) {
-        if constexpr (requires { member.has_value(); }) {
-            return member ? std::optional<To>(f(*member)) : std::nullopt;
-        } else {
-            return f(member);
-        }
-    };
+template <class To, class... Records, class F>
+RunOutputs<To> outputs_turned(const std::variant<Records...>& outputs, F&& f) {
     return std::visit(
-        [&]<template <class> class Record>(const Record<From>& record) -> RunOutputs<To> {
-            constexpr size_t members = member_count<Record<From>>();
-            if constexpr (members == 0) {
-                return Record<To>{};
-            } else if constexpr (members == 1) {
-                const auto& [a] = record;
-                return Record<To>{one(a)};
-            } else {
-                const auto& [a, b] = record;
-                return Record<To>{one(a), one(b)};  // braces: in this order
-            }
+        [&]<Tool tool, class From>(const ToolOutputs<tool, From>& record) -> RunOutputs<To> {
+            ToolOutputs<tool, To> turned;
+            for (size_t i = 0; i < record.outputs.size(); ++i)
+                if (record.outputs[i]) turned.outputs[i].emplace(f(*record.outputs[i]));
+            return turned;
         },
         outputs);
 }
@@ -141,7 +155,5 @@ RunOutputs<To> outputs_turned(const RunOutputs<From>& outputs, F&& f) {
 // ("vorlanth: --hashes goes only with --script, --script-two or --shot"). Main prints the
 // line and ends with status 2, as for any command line it cannot take.
 Result<RunTool> choose_tool(const Options& options, Problem& problem);
-
-inline bool is_window_less(const RunTool& run) { return run.tool != Tool::window; }
 
 }

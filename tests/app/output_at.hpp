@@ -16,9 +16,9 @@ namespace vorlanth::testing {
 inline Result<CheckedOutput> output_at(const std::string& path) {
     Problem problem;
     Result<CheckedOutputs> checked =
-        check_outputs(RunTool{Tool::map, MapOutputs<ToolOutput>{{path}}}, RunInputs{}, problem);
+        check_outputs(RunTool{ToolOutputs<Tool::map, ToolOutput>{{ToolOutput{path}}}}, RunInputs{}, problem);
     if (!checked) return fail(checked.error());
-    return std::move(std::get<MapOutputs<CheckedOutput>>(*checked).map);
+    return std::move(std::get<ToolOutputs<Tool::map, CheckedOutput>>(*checked).get<&Options::map>());
 }
 
 // The outputs that `options` ask for, checked as the program checks them (with no data
@@ -34,9 +34,9 @@ inline CheckedOutputs checked_outputs(const Options& options) {
 }
 
 // The same for a scripted run: its shot and hash file (none for a run that is no scripted run).
-inline ScriptOutputs<CheckedOutput> script_outputs(const Options& options) {
+inline ToolOutputs<Tool::script, CheckedOutput> script_outputs(const Options& options) {
     CheckedOutputs checked = checked_outputs(options);
-    if (auto* script = std::get_if<ScriptOutputs<CheckedOutput>>(&checked)) return std::move(*script);
+    if (auto* script = std::get_if<ToolOutputs<Tool::script, CheckedOutput>>(&checked)) return std::move(*script);
     return {};
 }
 

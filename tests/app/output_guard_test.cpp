@@ -286,7 +286,7 @@ TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
     stdfs::create_symlink("d/settings.zon", t.path / "L");
     stdfs::remove(t.path / "O");
     stdfs::create_directory_symlink("d/saves", t.path / "O");
-    for (CheckedOutput* output : {&std::get<MapOutputs<CheckedOutput>>(*checked).map, &*one}) {
+    for (CheckedOutput* output : {&std::get<ToolOutputs<Tool::map, CheckedOutput>>(*checked).get<&Options::map>(), &*one}) {
         Result<fs::OutputFile> out = fs::create_output(output->target);
         ASSERT_TRUE(out) << output->path;
         ASSERT_TRUE(fs::write_output(*out, std::string_view("picture")));
@@ -476,11 +476,14 @@ TEST(OutputGuard, EachOutputIsHandedOverWhereItWasNamed) {
         ASSERT_TRUE(tool);
         Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, problem);
         ASSERT_TRUE(checked) << problem.text;
-        auto* script = std::get_if<ScriptOutputs<CheckedOutput>>(&*checked);
-        ASSERT_TRUE(script && script->shot && script->hashes);
-        EXPECT_EQ(script->shot->path, shot);
-        EXPECT_EQ(script->hashes->path, hashes);
-        for (const auto& [output, text] : {std::pair{&*script->shot, "the shot"}, {&*script->hashes, "the hashes"}}) {
+        auto* script = std::get_if<ToolOutputs<Tool::script, CheckedOutput>>(&*checked);
+        ASSERT_TRUE(script);
+        std::optional<CheckedOutput>& shot_output = script->get<&Options::shot>();
+        std::optional<CheckedOutput>& hash_output = script->get<&Options::hashes>();
+        ASSERT_TRUE(shot_output && hash_output);
+        EXPECT_EQ(shot_output->path, shot);
+        EXPECT_EQ(hash_output->path, hashes);
+        for (const auto& [output, text] : {std::pair{&*shot_output, "the shot"}, {&*hash_output, "the hashes"}}) {
             Result<fs::OutputFile> out = fs::create_output(output->target);
             ASSERT_TRUE(out && fs::write_output(*out, std::string_view(text)) && fs::finish_output(*out));
         }

@@ -47,7 +47,7 @@ struct ScriptedSession {
     }
     Status run(const Options& options) {
         Problem problem;
-        ScriptOutputs<CheckedOutput> outputs = testing::script_outputs(options);
+        ToolOutputs<Tool::script, CheckedOutput> outputs = testing::script_outputs(options);
         return run_script(s->play, *frame, {options.script, options.script_two}, outputs, problem);
     }
 };

@@ -44,8 +44,7 @@ TEST(Tool, EachCommandLineRunsOneToolAndWritesItsOutputs) {
         const Result<RunTool> run = choose_tool(*options, problem);
         const std::string what = c.args.empty() ? "no options" : std::string(c.args[0]);
         ASSERT_TRUE(run) << what << ": " << problem.text;
-        EXPECT_EQ(run->tool, c.tool) << what;
-        EXPECT_EQ(run->outputs.index(), static_cast<size_t>(c.tool)) << what << ": the record of another tool";
+        EXPECT_EQ(tool_of(*run), c.tool) << what;
         std::vector<std::string> outputs;
         each_output(run->outputs,
                     [&](const ToolOutput& o) { outputs.push_back((o.opened_at_start ? "+" : "") + std::string(o.path)); });

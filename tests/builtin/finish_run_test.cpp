@@ -110,7 +110,7 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         take_start(*run.play, *start);
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
-        ScriptOutputs<CheckedOutput> outputs = testing::script_outputs(*options);
+        ToolOutputs<Tool::script, CheckedOutput> outputs = testing::script_outputs(*options);
         ASSERT_TRUE(run_script(*run.play, *run.frame, {options->script, options->script_two}, outputs, problem))
             << problem.text;
         EXPECT_EQ(testing::read_whole(t.path / "here.txt"), program_lines) << "the program and this process differ";

@@ -150,7 +150,6 @@ TEST(MutatedCommandLines, ParseWithinRangesOrAreRefused) {
         for (const OptionRow& row : option_table) named += row.output && (*o).*row.text ? 1 : 0;
         each_output(run->outputs, [&](const ToolOutput&) { ++written; });
         EXPECT_EQ(written, named) << what;
-        EXPECT_EQ(run->outputs.index(), static_cast<size_t>(run->tool)) << "the record of another tool, " << what;
     }
 }
 

@@ -63,7 +63,7 @@ void apply_power(game::Player& player, const ScriptToken& token) {
 }
 
 Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSources& scripts,
-                  ScriptOutputs<CheckedOutput>& outputs, Problem& problem, StepObserver after_step, void* context) {
+                  ToolOutputs<Tool::script, CheckedOutput>& outputs, Problem& problem, StepObserver after_step, void* context) {
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;
@@ -77,8 +77,10 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSource
     two.reader = {two.text};
 
     // The hash file replaces an older one only when the run ends well.
-    CheckedOutput* const hash_output = outputs.hashes ? &*outputs.hashes : nullptr;
-    CheckedOutput* const shot_output = outputs.shot ? &*outputs.shot : nullptr;
+    std::optional<CheckedOutput>& hash_file = outputs.get<&Options::hashes>();
+    std::optional<CheckedOutput>& shot_file = outputs.get<&Options::shot>();
+    CheckedOutput* const hash_output = hash_file ? &*hash_file : nullptr;
+    CheckedOutput* const shot_output = shot_file ? &*shot_file : nullptr;
     std::optional<fs::OutputFile> hashes;
     if (hash_output) {
         Result<fs::OutputFile> file = fs::create_output(hash_output->target);

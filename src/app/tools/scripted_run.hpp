@@ -37,7 +37,7 @@ struct ScriptSources {
 // `after_step`, when given, is called after every step with the step's number (from 0).
 using StepObserver = void (*)(const play::Play& play, uint32_t step, void* context);
 Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSources& scripts,
-                  ScriptOutputs<CheckedOutput>& outputs, Problem& problem, StepObserver after_step = nullptr,
+                  ToolOutputs<Tool::script, CheckedOutput>& outputs, Problem& problem, StepObserver after_step = nullptr,
                   void* context = nullptr);
 
 }
