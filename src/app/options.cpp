@@ -68,6 +68,16 @@ constexpr bool each_number_states_its_range() {
 }
 static_assert(each_number_states_its_range(), "a number option without its range: give it .high (and .low) or .only");
 
+// Whether each number option's range fits the field it writes: a highest past what the field
+// holds would say the option takes numbers the parser refuses (a .high of 300 on an 8-bit
+// field takes 255 at most). Listed numbers are held to the field by the row check above.
+constexpr bool each_number_range_fits_its_field() {
+    for (const OptionRow& o : option_table)
+        if (o.kind == OptionKind::number && o.only.empty() && o.high > o.field.most) return false;
+    return true;
+}
+static_assert(each_number_range_fits_its_field(), "a number option whose .high is more than its field holds");
+
 // Whether each number and word option's default is a value it takes: a run without the
 // option is then one the option could have asked for.
 constexpr bool each_default_is_taken() {
