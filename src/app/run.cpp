@@ -17,6 +17,7 @@
 #include "base/data_folder.hpp"
 #include "base/message.hpp"
 #include "base/out_of_memory.hpp"
+#include "base/process_start.hpp"
 #include "builtin/members.hpp"
 #include "draw/target.hpp"
 #include "draw/view.hpp"
@@ -364,6 +365,12 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
 int run_main(int argc, const char* const* argv) {
     try {
+        // First, before anything is opened: a standard stream the process was started
+        // without gets /dev/null, so that no file or folder the run opens takes its number.
+        if (const Status streams = fill_closed_standard_streams(); !streams) {
+            print_message(cannot_open_line("/dev/null", streams.error()));
+            return 1;
+        }
         std::vector<std::string_view> args;
         args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
         for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);

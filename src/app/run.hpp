@@ -42,8 +42,10 @@ std::optional<std::string> first_pack_name(std::span<const fs::DirEntry> entries
 // catches it to go on without what it could not make gives OutOfMemory.
 Status run_program(std::span<const std::string_view> args, const Environment& env, Problem& problem);
 
-// The one place where the program ends, main's whole work: run_program on the process's
-// arguments and environment, then the warnings the run kept and has not shown, and the
+// The one place where the program ends, main's whole work: the standard streams the
+// process was started without given /dev/null (fill_closed_standard_streams; where that
+// cannot be opened, "vorlanth: cannot open /dev/null: <ErrorName>" and status 1), then
+// run_program on the process's arguments and environment, then the warnings the run kept and has not shown, and the
 // exit status: 0 when the run went well, else 1 after the run's message (or "vorlanth:
 // <ErrorName>"), or 2 after the usage text for a command line it cannot take. Memory that
 // runs out while the environment is read gives "vorlanth: failed to parse environment

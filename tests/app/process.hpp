@@ -47,6 +47,9 @@ struct RunEnvironment {
     // With the default action of every signal, whatever the test run was started with (a
     // background job of a script ignores SIGINT and SIGQUIT), and none blocked.
     bool default_signals = false;
+    // The standard streams the program is started without: bit n for descriptor n (its
+    // output or error then reads as empty).
+    unsigned closed_streams = 0;
 };
 
 inline std::string read_whole(const std::filesystem::path& p) {
@@ -95,6 +98,11 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        // The program starts with the three streams and nothing else open.
+        for (int fd : {in, out, err})
+            if (fd > 2) ::close(fd);
+        for (int fd = 0; fd <= 2; ++fd)
+            if ((env.closed_streams & (1u << fd)) != 0) ::close(fd);
         if (env.cwd && ::chdir(env.cwd->c_str()) != 0) ::_exit(127);
         if (env.file_size_limit) {
             const rlimit limit{*env.file_size_limit, *env.file_size_limit};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -336,6 +337,77 @@ TEST(StartUp, AnEarlyEndAfterTheUserFilesAreReadShowsTheirLines) {
         EXPECT_TRUE(r.err.starts_with("vorlanth: settings.zon is left out; kept as settings.zon.bad:\n")) << r.err;
         EXPECT_TRUE(r.err.ends_with(c.last)) << r.err;
         EXPECT_TRUE(stdfs::exists(t.path / "settings.zon.bad"));
+    }
+}
+
+// A standard stream the program is started without gets /dev/null before anything is
+// opened: no folder or file the run opens takes the stream's number, so a path through the
+// stream leads to /dev/null (a shot to /dev/stdout is written there, a folder under
+// /proc/self/fd/1 is none), and a path through the run's own descriptors leads where it
+// leads with every stream open. The data folder is held first, at the lowest free number.
+TEST(StartUp, AClosedStandardStreamLeadsToDevNull) {
+    constexpr unsigned in = 1, out = 2, err = 4;
+    struct Case {
+        unsigned closed;
+        std::string shot;
+        int status;
+        std::string err;  // "?" where standard error is closed too
+    };
+    const Case cases[] = {
+        {out, "/dev/stdout", 0, ""},
+        {in | out | err, "/dev/stdout", 0, "?"},
+        {in, "/proc/self/fd/0/new.png", 1, "vorlanth: cannot write /proc/self/fd/0/new.png: NotDir\n"},
+        {out, "/proc/self/fd/1/new.png", 1, "vorlanth: cannot write /proc/self/fd/1/new.png: NotDir\n"},
+        {err, "/proc/self/fd/2/new.png", 1, "?"},
+    };
+    const auto run = [](const TempFolder& t, unsigned closed, const std::string& shot) {
+        return testing::run_vorlanth({"--data", "d", "--script", "n3", "--shot", shot},
+                                     {.vars = {}, .cwd = t.path.string(), .closed_streams = closed});
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        stdfs::create_directory(t.path / "d");
+        const std::string what = "closed " + std::to_string(c.closed) + ", --shot " + c.shot;
+        const auto r = run(t, c.closed, c.shot);
+        EXPECT_EQ(r.status, c.status) << what;
+        if (c.err != "?") {
+            EXPECT_EQ(r.err, c.err) << what;
+        }
+        EXPECT_EQ(testing::names_in(t.path / "d"), std::set<std::string>{}) << what;
+        EXPECT_EQ(testing::names_in(t.path), std::set<std::string>{"d"}) << what;
+    }
+    // The run's own descriptors: the same outcome whichever stream is closed.
+    for (const unsigned closed : {in, out, err, in | out | err}) {
+        TempFolder t;
+        stdfs::create_directory(t.path / "d");
+        const std::string what = "closed " + std::to_string(closed);
+        const auto open = run(t, 0, "/proc/self/fd/3/new.png");
+        const std::set<std::string> made = testing::names_in(t.path / "d");
+        stdfs::remove_all(t.path / "d");
+        stdfs::create_directory(t.path / "d");
+        const auto r = run(t, closed, "/proc/self/fd/3/new.png");
+        EXPECT_EQ(r.status, open.status) << what;
+        if ((closed & err) == 0) {
+            EXPECT_EQ(r.err, open.err) << what;
+        }
+        EXPECT_EQ(testing::names_in(t.path / "d"), made) << what;
+    }
+}
+
+// Where /dev/null cannot be opened for a closed stream, the run stops before anything is
+// opened, with its line and status 1; with every stream open it is never opened.
+TEST(StartUp, AClosedStreamWithoutDevNullStopsTheRun) {
+    const std::string no_null = "VORLANTH_FAIL_OPEN=null=2";  // ENOENT
+    // None, standard input, standard output (bit n for descriptor n).
+    for (const unsigned closed : {0u, 1u, 2u}) {
+        TempFolder t;
+        const auto r = testing::run_vorlanth(
+            {"--data", "d", "--script", "n3", "--shot", "s.png"},
+            {.vars = {"LD_PRELOAD=" VORLANTH_FILE_FAULTS, no_null}, .cwd = t.path.string(), .closed_streams = closed});
+        EXPECT_EQ(r.status, closed == 0 ? 0 : 1) << closed;
+        EXPECT_EQ(r.err, closed == 0 ? "" : "vorlanth: cannot open /dev/null: FileNotFound\n") << closed;
+        EXPECT_EQ(testing::names_in(t.path), closed == 0 ? std::set<std::string>{"s.png"} : std::set<std::string>{})
+            << closed;
     }
 }
 
