@@ -237,6 +237,11 @@ std::string needs_tool_line(std::string_view option, std::string_view options) {
 std::string output_twice_line(std::string_view option) {
     return line({"vorlanth: ", option, " is given twice: one file an output"});
 }
+
+std::string empty_path_line(std::string_view option) {
+    return line({"vorlanth: ", option, " is given an empty path"});
+}
+
 std::string import_failure_head(std::string_view rom_path) {
     return "vorlanth: cannot import " + printable_text(rom_path) + ": ";
 }

@@ -72,6 +72,8 @@ std::string needs_tool_line(std::string_view option, std::string_view options);
 // "vorlanth: <option> is given twice: one file an output": a run writes one file for each
 // output option.
 std::string output_twice_line(std::string_view option);
+// "vorlanth: <option> is given an empty path": an empty path names no file or folder.
+std::string empty_path_line(std::string_view option);
 // "vorlanth: cannot import <path>: <reason>", and its head, "vorlanth: cannot import
 // <path>: ", which the importer completes itself for a write that fails
 // (import::FailureWords).

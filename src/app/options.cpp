@@ -50,6 +50,7 @@ constexpr bool each_row_is_whole_for_its_kind() {
         if (!number && (o.low != 0 || o.high != UINT64_MAX || !o.only.empty())) return false;
         if (!text && (o.tool != Tool::window || o.chooses || o.output || o.numbers)) return false;
         if (o.opened_at_start && !o.output) return false;
+        if (o.path && (!text || o.output)) return false;
         if (number && (o.low > o.high || o.low > o.field.most)) return false;
         for (uint64_t n : o.only)
             if (!takes_number(o, n)) return false;

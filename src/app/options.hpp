@@ -157,6 +157,10 @@ struct OptionRow {
     bool chooses = false;
     bool output = false;
     bool opened_at_start = false;
+    // Whether the text is a path of a file or folder the run reads or keeps (--import,
+    // --data, --pack), as an output's always is (names_a_path). An empty one names none,
+    // and is most often a launcher's variable left unset: choose_tool refuses it.
+    bool path = false;
     // The swatch's colour settings: up to four numbers may follow the text into them.
     SwatchSettings Options::*numbers = nullptr;
     // A number or a word: its field; a number is within low..high and, when `only` lists
@@ -178,9 +182,9 @@ struct OptionRow {
 // command lines all read this one table: an option missing from it is unknown to all of
 // them, and the command line naming it is refused.
 inline constexpr OptionRow option_table[] = {
-    {.name = "--import", .kind = OptionKind::text, .text = &Options::import_path},
-    {.name = "--data", .kind = OptionKind::text, .text = &Options::data_folder},
-    {.name = "--pack", .kind = OptionKind::text, .text = &Options::pack_folder},
+    {.name = "--import", .kind = OptionKind::text, .text = &Options::import_path, .path = true},
+    {.name = "--data", .kind = OptionKind::text, .text = &Options::data_folder, .path = true},
+    {.name = "--pack", .kind = OptionKind::text, .text = &Options::pack_folder, .path = true},
     {.name = "--area",
      .kind = OptionKind::number,
      .field = field_of<&Options::area>,
@@ -254,6 +258,9 @@ inline constexpr OptionRow option_table[] = {
      .output = true,
      .numbers = &Options::color_swatch},
 };
+
+// Whether the row's value is a path: an output, or a file or folder the run reads.
+constexpr bool names_a_path(const OptionRow& row) { return row.output || row.path; }
 
 // Whether a number option takes `n`: the field holds it, it is within the row's range and,
 // when the row lists its numbers, one of them.

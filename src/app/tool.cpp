@@ -75,6 +75,10 @@ RunOutputs<ToolOutput> record_named(Tool tool, const Options& options) {
 
 Result<RunTool> choose_tool(const Options& options, Problem& problem) {
     if (options.output_twice) return stop(problem, output_twice_line(*options.output_twice), Error::BadOptions);
+    for (const OptionRow& o : option_table) {
+        if (names_a_path(o) && options.*o.text && (options.*o.text)->empty())
+            return stop(problem, empty_path_line(o.name), Error::BadOptions);
+    }
     // The first option that chooses a tool wins.
     const OptionRow* chosen = nullptr;
     for (const OptionRow* o : tool_rows) {

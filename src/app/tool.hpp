@@ -146,14 +146,16 @@ RunOutputs<To> outputs_turned(const std::variant<Records...>& outputs, F&& f) {
 }
 
 // The run's tool: the one the command line asks for, else the window game. A command line
-// that names an output twice, asks for two tools, or asks for an output the run would not
+// that names an output twice, gives a path option an empty value (names_a_path: an output,
+// --import, --data or --pack), asks for two tools, or asks for an output the run would not
 // write (--hashes or --wav in a window run, --wav beside a scripted run, --shot beside
 // --sound, anything beside --color-swatch, an import the swatch would end the run before)
 // is refused before any work: BadOptions, with a line in `problem` naming the option
-// ("vorlanth: --shot is given twice: one file an output"), both options ("vorlanth:
-// --gallery cannot go with --map: one tool a run"), or the option and the ones it needs
-// ("vorlanth: --hashes goes only with --script, --script-two or --shot"). Main prints the
-// line and ends with status 2, as for any command line it cannot take.
+// ("vorlanth: --shot is given twice: one file an output", "vorlanth: --data is given an
+// empty path"), both options ("vorlanth: --gallery cannot go with --map: one tool a run"),
+// or the option and the ones it needs ("vorlanth: --hashes goes only with --script,
+// --script-two or --shot"). Main prints the line and ends with status 2, as for any
+// command line it cannot take.
 Result<RunTool> choose_tool(const Options& options, Problem& problem);
 
 }

@@ -146,6 +146,49 @@ TEST(CommandLine, ARunAskedForWhatItWouldNotWriteIsRefused) {
     }
 }
 
+// A path option given an empty value (a launcher's variable left unset, most often) names
+// no file or folder: the command line is refused before any work, status 2, with the first
+// such option in the table's order; nothing is made, and no pack is played in place of the
+// folder meant. The last value given counts, as for every option.
+TEST(CommandLine, AnEmptyPathIsRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;  // the option named; "" where the run goes on
+    };
+    const Case cases[] = {
+        {{"--data", ""}, "--data"},
+        {{"--data", "", "--script", "n3", "--shot", "s.png"}, "--data"},
+        {{"--data", "", "--color-swatch", "s.png"}, "--data"},
+        {{"--data", "", "--sound", "coin"}, "--data"},
+        {{"--pack", ""}, "--pack"},
+        {{"--pack", "", "--map", "m.png"}, "--pack"},
+        {{"--data", "d", "--pack", "", "--map", "m.png"}, "--pack"},
+        {{"--pack", "", "--data", ""}, "--data"},
+        {{"--data", "d", "--import", ""}, "--import"},
+        {{"--data", "d", "--script", "n3", "--shot", ""}, "--shot"},
+        {{"--data", "d", "--script", "n3", "--hashes", ""}, "--hashes"},
+        {{"--data", "d", "--map", ""}, "--map"},
+        {{"--data", "d", "--gallery", ""}, "--gallery"},
+        {{"--data", "d", "--sound", "coin", "--wav", ""}, "--wav"},
+        {{"--color-swatch", ""}, "--color-swatch"},
+        {{"--data", "", "--data", "d", "--map", "m.png"}, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        std::string what;
+        for (const std::string& a : c.args) what += "'" + a + "' ";
+        // No window may open, and the environment names no data folder.
+        const auto r = testing::run_vorlanth(c.args, {.vars = {"SDL_VIDEO_DRIVER=none"}, .cwd = t.path.string()});
+        if (c.refused.empty()) {
+            EXPECT_EQ(r.status, 0) << what << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err, "vorlanth: " + c.refused + " is given an empty path\n") << what;
+        EXPECT_EQ(names_in(t.path), std::set<std::string>{}) << what;
+    }
+}
+
 // What the tool does not use and is no output keeps having no effect: --frames beside a
 // scripted run, the settings' switches beside a tool, anything but another tool beside the
 // swatch. An option that is no output may be given again: its last value counts.
