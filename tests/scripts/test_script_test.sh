@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# scripts/test in a copy of its files, with stand-ins for setup, the source check, CMake,
+# xvfb-run and ctest: a whole run shows its phases; stopped by SIGINT, SIGTERM or SIGHUP, to
+# its process group as a terminal's Ctrl-C sends it or to its process alone as kill does,
+# while a build, the suite or the source check runs, it ends that step whole and says so in
+# a line of its own, on a terminal too, and ends by that signal; stopped while setup runs,
+# setup's own line is the last.
+#   test_script_test.sh <source folder>
+set -euo pipefail
+source_dir=$1
+
+tmp=$(mktemp -d)
+# A step still held when a check fails is let go.
+trap 'release; rm -rf "$tmp"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+tree=$tmp/tree
+mkdir -p "$tree/scripts" "$tmp/bin"
+cp "$source_dir/scripts/test" "$source_dir/scripts/progress" "$tree/scripts/"
+
+# Each stand-in holds, where $tmp/hold-<its name> is, until the test lets it go, with its
+# process's number in $tmp/<its name>.pid. Setup, stopped, says so as setup does.
+cat >"$tmp/held" <<STUB
+held() {
+  [ -e "$tmp/hold-\$1" ] || return 0
+  echo \$\$ >"$tmp/\$1.pid.new" && mv "$tmp/\$1.pid.new" "$tmp/\$1.pid"
+  read -r _ <"$tmp/go"
+}
+STUB
+{
+  echo "tmp='$tmp'"
+  cat <<'STUB'
+for signal in INT TERM HUP; do
+  # shellcheck disable=SC2064  # the signal's name is fixed now
+  trap "echo 'setup: stopped by SIG$signal before it finished' >&2; trap - $signal; kill -$signal \$\$" "$signal"
+done
+. "$tmp/held"
+held setup &
+wait $!
+STUB
+} >"$tree/scripts/setup"
+cat >"$tree/scripts/check-source" <<STUB
+import subprocess
+subprocess.run(["sh", "-c", '. "$tmp/held"; held check-source'])
+STUB
+cat >"$tmp/bin/cmake" <<STUB
+#!/bin/sh
+. "$tmp/held"
+if [ "\$1" = --build ]; then
+  echo "[1/2] Building CXX object held.o"
+  held build
+  echo "[2/2] Linking CXX executable vorlanth"
+else
+  echo "-- Configuring done"
+  held configure
+fi
+STUB
+cat >"$tmp/bin/xvfb-run" <<STUB
+#!/bin/sh
+while [ "\$1" != ctest ]; do shift; done
+exec "\$@"
+STUB
+cat >"$tmp/bin/ctest" <<STUB
+#!/bin/sh
+. "$tmp/held"
+echo "1/2 Test #1: Held ...   Passed    0.01 sec"
+held suite
+echo "100% tests passed, 0 tests failed out of 2"
+echo "Total Test time (real) =   0.02 sec"
+STUB
+chmod +x "$tmp/bin/"*
+export PATH="$tmp/bin:$PATH"
+
+# Lets a held step go on: opened for reading too, the pipe takes the line whether the step
+# reads it or not.
+release() {
+  [[ -p $tmp/go ]] || return 0
+  exec 3<>"$tmp/go"
+  printf 'go\n' >&3
+  exec 3>&-
+}
+fresh() {
+  rm -f "$tmp/go" "$tmp"/hold-* "$tmp"/*.pid
+  mkfifo "$tmp/go"
+}
+# Waits until the stand-in runs (or fails if the script $2 ended before it).
+until_held() {  # NAME PID
+  until [[ -s $tmp/$1.pid ]]; do
+    kill -0 "$2" 2>/dev/null || fail "scripts/test ended before its $1: $(cat -v "$tmp/err")"
+    sleep 0.1
+  done
+}
+# Whether a process runs: it is there and has not ended (one that ended stays a zombie until
+# its parent, or the machine's first process for an orphan, takes its status).
+runs() {  # PID
+  [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]
+}
+# Each run has the signals' default actions (a job started in the background would ignore
+# SIGINT), in a session of its own, so that a signal to its process group reaches it alone.
+run_test=(setsid env --default-signal bash "$tree/scripts/test")
+
+# A whole run: every phase, both builds' summaries.
+fresh
+"${run_test[@]}" >"$tmp/out" 2>"$tmp/err" || fail "a whole run: $(cat "$tmp/out" "$tmp/err")"
+[[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(grep -c "^== " "$tmp/out") == 5 ]] ||
+  fail "a whole run said: $(cat "$tmp/out" "$tmp/err")"
+
+stopped="the next bash scripts/test starts over, building on what was built"
+# The step held, the signal and to what it goes: the script's ends by that signal, the held
+# step is ended with it, and the last line says what stopped (setup's own line while setup
+# runs).
+for stop in "build|TERM|process" "suite|HUP|process" "configure|INT|group" "check-source|TERM|process" \
+            "setup|TERM|process" "setup|INT|group"; do
+  IFS='|' read -r step signal to <<<"$stop"
+  fresh
+  touch "$tmp/hold-$step"
+  "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  until_held "$step" "$pid"
+  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  release
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal in the $step: status $status: $(cat "$tmp/err")"
+  ! runs "$(<"$tmp/$step.pid")" || fail "SIG$signal in the $step: the $step goes on"
+  if [[ $step == setup ]]; then
+    expected="setup: stopped by SIG$signal before it finished"
+  else
+    expected="test: stopped by SIG$signal; $stopped"
+  fi
+  [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 ]] ||
+    fail "SIG$signal in the $step said: $(cat "$tmp/err")"
+done
+
+# On a terminal (a pseudo-terminal of script(1), whose foreground process group the signal
+# goes to, as Ctrl-C sends it): the stop's line stands on a line of its own, after the
+# progress line is cleared.
+fresh
+touch "$tmp/hold-build"
+script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
+  >"$tmp/terminal" 2>&1 &
+pid=$!
+until_held build "$pid"
+kill -INT -- "-$(ps -o sid= -p "$(<"$tmp/build.pid")" | tr -d ' ')"
+wait "$pid" 2>/dev/null || true
+release
+grep -qF $'\r\033[K'"test: stopped by SIGINT; $stopped" "$tmp/terminal" ||
+  fail "the stop's line on a terminal: $(cat -v "$tmp/terminal")"
+echo "passed"
