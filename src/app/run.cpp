@@ -376,6 +376,8 @@ int run_main(int argc, const char* const* argv) {
         for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
         Environment env;
         try {
+            // Before any library is loaded: no XDG folder of the process is relative.
+            remove_relative_xdg_paths();
             env = read_environment();
         } catch (const std::bad_alloc&) {
             // Its own line; should that find no memory either, the catch below words it.

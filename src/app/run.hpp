@@ -44,13 +44,15 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
 // The one place where the program ends, main's whole work: the standard streams the
 // process was started without given /dev/null (fill_closed_standard_streams; where that
-// cannot be opened, "vorlanth: cannot open /dev/null: <ErrorName>" and status 1), then
-// run_program on the process's arguments and environment, then the warnings the run kept and has not shown, and the
-// exit status: 0 when the run went well, else 1 after the run's message (or "vorlanth:
-// <ErrorName>"), or 2 after the usage text for a command line it cannot take. Memory that
-// runs out while the environment is read gives "vorlanth: failed to parse environment
-// variables: OutOfMemory" and status 1; before the run or after it otherwise (the argument
-// list, the last line), "vorlanth: OutOfMemory" and status 1.
+// cannot be opened, "vorlanth: cannot open /dev/null: <ErrorName>" and status 1), the
+// environment read, with the relative paths of its XDG folders taken out first
+// (remove_relative_xdg_paths), then run_program on the process's arguments and
+// environment, then the warnings the run kept and has not shown, and the exit status: 0
+// when the run went well, else 1 after the run's message (or "vorlanth: <ErrorName>"), or 2
+// after the usage text for a command line it cannot take. Memory that runs out while the
+// environment is read gives "vorlanth: failed to parse environment variables: OutOfMemory"
+// and status 1; before the run or after it otherwise (the argument list, the last line),
+// "vorlanth: OutOfMemory" and status 1.
 int run_main(int argc, const char* const* argv);
 
 }

@@ -3,6 +3,10 @@
 // and its environment, as every part of the program and every library it loads takes them.
 #include "base/error.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace vorlanth {
 
 // Gives each of the standard streams (descriptors 0, 1 and 2) that the process was started
@@ -14,5 +18,31 @@ namespace vorlanth {
 // path through it opens /dev/null anew. Called first, before anything is opened. The error
 // of the open where /dev/null cannot be opened.
 Status fill_closed_standard_streams();
+
+// The XDG base-directory variables: a folder each, or a list of folders separated by ':'.
+struct XdgVariable {
+    const char* name;
+    bool list = false;
+};
+inline constexpr XdgVariable xdg_variables[] = {
+    {"XDG_DATA_HOME"},  {"XDG_CONFIG_HOME"},      {"XDG_STATE_HOME"},         {"XDG_CACHE_HOME"},
+    {"XDG_RUNTIME_DIR"}, {"XDG_DATA_DIRS", true}, {"XDG_CONFIG_DIRS", true},
+};
+
+// What an XDG base-directory variable holding `value` is to hold once the paths in it that
+// are not absolute (an empty one too) are taken out: none where there are none, so it stays
+// as it is; else a list's absolute entries in their order, or an empty text where nothing is
+// left, and the variable goes (the XDG rules read an empty value as an unset one). A list's
+// absolute entries stay: the rules ignore the invalid entry alone, and a library may find
+// its files through the others.
+std::optional<std::string> without_relative_paths(std::string_view value, bool list);
+
+// Takes the paths that are not absolute out of the process's own XDG base-directory
+// variables (without_relative_paths), removing a variable where none is left. The rules call
+// such a path invalid, and the game ignores one; a library it loads (the graphics driver's
+// shader cache under SDL, say) would take it from the current folder. Called before any
+// library is loaded. Memory that runs out as a list is written anew throws std::bad_alloc,
+// the variable as it was.
+void remove_relative_xdg_paths();
 
 }

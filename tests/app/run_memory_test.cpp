@@ -255,12 +255,17 @@ TEST(RunMemory, EveryAllocationOfTheProgramEndsInALine) {
 
 // Memory that runs out while the environment is read, before the run starts: the line of
 // the environment that could not be read, and status 1. Only HOME is set, and too long for
-// a string to hold in itself, so that reading it allocates once.
+// a string to hold in itself, so that reading it allocates once (an XDG list with a relative
+// entry would be written anew first).
 TEST(RunMemory, AnEnvironmentThatCannotBeReadHasItsOwnLine) {
     const struct Variable {
         const char* name;
         const char* value;  // null: unset for the test
-    } variables[] = {{"APPDATA", nullptr}, {"XDG_DATA_HOME", nullptr}, {"HOME", "/home/a-user-whose-name-is-long"}};
+    } variables[] = {{"APPDATA", nullptr},
+                     {"XDG_DATA_HOME", nullptr},
+                     {"XDG_DATA_DIRS", nullptr},
+                     {"XDG_CONFIG_DIRS", nullptr},
+                     {"HOME", "/home/a-user-whose-name-is-long"}};
     std::vector<std::optional<std::string>> before;
     for (const Variable& v : variables) {
         const char* now = std::getenv(v.name);

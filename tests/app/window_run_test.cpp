@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace vorlanth {
@@ -137,13 +138,25 @@ struct Game {
     }
 };
 
+// Where the game starts besides: variables set ("NAME=value") and the current folder (as
+// the test's where empty).
+struct StartIn {
+    std::vector<std::string> vars;
+    stdfs::path folder;
+};
+
 // The game on a data folder, its output in `err`; with `ignored`, that signal ignored from
 // the start (as nohup does), every other one with its default action.
-Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0) {
+Game start_game(const stdfs::path& data, const stdfs::path& err, int ignored = 0, const StartIn& in = {}) {
     Game game;
     game.pid = ::fork();
     if (game.pid == 0) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
+        for (const std::string& var : in.vars) {
+            const size_t eq = var.find('=');
+            ::setenv(var.substr(0, eq).c_str(), var.substr(eq + 1).c_str(), 1);
+        }
+        if (!in.folder.empty() && ::chdir(in.folder.c_str()) != 0) ::_exit(127);
         const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -196,6 +209,28 @@ TEST(WindowRun, KeysStartALevelAndSigtermSavesEverything) {
     for (const stdfs::path& folder : {data, data / "saves"})
         for (const auto& entry : stdfs::directory_iterator(folder))
             EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".zon") << entry.path();
+}
+
+// The game started in a folder of its own with every XDG folder relative (or with a relative
+// entry, for the lists), as a launcher's slip would set them: neither the game nor a library
+// it loads (the graphics driver's shader cache under SDL, say) leaves anything in the current
+// folder. The title shown, the renderer has made its shaders.
+TEST(WindowRun, RelativeXdgFoldersLeaveNothingInTheCurrentFolder) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: needs an X server (run under xvfb-run)";
+    if (!has_window_tools()) GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+    TempFolder t;
+    const uint32_t title = frame_colour(t, "t1", "title.png");
+    const stdfs::path here = t.path / "here";
+    stdfs::create_directory(here);
+    Game game = start_game(t.path / "data", t.path / "err.txt", 0,
+                           {.vars = {"XDG_CACHE_HOME=cache", "XDG_CONFIG_HOME=config", "XDG_DATA_HOME=data",
+                                     "XDG_STATE_HOME=state", "XDG_DATA_DIRS=share:/usr/local/share:/usr/share",
+                                     "XDG_CONFIG_DIRS=xdg:/etc/xdg"},
+                            .folder = here});
+    ASSERT_FALSE(wait_for_colour(game.pid, title, 60).empty()) << testing::read_whole(t.path / "err.txt");
+    EXPECT_EQ(game.stop(), 0);
+    EXPECT_EQ(testing::read_whole(t.path / "err.txt"), "");
+    EXPECT_EQ(testing::names_in(here), std::set<std::string>{});
 }
 
 // Ctrl-C, SIGTERM and SIGHUP (the terminal the game was started from closed) each end the
