@@ -3,6 +3,7 @@
 #include "app/options.hpp"
 #include "base/problem.hpp"
 #include "base/sdl_on_demand.hpp"
+#include "usage_file.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -10,55 +11,11 @@
 
 namespace vorlanth {
 
-// Each option's lines, in the order of the option table (options.hpp), as the build checks
-// below; scripts/play reads them here, before it builds, to check the options it is given.
-constexpr std::string_view usage_text =
-    "usage: vorlanth [options]\n"
-    "  --import <file.nes>      import a ROM you own into a pack, then play it\n"
-    "  --data <dir>             the data directory: imported packs, the\n"
-    "                           settings and the progress live in it\n"
-    "  --pack <dir>             play the pack in this directory; without it\n"
-    "                           the first folder by name in the data\n"
-    "                           directory's packs/, else the built-in pack\n"
-    "  --area <n>               start in area n of the pack\n"
-    "  --continue               go on at the start of the level played last\n"
-    "  --expert <world>         play the expert run from that world's first\n"
-    "                           level (after the last level every new game\n"
-    "                           is the expert run)\n"
-    "  --players 1|2            the players a game starts with (1)\n"
-    "  --script <text or file>  play these buttons without a window\n"
-    "  --script-two <text or file>\n"
-    "                           player two's buttons, alongside --script\n"
-    "  --shot <out.png>         without a window: save the last frame\n"
-    "  --hashes <out>           without a window: write a hash of each\n"
-    "                           update's frame and state, one a line\n"
-    "  --map <out.png>          without a window: save the whole area\n"
-    "  --gallery <out.png>      without a window: save every picture of the\n"
-    "                           pack in the area's colours\n"
-    "  --sound <name>           without a window: print what an effect, a track\n"
-    "                           (death, hurry, ...) or an area's track (area<n>)\n"
-    "                           writes to the sound chip, frame by frame\n"
-    "  --frames <n>             how many frames --sound plays (600)\n"
-    "  --wav <out.wav>          with --sound: save the sound instead\n"
-    "  --lives                  play with the classic lives: with none left\n"
-    "                           the game is over and goes on at a continue\n"
-    "                           point\n"
-    "  --slow 75|50             slow mode: the game at 75 % or 50 % of its\n"
-    "                           speed (100: full speed)\n"
-    "  --no-blend               show each update as it is, not the moments\n"
-    "                           between updates\n"
-    "  --view classic|wide      the classic view, 256 px wide (the default\n"
-    "                           for one player), or the wide view (the\n"
-    "                           default for two)\n"
-    "  --wide <px>              the wide view, this wide (256 to 560; 426\n"
-    "                           without it)\n"
-    "  --status classic|modern  the status bar as the pack lays it out (the\n"
-    "                           default) or in one row of numbers\n"
-    "  --fullscreen             start on the full screen (F11 switches)\n"
-    "Switches for the settings hold for this run only; the window keeps the\n"
-    "settings and the progress in the data directory.\n"
-    "  --color-swatch <out.png> [hue saturation contrast gamma]\n"
-    "                           save the console colours an import uses\n";
+// The usage text is the file src/app/usage.txt, compiled in (cmake/usage_text.cmake):
+// each option's lines in the order of the option table (options.hpp), as the build checks
+// below. scripts/play reads the same file, before it builds, to check the options it is
+// given.
+constexpr std::string_view usage_text{usage_file_bytes, usage_file_size};
 
 namespace {
 

@@ -24,7 +24,8 @@
 
 namespace vorlanth {
 
-// The usage text (no "vorlanth: " prefix; it stands alone).
+// The usage text, src/app/usage.txt as the build compiles it in (no "vorlanth: " prefix;
+// it stands alone).
 extern const std::string_view usage_text;
 
 // "vorlanth: <ErrorName>"

@@ -176,8 +176,8 @@ struct OptionRow {
     OverrideMask overrides = 0;
 };
 
-// Every option, in the order of the usage text (usage_text, messages.cpp, which the build
-// checks against this table). The parser, the choice of the run's tool (choose_tool, which
+// Every option, in the order of the usage text (usage.txt, which the build checks against
+// this table in messages.cpp). The parser, the choice of the run's tool (choose_tool, which
 // goes through the tools in the order of window_less_tools), the option tests and the random
 // command lines all read this one table: an option missing from it is unknown to all of
 // them, and the command line naming it is refused.

@@ -11,7 +11,7 @@
 // - its rows, one at least that chooses it and one that names its output, or the build
 //   fails; its record of outputs (ToolOutputs) follows from them;
 // - its hand-over, which takes that record (run.cpp), or the build fails;
-// - its lines in the usage text (messages.cpp), or the build fails.
+// - its lines in the usage text (usage.txt), or the build fails.
 #include "app/options.hpp"
 #include "base/error.hpp"
 #include "base/problem.hpp"

@@ -20,7 +20,7 @@ for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
 # scripts/play reads the game's options from the program's usage text.
-cp "$source_dir/src/app/messages.cpp" "$tree/src/app/"
+cp "$source_dir/src/app/usage.txt" "$tree/src/app/"
 printf '#!/bin/sh\necho "vorlanth $*" >>"%s"\n' "$tmp/ran" >"$tree/build/vorlanth"
 chmod +x "$tree/build/vorlanth"
 for stand_in in apt-get apt-cache apt-config sudo dpkg-query pkg-config cmake ninja xvfb-run ctest git; do

@@ -23,7 +23,7 @@ tree=$tmp/tree build=$tmp/tree/build-play cache=$tmp/cache/vorlanth
 mkdir -p "$tree/scripts" "$tree/src/app" "$tree/cmake" "$tree/tools" "$tmp/bin" "$cache"
 cp "$source_dir/scripts/play" "$source_dir/scripts/progress" "$source_dir/scripts/sound-output" "$tree/scripts/"
 # The game's options come from the program's usage text.
-cp "$source_dir/src/app/messages.cpp" "$tree/src/app/"
+cp "$source_dir/src/app/usage.txt" "$tree/src/app/"
 touch "$tree/CMakeLists.txt" "$tree/src/app/main.cpp" "$tree/cmake/layers.txt" "$tree/tools/tool.cpp"
 printf '#!/bin/sh\necho setup >>"%s"\necho "setup: ran" >&2\n' "$tmp/calls" >"$tree/scripts/setup"
 # Everything in the tree is older than what the starts make; setup has run since its script
