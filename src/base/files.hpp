@@ -38,12 +38,15 @@ namespace vorlanth::fs {
 
 struct OutputFileKeys;  // base/output_file.cpp
 
-// The right to change the file system. Every call of the layer that makes, writes, renames
-// or removes a file or a folder, or changes its mode, takes one, and only the owners of
-// what the program writes can make one (its constructor is theirs alone): the user's files,
-// the importer, and the tools' outputs, which base/output_file.hpp writes only where the
-// output guard found them. scripts/check-source refuses any other source that names an
-// owner's keys, so that none can pose as one.
+// The right to change the file system through this layer. Every call of the layer that
+// makes, writes, renames or removes a file or a folder, or changes its mode, takes one, and
+// only the owners of what the program writes can make one (its constructor is theirs
+// alone): the user's files, the importer, and the tools' outputs, which
+// base/output_file.hpp writes only where the output guard found them. scripts/check-source
+// refuses any other source that names an owner's keys, so that none can pose as one. The
+// key guards against calling the layer's writers by mistake; it cannot stop a source from
+// going round the layer by the system's own calls (fopen, std::ofstream, ...):
+// scripts/check-source refuses those in every source of src/ outside src/base/.
 class WriteKey {
     constexpr WriteKey() = default;
     friend vorlanth::UserFilesKeys;
