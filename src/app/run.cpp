@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace vorlanth {
@@ -246,6 +248,12 @@ struct Overloads : F... {
     using F::operator()...;
 };
 
+// Whether `Hand` takes every record of outputs a run can have.
+template <class Hand, class... Records>
+constexpr bool takes_every_record(const std::variant<Records...>*) {
+    return (std::is_invocable_v<const Hand&, Records&> && ...);
+}
+
 // Hands over to the tool, or to the window, which makes its Play once the window stands.
 // The Game and the Play are allocated once for the run. The Play's stored settings are
 // those read, without the overrides: they are what settings.zon receives. Why nothing is
@@ -303,6 +311,8 @@ Status hand_over(const HandOver& run, Problem& problem) {
         // Ran before the data folder and the pack.
         [&](ToolOutputs<Tool::color_swatch, CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
     };
+    static_assert(takes_every_record<decltype(hand)>(static_cast<CheckedOutputs*>(nullptr)),
+                  "a tool without its hand-over: give hand_over a line that takes its ToolOutputs");
     return std::visit(hand, run.outputs);
 }
 
