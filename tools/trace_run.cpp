@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     Problem stopped;
     // Its outputs (--shot, --hashes) are checked and written as the program's are.
     Result<CheckedOutputs> outputs = fail(Error::BadOptions);
+    fs::Lookups names;
     if (const Result<RunTool> tool = choose_tool(*options, stopped))
-        outputs = check_outputs(*tool, inputs_before_work(*options, nullptr), stopped);
+        outputs = check_outputs(*tool, inputs_before_work(*options, nullptr, names), names, stopped);
     ToolOutputs<Tool::script, CheckedOutput> none;
     ToolOutputs<Tool::script, CheckedOutput>* script =
         outputs ? std::get_if<ToolOutputs<Tool::script, CheckedOutput>>(&*outputs) : nullptr;

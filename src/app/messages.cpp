@@ -110,10 +110,6 @@ std::string cannot_read_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot read ", printable_text(path), ": ", error_name(e)});
 }
 std::string no_data_directory_line() { return line({"vorlanth: no data directory; give one with --data"}); }
-std::string data_folder_changed_line(std::string_view folder) {
-    return line({"vorlanth: the data directory ", printable_text(folder),
-                 " changed while the outputs were checked; nothing is written"});
-}
 std::string no_sound_line() { return line({"vorlanth: the pack has no sound"}); }
 std::string no_such_sound_line(std::string_view name) {
     return line({"vorlanth: the sound has no effect or track ", printable_text(name)});

@@ -39,9 +39,6 @@ std::string cannot_open_line(std::string_view folder, Error e);
 // "vorlanth: cannot read <path>: <ErrorName>"
 std::string cannot_read_line(std::string_view path, Error e);
 std::string no_data_directory_line();
-// "vorlanth: the data directory <folder> changed while the outputs were checked; nothing is
-// written": its path no longer leads to the folder the run looked at first.
-std::string data_folder_changed_line(std::string_view folder);
 std::string no_sound_line();
 std::string no_such_sound_line(std::string_view name);
 std::string no_track_line(std::string_view name);

@@ -58,9 +58,9 @@ std::unexpected<Error> import_failed(std::string_view rom_path, Error e, Problem
 // The pack to play: an imported ROM (`prepared`, written here), a --pack folder, else the
 // first folder under the data folder's packs/, else the built-in pack (run_program has made
 // sure there is a data folder where one is needed). The data folder is reached through its
-// handle only.
+// handle only, and a --pack folder through the names the run looked up.
 Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, const import::PreparedImport* prepared,
-                               Problem& problem) {
+                               fs::Lookups& names, Problem& problem) {
     PackChoice choice;
     // The chosen folder `name` of `at`, known to the user as `path`.
     const auto open_chosen = [&](const fs::Dir& at, std::string_view name, std::string path) -> Result<PackChoice> {
@@ -81,7 +81,11 @@ Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, c
         warn(problem, imported_into_line(imported->folder));
         return open_chosen(data->folder, imported->in_data, std::move(imported->folder));
     }
-    if (options.pack_folder) return open_chosen(fs::cwd(), *options.pack_folder, std::string(*options.pack_folder));
+    if (options.pack_folder) {
+        Result<fs::Dir> held = names.hold_dir(fs::cwd(), *options.pack_folder);
+        if (!held) return stop(problem, cannot_open_line(*options.pack_folder, held.error()), held.error());
+        return open_chosen(*held, ".", std::string(*options.pack_folder));
+    }
     const std::string packs = fs::join_path(data->path, packs_folder_name);
     // A data folder that was not there at the start has no packs/ either.
     Result<fs::Dir> dir = fail(data->not_held);
@@ -139,18 +143,14 @@ Result<Saves> open_window_saves(const Saves& held, DataFolder* data, std::option
 }
 
 // The outputs of the run's tool, found and checked before any work (a run without outputs
-// has nothing to check: the data folder's saves/ is not listed). Once they are found, the
-// data folder's path must still lead to the folder whose files the check kept from them:
-// where a link on it was re-pointed meanwhile, an output through it may have been found in
-// another data folder, and the run stops before any work.
+// has nothing to check: the data folder's saves/ is not listed). Their paths go through the
+// names the data folder was looked up by, so that an output through a link to the data
+// folder is found in the folder the run holds, however the link turns.
 Result<CheckedOutputs> check_run_outputs(const Options& options, const RunTool& tool, const DataFolder* data,
-                                         Problem& problem) {
+                                         fs::Lookups& names, Problem& problem) {
     bool any = false;
     each_output(tool.outputs, [&](const ToolOutput&) { any = true; });
-    Result<CheckedOutputs> checked = check_outputs(tool, any ? inputs_before_work(options, data) : RunInputs{}, problem);
-    if (checked && any && data && !still_leads_there(*data))
-        return stop(problem, data_folder_changed_line(data->path), Error::CannotWrite);
-    return checked;
+    return check_outputs(tool, any ? inputs_before_work(options, data, names) : RunInputs{}, names, problem);
 }
 
 // What an import holds before the pack is chosen: the data folder, locked, and the image
@@ -323,11 +323,14 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     const Result<RunTool> tool = choose_tool(*options, problem);
     if (!tool) return fail(tool.error());
     // The data folder is looked up once, before anything is decided; every later step
-    // reaches it through the handle.
+    // reaches it through the handle, and the outputs' paths go through the names it was
+    // looked up by.
+    fs::Lookups names;
     std::optional<DataFolder> data;
-    if (std::optional<std::string> path = find_data_folder(*options, env)) data = hold_data_folder(std::move(*path));
+    if (std::optional<std::string> path = find_data_folder(*options, env))
+        data = hold_data_folder(names, std::move(*path));
     DataFolder* const data_folder = data ? &*data : nullptr;
-    Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, problem);
+    Result<CheckedOutputs> outputs = check_run_outputs(*options, *tool, data_folder, names, problem);
     if (!outputs) return fail(outputs.error());
     // The colour swatch ends the run before the data folder and the pack.
     if (auto* swatch = std::get_if<ToolOutputs<Tool::color_swatch, CheckedOutput>>(&*outputs))
@@ -338,7 +341,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     Result<ImportStart> import = hold_folder_for_import(*options, data_folder, problem);
     if (!import) return fail(import.error());
     const Result<PackChoice> pack =
-        choose_pack(*options, data_folder, import->prepared ? &*import->prepared : nullptr, problem);
+        choose_pack(*options, data_folder, import->prepared ? &*import->prepared : nullptr, names, problem);
     if (!pack) return fail(pack.error());
     Result<pack::Pack> loaded = load_run_pack(*pack, *outputs, problem);
     if (!loaded) return fail(loaded.error());

@@ -4,6 +4,7 @@
 // writes its packs into the packs folder), and the folder as a run holds it.
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/paths.hpp"
 
 #include <string>
 #include <string_view>
@@ -25,19 +26,19 @@ inline constexpr std::string_view pack_progress_folder = "saves/packs";
 // The data folder of a run, looked up by its path once, before anything is decided. Every
 // later step (the check of the outputs, the lock, the user's files, packs/, an import)
 // reaches it through the handle held here, never by its path again: a link on the path
-// re-pointed meanwhile moves none of them to another folder.
+// re-pointed meanwhile moves none of them to another folder. A path the run follows
+// through the same names (an output "<data>/settings.zon") goes through the run's
+// fs::Lookups, which hold them as the data folder's look found them.
 struct DataFolder {
     std::string path;  // as given (--data) or made from the environment: for messages
     fs::Dir folder;    // held (fs::hold_dir); not open where nothing was there to hold
     Error not_held = Error::FileNotFound;  // why it is not open
 };
 
-// Looks the data folder at `path` up and holds it; one that is not there (or cannot be
-// held) is not, and says why.
+// Looks the data folder at `path` up through the run's `names` and holds it; one that is
+// not there (or cannot be held) is not, and says why.
+DataFolder hold_data_folder(fs::Lookups& names, std::string path);
+// The same through names of its own: for a step that follows no other path of the run.
 DataFolder hold_data_folder(std::string path);
-
-// Whether the path still leads to the folder held: to that very folder (by its device and
-// inode), or, where none is held, to no folder.
-bool still_leads_there(const DataFolder& data);
 
 }

@@ -578,6 +578,12 @@ Result<Dir> duplicate_dir(const Dir& dir) {
     return Dir(h);
 }
 
+Result<File> duplicate_file(const File& file) {
+    const int h = ::fcntl(file.handle, F_DUPFD_CLOEXEC, 0);
+    if (h < 0) return fail_errno();
+    return File(h);
+}
+
 void remove_tree_signal_safe(WriteKey, int at, const char* name) { remove_tree_to_depth(at, name, 0); }
 
 bool rename_signal_safe(WriteKey, int at, const char* old_name, const char* new_name) {

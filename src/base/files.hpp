@@ -299,6 +299,8 @@ enum class DirLock : unsigned char {
 Result<DirLock> try_lock_dir(const Dir& dir);
 // A second handle of an open folder; it shares the folder's lock.
 Result<Dir> duplicate_dir(const Dir& dir);
+// A second handle of an open file.
+Result<File> duplicate_file(const File& file);
 
 // For a signal handler: only calls that one may make, no allocation, no error values.
 // Removes the folder `name` of the open folder `at` with everything in it, going no deeper

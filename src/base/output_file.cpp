@@ -50,42 +50,36 @@ File handle_open_on(const struct stat& found) {
 bool is_straight(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 
 // find_output_target without its catch: std::bad_alloc passes. The path is followed once,
-// by land, and what stands at the name it lands on, in the folder it holds, is what the
-// output is. Only where nothing stands there is the system asked where the path leads: a
-// link it follows to a file that has no path (/dev/stdout when standard output is a pipe or
-// a socket, /proc/self/fd/1 reading "pipe:[...]") lands on no name, and is written straight
-// where the process holds that file open.
-Result<OutputTarget> find_target(OutputKey key, std::string_view path) {
-    Result<Landing> landing = land(cwd(), path);
+// through the run's names, and what stood at the name it lands on, in the folder it holds,
+// when that name was looked up is what the output is. Only where nothing stands there is
+// the system asked where the path leads: a link it follows to a file that has no path
+// (/dev/stdout when standard output is a pipe or a socket, /proc/self/fd/1 reading
+// "pipe:[...]") lands on no name, and is written straight where the process holds that
+// file open.
+Result<OutputTarget> find_target(OutputKey key, Lookups& names, std::string_view path) {
+    Result<Landing> landing = names.land(cwd(), path);
     if (!landing) return fail(landing.error());
-    Stamp found;
-    bool straight = false;
     struct stat st {};
-    if (::fstatat(landing->folder.handle, landing->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (landing->found.is_open()) {
+        if (::fstat(landing->found.handle, &st) != 0) return posix::fail_errno();
         if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        found = stamp_from(st);
-        straight = is_straight(st.st_mode);
-    } else if (errno != ENOENT) {
-        return posix::fail_errno();
-    } else if (const Result<std::string> p = posix::terminated(path);
-               p && ::stat(p->c_str(), &st) == 0 && is_straight(st.st_mode)) {
-        found = stamp_from(st);
-        straight = true;
+        const Stamp found = stamp_from(st);
+        if (!is_straight(st.st_mode)) return OutputTarget(key, std::move(*landing), found, false, File());
+        if (File handle = handle_open_on(st); handle.is_open())
+            return OutputTarget(key, Landing{}, found, true, std::move(handle));
+        // A socket is reached by connecting, not by opening its name.
+        if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
+        // Held by its place, as it was found, not opened: opening a pipe would wait for its
+        // reader.
+        return OutputTarget(key, std::move(*landing), found, true, File());
     }
-    if (!straight) return OutputTarget(key, std::move(*landing), found, false, File(), File());
-    if (File handle = handle_open_on(st); handle.is_open())
-        return OutputTarget(key, Landing{}, found, true, std::move(handle), File());
-    // A socket is reached by connecting, not by opening its name.
-    if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
-    // Held by its place, not opened: opening a pipe would wait for its reader.
-    const int h = ::openat(landing->folder.handle, landing->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (h < 0) return posix::fail_errno();
-    File held(h);
-    // The name changed since it was looked at: what it holds now is what is found.
-    const Result<Stamp> now = stamp_of(held);
-    if (!now) return fail(now.error());
-    if (now->device != found.device || now->inode != found.inode) return fail(Error::PathAlreadyExists);
-    return OutputTarget(key, std::move(*landing), found, true, File(), std::move(held));
+    if (const Result<std::string> p = posix::terminated(path); p && ::stat(p->c_str(), &st) == 0 && is_straight(st.st_mode)) {
+        if (File handle = handle_open_on(st); handle.is_open())
+            return OutputTarget(key, Landing{}, stamp_from(st), true, std::move(handle));
+        // Nothing of it stands at a name where it could be opened.
+        return fail(S_ISSOCK(st.st_mode) ? Error::NoDevice : Error::FileNotFound);
+    }
+    return OutputTarget(key, std::move(*landing), Stamp{}, false, File());
 }
 
 // The file of a straight output that the process did not have open, opened when the
@@ -94,28 +88,46 @@ Result<OutputTarget> find_target(OutputKey key, std::string_view path) {
 // may act on it), nor is a link put at the name followed. The file found is opened through
 // the handle that has held it since (which keeps its inode from going to another file), so
 // that a named pipe waits here for its reader on the pipe found, whatever its name holds
-// by then.
+// by then. Where the system shows no open handle by a path (/proc is not there), the name
+// is opened, a link there not followed, and what it opened must be the file found.
 Result<File> open_straight(const OutputTarget& target) {
     const Result<FileId> found = file_id(target.held());
     if (!found) return fail(found.error());
     const Result<Entry> now = entry_of(target.landing().folder, target.landing().name);
     if (!now) return fail(now.error());
     if (now->id != *found) return fail(Error::PathAlreadyExists);
+    const auto opened = [](int h) -> Result<File> {
+        if (h >= 0) return File(h);
+        const Error e = error_from_errno(errno);
+        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
+    };
     std::array<char, 32> held{};
     std::snprintf(held.data(), held.size(), "/proc/self/fd/%d", target.held().handle);
     const int h = ::openat(AT_FDCWD, held.data(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (h < 0) {
-        const Error e = error_from_errno(errno);
-        return fail(e == Error::Unexpected ? Error::WriteFailed : e);
-    }
-    return File(h);
+    if (h >= 0 || errno != ENOENT) return opened(h);
+    // Without waiting first, so that a pipe that is not the one found is let go at once
+    // where it has a reader; a pipe with no reader yet is waited for.
+    const int dir = target.landing().folder.handle;
+    const char* name = target.landing().name.c_str();
+    int by_name = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (by_name < 0 && errno == ENXIO) by_name = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    // A link put at the name.
+    if (by_name < 0 && errno == ELOOP) return fail(Error::PathAlreadyExists);
+    Result<File> file = opened(by_name);
+    if (!file) return file;
+    const Result<FileId> is = file_id(*file);
+    if (!is) return fail(is.error());
+    if (*is != *found) return fail(Error::PathAlreadyExists);
+    const int flags = ::fcntl(file->handle, F_GETFL);
+    if (flags < 0 || ::fcntl(file->handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return posix::fail_errno();
+    return file;
 }
 
 }
 
-Result<OutputTarget> find_output_target(OutputKey key, std::string_view path) {
+Result<OutputTarget> find_output_target(OutputKey key, Lookups& names, std::string_view path) {
     try {
-        return find_target(key, path);
+        return find_target(key, names, path);
     } catch (const std::bad_alloc&) {
         return fail(Error::OutOfMemory);
     }
@@ -167,8 +179,15 @@ Status check_output(const OutputTarget& target) {
         const Landing& landing = target.landing();
         Result<Dir> folder = duplicate_dir(landing.folder);
         if (!folder) return fail(folder.error());
-        Result<Temporary> temporary = create_temporary(OutputFileKeys::write,
-                                                       Landing{std::move(*folder), landing.folder_path, landing.name});
+        // What the name held when it was found, for the temporary to find there still.
+        File found;
+        if (landing.found.is_open()) {
+            Result<File> copy = duplicate_file(landing.found);
+            if (!copy) return fail(copy.error());
+            found = std::move(*copy);
+        }
+        Result<Temporary> temporary = create_temporary(
+            OutputFileKeys::write, Landing{std::move(*folder), landing.folder_path, landing.name, std::move(found)});
         if (!temporary) return fail(temporary.error());
         remove_temporary(*temporary);
         return {};

@@ -66,25 +66,22 @@ private:
 };
 
 // Where an output is to be written, as found before any work. A file lands in `landing`
-// (its folder held open), where a temporary replaces it. A pipe, a device or a socket is
-// written straight: through a second handle of one the process has open already (standard
-// output, say); else a named pipe or a device is held by its place (not opened) and opened
-// when the output starts, only if its name in `landing` still holds it. Made with the
-// output guard's key, read by anyone, and written at by create_output alone.
+// (its folder held open), where a temporary replaces what the landing found at its name,
+// and nothing else. A pipe, a device or a socket is written straight: through a second
+// handle of one the process has open already (standard output, say); else a named pipe or
+// a device is the one the landing found, held by its place (not opened), and opened when
+// the output starts, only if its name in `landing` still holds it. Made with the output
+// guard's key, read by anyone, and written at by create_output alone.
 class OutputTarget {
 public:
-    // `handle`: straight, and open in the process already; `held`: straight and not open,
-    // the file found, held by its place only.
-    OutputTarget(OutputKey, Landing landing, Stamp found, bool straight, File handle, File held)
-        : landing_(std::move(landing)),
-          found_(found),
-          straight_(straight),
-          handle_(std::move(handle)),
-          held_(std::move(held)) {}
+    // `handle`: straight, and open in the process already.
+    OutputTarget(OutputKey, Landing landing, Stamp found, bool straight, File handle)
+        : landing_(std::move(landing)), found_(found), straight_(straight), handle_(std::move(handle)) {}
     const Landing& landing() const { return landing_; }
     const Stamp& found() const { return found_; }  // what the path led to (exists is false: nothing yet)
     bool straight() const { return straight_; }    // a pipe, a device or a socket
-    const File& held() const { return held_; }
+    // Straight and not open: the file found, held by its place only.
+    const File& held() const { return landing_.found; }
 
 private:
     friend Result<OutputFile> create_output(OutputTarget& target);
@@ -93,15 +90,15 @@ private:
     Stamp found_;
     bool straight_ = false;
     File handle_;
-    File held_;
 };
 
-// Finds where an output given by `path` (relative to the current folder) lands: a link at
-// its end is followed to the file it names, which keeps its place as the link's. Errors:
-// IsDir for a folder, NoDevice for a socket the process does not have open (it cannot be
-// opened by its name), and the system's for a path that leads nowhere (FileNotFound for a
-// folder that is not there, NotDir, SymLinkLoop, AccessDenied, ...).
-Result<OutputTarget> find_output_target(OutputKey key, std::string_view path);
+// Finds where an output given by `path` (relative to the current folder) lands, through
+// the run's `names`: a link at its end is followed to the file it names, which keeps its
+// place as the link's. Errors: IsDir for a folder, NoDevice for a socket the process does
+// not have open (it cannot be opened by its name), and the system's for a path that leads
+// nowhere (FileNotFound for a folder that is not there, NotDir, SymLinkLoop, AccessDenied,
+// ...).
+Result<OutputTarget> find_output_target(OutputKey key, Lookups& names, std::string_view path);
 
 // The same file, by whatever name: one file in one folder, or one file by two names.
 bool same_output_file(const OutputTarget& a, const OutputTarget& b);
@@ -113,8 +110,9 @@ Status check_output(const OutputTarget& target);
 
 // Starts the output at `target`, which it takes over: a temporary in the target's folder,
 // or the pipe, device or socket itself (opened now unless it was open: a named pipe waits
-// for its reader, on the pipe found). Where the name of a named pipe or device no longer
-// holds the one found, PathAlreadyExists, and what stands there is not opened.
+// for its reader, on the pipe found). Where the name no longer holds what was found there
+// (a file, a named pipe or a device; or nothing), PathAlreadyExists, and what stands there
+// is not opened.
 Result<OutputFile> create_output(OutputTarget& target);
 
 // Adds bytes; they are handed to the system in blocks of 64 KiB.

@@ -97,6 +97,13 @@ std::string kept_name(std::string_view file, KeptCopy copy, unsigned n) {
     return kept;
 }
 
+// Whether `now` (a folder entry as it stands) is the file `found` holds; nothing is found
+// where `found` is not open.
+bool holds(const struct stat& now, const File& found) {
+    struct stat was {};
+    return found.is_open() && ::fstat(found.handle, &was) == 0 && was.st_dev == now.st_dev && was.st_ino == now.st_ino;
+}
+
 }
 
 size_t longest_kept_name(std::string_view file, KeptCopy copy) {
@@ -160,6 +167,7 @@ Temporary::Temporary(Temporary&& other) noexcept
       name(std::move(other.name)),
       destination(std::move(other.destination)),
       file(std::move(other.file)),
+      found(std::move(other.found)),
       slot(other.slot),
       left(other.left),
       kept(std::move(other.kept)) {
@@ -175,6 +183,7 @@ Temporary& Temporary::operator=(Temporary&& other) noexcept {
         name = std::move(other.name);
         destination = std::move(other.destination);
         file = std::move(other.file);
+        found = std::move(other.found);
         slot = other.slot;
         left = other.left;
         kept = std::move(other.kept);
@@ -196,25 +205,27 @@ Result<Temporary> create_temporary(WriteKey key, Landing destination, const Owne
     const int dir = destination.folder.handle;
     const std::string& name = destination.name;
     // What stands at the name now, a link not followed: the place was decided when the
-    // folder was found, and a link made there since is replaced, not followed.
+    // folder was found, and a link made there since is not followed.
     struct stat old {};
     const bool replacing = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) return fail_errno();
     if (replacing) {
         if (S_ISDIR(old.st_mode)) return fail(Error::IsDir);
+        // Only what was found at the name is replaced.
+        if (!holds(old, destination.found)) return fail(Error::PathAlreadyExists);
         // A file the user made read-only is not replaced behind their back: neither
         // when the process may not write it nor when no one may (root passes every
-        // access test, so the mode itself decides).
-        if (!S_ISLNK(old.st_mode)) {
-            if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
-            if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) return fail_errno();
-        }
+        // access test, so the mode itself decides). The name as it stands is asked: a link
+        // put there since is not followed (the swap meets it).
+        if (read_only(ownership_from(old))) return fail(Error::AccessDenied);
+        if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return fail_errno();
     }
 
     Temporary t(key);
     t.folder = std::move(destination.folder);
     t.folder_path = std::move(destination.folder_path);
     t.destination = std::move(destination.name);
+    t.found = std::move(destination.found);
     for (int attempt = 0;; ++attempt) {
         std::string temporary = temporary_for(t.destination);
         // Listed before it exists, so that no moment is left in which an ending
@@ -232,9 +243,8 @@ Result<Temporary> create_temporary(WriteKey key, Landing destination, const Owne
         const Error e = error_from_errno(err);
         return fail(e == Error::Unexpected ? Error::WriteFailed : e);
     }
-    const bool takes_over = replacing && !S_ISLNK(old.st_mode);
-    if (takes_over || like != nullptr) {
-        if (Status s = take_over(t.file.handle, takes_over ? ownership_from(old) : *like); !s) return fail(s.error());
+    if (replacing || like != nullptr) {
+        if (Status s = take_over(t.file.handle, replacing ? ownership_from(old) : *like); !s) return fail(s.error());
     }
     return t;
 }
@@ -270,9 +280,39 @@ namespace {
 // How a temporary was put in place, and so how it is taken back.
 enum class Placed : unsigned char { not_yet, swapped, moved, replaced };
 
-// Puts one temporary in place: swapped with the destination, moved where there is none, or
-// renamed over it where the file system cannot swap.
-Result<Placed> place_one(const Temporary& t) {
+// Renames the entry `from` of `dir` to `to` only while nothing stands at `to`; false, with
+// errno, where it cannot (EEXIST: something stands there). Where the file system cannot
+// refuse to replace, a second name that cannot replace anything, then the first goes.
+bool move_to_free_name(int dir, const char* from, const char* to) {
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
+    if (!rename_flag_unsupported(errno)) return false;
+    if (::linkat(dir, from, dir, to, 0) != 0) return false;
+    if (::unlinkat(dir, from, 0) == 0) return true;
+    const int err = errno;
+    ::unlinkat(dir, to, 0);
+    errno = err;
+    return false;
+}
+
+// Gives up a temporary that could not be taken back: its name holds the user's old file (or
+// what was put at the destination's name) or nothing of ours, so it is cleared, and
+// remove_temporary then takes it off the list of unfinished temporaries without removing
+// it. Moving the name allocates nothing.
+void leave_in_place(Temporary& t, Placed placed) {
+    if (placed == Placed::swapped) {
+        t.left = Left::old_kept;
+        t.kept = std::move(t.name);
+    } else {
+        t.left = Left::new_in_place;
+    }
+    t.name.clear();
+}
+
+// Puts one temporary in place where its destination's name holds what was found there:
+// swapped with the file found (and swapped back where what came out is not it), moved to
+// the name where nothing was found or what was found is gone, or renamed over the file
+// found where the file system cannot swap.
+Result<Placed> place_one(Temporary& t) {
     const int dir = t.folder.handle;
     const char* temporary = t.name.c_str();
     const char* destination = t.destination.c_str();
@@ -280,18 +320,32 @@ Result<Placed> place_one(const Temporary& t) {
     struct stat there {};
     if (::fstatat(dir, destination, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode))
         return fail(Error::IsDir);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (::renameat2(dir, temporary, dir, destination, RENAME_EXCHANGE) == 0) return Placed::swapped;
-        if (errno == ENOENT) {
-            // No destination yet: the temporary takes the name, unless one appeared meanwhile.
-            if (::renameat2(dir, temporary, dir, destination, RENAME_NOREPLACE) == 0) return Placed::moved;
-            if (errno == EEXIST) continue;
+    if (t.found.is_open()) {
+        if (::renameat2(dir, temporary, dir, destination, RENAME_EXCHANGE) == 0) {
+            struct stat out {};
+            if (::fstatat(dir, temporary, &out, AT_SYMLINK_NOFOLLOW) == 0 && holds(out, t.found))
+                return Placed::swapped;
+            // Not the file found: a link or another file put at the name since. It goes back.
+            if (::renameat2(dir, temporary, dir, destination, RENAME_EXCHANGE) != 0)
+                leave_in_place(t, Placed::swapped);
+            return fail(Error::PathAlreadyExists);
         }
-        if (!rename_flag_unsupported(errno)) return fail_errno();
-        break;
+        if (errno != ENOENT) {
+            if (!rename_flag_unsupported(errno)) return fail_errno();
+            // A file system that cannot swap two names: the file found is renamed over, once
+            // the name is seen to hold it still.
+            if (::fstatat(dir, destination, &there, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) return fail_errno();
+            } else {
+                if (!holds(there, t.found)) return fail(Error::PathAlreadyExists);
+                if (::renameat(dir, temporary, dir, destination) != 0) return fail_errno();
+                return Placed::replaced;
+            }
+        }
+        // The file found is gone: the name is free, and the new file replaces nothing.
     }
-    if (::renameat(dir, temporary, dir, destination) != 0) return fail_errno();
-    return Placed::replaced;
+    if (move_to_free_name(dir, temporary, destination)) return Placed::moved;
+    return fail(errno == EEXIST ? Error::PathAlreadyExists : error_from_errno(errno));
 }
 
 // Takes back a temporary put in place: the destination gets its old file again (or none),
@@ -303,23 +357,10 @@ bool take_back(const Temporary& t, Placed placed) {
     switch (placed) {
     case Placed::not_yet: return true;
     case Placed::swapped: return ::renameat2(dir, t.name.c_str(), dir, t.destination.c_str(), RENAME_EXCHANGE) == 0;
-    case Placed::moved: return ::renameat2(dir, t.destination.c_str(), dir, t.name.c_str(), RENAME_NOREPLACE) == 0;
+    case Placed::moved: return move_to_free_name(dir, t.destination.c_str(), t.name.c_str());
     case Placed::replaced: return false;
     }
     return false;
-}
-
-// Gives up a temporary that could not be taken back: its name holds the user's old file or
-// nothing of ours, so it is cleared, and remove_temporary then takes it off the list of
-// unfinished temporaries without removing it. Moving the name allocates nothing.
-void leave_in_place(Temporary& t, Placed placed) {
-    if (placed == Placed::swapped) {
-        t.left = Left::old_kept;
-        t.kept = std::move(t.name);
-    } else {
-        t.left = Left::new_in_place;
-    }
-    t.name.clear();
 }
 
 }

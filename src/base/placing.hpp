@@ -52,6 +52,8 @@ struct Temporary {
     std::string name;         // the temporary's name in it
     std::string destination;  // the destination's name in it
     File file;                // open for writing
+    File found;               // what the destination's name held when it was looked up, held
+                              // by its place: all it may replace (not open: nothing)
     int slot = -1;            // its entry in the list of unfinished temporaries
     Left left = Left::as_it_was;
     std::string kept;         // with Left::old_kept, the name in the folder of the old file
@@ -72,9 +74,10 @@ struct Temporary {
 // less the umask. IsDir when a folder holds the name; AccessDenied when the file is there
 // but may not be written.
 Result<Temporary> create_temporary(WriteKey, const Dir& at, std::string_view path, const Ownership* like = nullptr);
-// The same at a place already found: the temporary goes into the landing's folder, for its
-// name. Whatever stands at the name now is what it will replace (a link there is replaced,
-// not followed).
+// The same at a place already found: the temporary goes into the landing's folder, to
+// replace what the landing found at its name (a link put there since is not followed, and
+// not replaced). PathAlreadyExists where the name holds something else now: another file,
+// or anything where nothing was found.
 Result<Temporary> create_temporary(WriteKey, Landing destination, const Ownership* like = nullptr);
 
 // Removes the temporary; the destination keeps what it held.
@@ -84,16 +87,20 @@ void remove_temporary(Temporary& temporary);
 inline constexpr size_t most_placed_together = 8;
 
 // Puts several closed temporaries in place as one (at most most_placed_together; more fail
-// with Unexpected, none placed): each is swapped with its destination
-// (or moved to its name where there is none yet), and only once every one is in place are
-// the old files removed. A failure takes back those already in place and removes every
-// temporary, so that each destination keeps what it held, and `failed` is the index of the
-// one that failed. One that cannot be taken back says so in its `left`: a swap back that
-// fails leaves the old file under the temporary's name, which is then kept (no longer
-// removed, by the process's end either) and named in `kept`; a new file that cannot be
-// moved back, or one that replaced its old file outright (where the file system cannot
-// swap two names), stays at the destination. Allocates nothing; the caller holds the
-// signals that would end the process between the steps (SignalsHeld).
+// with Unexpected, none placed): each is swapped with its destination, and what came out
+// must be the file it was found to hold (`found`), else it is swapped back and stays:
+// PathAlreadyExists (a link or another file put at the name meanwhile). Where nothing was
+// found, or what was found is gone, it is moved to the name only while nothing stands
+// there (PathAlreadyExists otherwise). Only once every one is in place are the old files
+// removed. A failure takes back those already in place and removes every temporary, so
+// that each destination keeps what it held, and `failed` is the index of the one that
+// failed. One that cannot be taken back says so in its `left`: a swap back that fails
+// leaves the old file (or what was put at the name) under the temporary's name, which is
+// then kept (no longer removed, by the process's end either) and named in `kept`; a new
+// file that cannot be moved back, or one that replaced its old file outright (where the
+// file system cannot swap two names: it looks at the name first), stays at the
+// destination. Allocates nothing; the caller holds the signals that would end the process
+// between the steps (SignalsHeld).
 Status place_temporaries(std::span<Temporary* const> temporaries, size_t& failed);
 
 // Replaces the file at `path` in one step: the text goes to a temporary beside it

@@ -17,14 +17,20 @@
 //   call that looks a name up (openat, stat, lstat, fstatat, faccessat, mkdirat,
 //   readlinkat, linkat, symlinkat, renameat, renameat2, unlinkat), counted from 1: a test
 //   tries every instant of a run in turn, until a run makes fewer calls and leaves the link
-//   as it was.
+//   as it was. With two numbers ("n,m", m after n) it turns the link back to the target it
+//   had before, right before the m-th call: a link turned away and back. The file
+//   VORLANTH_TEST_TURNED names is made when the link is re-pointed, so that a test can tell
+//   a run that made fewer calls from one that put the link back.
 // - VORLANTH_TEST_RELINK_AT_LOOK ("<link>=<target>") re-points it the same way right after
-//   the program's first look at <link> by that path (stat, lstat or fstatat).
+//   the program's first look at <link> (stat, lstat, fstatat or openat), by that path or by
+//   its last name alone (a look in the folder that holds it).
 // - VORLANTH_TEST_MOVE ("<from>=<to>") renames <from> over <to> at the same instant as
 //   VORLANTH_TEST_RELINK, once: a file put in the place of another (a second named pipe in
 //   the place of the first).
 // - VORLANTH_FAIL_OPEN ("<name>=<errno>") fails every openat of a file whose name (the
 //   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
+// - VORLANTH_HIDE_PROC (set) fails every openat of a path under /proc with ENOENT, as where
+//   no /proc is mounted (a container, a tmpfs over it).
 // - VORLANTH_FAIL_NEW (a number n) fails the n-th allocation of operator new counted from
 //   the first call of renameat2 (a run's first rename: the swap that puts an output or a
 //   pack folder in place) to the process's exit, in any thread, with std::bad_alloc. The
@@ -78,6 +84,11 @@ static void signal_if_named(const char* new_name) {
     if (n >= s && strcmp(new_name + n - s, suffix) == 0) raise(atoi(sig));
 }
 
+// The link VORLANTH_TEST_RELINK names and the target it had before it was re-pointed ("":
+// none yet), for the turn back.
+static char turned_link[4096];
+static char first_target[4096];
+
 // Re-points the link that the variable `rule_name` names, once (`done` says whether it has).
 static void relink_once(const char* rule_name, int* done) {
     const char* rule = getenv(rule_name);
@@ -88,8 +99,27 @@ static void relink_once(const char* rule_name, int* done) {
     if (target == NULL || (size_t)(target - rule) >= sizeof link) return;
     memcpy(link, rule, (size_t)(target - rule));
     link[target - rule] = '\0';
+    const ssize_t n = readlink(link, first_target, sizeof first_target - 1);
+    if (n > 0) {
+        first_target[n] = '\0';
+        memcpy(turned_link, link, sizeof link);
+    }
     unlink(link);
     if (symlink(target + 1, link) != 0) abort();
+    const char* mark = getenv("VORLANTH_TEST_TURNED");
+    if (mark != NULL) {
+        const int fd = open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
+}
+
+// Turns the link re-pointed by relink_once back to the target it had before, once.
+static void turn_back_once(void) {
+    static int done;
+    if (done || first_target[0] == '\0') return;
+    done = 1;
+    unlink(turned_link);
+    if (symlink(first_target, turned_link) != 0) abort();
 }
 
 // Renames the file VORLANTH_TEST_MOVE names over the other, once. (rename, like unlink and
@@ -119,7 +149,11 @@ static void at_the_instant(void) {
 static void name_call(void) {
     static unsigned long calls;
     const char* at = getenv("VORLANTH_TEST_RELINK_AT");
-    if (at != NULL && strtoul(at, NULL, 10) == ++calls) at_the_instant();
+    if (at == NULL) return;
+    ++calls;
+    char* end = NULL;
+    if (strtoul(at, &end, 10) == calls) at_the_instant();
+    if (*end == ',' && strtoul(end + 1, NULL, 10) == calls) turn_back_once();
 }
 
 // Whether the link is re-pointed at a counted call rather than after the first temporary.
@@ -176,7 +210,13 @@ static int relink_after_look(const char* path, int done) {
     const char* target = rule == NULL ? NULL : strchr(rule, '=');
     if (target == NULL || path == NULL) return done;
     const int err = errno;
-    if (strlen(path) == (size_t)(target - rule) && strncmp(path, rule, (size_t)(target - rule)) == 0)
+    const size_t n = (size_t)(target - rule);
+    const char* last = rule;
+    for (const char* c = rule; c < target; ++c)
+        if (*c == '/') last = c + 1;
+    const size_t last_n = (size_t)(target - last);
+    if ((strlen(path) == n && strncmp(path, rule, n) == 0) ||
+        (strchr(path, '/') == NULL && strlen(path) == last_n && strncmp(path, last, last_n) == 0))
         relink_once("VORLANTH_TEST_RELINK_AT_LOOK", &relinked);
     errno = err;
     return done;
@@ -212,6 +252,12 @@ static int open_error_for(const char* path) {
     return atoi(at + 1);
 }
 
+// Whether `path` is under /proc while VORLANTH_HIDE_PROC hides it.
+static int hidden_proc(const char* path) {
+    return getenv("VORLANTH_HIDE_PROC") != NULL && path != NULL && strncmp(path, "/proc", 5) == 0 &&
+           (path[5] == '\0' || path[5] == '/');
+}
+
 int openat(int dir, const char* path, int flags, ...) {
     REAL(openat);
     mode_t mode = 0;
@@ -222,12 +268,12 @@ int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     name_call();
-    const int err = open_error_for(path);
+    const int err = hidden_proc(path) ? ENOENT : open_error_for(path);
     if (err != 0) {
         errno = err;
         return -1;
     }
-    return real(dir, path, flags, mode);
+    return relink_after_look(path, real(dir, path, flags, mode));
 }
 
 int faccessat(int dir, const char* path, int mode, int flags) {

@@ -15,8 +15,9 @@ namespace vorlanth::testing {
 // and no inputs). `path` must outlive the output, which names it in its messages.
 inline Result<CheckedOutput> output_at(const std::string& path) {
     Problem problem;
+    fs::Lookups names;
     Result<CheckedOutputs> checked =
-        check_outputs(RunTool{ToolOutputs<Tool::map, ToolOutput>{{ToolOutput{path}}}}, RunInputs{}, problem);
+        check_outputs(RunTool{ToolOutputs<Tool::map, ToolOutput>{{ToolOutput{path}}}}, RunInputs{}, names, problem);
     if (!checked) return fail(checked.error());
     return std::move(std::get<ToolOutputs<Tool::map, CheckedOutput>>(*checked).get<&Options::map>());
 }
@@ -28,7 +29,8 @@ inline CheckedOutputs checked_outputs(const Options& options) {
     const Result<RunTool> tool = choose_tool(options, problem);
     EXPECT_TRUE(tool) << problem.text;
     if (!tool) return {};
-    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(options, nullptr), problem);
+    fs::Lookups names;
+    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(options, nullptr, names), names, problem);
     EXPECT_TRUE(checked) << problem.text;
     return checked ? std::move(*checked) : CheckedOutputs{};
 }

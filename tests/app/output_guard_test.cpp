@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -39,8 +40,10 @@ std::optional<Error> refusal(const std::string& data, const std::string& output,
     const Result<RunTool> tool = choose_tool(*options, problem);
     EXPECT_TRUE(tool) << output << ": " << problem.text;
     if (!tool) return tool.error();
-    const DataFolder held = hold_data_folder(data);
-    const Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held), problem);
+    fs::Lookups names;
+    const DataFolder held = hold_data_folder(names, data);
+    const Result<CheckedOutputs> checked =
+        check_outputs(*tool, inputs_before_work(*options, &held, names), names, problem);
     if (checked) return std::nullopt;
     return checked.error();
 }
@@ -137,6 +140,8 @@ TEST(OutputGuard, AnInputIsRefusedAsOneBeforeItIsRefusedAsAFolder) {
     t.write("d/saves/packs/mine.zon", ".{}\n");
     t.write("script.txt", "r1\n");
     t.write("d/shot.png", "a picture");
+    stdfs::create_directories(t.path / "d/saves/packs/p.zon");
+    stdfs::create_directories(t.path / "d/settings.zon.bad");
     stdfs::create_directories(t.path / "sd");
     stdfs::create_directories(t.path / "other");
     stdfs::create_symlink("d/settings.zon", t.path / "to-settings");
@@ -153,11 +158,18 @@ TEST(OutputGuard, AnInputIsRefusedAsOneBeforeItIsRefusedAsAFolder) {
         {{"--shot", "d/settings.zon/x.png"}, "cannot write d/settings.zon/x.png: SameAsInput"},
         {{"--shot", "to-settings/x.png"}, "cannot write to-settings/x.png: SameAsInput"},
         {{"--shot", "d/saves/packs/mine.zon/x.png"}, "cannot write d/saves/packs/mine.zon/x.png: SameAsInput"},
+        // A folder at a name of the game's, with a slash or without.
+        {{"--shot", "d/saves/packs/p.zon"}, "cannot write d/saves/packs/p.zon: SameAsInput"},
+        {{"--shot", "d/saves/packs/p.zon/"}, "cannot write d/saves/packs/p.zon/: SameAsInput"},
+        {{"--shot", "d/saves/packs/p.zon/."}, "cannot write d/saves/packs/p.zon/.: SameAsInput"},
+        {{"--shot", "d/settings.zon.bad"}, "cannot write d/settings.zon.bad: SameAsInput"},
+        {{"--shot", "d/settings.zon.bad//"}, "cannot write d/settings.zon.bad//: SameAsInput"},
         {{"--script", "script.txt", "--shot", "script.txt/x.png"}, "cannot write script.txt/x.png: SameAsInput"},
         {{"--script", "script.txt", "--shot", "x.png", "--hashes", "script.txt/h"},
          "cannot write script.txt/h: SameAsInput"},
         {{"--shot", "d"}, "cannot write d: IsDir"},
         {{"--shot", "other"}, "cannot write other: IsDir"},
+        {{"--shot", "other/"}, "cannot write other/: IsDir"},
         {{"--shot", "d/saves/.."}, "cannot write d/saves/..: IsDir"},
         {{"--shot", "d/shot.png/x.png"}, "cannot write d/shot.png/x.png: NotDir"},
         {{"--shot", "d/saves/packs/new.zon/x.png"}, "cannot write d/saves/packs/new.zon/x.png: FileNotFound"},
@@ -276,8 +288,9 @@ TEST(OutputGuard, AnOutputIsWrittenWhereItWasChecked) {
     Problem problem;
     const Result<RunTool> tool = choose_tool(*options, problem);
     ASSERT_TRUE(tool);
-    const DataFolder held = hold_data_folder(data);
-    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held), problem);
+    fs::Lookups names;
+    const DataFolder held = hold_data_folder(names, data);
+    Result<CheckedOutputs> checked = check_outputs(*tool, inputs_before_work(*options, &held, names), names, problem);
     ASSERT_TRUE(checked) << problem.text;
     Result<CheckedOutput> one = testing::output_at(folder_link);
     ASSERT_TRUE(one);
@@ -319,10 +332,10 @@ TEST(OutputGuard, ALinkRepointedAfterTheCheckTakesNothingOfTheGames) {
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), t.path / "d/settings.zon") << "the link was re-pointed";
 }
 
-// An output's path is followed once: what the file is and where it lands are one answer.
-// Here its link is re-pointed from a new file to the script right after the first look
-// at it (a preloaded library does it), and the output is refused as the run's input; the
-// script stays as it was.
+// An output's path is followed once: what the file is and where it lands are one answer,
+// the link as the look that found it read it. Here the link is re-pointed from a new file
+// to the script right after the first look at it (a preloaded library does it): the shot
+// goes where the link led at that look, and the script stays as it was.
 TEST(OutputGuard, AnOutputIsWhatItsPathLeadsToWhenFollowedOnce) {
     TempFolder t;
     t.write("d/settings.zon", ".{}\n");
@@ -334,18 +347,70 @@ TEST(OutputGuard, AnOutputIsWhatItsPathLeadsToWhenFollowedOnce) {
         {"--data", (t.path / "d").string(), "--script", script, "--shot", link},
         {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_RELINK_AT_LOOK=" + link + "=" + script},
          .cwd = std::nullopt});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vorlanth: cannot write " + link + ": SameAsInput\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(testing::read_whole(t.path / "out/x.png").starts_with("\x89PNG"));
     EXPECT_EQ(testing::read_whole(t.path / "s"), "r3");
     EXPECT_EQ(stdfs::read_symlink(t.path / "L"), script) << "the link was re-pointed";
 }
 
+// The game's files in the data folders d and d2 of a test, each with its text and its
+// inode, to tell after a run whether any was replaced.
+struct KeptFile {
+    stdfs::path path;
+    std::string text;
+    ino_t inode = 0;
+};
+
+std::vector<KeptFile> make_game_files(const TempFolder& t) {
+    std::vector<KeptFile> kept;
+    for (const char* folder : {"d", "d2"}) {
+        for (const char* file : {"settings.zon", "saves/builtin.zon", "saves/packs/p.zon"}) {
+            KeptFile k{t.path / folder / file, std::string(".{} // ") + folder + "/" + file + "\n"};
+            t.write(stdfs::path(folder) / file, k.text);
+            struct stat st {};
+            EXPECT_EQ(::stat(k.path.c_str(), &st), 0);
+            k.inode = st.st_ino;
+            kept.push_back(k);
+        }
+    }
+    return kept;
+}
+
+void expect_kept(const std::vector<KeptFile>& kept, const std::string& at) {
+    for (const KeptFile& k : kept) {
+        struct stat now {};
+        ASSERT_EQ(::stat(k.path.c_str(), &now), 0) << k.path << " gone; " << at;
+        EXPECT_EQ(now.st_ino, k.inode) << k.path << " replaced; " << at;
+        EXPECT_EQ(testing::read_whole(k.path), k.text) << at;
+    }
+}
+
+// A run with the data folder behind the link dl (to d2), which a preloaded library turns to
+// d before the run's `turns` ("n": the n-th call that looks a name up; "n,m": and back to
+// d2 before the m-th). Gives the run and whether the link was turned at all (a run that
+// makes fewer than n calls is not).
+struct TurnedRun {
+    testing::ProcessResult run;
+    bool turned = false;
+};
+
+TurnedRun run_with_data_link_turned(const TempFolder& t, const char* option, const std::string& output,
+                                    const std::string& turns) {
+    const stdfs::path mark = t.path / "turned";
+    const testing::ProcessResult r = testing::run_vorlanth(
+        {"--data", "dl", "--script", "n1", option, "dl/" + output},
+        {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_RELINK=" + (t.path / "dl").string() + "=d",
+                  "VORLANTH_TEST_RELINK_AT=" + turns, "VORLANTH_TEST_TURNED=" + mark.string()},
+         .cwd = t.path.string()});
+    return {r, stdfs::exists(mark)};
+}
+
 // The data folder behind a link, which a preloaded library re-points from one data folder
 // (d2) to another (d) before the n-th call of the run that looks a name up, for every n in
-// turn until a run makes fewer calls than n: an output through the link, aimed at the
-// game's settings or progress file, is refused whatever the instant, and neither folder's
-// files are replaced; an output of the user's own lands in one of the two folders or the
-// run stops because its data folder changed.
+// turn until a run makes fewer calls than n: the data folder and an output through the link
+// are one folder, so an output aimed at the game's settings or progress file is refused
+// whatever the instant, and neither folder's files are replaced; an output of the user's
+// own lands in one of the two folders.
 TEST(OutputGuard, ADataFolderLinkRepointedAtAnyInstantReplacesNothingOfTheGames) {
     const struct {
         const char* option;
@@ -360,57 +425,57 @@ TEST(OutputGuard, ADataFolderLinkRepointedAtAnyInstantReplacesNothingOfTheGames)
         int instants = 0;
         for (int n = 1;; ++n) {
             TempFolder t;
-            // The game's files of both folders: each with its text and its inode.
-            struct Kept {
-                stdfs::path path;
-                std::string text;
-                ino_t inode = 0;
-            };
-            std::vector<Kept> kept;
-            for (const char* folder : {"d", "d2"}) {
-                for (const char* file : {"settings.zon", "saves/builtin.zon"}) {
-                    Kept k{t.path / folder / file, std::string(".{} // ") + folder + "/" + file + "\n"};
-                    t.write(stdfs::path(folder) / file, k.text);
-                    struct stat st {};
-                    ASSERT_EQ(::stat(k.path.c_str(), &st), 0);
-                    k.inode = st.st_ino;
-                    kept.push_back(k);
-                }
-            }
+            const std::vector<KeptFile> kept = make_game_files(t);
             stdfs::create_directory_symlink("d2", t.path / "dl");
-            const std::string link = (t.path / "dl").string();
-            const testing::ProcessResult r = testing::run_vorlanth(
-                {"--data", "dl", "--script", "n1", c.option, std::string("dl/") + c.output},
-                {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_TEST_RELINK=" + link + "=d",
-                          "VORLANTH_TEST_RELINK_AT=" + std::to_string(n)},
-                 .cwd = t.path.string()});
-            // The link as it was: the run made fewer than n such calls, and every instant of it was tried.
-            if (stdfs::read_symlink(t.path / "dl") == "d2") break;
+            const TurnedRun turned = run_with_data_link_turned(t, c.option, c.output, std::to_string(n));
+            // Every instant of the run was tried.
+            if (!turned.turned) break;
+            const testing::ProcessResult& r = turned.run;
             ++instants;
             const std::string at = std::string(c.option) + " dl/" + c.output + ", re-pointed before call " +
                                    std::to_string(n) + ": " + r.err;
-            for (const Kept& k : kept) {
-                struct stat now {};
-                ASSERT_EQ(::stat(k.path.c_str(), &now), 0) << at;
-                EXPECT_EQ(now.st_ino, k.inode) << k.path << " replaced; " << at;
-                EXPECT_EQ(testing::read_whole(k.path), k.text) << at;
-            }
-            const std::string changed =
-                "vorlanth: the data directory dl changed while the outputs were checked; nothing is written\n";
+            expect_kept(kept, at);
             if (c.the_games) {
                 EXPECT_EQ(r.status, 1) << at;
-                EXPECT_TRUE(r.err == changed || r.err == "vorlanth: cannot write dl/" + std::string(c.output) +
-                                                              ": SameAsInput\n")
-                    << at;
-            } else if (r.status == 0) {
-                EXPECT_NE(stdfs::exists(t.path / "d" / c.output), stdfs::exists(t.path / "d2" / c.output)) << at;
+                EXPECT_EQ(r.err, "vorlanth: cannot write dl/" + std::string(c.output) + ": SameAsInput\n") << at;
             } else {
-                EXPECT_EQ(r.status, 1) << at;
-                EXPECT_EQ(r.err, changed) << at;
+                EXPECT_EQ(r.status, 0) << at;
+                EXPECT_NE(stdfs::exists(t.path / "d" / c.output), stdfs::exists(t.path / "d2" / c.output)) << at;
             }
         }
         EXPECT_GT(instants, 5) << c.option << " " << c.output << ": the link was re-pointed in so few runs";
     }
+}
+
+// The data folder's link turned away (dl from d2 to d) and back, at two instants of the run:
+// the run looks each name up once, so the data folder and an output through the link are
+// one folder however often the link turns, and an output aimed at the game's settings is
+// refused, with neither folder's files replaced. Every instant n of the run is tried, with
+// the turn back 1, 3, 9, ... calls after it, up to the run's last call: about 50 runs, where
+// the whole square of pairs takes 130, and each n meets a turn back near its own instant
+// and one late, before the run's last looks, which is where one slipped through.
+TEST(OutputGuard, ADataFolderLinkTurnedAwayAndBackLeadsTheRunToOneFolder) {
+    int pairs = 0;
+    for (int n = 1;; ++n) {
+        bool turned_at_n = false;
+        for (int gap = 1;; gap *= 3) {
+            TempFolder t;
+            const std::vector<KeptFile> kept = make_game_files(t);
+            stdfs::create_directory_symlink("d2", t.path / "dl");
+            const std::string turns = std::to_string(n) + "," + std::to_string(n + gap);
+            const TurnedRun turned = run_with_data_link_turned(t, "--shot", "settings.zon", turns);
+            turned_at_n = turned.turned;
+            // Left turned: the run made fewer calls than n + gap (none: fewer than n).
+            if (!turned.turned || stdfs::read_symlink(t.path / "dl") == "d") break;
+            ++pairs;
+            const std::string at = "turned at calls " + turns + ": " + turned.run.err;
+            expect_kept(kept, at);
+            EXPECT_EQ(turned.run.status, 1) << at;
+            EXPECT_EQ(turned.run.err, "vorlanth: cannot write dl/settings.zon: SameAsInput\n") << at;
+        }
+        if (!turned_at_n) break;
+    }
+    EXPECT_GT(pairs, 20) << "the link was turned away and back in so few runs";
 }
 
 // A pipe named as an output is opened only at the write, and only if it is still the file
@@ -461,6 +526,57 @@ TEST(OutputGuard, APipePutInThePlaceOfTheOneFoundIsNotOpened) {
     ::close(reader);
 }
 
+// A link (to another name of the folder) put at an output's name before the n-th call of
+// the run that looks a name up, for every n: the output replaces only what the run found
+// at its name (an old file, a named pipe with a reader, or nothing), so the link always
+// stays a link. Put there before the name is looked at, it is followed (the shot goes to
+// the file it names); put there after, the run says "cannot write <file>:
+// PathAlreadyExists", unless the pipe was open or the shot in place by then; and no
+// temporary is left.
+TEST(OutputGuard, ALinkPutAtAnOutputsNameStaysALink) {
+    enum class Found : unsigned char { old_file, pipe, nothing };
+    for (const Found found : {Found::old_file, Found::pipe, Found::nothing}) {
+        const char* what = found == Found::old_file ? "an old file" : found == Found::pipe ? "a pipe" : "nothing";
+        int instants = 0;
+        for (int n = 1;; ++n) {
+            TempFolder t;
+            stdfs::create_directories(t.path / "o");
+            const stdfs::path name = t.path / "o/x.png", mark = t.path / "turned";
+            if (found == Found::old_file) t.write("o/x.png", "old");
+            int reader = -1;
+            if (found == Found::pipe) {
+                ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+                // Open before the run, so that the run's open does not wait; the shot fits
+                // in the pipe.
+                reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(reader, 0);
+            }
+            const testing::ProcessResult r = testing::run_vorlanth(
+                {"--data", "d", "--script", "n3", "--shot", "o/x.png"},
+                {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
+                          "VORLANTH_TEST_RELINK=" + name.string() + "=elsewhere.png",
+                          "VORLANTH_TEST_RELINK_AT=" + std::to_string(n), "VORLANTH_TEST_TURNED=" + mark.string()},
+                 .cwd = t.path.string()});
+            if (reader >= 0) ::close(reader);
+            // Every instant of the run was tried.
+            if (!stdfs::exists(mark)) break;
+            ++instants;
+            const std::string at = std::string(what) + " at the name, the link put there before call " +
+                                   std::to_string(n) + ": " + r.err;
+            std::error_code not_a_link;
+            EXPECT_EQ(stdfs::read_symlink(name, not_a_link), "elsewhere.png") << at;
+            if (r.status != 0) {
+                EXPECT_EQ(r.status, 1) << at;
+                EXPECT_EQ(r.err, "vorlanth: cannot write o/x.png: PathAlreadyExists\n") << at;
+            }
+            std::set<std::string> names = testing::names_in(t.path / "o");
+            names.erase("elsewhere.png");
+            EXPECT_EQ(names, std::set<std::string>{"x.png"}) << at;
+        }
+        EXPECT_GT(instants, 5) << what << ": the link was put in so few runs";
+    }
+}
+
 // The guard hands each output over in its tool's record where the command line named it:
 // the shot as the shot and the hash file as the hash file, in either order.
 TEST(OutputGuard, EachOutputIsHandedOverWhereItWasNamed) {
@@ -474,7 +590,8 @@ TEST(OutputGuard, EachOutputIsHandedOverWhereItWasNamed) {
         Problem problem;
         const Result<RunTool> tool = choose_tool(*options, problem);
         ASSERT_TRUE(tool);
-        Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, problem);
+        fs::Lookups names;
+        Result<CheckedOutputs> checked = check_outputs(*tool, RunInputs{}, names, problem);
         ASSERT_TRUE(checked) << problem.text;
         auto* script = std::get_if<ToolOutputs<Tool::script, CheckedOutput>>(&*checked);
         ASSERT_TRUE(script);

@@ -261,11 +261,12 @@ TEST(Outputs, StandardOutputOnAPipeOrASocketTakesMoreThanOneOutput) {
 // has ended, a writer of the test's own comes and goes, so that the reading ends even
 // where the run never opened the pipe.
 std::pair<testing::ProcessResult, std::string> run_into_pipe(const std::vector<std::string>& args,
-                                                             const std::string& pipe) {
+                                                             const std::string& pipe,
+                                                             const testing::RunEnvironment& env = {}) {
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     testing::ProcessResult result;
     std::thread run([&] {
-        result = testing::run_vorlanth(args);
+        result = testing::run_vorlanth(args, env);
         const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (writer >= 0) ::close(writer);
     });
@@ -285,7 +286,9 @@ std::pair<testing::ProcessResult, std::string> run_into_pipe(const std::vector<s
 // A named pipe is looked at, not opened, when the outputs are checked: a run that stops
 // after the check (a refused output beside it, an area the pack does not have) ends at once
 // with no reader on the pipe. Its output opens it when the output starts (the hash file at
-// the run's start, the shot at its end) and writes into it whole; one pipe takes both.
+// the run's start, the shot at its end) and writes into it whole; one pipe takes both. So
+// it does where /proc is not there to open the pipe found by (a preloaded library hides
+// it, as a container may).
 TEST(Outputs, ANamedPipeIsOpenedWhenItsOutputStarts) {
     TempFolder t;
     const std::string pipe = (t.path / "p").string();
@@ -314,15 +317,20 @@ TEST(Outputs, ANamedPipeIsOpenedWhenItsOutputStarts) {
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::string png = testing::read_whole(t.path / "shot.png"), lines = testing::read_whole(t.path / "hashes.txt");
     ASSERT_EQ(lines.size(), 3u * 17);
-    const auto [shot, shot_bytes] = run_into_pipe(args({"--shot", pipe}), pipe);
-    EXPECT_EQ(shot.status, 0) << shot.err;
-    EXPECT_EQ(shot_bytes, png);
-    const auto [hashes, hash_bytes] = run_into_pipe(args({"--hashes", pipe}), pipe);
-    EXPECT_EQ(hashes.status, 0) << hashes.err;
-    EXPECT_EQ(hash_bytes, lines);
-    const auto [both, both_bytes] = run_into_pipe(args({"--shot", pipe, "--hashes", pipe}), pipe);
-    EXPECT_EQ(both.status, 0) << both.err;
-    EXPECT_TRUE(both_bytes == lines + png || both_bytes == png + lines) << both_bytes.size() << " bytes";
+    for (const bool proc_hidden : {false, true}) {
+        SCOPED_TRACE(proc_hidden ? "/proc hidden" : "/proc there");
+        testing::RunEnvironment env;
+        if (proc_hidden) env.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_HIDE_PROC=1"};
+        const auto [shot, shot_bytes] = run_into_pipe(args({"--shot", pipe}), pipe, env);
+        EXPECT_EQ(shot.status, 0) << shot.err;
+        EXPECT_EQ(shot_bytes, png);
+        const auto [hashes, hash_bytes] = run_into_pipe(args({"--hashes", pipe}), pipe, env);
+        EXPECT_EQ(hashes.status, 0) << hashes.err;
+        EXPECT_EQ(hash_bytes, lines);
+        const auto [both, both_bytes] = run_into_pipe(args({"--shot", pipe, "--hashes", pipe}), pipe, env);
+        EXPECT_EQ(both.status, 0) << both.err;
+        EXPECT_TRUE(both_bytes == lines + png || both_bytes == png + lines) << both_bytes.size() << " bytes";
+    }
 }
 
 // A socket in the file system is reached by connecting, not by opening its name: refused
@@ -417,7 +425,7 @@ TEST(Outputs, AnOutputThatCannotBeTakenBackLosesNoFile) {
         {"a swap taken back", "2=5", true, cannot_write_shot, false},
         {"a swap that cannot be taken back", "2=5,3=5", true,
          cannot_write_shot + "vorlanth: " + hashes + " could not be put back; its old file is kept as <kept>\n", true},
-        {"a new file that cannot be taken back", "3=5,4=5", false,
+        {"a new file that cannot be taken back", "2=5,3=5", false,
          cannot_write_shot + "vorlanth: " + hashes + " could not be put back; it holds the new file\n", true},
         // The first swap is refused as on a file system that cannot swap: that file is
         // replaced outright.

@@ -81,7 +81,8 @@ TEST(FilesOutOfMemory, OutputsGiveOutOfMemory) {
     for (const std::string& path : {(t.path / "a new file").string(), link, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         fail_each_allocation([&]() -> Status {
-            Result<OutputTarget> target = find_output_target(testing::FileKeys::output, path);
+            Lookups names;
+            Result<OutputTarget> target = find_output_target(testing::FileKeys::output, names, path);
             if (!target) return fail(target.error());
             Result<OutputFile> out = create_output(*target);
             if (!out) return fail(out.error());

@@ -544,6 +544,123 @@ TEST(Files, LandFollowsTheLinkAtTheEndToTheFolderThatHoldsTheFile) {
               folder_of("d/saves-moved/packs"));
 }
 
+// The names of a run's paths are each looked up once: a link turned, or a folder moved and
+// another made in its place, after a path went through it leaves every later path of the
+// same Lookups going where the first look found, a link at a path's end included. Names
+// looked up anew see them as they are.
+TEST(Files, EveryPathThroughANameGoesWhereItsFirstLookFound) {
+    TempFolder t;
+    const std::string root = stdfs::canonical(t.path).string();
+    for (const char* folder : {"a/sub", "b/sub"}) stdfs::create_directories(t.path / folder);
+    put(t.path / "a/f", "a");
+    put(t.path / "b/f", "b");
+    stdfs::create_directory_symlink("a", t.path / "l");
+    stdfs::create_symlink("a/f", t.path / "lf");
+    const auto held_at = [](int handle) { return stdfs::canonical("/proc/self/fd/" + std::to_string(handle)).string(); };
+    const auto inode_of = [](const stdfs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return static_cast<unsigned long long>(st.st_ino);
+    };
+    const unsigned long long a_f = inode_of(t.path / "a/f"), a_sub = inode_of(t.path / "a/sub");
+
+    Lookups names;
+    Result<Dir> data = names.hold_dir(cwd(), root + "/l");
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(names.land(cwd(), root + "/lf"));
+    // Both links turned to b, and the folder a moved away with a new one at its name.
+    for (const char* link : {"l", "lf"}) stdfs::remove(t.path / link);
+    stdfs::create_directory_symlink("b", t.path / "l");
+    stdfs::create_symlink("b/f", t.path / "lf");
+    stdfs::rename(t.path / "a", t.path / "a-moved");
+    stdfs::create_directories(t.path / "a");
+    EXPECT_EQ(held_at(data->handle), root + "/a-moved");
+    for (const char* path : {"/l/f", "/lf", "/a/f"}) {
+        Result<Landing> landed = names.land(cwd(), root + path);
+        ASSERT_TRUE(landed) << path;
+        EXPECT_EQ(held_at(landed->folder.handle), root + "/a-moved") << path;
+        EXPECT_EQ(landed->name, "f") << path;
+        ASSERT_TRUE(landed->found.is_open()) << path;
+        EXPECT_EQ(file_id(landed->found)->inode, a_f) << path;
+    }
+    const Result<Stamp> sub = names.stamp_of(cwd(), root + "/l/sub");
+    ASSERT_TRUE(sub && sub->exists);
+    EXPECT_EQ(sub->inode, a_sub);
+    Result<Dir> sub_held = names.hold_dir(cwd(), root + "/l/sub/");
+    ASSERT_TRUE(sub_held);
+    EXPECT_EQ(held_at(sub_held->handle), root + "/a-moved/sub");
+
+    Lookups anew;
+    Result<Landing> now = anew.land(cwd(), root + "/l/f");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(held_at(now->folder.handle), root + "/b");
+    const Result<Stamp> new_a = anew.stamp_of(cwd(), root + "/a/f");
+    ASSERT_TRUE(new_a);
+    EXPECT_FALSE(new_a->exists);
+}
+
+// A temporary replaces only what the look at its destination's name found there: the file
+// found, or nothing where nothing was. A link or another file put at the name since, before
+// the temporary is made or before it goes in place, stays as it is, and the write is
+// PathAlreadyExists, with no temporary left; a file found and removed since leaves the name
+// free, and the new file takes it.
+TEST(Files, ATemporaryReplacesOnlyWhatWasFoundAtItsName) {
+    enum class Put : unsigned char { nothing, link, other_file, removed };
+    const struct {
+        bool old_file;  // what the look found: the old file, or nothing
+        Put put;
+        bool before_made;  // put there before the temporary is made, else before it goes in place
+        Error refused;     // Error::Unexpected: placed
+    } cases[] = {
+        {true, Put::nothing, false, Error::Unexpected},     {false, Put::nothing, false, Error::Unexpected},
+        {true, Put::link, true, Error::PathAlreadyExists},  {true, Put::link, false, Error::PathAlreadyExists},
+        {false, Put::link, true, Error::PathAlreadyExists}, {false, Put::link, false, Error::PathAlreadyExists},
+        {true, Put::other_file, true, Error::PathAlreadyExists},
+        {true, Put::other_file, false, Error::PathAlreadyExists},
+        {false, Put::other_file, false, Error::PathAlreadyExists},
+        {true, Put::removed, true, Error::Unexpected},      {true, Put::removed, false, Error::Unexpected},
+    };
+    for (const auto& c : cases) {
+        constexpr const char* puts[] = {"nothing changed", "a link put there", "another file put there",
+                                        "the file removed"};
+        const std::string what = std::string(c.old_file ? "an old file" : "nothing") + " found, " +
+                                 puts[static_cast<int>(c.put)] + (c.before_made ? " before it is made" : " before it goes");
+        TempFolder t;
+        if (c.old_file) put(t.path / "x", "old");
+        put(t.path / "y", "other");
+        Result<Landing> landing = land(cwd(), (t.path / "x").string());
+        ASSERT_TRUE(landing) << what;
+        const auto put_there = [&] {
+            if (c.put == Put::nothing) return;
+            stdfs::remove(t.path / "x");
+            if (c.put == Put::link) stdfs::create_symlink("y", t.path / "x");
+            if (c.put == Put::other_file) stdfs::copy_file(t.path / "y", t.path / "x");
+        };
+        if (c.before_made) put_there();
+        Result<Temporary> temporary = create_temporary(key, std::move(*landing));
+        Status placed = temporary ? Status{} : fail(temporary.error());
+        if (temporary) {
+            ASSERT_TRUE(write_all(temporary->file, std::span(reinterpret_cast<const unsigned char*>("new"), 3)));
+            ASSERT_TRUE(close_written(temporary->file));
+            if (!c.before_made) put_there();
+            Temporary* one[] = {&*temporary};
+            size_t failed = 9;
+            placed = place_temporaries(one, failed);
+        }
+        if (c.refused == Error::Unexpected) {
+            EXPECT_TRUE(placed) << what;
+            EXPECT_EQ(get(t.path / "x"), "new") << what;
+            EXPECT_FALSE(stdfs::is_symlink(t.path / "x")) << what;
+        } else {
+            EXPECT_EQ(placed, fail(c.refused)) << what;
+            if (c.put == Put::link) EXPECT_EQ(stdfs::read_symlink(t.path / "x"), "y") << what;
+            else EXPECT_EQ(get(t.path / "x"), "other") << what;
+        }
+        EXPECT_EQ(get(t.path / "y"), "other") << what;
+        EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"x", "y"})) << what;
+    }
+}
+
 TEST(Files, PathHelpers) {
     EXPECT_EQ(join_path("data", "saves"), "data/saves");
     EXPECT_EQ(join_path("data/", "saves"), "data/saves");

@@ -17,6 +17,7 @@
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/output_file.hpp"
+#include "base/paths.hpp"
 #include "base/problem.hpp"
 
 #include <optional>
@@ -51,9 +52,10 @@ struct RunInputs {
 // there yet or not: settings.zon, saves/builtin.zon and every saves/packs/<pack>.zon, with
 // the copies kept of each, and where one of them is a symbolic link, the file it leads to
 // and the copies kept beside it. The data folder is the one the run holds (none: the run
-// has no data folder), looked at through its handle. It costs a look at each of these and
-// one listing of saves/packs, whatever else the data folder holds.
-RunInputs inputs_before_work(const Options& options, const DataFolder* data);
+// has no data folder), looked at through its handle. Every path is followed through the
+// run's `names`, as the outputs are. It costs a look at each of these and one listing of
+// saves/packs, whatever else the data folder holds.
+RunInputs inputs_before_work(const Options& options, const DataFolder* data, fs::Lookups& names);
 
 // An output of the run, checked: its path as the command line gave it (for the messages),
 // and where it is written. The tools are handed these, in their records of RunOutputs.
@@ -73,9 +75,11 @@ using CheckedOutputs = RunOutputs<CheckedOutput>;
 //   from the start, before the shot): a folder that is not there or not writable, a folder
 //   in the file's place, a file made read-only, a socket the process has not open
 //   ("... <ErrorName>").
-// The line goes into `problem`, and the error is returned. Each output is handed over in
-// its tool's record as it was named.
-Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, Problem& problem);
+// Each output's path is followed through the run's `names`, which the data folder and the
+// inputs were looked up through. The line goes into `problem`, and the error is returned.
+// Each output is handed over in its tool's record as it was named.
+Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs, fs::Lookups& names,
+                                     Problem& problem);
 
 // Refuses the first output that is one of `inputs` ("vorlanth: cannot write <path>:
 // SameAsInput"): check_outputs does, and the run again with the inputs found since (the
