@@ -7,11 +7,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(READ "${IN}" hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," chars "${hex}")
+  # Every byte as an escape of a string literal: a char array would do as well at run time,
+  # but GCC with the sanitizers cannot search one at compile time (std::string_view::find).
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" chars "${hex}")
   file(WRITE "${OUT}.tmp"
-       "// Made by cmake/usage_text.cmake from src/app/usage.txt; do not edit.\n#pragma once\n#include <cstddef>\n\n"
-       "namespace vorlanth {\ninline constexpr char usage_file_bytes[] = {${chars}'\\0'};\n"
-       "inline constexpr std::size_t usage_file_size = ${size};\n}\n")
+       "// Made by cmake/usage_text.cmake from src/app/usage.txt; do not edit.\n#pragma once\n"
+       "#include <string_view>\n\n"
+       "namespace vorlanth {\ninline constexpr std::string_view usage_file_text{\"${chars}\", ${size}};\n}\n")
   file(RENAME "${OUT}.tmp" "${OUT}")
   return()
 endif()

@@ -15,7 +15,7 @@ namespace vorlanth {
 // each option's lines in the order of the option table (options.hpp), as the build checks
 // below. scripts/play reads the same file, before it builds, to check the options it is
 // given.
-constexpr std::string_view usage_text{usage_file_bytes, usage_file_size};
+constexpr std::string_view usage_text = usage_file_text;
 
 namespace {
 
