@@ -18,9 +18,15 @@ mkdir -p "$tree/scripts" "$tmp/bin"
 cp "$source_dir/scripts/test" "$source_dir/scripts/progress" "$tree/scripts/"
 
 # Each stand-in holds, where $tmp/hold-<its name> is, until the test lets it go, with its
-# process's number in $tmp/<its name>.pid. Setup, stopped, says so as setup does.
+# process's number in $tmp/<its name>.pid. Setup, stopped, says so as setup does. A step
+# whose standard input is a terminal fails: run in the background, it would be stopped by
+# the terminal where it read it (a test that runs script(1) does).
 cat >"$tmp/held" <<STUB
+no_terminal_input() {
+  [ ! -t 0 ] || { echo "the \$1's standard input is the terminal" >&2; exit 1; }
+}
 held() {
+  no_terminal_input "\$1"
   [ -e "$tmp/hold-\$1" ] || return 0
   echo \$\$ >"$tmp/\$1.pid.new" && mv "$tmp/\$1.pid.new" "$tmp/\$1.pid"
   read -r _ <"$tmp/go"
@@ -39,8 +45,8 @@ wait $!
 STUB
 } >"$tree/scripts/setup"
 cat >"$tree/scripts/check-source" <<STUB
-import subprocess
-subprocess.run(["sh", "-c", '. "$tmp/held"; held check-source'])
+import subprocess, sys
+sys.exit(subprocess.run(["sh", "-c", '. "$tmp/held"; held check-source']).returncode)
 STUB
 cat >"$tmp/bin/cmake" <<STUB
 #!/bin/sh
@@ -103,6 +109,10 @@ fresh
 "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" || fail "a whole run: $(cat "$tmp/out" "$tmp/err")"
 [[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(grep -c "^== " "$tmp/out") == 5 ]] ||
   fail "a whole run said: $(cat "$tmp/out" "$tmp/err")"
+
+# On a terminal, where the steps run as process groups of their own in the background.
+script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
+  >"$tmp/terminal" 2>&1 || fail "a whole run on a terminal: $(cat -v "$tmp/terminal")"
 
 stopped="the next bash scripts/test starts over, building on what was built"
 # The step held, the signal and to what it goes: the script's ends by that signal, the held
