@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         else ran = fail(start.error());
     }
     if (ran)
-        ran = run_script(play, *frame, {options->script, options->script_two}, script ? *script : none, stopped,
+        ran = run_script(play, *frame, {options->script, options->script_two, names}, script ? *script : none, stopped,
                          print_step, nullptr);
     std::fputs(stopped.warnings.c_str(), stderr);
     if (!ran) {

@@ -166,7 +166,8 @@ struct ImportStart {
 // once the image has become a pack to write into it, so that an import that fails before
 // makes none. (A folder that cannot be made or opened fails the import's write, which says
 // why.)
-Result<ImportStart> hold_folder_for_import(const Options& options, DataFolder* data, Problem& problem) {
+Result<ImportStart> hold_folder_for_import(const Options& options, DataFolder* data, fs::Lookups& names,
+                                          Problem& problem) {
     ImportStart start;
     if (!options.import_path) return start;
     const auto lock = [&]() -> Status {
@@ -180,7 +181,7 @@ Result<ImportStart> hold_folder_for_import(const Options& options, DataFolder* d
         if (Status s = lock(); !s) return fail(s.error());
     }
     Problem refused;
-    Result<import::PreparedImport> made = import::prepare_import(*options.import_path, &refused);
+    Result<import::PreparedImport> made = import::prepare_import(names, *options.import_path, &refused);
     if (!made) return import_failed(*options.import_path, made.error(), refused, problem);
     start.prepared = std::move(*made);
     if (start.held.use == FolderUse::none) {
@@ -234,6 +235,7 @@ Result<UserFiles> read_user_files(const RunTool& tool, const Saves& held, DataFo
 // What the run hands over to its tool or to the window.
 struct HandOver {
     const Options& options;
+    fs::Lookups& names;  // the names the run looked its paths up through
     CheckedOutputs& outputs;
     DataFolder* data;
     pack::Pack& pack;
@@ -306,7 +308,8 @@ Status hand_over(const HandOver& run, Problem& problem) {
         [&](ToolOutputs<Tool::script, CheckedOutput>& outputs) {
             const auto play = tool_play();
             const auto frame = std::make_unique<draw::FrameBuffer>();
-            return run_script(*play, *frame, {run.options.script, run.options.script_two}, outputs, problem);
+            return run_script(*play, *frame, {run.options.script, run.options.script_two, run.names}, outputs,
+                              problem);
         },
         // Ran before the data folder and the pack.
         [&](ToolOutputs<Tool::color_swatch, CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
@@ -338,7 +341,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     if ((options->import_path || !options->pack_folder) && !data_folder)
         return stop(problem, no_data_directory_line(), Error::NoData);
 
-    Result<ImportStart> import = hold_folder_for_import(*options, data_folder, problem);
+    Result<ImportStart> import = hold_folder_for_import(*options, data_folder, names, problem);
     if (!import) return fail(import.error());
     const Result<PackChoice> pack =
         choose_pack(*options, data_folder, import->prepared ? &*import->prepared : nullptr, names, problem);
@@ -355,6 +358,7 @@ Status run(std::span<const std::string_view> args, const Environment& env, Probl
     const Result<StartPoint> start = find_start(*loaded, files->progress, *options, kind, problem);
     if (!start) return fail(start.error());
     return hand_over({.options = *options,
+                      .names = names,
                       .outputs = *outputs,
                       .data = data_folder,
                       .pack = *loaded,

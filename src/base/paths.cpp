@@ -229,6 +229,40 @@ Result<Stamp> Lookups::stamp_of(const Dir& at, std::string_view path) {
     return stamp_from(st);
 }
 
+Result<File> Lookups::open_file(const Dir& at, std::string_view path) {
+    bool names_folder = false;
+    const Result<Reached> reached = reach(at, path, names_folder);
+    if (!reached) return fail(reached.error());
+    // Opened as a file would be, without blocking on a named pipe, so that a folder or a
+    // pipe fails as fs::open_file says.
+    constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (names_folder) {
+        const File folder(::openat(reached->folder.handle, ".", read_flags | O_DIRECTORY));
+        if (!folder.is_open()) return fail_errno();
+        return fail(Error::IsDir);
+    }
+    const Looked& found = *reached->looked;
+    if (!found.held.is_open()) return fail(Error::FileNotFound);
+    // The links on the path were followed by the looks: the name itself is no link, and one
+    // put there since is not followed.
+    File file(::openat(reached->folder.handle, reached->name.c_str(), read_flags | O_NOFOLLOW));
+    if (!file.is_open()) return fail(errno == ELOOP ? Error::PathAlreadyExists : error_from_errno(errno));
+    struct stat st {};
+    if (::fstat(file.handle, &st) != 0) return fail_errno();
+    if (id_from(st) != found.id) return fail(Error::PathAlreadyExists);
+    if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+    if (!S_ISREG(st.st_mode)) return fail(Error::NotRegularFile);
+    const int flags = ::fcntl(file.handle, F_GETFL);
+    if (flags < 0 || ::fcntl(file.handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_errno();
+    return file;
+}
+
+Result<std::vector<unsigned char>> Lookups::read_file(const Dir& at, std::string_view path, size_t limit) {
+    const Result<File> file = open_file(at, path);
+    if (!file) return fail(file.error());
+    return read_to_end(*file, limit);
+}
+
 Result<Landing> land(const Dir& at, std::string_view path) {
     Lookups once;
     return once.land(at, path);

@@ -62,8 +62,9 @@ Error import_error_of_conversion(Error e) { return e == Error::OutOfMemory ? Err
 
 namespace {
 
-Result<PreparedImport> prepare(std::string_view rom_path, const RomIdentity& identity, Problem* problem) {
-    Result<std::vector<unsigned char>> rom = fs::read_file(fs::cwd(), rom_path, rom_read_limit);
+Result<PreparedImport> prepare(fs::Lookups& names, std::string_view rom_path, const RomIdentity& identity,
+                               Problem* problem) {
+    Result<std::vector<unsigned char>> rom = names.read_file(fs::cwd(), rom_path, rom_read_limit);
     if (!rom) return fail(rom.error() == Error::OutOfMemory ? Error::OutOfMemory : Error::CannotRead);
     if (Status identified = check_rom_identity(*rom, identity); !identified) return fail(identified.error());
     Result<std::string> name = pack_name_of_path(rom_path);
@@ -101,9 +102,9 @@ Result<Imported> write(const DataFolder& data, const PreparedImport& prepared, P
     return Imported{std::move(path), std::move(in_data), std::move(*written)};
 }
 
-Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, const RomIdentity& identity,
-                                                    Problem* problem) {
-    return catching_out_of_memory([&] { return prepare(rom_path, identity, problem); });
+Result<PreparedImport> prepare_import_with_identity(fs::Lookups& names, std::string_view rom_path,
+                                                    const RomIdentity& identity, Problem* problem) {
+    return catching_out_of_memory([&] { return prepare(names, rom_path, identity, problem); });
 }
 
 }
@@ -111,8 +112,8 @@ Result<PreparedImport> prepare_import_with_identity(std::string_view rom_path, c
 // Each half of the import has one catch: memory that runs out anywhere in it, from the
 // reading of the image to the writing of the pack folder (whose working folder then removes
 // itself), gives OutOfMemory.
-Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem) {
-    return prepare_import_with_identity(rom_path, supported_identity(), problem);
+Result<PreparedImport> prepare_import(fs::Lookups& names, std::string_view rom_path, Problem* problem) {
+    return prepare_import_with_identity(names, rom_path, supported_identity(), problem);
 }
 
 Result<Imported> write_import(const DataFolder& data, const PreparedImport& prepared, Problem* problem,
@@ -123,7 +124,9 @@ Result<Imported> write_import(const DataFolder& data, const PreparedImport& prep
 Result<Imported> import_rom_with_identity(const DataFolder& data, std::string_view rom_path,
                                           const RomIdentity& identity, Problem* problem,
                                           FailureWords words) {
-    Result<PreparedImport> prepared = prepare_import_with_identity(rom_path, identity, problem);
+    // The image's path looked up once, here: an import from the window has no other look at it.
+    fs::Lookups names;
+    Result<PreparedImport> prepared = prepare_import_with_identity(names, rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
     return write_import(data, *prepared, problem, words);
 }

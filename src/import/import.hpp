@@ -3,6 +3,7 @@
 // under the data folder, the reason texts of its failures and the failure message.
 #include "base/data_folder.hpp"
 #include "base/error.hpp"
+#include "base/paths.hpp"
 #include "base/problem.hpp"
 #include "import/identity.hpp"
 #include "import/pack_folder.hpp"
@@ -60,7 +61,9 @@ struct PreparedImport {
     std::string name;   // the pack's name, from the image's file name
     MemberFiles files;  // the members, checked by the pack loader
 };
-Result<PreparedImport> prepare_import(std::string_view rom_path, Problem* problem = nullptr);
+// The image's path is followed through `names`: the run's, so that the image read is the
+// file the run looked at.
+Result<PreparedImport> prepare_import(fs::Lookups& names, std::string_view rom_path, Problem* problem = nullptr);
 Result<Imported> write_import(const DataFolder& data, const PreparedImport& prepared, Problem* problem = nullptr,
                               FailureWords words = {});
 

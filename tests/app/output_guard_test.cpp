@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -476,6 +477,93 @@ TEST(OutputGuard, ADataFolderLinkTurnedAwayAndBackLeadsTheRunToOneFolder) {
         if (!turned_at_n) break;
     }
     EXPECT_GT(pairs, 20) << "the link was turned away and back in so few runs";
+}
+
+// Inputs named through the link Dl (to A), beside an output through Dl2 (to B) with the
+// name of one of them; a preloaded library turns Dl to B before the n-th call of the run
+// that looks a name up, for every n until a run makes fewer calls. The run reads the files
+// its check looked at: turned before that look, an input is the output's file, refused;
+// turned after, the run still reads A's files, and B's are never read. So A's files are
+// never replaced, and B's only by the output of a run that read A's. B's files are scripts
+// of five steps or with a bad token, or no image: a run that read one would write five
+// hash lines, or fail. (The image's run stops at the write of its pack, d/packs being a
+// file, once the image is read: that keeps each run short.)
+TEST(OutputGuard, AnInputsLinkTurnedAtAnyInstantLeadsTheReadToTheFileChecked) {
+    struct InputFile {
+        const char* name;
+        std::string a, b;
+    };
+    const struct {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;
+        std::vector<InputFile> files;  // in A and in B; the first is also the output (Dl2/<name>)
+        bool packs_a_file;             // d/packs is a file
+        int status;                    // of a run that read A's files, and its line
+        std::string err;
+        std::string output;  // B's first file after that run: "" for two hash lines
+    } cases[] = {
+        {"the scripts", VORLANTH_EXE,
+         {"--data", "d", "--players", "2", "--script", "Dl/one.txt", "--script-two", "Dl/two.txt", "--hashes",
+          "Dl2/one.txt"},
+         {{"one.txt", "n2", "n5"}, {"two.txt", "r2", "q5"}}, false, 0, "", ""},
+        {"the image", VORLANTH_SYNTHETIC_EXE,
+         {"--data", "d", "--import", "Dl/game.nes", "--script", "n1", "--hashes", "Dl2/game.nes"},
+         {{"game.nes", testing::read_whole(VORLANTH_SYNTHETIC_IMAGE), "mine"}}, true, 1,
+         "vorlanth: cannot import Dl/game.nes: cannot write the pack: NotDir\n", "mine"},
+    };
+    const auto inode_of = [](const stdfs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    for (const auto& c : cases) {
+        const std::string refused = "vorlanth: cannot write Dl2/" + std::string(c.files[0].name) + ": SameAsInput\n";
+        int instants = 0;
+        for (int n = 1;; ++n) {
+            TempFolder t;
+            std::vector<ino_t> b_inodes;
+            for (const InputFile& f : c.files) {
+                t.write(stdfs::path("A") / f.name, f.a);
+                t.write(stdfs::path("B") / f.name, f.b);
+                b_inodes.push_back(inode_of(t.path / "B" / f.name));
+            }
+            if (c.packs_a_file) t.write("d/packs", "no folder");
+            stdfs::create_directory_symlink("A", t.path / "Dl");
+            stdfs::create_directory_symlink("B", t.path / "Dl2");
+            const stdfs::path mark = t.path / "turned";
+            const testing::ProcessResult r = testing::run_program_file(
+                c.exe, c.args,
+                {.vars = {std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
+                          "VORLANTH_TEST_RELINK=" + (t.path / "Dl").string() + "=B",
+                          "VORLANTH_TEST_RELINK_AT=" + std::to_string(n), "VORLANTH_TEST_TURNED=" + mark.string()},
+                 .cwd = t.path.string()});
+            // Every instant of the run was tried.
+            if (!stdfs::exists(mark)) break;
+            ++instants;
+            const std::string at = std::string(c.what) + ", Dl turned before call " + std::to_string(n) + ": " + r.err;
+            const bool read_a = r.err != refused;
+            if (read_a) {
+                EXPECT_EQ(r.status, c.status) << at;
+                EXPECT_EQ(r.err, c.err) << at;
+            } else {
+                EXPECT_EQ(r.status, 1) << at;
+            }
+            for (size_t i = 0; i < c.files.size(); ++i) {
+                const InputFile& f = c.files[i];
+                EXPECT_EQ(testing::read_whole(t.path / "A" / f.name), f.a) << at;
+                const std::string b = testing::read_whole(t.path / "B" / f.name);
+                if (i == 0 && read_a && c.output.empty()) {
+                    EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), 2) << at << "; B's script was played";
+                    continue;
+                }
+                EXPECT_EQ(b, i == 0 && read_a ? c.output : f.b) << at;
+                if (!read_a) {
+                    EXPECT_EQ(inode_of(t.path / "B" / f.name), b_inodes[i]) << at;
+                }
+            }
+        }
+        EXPECT_GT(instants, 5) << c.what << ": the link was turned in so few runs";
+    }
 }
 
 // A pipe named as an output is opened only at the write, and only if it is still the file

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,30 +86,78 @@ TEST(Script, TheTokensBeforeABadOneAreRead) {
 
 TEST(Script, TheSourceIsTheFileElseTheArgumentItself) {
     testing::TempFolder t;
+    fs::Lookups names;
     t.write("s.txt", "r3\nj1\n");
-    EXPECT_EQ(read_script_source((t.path / "s.txt").string()), "r3\nj1\n");
-    EXPECT_EQ(read_script_source("r10 j1"), "r10 j1");
-    EXPECT_EQ(read_script_source((t.path / "missing").string()), (t.path / "missing").string());
-    EXPECT_EQ(read_script_source(""), "");
+    EXPECT_EQ(read_script_source(names, (t.path / "s.txt").string()), "r3\nj1\n");
+    EXPECT_EQ(read_script_source(names, "r10 j1"), "r10 j1");
+    EXPECT_EQ(read_script_source(names, (t.path / "missing").string()), (t.path / "missing").string());
+    EXPECT_EQ(read_script_source(names, ""), "");
     // A script longer than any file name is the argument too.
     std::string long_script;
     for (int i = 0; i < 200; ++i) long_script += "xr10 jxr5 ";
-    EXPECT_EQ(read_script_source(long_script), long_script);
+    EXPECT_EQ(read_script_source(names, long_script), long_script);
 
     // Any other failure to read is an error, not a script.
-    auto folder = read_script_source(t.path.string());
+    auto folder = read_script_source(names, t.path.string());
     ASSERT_FALSE(folder.has_value());
     EXPECT_EQ(folder.error(), Error::IsDir);
 }
 
+// Whether the argument names a file is the answer of the run's look at it, and the file
+// read is the one that look found, whatever its name holds by the time of the read.
+TEST(Script, TheFileReadIsTheOneTheRunsLookFound) {
+    namespace stdfs = std::filesystem;
+    using testing::TempFolder;
+    const struct {
+        const char* what;
+        bool there_at_the_look;
+        void (*change)(const TempFolder& t);
+        std::optional<Error> refused;  // else the text read: "r3", or the argument itself
+        bool a_file = true;
+    } cases[] = {
+        {"unchanged", true, [](const TempFolder&) {}, std::nullopt},
+        {"a file put at a name that held none: the argument is the script", false,
+         [](const TempFolder& t) { t.write("s", "r9"); }, std::nullopt, false},
+        {"the file removed", true, [](const TempFolder& t) { stdfs::remove(t.path / "s"); }, Error::FileNotFound},
+        {"another file put in its place", true,
+         [](const TempFolder& t) {
+             t.write("other", "r9");
+             stdfs::rename(t.path / "other", t.path / "s");
+         },
+         Error::PathAlreadyExists},
+        {"a link to another file put in its place", true,
+         [](const TempFolder& t) {
+             t.write("other", "r9");
+             stdfs::remove(t.path / "s");
+             stdfs::create_symlink("other", t.path / "s");
+         },
+         Error::PathAlreadyExists},
+    };
+    for (const auto& c : cases) {
+        TempFolder t;
+        if (c.there_at_the_look) t.write("s", "r3");
+        const std::string argument = (t.path / "s").string();
+        fs::Lookups names;
+        ASSERT_TRUE(names.stamp_of(fs::cwd(), argument)) << c.what;
+        c.change(t);
+        const Result<std::string> read = read_script_source(names, argument);
+        if (c.refused) {
+            EXPECT_EQ(read, fail(*c.refused)) << c.what;
+        } else {
+            EXPECT_EQ(read, c.a_file ? "r3" : argument) << c.what;
+        }
+    }
+}
+
 TEST(Script, AFileOf16MiBIsReadALargerOneIsRefused) {
     testing::TempFolder t;
+    fs::Lookups names;
     t.write("full", std::string(max_script_bytes, ' '));
     t.write("over", std::string(max_script_bytes + 1, ' '));
-    auto full = read_script_source((t.path / "full").string());
+    auto full = read_script_source(names, (t.path / "full").string());
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->size(), max_script_bytes);
-    auto over = read_script_source((t.path / "over").string());
+    auto over = read_script_source(names, (t.path / "over").string());
     ASSERT_FALSE(over.has_value());
     EXPECT_EQ(over.error(), Error::StreamTooLong);
 }

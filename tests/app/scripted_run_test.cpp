@@ -48,7 +48,8 @@ struct ScriptedSession {
     Status run(const Options& options) {
         Problem problem;
         ToolOutputs<Tool::script, CheckedOutput> outputs = testing::script_outputs(options);
-        return run_script(s->play, *frame, {options.script, options.script_two}, outputs, problem);
+        fs::Lookups names;
+        return run_script(s->play, *frame, {options.script, options.script_two, names}, outputs, problem);
     }
 };
 

@@ -111,7 +111,8 @@ TEST(FinishRun, EveryBuiltInLevelIsPlayedToItsEnd) {
         ASSERT_EQ(run.game->level, f.level);
         ASSERT_EQ(run.game->expert, f.expert);
         ToolOutputs<Tool::script, CheckedOutput> outputs = testing::script_outputs(*options);
-        ASSERT_TRUE(run_script(*run.play, *run.frame, {options->script, options->script_two}, outputs, problem))
+        fs::Lookups names;
+        ASSERT_TRUE(run_script(*run.play, *run.frame, {options->script, options->script_two, names}, outputs, problem))
             << problem.text;
         EXPECT_EQ(testing::read_whole(t.path / "here.txt"), program_lines) << "the program and this process differ";
 

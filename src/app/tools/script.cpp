@@ -59,14 +59,18 @@ Result<std::optional<ScriptToken>> next_script_token(ScriptReader& reader) {
     return std::optional<ScriptToken>{token};
 }
 
-Result<std::string> read_script_source(std::string_view argument) {
-    // A file of exactly 16 MiB is read; the reader refuses one of its limit.
-    Result<std::vector<unsigned char>> bytes = fs::read_file(fs::cwd(), argument, max_script_bytes + 1);
-    if (!bytes) {
+Result<std::string> read_script_source(fs::Lookups& names, std::string_view argument) {
+    // One look says whether the argument is a file's name, and the read opens what it found.
+    const Result<fs::Stamp> there = names.stamp_of(fs::cwd(), argument);
+    if (!there) {
         // A name too long to be a file's names no file either: a long script given inline.
-        if (bytes.error() == Error::FileNotFound || bytes.error() == Error::NameTooLong) return std::string(argument);
-        return fail(bytes.error());
+        if (there.error() == Error::NameTooLong) return std::string(argument);
+        return fail(there.error());
     }
+    if (!there->exists) return std::string(argument);
+    // A file of exactly 16 MiB is read; the reader refuses one of its limit.
+    Result<std::vector<unsigned char>> bytes = names.read_file(fs::cwd(), argument, max_script_bytes + 1);
+    if (!bytes) return fail(bytes.error());
     return std::string(bytes->begin(), bytes->end());
 }
 

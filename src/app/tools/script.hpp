@@ -12,6 +12,7 @@
 // So "r60" is right for 60 steps, "jr12" jump and right for 12, "30" and "n30" nothing for
 // 30. Any other letter (capitals too), a missing count or anything after it is bad.
 #include "base/error.hpp"
+#include "base/paths.hpp"
 #include "game/buttons.hpp"
 
 #include <cstddef>
@@ -47,7 +48,9 @@ inline constexpr size_t max_script_bytes = 16 * 1024 * 1024;
 // The script an argument names: the file of that name (relative to the current folder, at
 // most 16 MiB), or, when no such file exists (or the name is too long to be a file's),
 // the argument itself. Any other failure to read the file is returned (StreamTooLong for
-// a larger file).
-Result<std::string> read_script_source(std::string_view argument);
+// a larger file). The name is followed through the run's `names`: whether it is a file is
+// what their look at it found, and the file read is the one found (one gone from its name
+// since is FileNotFound, another put there PathAlreadyExists).
+Result<std::string> read_script_source(fs::Lookups& names, std::string_view argument);
 
 }

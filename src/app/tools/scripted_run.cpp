@@ -28,9 +28,10 @@ struct ScriptPlayer {
     bool over = false;     // no token left
 };
 
-Result<std::string> read_script(const std::optional<std::string_view>& argument, Problem& problem) {
+Result<std::string> read_script(fs::Lookups& names, const std::optional<std::string_view>& argument,
+                                Problem& problem) {
     if (!argument) return std::string();
-    Result<std::string> text = read_script_source(*argument);
+    Result<std::string> text = read_script_source(names, *argument);
     if (!text) return stop(problem, cannot_read_script_line(*argument, text.error()), text.error());
     return text;
 }
@@ -67,9 +68,9 @@ Status run_script(play::Play& play, draw::FrameBuffer& frame, const ScriptSource
     game::Game& g = *play.game;
 
     ScriptPlayer one, two;
-    Result<std::string> text_one = read_script(scripts.one, problem);
+    Result<std::string> text_one = read_script(scripts.names, scripts.one, problem);
     if (!text_one) return fail(text_one.error());
-    Result<std::string> text_two = read_script(scripts.two, problem);
+    Result<std::string> text_two = read_script(scripts.names, scripts.two, problem);
     if (!text_two) return fail(text_two.error());
     one.text = std::move(*text_one);
     two.text = std::move(*text_two);

@@ -6,6 +6,7 @@
 #include "app/guard/output_guard.hpp"
 #include "app/tool.hpp"
 #include "base/error.hpp"
+#include "base/paths.hpp"
 #include "base/problem.hpp"
 #include "draw/target.hpp"
 
@@ -20,10 +21,12 @@ struct Play;
 namespace vorlanth {
 
 // The scripts of a scripted run: player one's (--script) and player two's (--script-two),
-// each a file's path or the script itself.
+// each a file's path or the script itself, and the names the run looked its paths up
+// through (read_script_source).
 struct ScriptSources {
     std::optional<std::string_view> one;
     std::optional<std::string_view> two;
+    fs::Lookups& names;
 };
 
 // Runs player one's script and player two's alongside: the run lasts player one's steps;
