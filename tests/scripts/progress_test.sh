@@ -81,4 +81,35 @@ wait "$pid" || fail "the step elsewhere: $(cat "$tmp/err")"
 ! sed 1d "$tmp/err" | grep -vqE "^play: building \($waited\): (\[135/153\] .*|\[153/153\] .*)$" ||
   fail "elsewhere it said: $(cat "$tmp/err")"
 [[ $(<"$tmp/log") == "$long"$'\n'"$last" ]] || fail "the step's log: $(cat "$tmp/log")"
+
+# Waits until the terminal has shown TEXT with a time of 2 s, or fails: TEXT at 0 s, then
+# the same line moved on twice while the command (or every try for the lock) is held. A line
+# that never moves is told after a minute.
+until_moved() {  # FILE TEXT PID
+  local waited=0
+  until grep -qF $'\r\033[K'"$2 (2 s)" "$1"; do
+    kill -0 "$3" 2>/dev/null || fail "it ended before its line moved: $(cat -v "$1")"
+    ((waited++ < 600)) || fail "its line did not move in a minute: $(cat -v "$1")"
+    sleep 0.1
+  done
+  grep -qF $'\r\033[K'"$2 (0 s)" "$1" || fail "its line was not there at once: $(cat -v "$1")"
+}
+# A stand-in for flock whose every try holds until the test lets it go, and then finds the
+# lock free.
+mkdir "$tmp/bin"
+printf '#!/bin/sh\nread -r _ <"%s"\n' "$tmp/go" >"$tmp/bin/flock"
+chmod +x "$tmp/bin/flock"
+printf '#!/bin/sh\nread -r _ <"%s"\n' "$tmp/go" >"$tmp/silent"
+chmod +x "$tmp/silent"
+printf '. "%s"\nrun_ticking "setup: removing the work folder" "%s"\n' "$source_dir/scripts/progress" "$tmp/silent" >"$tmp/ticking"
+printf '. "%s"\nexec 9>"%s"\nwait_for_lock play 9 "the other scripts/play"\n' "$source_dir/scripts/progress" "$tmp/lock" >"$tmp/waiting"
+for case in "ticking|setup: removing the work folder" "waiting|play: still waiting for the other scripts/play"; do
+  IFS='|' read -r script text <<<"$case"
+  script -qfec "stty cols 80 rows 24; env PATH=$tmp/bin:$PATH COLUMNS=80 TERM=xterm bash $tmp/$script" /dev/null >"$tmp/terminal" 2>&1 &
+  pid=$!
+  until_moved "$tmp/terminal" "$text" "$pid"
+  release
+  wait "$pid" || fail "the $script script: $(cat -v "$tmp/terminal")"
+  [[ $(<"$tmp/terminal") == *$'\r\033[K' ]] || fail "the $script line is not cleared at the end: $(cat -v "$tmp/terminal")"
+done
 echo "passed"

@@ -26,13 +26,17 @@ echo "deb http://mirror.example/debian bookworm main" >"$tmp/etc/sources.list"
 # A user, not root: apt runs through sudo, which keeps no environment variables.
 printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 && exit 0\nexec /usr/bin/id "$@"\n' >"$tmp/bin/id"
 printf '#!/bin/sh\nexec env -i PATH="$PATH" "$@"\n' >"$tmp/bin/sudo"
-# The packages listed in $tmp/missing are not installed; the rest are.
-# Where checks_to names a file, each check is written there too.
+# The packages listed in $tmp/missing are not installed; the rest are, each told on a line
+# of its name and its status. Where checks_to names a file, each check is written there too.
+# Where $tmp/hold-check is, the check holds until the test lets it go.
 cat >"$tmp/bin/dpkg-query" <<STUB
 #!/bin/sh
-for p; do :; done
-[ -z "\${checks_to:-}" ] || echo "dpkg-query \$p" >>"\$checks_to"
-grep -qx "\$p" "$tmp/missing" 2>/dev/null || printf 'install ok installed'
+[ ! -e "$tmp/hold-check" ] || read -r _ <"$tmp/go"
+for p; do
+  case \$p in -*) continue ;; esac
+  [ -z "\${checks_to:-}" ] || echo "dpkg-query \$p" >>"\$checks_to"
+  grep -qx "\$p" "$tmp/missing" 2>/dev/null && echo "\$p unknown ok not-installed" || echo "\$p install ok installed"
+done
 STUB
 printf '#!/bin/sh\nexit 1\n' >"$tmp/bin/apt-cache"
 printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"\n' \
@@ -40,7 +44,8 @@ printf '#!/bin/sh\necho "source_list='\''%s'\''"; echo "source_parts='\''%s'\''"
 # A system SDL 3 where $tmp/system-sdl is.
 printf '#!/bin/sh\n[ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # Where $tmp/locked is, the number of calls it holds (one where it is empty) find the package
-# manager's lock held, as apt says it. The source package's index and files come as apt
+# manager's lock held, as apt says it; where $tmp/wait-told is too, the last of them ends
+# only once the setup has said, in $tmp/err, that it still waits. The source package's index and files come as apt
 # leaves them after it checked them (the checks themselves are sdl_source_test.sh's); where
 # $tmp/hold-fetch is, the fetch of the files waits, with its process's number in
 # $tmp/fetch.pid, until the test lets it go on.
@@ -50,6 +55,9 @@ echo "apt-get \$* (DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-}, LC_ALL=\${LC_ALL:-})" 
 if [[ -e $tmp/locked ]]; then
   n=\$(<"$tmp/locked")
   ((\${n:-1} > 1)) && echo \$((n - 1)) >"$tmp/locked" || rm "$tmp/locked"
+  if [[ ! -e $tmp/locked && -e $tmp/wait-told ]]; then
+    until grep -q "^setup: still waiting for the package manager" "$tmp/err"; do sleep 0.1; done
+  fi
   echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
   echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
   exit 100
@@ -120,7 +128,8 @@ built="stamp prefix $cache/sdl3-3.2.10+ds mark"
 fresh() {
   rm -rf "$tmp/cache" "$tmp/calls" "$tmp/missing" "$tmp/hold" "$tmp/system-sdl" "$tmp/configure.pid" "$tmp/go" \
     "$tmp/locked" "$tmp/held" "$tmp/lock-go" "$tmp/t" "$tmp/hold-fetch" "$tmp/fetch.pid" "$tmp/linger" \
-    "$tmp/linger-go" "$tmp/stopping" "$tmp/lingering" "$tmp/user-home" "$tmp/setup.pid"
+    "$tmp/linger-go" "$tmp/stopping" "$tmp/lingering" "$tmp/user-home" "$tmp/setup.pid" "$tmp/wait-told" \
+    "$tmp/hold-check"
   mkfifo "$tmp/go"
   mkdir "$tmp/t"
   # (A case that waits for a line in $tmp/err finds none of the case before.)
@@ -270,6 +279,25 @@ wait "$pid" 2>/dev/null || true
 stop_line="setup: stopped by SIGINT; SDL is not built yet: the next scripts/play, scripts/test or scripts/setup builds it"
 grep -qF $'\r\033[K'"$stop_line" "$tmp/terminal" || fail "the stop's line on a terminal: $(cat -v "$tmp/terminal")"
 [[ -z $(cache_holds) ]] || fail "stopped on a terminal, setup left: $(cache_holds)"
+
+# On a terminal a step that says nothing of itself shows its line at once, and the line
+# moves on every second while the step runs: here the check of the packages, held.
+fresh
+touch "$tmp/hold-check"
+script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
+pid=$!
+checking="setup: checking the packages the build needs"
+for ((waited = 0; ; waited++)); do
+  grep -qF $'\r\033[K'"$checking (2 s)" "$tmp/terminal" && break
+  kill -0 "$pid" 2>/dev/null || fail "the held check on a terminal ended: $(cat -v "$tmp/terminal")"
+  ((waited < 600)) || fail "the check's line did not move in a minute: $(cat -v "$tmp/terminal")"
+  sleep 0.1
+done
+rm "$tmp/hold-check"
+release
+wait "$pid" || fail "the setup with a held check on a terminal: $(cat -v "$tmp/terminal")"
+[[ $(head -c 100 "$tmp/terminal") == $'\r\033[K'"$checking (0 s)"* ]] ||
+  fail "the check's line does not come first: $(cat -v "$tmp/terminal")"
 
 # Two at once: the first held while it configures, the second started beside it until it
 # says that it waits (and, till then, the first's configure stays the one it was). The
@@ -475,10 +503,12 @@ done
 
 # Missing packages, while another program holds the package manager's lock for the first
 # three tries: the system's apt is tried again, with a line saying why and then lines
-# saying how long it has waited, and is given its settings behind sudo.
+# saying how long it has waited (each a later second than the one before), and is given
+# its settings behind sudo.
 fresh
 printf '%s\n' ccache libx11-dev >"$tmp/missing"
 echo 3 >"$tmp/locked"
+touch "$tmp/wait-told"
 "${waiting_setup[@]}" 2>"$tmp/err" || fail "the setup with missing packages: $(cat "$tmp/err")"
 system_calls=$(grep '^apt-get' "$tmp/calls" | grep -v 'Dir::State::Lists=')
 settings="(DEBIAN_FRONTEND=noninteractive, LC_ALL=C)"
@@ -491,7 +521,13 @@ apt-get install -y -qq --no-install-recommends libx11-dev $settings"
 [[ $system_calls == "$expected" ]] || fail "apt was run as: $system_calls"
 told=$(sed -n '/^setup: waiting for the package manager/,/^setup: installing/p' "$tmp/err")
 [[ $(head -n 1 <<<"$told") == "setup: waiting for the package manager: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" &&
-   $(sed '1d;$d' <<<"$told" | grep -cE "^setup: still waiting for the package manager \($waited\)$") == 2 &&
-   $(wc -l <<<"$told") == 4 && $(grep -c "waiting for the package manager" "$tmp/err") == 3 ]] ||
+   $(tail -n 1 <<<"$told") == "setup: installing: ccache" ]] || fail "the wait was told as: $(cat "$tmp/err")"
+last=0
+while IFS= read -r line; do
+  [[ $line =~ ^setup:\ still\ waiting\ for\ the\ package\ manager\ \(([0-9]+)\ s\)$ ]] && ((BASH_REMATCH[1] > last)) ||
+    fail "while it waited for the package manager it said: $(cat "$tmp/err")"
+  last=${BASH_REMATCH[1]}
+done < <(sed '1d;$d' <<<"$told")
+((last > 0)) && [[ $(grep -c "waiting for the package manager: " "$tmp/err") == 1 ]] ||
   fail "the wait was told as: $(cat "$tmp/err")"
 echo "passed"

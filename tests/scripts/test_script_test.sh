@@ -4,7 +4,7 @@
 # its process group as a terminal's Ctrl-C sends it or to its process alone as kill does,
 # while a build, the suite or the source check runs, it ends that step whole and says so in
 # a line of its own, on a terminal too, and ends by that signal; stopped while setup runs,
-# setup's own line is the last.
+# setup's own line is the last. On a terminal the source check's line moves while it runs.
 #   test_script_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -113,6 +113,22 @@ fresh
 # On a terminal, where the steps run as process groups of their own in the background.
 script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
   >"$tmp/terminal" 2>&1 || fail "a whole run on a terminal: $(cat -v "$tmp/terminal")"
+
+# On a terminal the source check, which says nothing while it runs, shows its line, and the
+# line moves on every second while it runs.
+fresh
+touch "$tmp/hold-check-source"
+script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
+  >"$tmp/terminal" 2>&1 &
+pid=$!
+for ((waited = 0; ; waited++)); do
+  grep -qF $'\r\033[K'"   checking the source (2 s)" "$tmp/terminal" && break
+  kill -0 "$pid" 2>/dev/null || fail "the held source check on a terminal ended: $(cat -v "$tmp/terminal")"
+  ((waited < 600)) || fail "the source check's line did not move in a minute: $(cat -v "$tmp/terminal")"
+  sleep 0.1
+done
+release
+wait "$pid" || fail "a run with a held source check on a terminal: $(cat -v "$tmp/terminal")"
 
 stopped="the next bash scripts/test starts over, building on what was built"
 # The step held, the signal and to what it goes: the script's ends by that signal, the held
