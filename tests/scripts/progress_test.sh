@@ -82,18 +82,8 @@ wait "$pid" || fail "the step elsewhere: $(cat "$tmp/err")"
   fail "elsewhere it said: $(cat "$tmp/err")"
 [[ $(<"$tmp/log") == "$long"$'\n'"$last" ]] || fail "the step's log: $(cat "$tmp/log")"
 
-# Waits until the terminal has shown TEXT with a time of 2 s, or fails: TEXT at 0 s, then
-# the same line moved on twice while the command (or every try for the lock) is held. A line
-# that never moves is told after a minute.
-until_moved() {  # FILE TEXT PID
-  local waited=0
-  until grep -qF $'\r\033[K'"$2 (2 s)" "$1"; do
-    kill -0 "$3" 2>/dev/null || fail "it ended before its line moved: $(cat -v "$1")"
-    ((waited++ < 600)) || fail "its line did not move in a minute: $(cat -v "$1")"
-    sleep 0.1
-  done
-  grep -qF $'\r\033[K'"$2 (0 s)" "$1" || fail "its line was not there at once: $(cat -v "$1")"
-}
+# shellcheck source=tests/scripts/moving_line.sh
+. "$source_dir/tests/scripts/moving_line.sh"
 # A stand-in for flock whose every try holds until the test lets it go, and then finds the
 # lock free.
 mkdir "$tmp/bin"

@@ -18,6 +18,8 @@ tmp=$(mktemp -d)
 # A configure still held when a check fails is let go and its setup ended with the test.
 trap 'release; kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# shellcheck source=tests/scripts/moving_line.sh
+. "$source_dir/tests/scripts/moving_line.sh"
 tree=$tmp/tree cache=$tmp/cache/vorlanth
 mkdir -p "$tree/scripts" "$tmp/bin" "$tmp/etc/sources.list.d"
 cp "$source_dir/scripts/setup" "$source_dir/scripts/progress" "$source_dir/scripts/sdl-source" "$tree/scripts/"
@@ -287,12 +289,7 @@ touch "$tmp/hold-check"
 script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/setup" /dev/null >"$tmp/terminal" 2>&1 &
 pid=$!
 checking="setup: checking the packages the build needs"
-for ((waited = 0; ; waited++)); do
-  grep -qF $'\r\033[K'"$checking (2 s)" "$tmp/terminal" && break
-  kill -0 "$pid" 2>/dev/null || fail "the held check on a terminal ended: $(cat -v "$tmp/terminal")"
-  ((waited < 600)) || fail "the check's line did not move in a minute: $(cat -v "$tmp/terminal")"
-  sleep 0.1
-done
+until_moved "$tmp/terminal" "$checking" "$pid"
 rm "$tmp/hold-check"
 release
 wait "$pid" || fail "the setup with a held check on a terminal: $(cat -v "$tmp/terminal")"

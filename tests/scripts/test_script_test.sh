@@ -13,6 +13,8 @@ tmp=$(mktemp -d)
 # A step still held when a check fails is let go.
 trap 'release; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# shellcheck source=tests/scripts/moving_line.sh
+. "$source_dir/tests/scripts/moving_line.sh"
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tmp/bin"
 cp "$source_dir/scripts/test" "$source_dir/scripts/progress" "$tree/scripts/"
@@ -121,12 +123,7 @@ touch "$tmp/hold-check-source"
 script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
   >"$tmp/terminal" 2>&1 &
 pid=$!
-for ((waited = 0; ; waited++)); do
-  grep -qF $'\r\033[K'"   checking the source (2 s)" "$tmp/terminal" && break
-  kill -0 "$pid" 2>/dev/null || fail "the held source check on a terminal ended: $(cat -v "$tmp/terminal")"
-  ((waited < 600)) || fail "the source check's line did not move in a minute: $(cat -v "$tmp/terminal")"
-  sleep 0.1
-done
+until_moved "$tmp/terminal" "   checking the source" "$pid"
 release
 wait "$pid" || fail "a run with a held source check on a terminal: $(cat -v "$tmp/terminal")"
 
