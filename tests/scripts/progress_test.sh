@@ -102,4 +102,26 @@ for case in "ticking|setup: removing the work folder" "waiting|play: still waiti
   wait "$pid" || fail "the $script script: $(cat -v "$tmp/terminal")"
   [[ $(<"$tmp/terminal") == *$'\r\033[K' ]] || fail "the $script line is not cleared at the end: $(cat -v "$tmp/terminal")"
 done
+
+# A new text that reaches the ticker in two pieces, a second apart (its read ends between
+# them), is shown whole. Elsewhere, every second here.
+cat >"$tmp/partial" <<STEP
+. "$source_dir/scripts/progress"
+said() { grep -c "\$1" "$tmp/err" || true; }
+# Until the ticker has said COUNT lines that match, or a minute has passed.
+until_said() {  # PATTERN COUNT
+  local waited
+  for ((waited = 0; waited < 600 && \$(said "\$1") < \$2; waited++)); do sleep 0.1; done
+}
+tick_start --elsewhere "waiting (<time>)"
+until_said "^waiting" 1
+printf p >&"\$ticker"
+until_said "^waiting" \$((\$(said "^waiting") + 2))
+printf 'lay (<time>)\\n' >&"\$ticker"
+until_said "^play" 1
+tick_stop
+STEP
+VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tmp/partial" 2>"$tmp/err" || fail "the ticker's text in two pieces: $(cat "$tmp/err")"
+grep -qE "^play \($waited\)$" "$tmp/err" && ! grep -qv -e "^waiting (" -e "^play (" "$tmp/err" ||
+  fail "the ticker's text in two pieces showed as: $(cat "$tmp/err")"
 echo "passed"
