@@ -45,15 +45,18 @@ for case in "${cases[@]}"; do
 done
 
 # Each helper without a program named, where only build-play/ has one: that program runs.
+# Ended by SIGTERM there (the stand-in sends it), a helper leaves no temporary folder.
 rm -rf "$tree/build"
 program build-play @1000000000
+mkdir "$tmp/t"
 for helper in "python3 scripts/sound-levels" "python3 scripts/user-files-check" "bash scripts/pictures" \
   "bash scripts/bench-map"; do
   rm -f "$tmp/ran"
   # (In a shell of its own that stays, which keeps the note of the helper's end quiet.)
-  (cd "$tree" && env --default-signal=TERM $helper || true) >/dev/null 2>&1
+  (cd "$tree" && env --default-signal=TERM TMPDIR="$tmp/t" $helper || true) >/dev/null 2>&1
   [[ $(cat "$tmp/ran" 2>/dev/null) == "$tree/build-play/vorlanth" ]] ||
     fail "$helper ran '$(cat "$tmp/ran" 2>/dev/null)'"
+  [[ -z $(ls -A "$tmp/t") ]] || fail "$helper, ended by SIGTERM, left $(ls -A "$tmp/t")"
 done
 
 # The window benchmark: without a baseline it names the commands that build one; with
