@@ -31,8 +31,11 @@ inline constexpr std::string_view pack_progress_folder = "saves/packs";
 // fs::Lookups, which hold them as the data folder's look found them.
 struct DataFolder {
     std::string path;  // as given (--data) or made from the environment: for messages
-    fs::Dir folder;    // held (fs::hold_dir); not open where nothing was there to hold
+    fs::Dir folder;    // held by its place; not open where nothing was there to hold
     Error not_held = Error::FileNotFound;  // why it is not open
+    fs::Lookups* names = nullptr;  // the run's names the path was looked up through, which
+                                   // outlive the run's data folder: a folder made later is
+                                   // made through them (none: names of its own)
 };
 
 // Looks the data folder at `path` up through the run's `names` and holds it; one that is

@@ -154,7 +154,6 @@ Result<Dir> open_dir_as(const Dir& at, std::string_view path, int how) {
 
 Result<Dir> open_dir(const Dir& at, std::string_view path) { return open_dir_as(at, path, O_RDONLY); }
 
-Result<Dir> hold_dir(const Dir& at, std::string_view path) { return open_dir_as(at, path, O_PATH); }
 
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name) {
     auto p = terminated(name);
@@ -260,10 +259,19 @@ Status sync_file(const File& file) {
 void start_sync(const File& file) { (void)::sync_file_range(file.handle, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 Status sync_dir(const Dir& dir) {
-    if (::fsync(dir.handle) != 0) {
-        Error e = error_from_errno(errno);
+    const auto failed = [](int err) -> Status {
+        const Error e = error_from_errno(err);
         return fail(e == Error::Unexpected ? Error::InputOutput : e);
-    }
+    };
+    if (::fsync(dir.handle) == 0) return {};
+    if (errno != EBADF) return failed(errno);
+    // Held by its place only (O_PATH), which cannot be flushed: opened to be read for it.
+    const int opened = ::openat(dir.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return fail_errno();
+    const bool flushed = ::fsync(opened) == 0;
+    const int err = errno;
+    ::close(opened);
+    if (!flushed) return failed(err);
     return {};
 }
 

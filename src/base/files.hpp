@@ -125,10 +125,6 @@ struct Entry {
 Dir cwd();
 
 Result<Dir> open_dir(const Dir& at, std::string_view path);
-// Holds the folder at `path` by its place only: the handle serves as `at` for the calls
-// relative to it and tells which folder it is (file_id), and holding it needs no right to
-// list it. What needs the folder open (list_dir, a lock, sync_dir) takes open_dir(held, ".").
-Result<Dir> hold_dir(const Dir& at, std::string_view path);
 // Opens the folder entry `name` of `at`; a link there is not followed, not even to a
 // folder (NotDir).
 Result<Dir> open_dir_entry(const Dir& at, std::string_view name);
@@ -159,7 +155,8 @@ Status write_all(const File& file, std::span<const unsigned char> bytes);
 // file (and never closed).
 Status write_standard_output(std::string_view text);
 Status write_standard_error(std::string_view text);
-// Flushes a file's contents, or a folder's entries, to the disk.
+// Flushes a file's contents, or a folder's entries, to the disk (a folder held by its place
+// only is opened to be read for it).
 Status sync_file(const File& file);
 // Starts writing a file's contents to the disk without waiting for it, so that the flushes
 // of several files that follow overlap. Only a hint: sync_file says whether they are there.

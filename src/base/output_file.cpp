@@ -51,35 +51,29 @@ bool is_straight(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBL
 
 // find_output_target without its catch: std::bad_alloc passes. The path is followed once,
 // through the run's names, and what stood at the name it lands on, in the folder it holds,
-// when that name was looked up is what the output is. Only where nothing stands there is
-// the system asked where the path leads: a link it follows to a file that has no path
-// (/dev/stdout when standard output is a pipe or a socket, /proc/self/fd/1 reading
-// "pipe:[...]") lands on no name, and is written straight where the process holds that
-// file open.
+// when that name was looked up is what the output is. A path through a link of /proc that
+// leads to a file with no name to replace (a pipe, a removed file, a memfd) lands on no
+// name: it is written straight, through a handle of the process's where it has one open
+// for writing (a pipe, a terminal, a socket), else through the handle the walk got.
 Result<OutputTarget> find_target(OutputKey key, Lookups& names, std::string_view path) {
     Result<Landing> landing = names.land(cwd(), path);
     if (!landing) return fail(landing.error());
+    if (!landing->found.is_open()) return OutputTarget(key, std::move(*landing), Stamp{}, false, File());
     struct stat st {};
-    if (landing->found.is_open()) {
-        if (::fstat(landing->found.handle, &st) != 0) return posix::fail_errno();
-        if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
-        const Stamp found = stamp_from(st);
-        if (!is_straight(st.st_mode)) return OutputTarget(key, std::move(*landing), found, false, File());
+    if (::fstat(landing->found.handle, &st) != 0) return posix::fail_errno();
+    if (S_ISDIR(st.st_mode)) return fail(Error::IsDir);
+    const Stamp found = stamp_from(st);
+    if (!is_straight(st.st_mode) && !landing->nameless())
+        return OutputTarget(key, std::move(*landing), found, false, File());
+    if (is_straight(st.st_mode)) {
         if (File handle = handle_open_on(st); handle.is_open())
             return OutputTarget(key, Landing{}, found, true, std::move(handle));
         // A socket is reached by connecting, not by opening its name.
         if (S_ISSOCK(st.st_mode)) return fail(Error::NoDevice);
-        // Held by its place, as it was found, not opened: opening a pipe would wait for its
-        // reader.
-        return OutputTarget(key, std::move(*landing), found, true, File());
     }
-    if (const Result<std::string> p = posix::terminated(path); p && ::stat(p->c_str(), &st) == 0 && is_straight(st.st_mode)) {
-        if (File handle = handle_open_on(st); handle.is_open())
-            return OutputTarget(key, Landing{}, stamp_from(st), true, std::move(handle));
-        // Nothing of it stands at a name where it could be opened.
-        return fail(S_ISSOCK(st.st_mode) ? Error::NoDevice : Error::FileNotFound);
-    }
-    return OutputTarget(key, std::move(*landing), Stamp{}, false, File());
+    // Held by its place, as it was found, not opened: opening a pipe would wait for its
+    // reader.
+    return OutputTarget(key, std::move(*landing), found, true, File());
 }
 
 // The file of a straight output that the process did not have open, opened when the
@@ -91,11 +85,6 @@ Result<OutputTarget> find_target(OutputKey key, Lookups& names, std::string_view
 // by then. Where the system shows no open handle by a path (/proc is not there), the name
 // is opened, a link there not followed, and what it opened must be the file found.
 Result<File> open_straight(const OutputTarget& target) {
-    const Result<FileId> found = file_id(target.held());
-    if (!found) return fail(found.error());
-    const Result<Entry> now = entry_of(target.landing().folder, target.landing().name);
-    if (!now) return fail(now.error());
-    if (now->id != *found) return fail(Error::PathAlreadyExists);
     const auto opened = [](int h) -> Result<File> {
         if (h >= 0) return File(h);
         const Error e = error_from_errno(errno);
@@ -103,6 +92,16 @@ Result<File> open_straight(const OutputTarget& target) {
     };
     std::array<char, 32> held{};
     std::snprintf(held.data(), held.size(), "/proc/self/fd/%d", target.held().handle);
+    if (target.landing().nameless()) {
+        // No name to look at: the file the walk reached, written as the shell writes it
+        // (a file from its start, so what it held before is gone).
+        return opened(::openat(AT_FDCWD, held.data(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    }
+    const Result<FileId> found = file_id(target.held());
+    if (!found) return fail(found.error());
+    const Result<Entry> now = entry_of(target.landing().folder, target.landing().name);
+    if (!now) return fail(now.error());
+    if (now->id != *found) return fail(Error::PathAlreadyExists);
     const int h = ::openat(AT_FDCWD, held.data(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (h >= 0 || errno != ENOENT) return opened(h);
     // Without waiting first, so that a pipe that is not the one found is let go at once
@@ -134,10 +133,12 @@ Result<OutputTarget> find_output_target(OutputKey key, Lookups& names, std::stri
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
-    if (a.straight() || b.straight()) return false;
     const Stamp &found_a = a.found(), &found_b = b.found();
+    // A pipe, a device or a socket may take several outputs; a file never does.
+    if ((a.straight() && !found_a.regular) || (b.straight() && !found_b.regular)) return false;
     if (found_a.exists && found_b.exists && found_a.device == found_b.device && found_a.inode == found_b.inode)
         return true;
+    if (a.landing().nameless() || b.landing().nameless()) return false;
     if (a.landing().name != b.landing().name) return false;
     const Result<FileId> fa = file_id(a.landing().folder), fb = file_id(b.landing().folder);
     return fa && fb && *fa == *fb;

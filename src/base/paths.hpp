@@ -1,11 +1,13 @@
 #pragma once
-// Path text, and where a path leads: the one way the file layer follows a link.
+// Path text, and where a path leads: the file layer's one walk of a path.
 #include "base/error.hpp"
 #include "base/files.hpp"
 
-#include <memory>
+#include <cstddef>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorlanth::fs {
@@ -18,30 +20,52 @@ std::string join_path(std::string_view a, std::string_view b);
 std::string_view parent_path(std::string_view path);
 std::string_view base_name(std::string_view path);
 
-// Where a file written at `path` lands: the folder that holds it, open, and its name
-// there, with what stood at that name when it was looked up. A link at the end of the path
-// is followed (a relative target from the link's own folder, "dir/" as "dir") to a name
-// that is no link, which need not exist; the folders on the way are taken as the system
-// takes them ("..", links). The folder's handle pins the place: what is done there later
-// is done in that folder whatever the links say by then. IsDir for a path that names a
-// folder by its form ("x/", "x/.", ".."), SymLinkLoop after 40 links, and the folder's own
-// errors (FileNotFound, NotDir, AccessDenied, ...).
+// The system's bounds on a walk: a path of longest_path bytes or more is NameTooLong (the
+// bound counts the terminating NUL), and the link after most_links over the whole walk,
+// the links inside links' texts included, is SymLinkLoop.
+inline constexpr size_t longest_path = 4096;
+inline constexpr int most_links = 40;
+
+// Where a file written at `path` lands: the folder that holds it, held by its place, and
+// its name there, with what stood at that name when it was looked up. A link at the end of
+// the path is followed (a relative target from the link's own folder) to a name that is
+// no link, which need not exist. The folder's handle pins the place: what is done there
+// later is done in that folder whatever the links say by then.
+//
+// A path that leads through a link of /proc (/dev/stdout, /dev/fd/N, /proc/self/cwd) goes
+// where the system takes it, to the thing the link stands for. A file reached so whose
+// name the system shows (its path, for a file that still has one) lands at that name when
+// the name holds that very file; one that has no name left there (removed, a memfd, a name
+// the process cannot reach) lands on no name: `folder` is not open and `found` holds the
+// file itself (nameless()).
 struct Landing {
-    Dir folder;
+    Dir folder;               // held by its place (O_PATH)
     std::string folder_path;  // the folder's path, relative where `path` was ("" for `at`)
     std::string name;         // the name in it
     File found;               // what stood at the name, held by its place (never a link);
                               // not open where nothing stood there
+    bool nameless() const { return !folder.is_open() && found.is_open(); }
 };
-Result<Landing> land(const Dir& at, std::string_view path);
 
-// The names looked up on a run's paths, each once: what a name in a folder was found to be
-// the first time (a folder, held; a link, with its target as read; a file, held by its
-// place; nothing) is what it stays for every later path through it, however the name
-// changes meanwhile. So every path that goes through one link goes to one folder: the data
-// folder and an output named through the link that leads to it see the same folder, and
-// so do the checks of what an output is and the write. A name is known by the folder it is
-// in (its device and inode) and its text; "." is the folder itself, ".." its parent.
+// The names looked up on a run's paths, each once, and the one walk of a path, the
+// system's own: "." and ".." as the system takes them (at a mount's root too), a link's
+// text from the link's folder, a link on /proc followed by the system to the thing it
+// stands for, a text ending in "/" needing a folder, at most most_links links over the
+// whole walk, and a path longer than longest_path refused.
+//
+// What a name in a folder was found to be the first time (a folder, a link with its text
+// as read, a file, nothing) is what it stays for every later path through it, however the
+// name changes meanwhile: every path through one link goes to one folder, so the data
+// folder and an output named through the link to it see the same folder, and so do the
+// checks of what an output is and the write. A name is known by the folder it is in and
+// its text, and a folder by its mount, its device and its inode: two mounts of one folder
+// are two places, each with its own "..", and what is mounted in one is not in the other.
+//
+// Only folders' handles are kept (and those of things reached through /proc), at most
+// most_held of them: the one used least recently is closed beyond that, and opened again
+// from its folder by its name when a walk next goes through it, where it must be the same
+// folder (else PathAlreadyExists). A look is found by a hash: a run's cost grows with the
+// names it looks at, and its handles stay within a fixed bound.
 class Lookups {
 public:
     Lookups() = default;
@@ -50,58 +74,108 @@ public:
     Lookups(const Lookups&) = delete;
     Lookups& operator=(const Lookups&) = delete;
 
-    // land, through the names as first looked up.
+    static constexpr size_t most_held = 64;
+
+    // Where a file written at `path` lands, as open(O_CREAT) would place it: IsDir for a
+    // path that names a folder by its form ("x/", "x/.", "..") or whose last link's text
+    // ends in "/"; the walk's errors (FileNotFound for a folder that is not there, NotDir,
+    // SymLinkLoop, NameTooLong, AccessDenied, ...).
     Result<Landing> land(const Dir& at, std::string_view path);
-    // The folder `path` leads to (every link followed), held by its place (hold_dir).
+    // The folder `path` leads to, held by its place (hold_dir).
     Result<Dir> hold_dir(const Dir& at, std::string_view path);
-    // The stamp of what `path` leads to, every link followed; a stamp that does not exist
-    // where nothing is there.
+    // hold_dir, making first each folder of the path that is not there (as make_path:
+    // existing folders are taken, a file in the way is NotDir; a folder that a link's text
+    // names is not made, FileNotFound). Each name made is looked at again, once.
+    Result<Dir> make_dirs(WriteKey, const Dir& at, std::string_view path);
+    // The stamp of what `path` leads to, every link followed, as it was when looked up; a
+    // stamp that does not exist where nothing is there.
     Result<Stamp> stamp_of(const Dir& at, std::string_view path);
     // The file `path` leads to, opened for reading as fs::open_file opens it (IsDir for a
     // folder, NotRegularFile for a pipe, a device or a socket): the file the look found, by
     // its name in the folder it was found in, a link there not followed, and only while the
-    // name holds it. FileNotFound where the look found nothing, or once the file found has
-    // gone from its name; PathAlreadyExists where something else stands there now (another
-    // file, a link), which is not read.
+    // name holds it (a thing reached through /proc: through the handle the look got).
+    // FileNotFound where the look found nothing, or once the file found has gone from its
+    // name; PathAlreadyExists where something else stands there now (another file, a
+    // link), which is not read.
     Result<File> open_file(const Dir& at, std::string_view path);
     // open_file and read_to_end in one.
     Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit);
 
+    // How many handles the names hold now.
+    size_t handles_held() const { return held_.size(); }
+
 private:
+    // Where a folder is: its mount, its device and its inode.
+    struct Place {
+        unsigned long long mount = 0;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        bool operator==(const Place&) const = default;
+    };
+    struct Key {
+        Place folder;
+        std::string name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
     // A name as it was looked up.
     struct Looked {
-        FileId folder;        // the folder it is in
-        std::string name;     // its name there
-        File held;            // what stood there, held by its place (a link itself, not followed)
-        FileId id;            // which file that is
+        bool exists = false;
+        bool through_proc = false;  // a link on /proc, followed by the system: the rest
+                                    // tells of the thing it stands for
         EntryKind kind = EntryKind::other;
-        std::string target;   // a link's text
+        Place place;                // which file it is, on which mount
+        Stamp stamp;                // as looked at
+        unsigned long long links_to_it = 0;  // its hard links
+        std::string target;         // a link's text (through /proc: the text the system shows)
+        File held;                  // a folder's handle, or a thing's reached through /proc,
+                                    // while it is among the most_held used last
+        std::list<Looked*>::iterator in_held;
     };
-    // A folder reached: its handle (held here, or the caller's) and which folder it is.
-    struct Place {
+    // A folder a walk stands in: its handle, where it is, and its look (none for the
+    // caller's folder).
+    struct At {
         int handle = -1;
-        FileId id;
+        Place place;
+        Looked* looked = nullptr;
     };
-    // Where a path ends: the folder of its last name, with that name as it was looked up;
-    // or, for a path that names a folder by its form, that folder.
-    struct Reached {
-        Place folder;
-        std::string folder_path;      // the folder's path, as land gives it
+    using Table = std::unordered_map<Key, Looked, KeyHash>;
+    // Takes a look being made out of the table again unless it is done: a look that fails,
+    // or runs out of memory, leaves nothing behind.
+    struct Undo {
+        Table& table;
+        Table::iterator entry;
+        bool done = false;
+        ~Undo() {
+            if (!done) table.erase(entry);
+        }
+    };
+    enum class Walk : unsigned char { find, create, make };
+    // Where a walk ends: the folder of its last name, with that name as it was looked up
+    // (the name's handle too where the look opened it just now); or the folder the path
+    // names by its form ("x/.", ".."), with no name.
+    struct End {
+        Dir folder;
+        std::string folder_path;
         std::string name;
-        const Looked* looked = nullptr;  // none where the path names a folder by its form
+        Looked* last = nullptr;
+        File fresh;
     };
-    // The name `name` of `folder` as first looked up: looked up now if it never was.
-    Result<const Looked*> look(Place folder, std::string_view name);
-    Result<Place> start(const Dir& at);
-    Result<Place> root();
-    // The folder `path` leads to from `from`, every name on it a folder or a link to one;
-    // `links` counts the links followed.
-    Result<Place> walk(Place from, std::string_view path, int& links);
-    // Where `path` ends, a link at its end followed; `names_folder` says whether it names a
-    // folder by its form, even where it fails.
-    Result<Reached> reach(const Dir& at, std::string_view path, bool& names_folder);
 
-    std::vector<std::unique_ptr<Looked>> looked_;
+    Result<End> walk(const Dir& at, std::string_view path, Walk how);
+    Result<Looked*> look(At& in, std::string_view name, File* fresh);
+    Result<At> root(const At* keep);
+    Result<int> handle_of(Looked& folder, At& in, std::string_view name);
+    void hold(Looked& looked, File handle, const Looked* keep);
+    Result<Landing> land_through_proc(End& end);
+
+    Table looked_;
+    std::list<Looked*> held_;  // the looks that hold a handle, the one used last at the back
 };
+
+// land through names of its own: for a path in a folder the run holds already.
+Result<Landing> land(const Dir& at, std::string_view path);
 
 }

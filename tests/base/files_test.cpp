@@ -488,9 +488,9 @@ TEST(Files, EntriesMovesAndSwaps) {
 }
 
 // Where a file written at a path lands: a link at its end followed (a relative one from its
-// own folder, chains, one whose target is not there, "dir/" as "dir") to the folder that
-// holds the file, held open, and its name there; the folders on the way as the system
-// takes them.
+// own folder, chains, one whose target is not there) to the folder that holds the file,
+// held, and its name there; the folders on the way as the system takes them, and a link's
+// text that ends in "/" names a folder, as a path's own "/" does.
 TEST(Files, LandFollowsTheLinkAtTheEndToTheFolderThatHoldsTheFile) {
     TempFolder t;
     const std::string root = stdfs::canonical(t.path).string();
@@ -511,7 +511,7 @@ TEST(Files, LandFollowsTheLinkAtTheEndToTheFolderThatHoldsTheFile) {
         {"d/saves/packs/mine.zon", std::pair{folder_of("d/saves/packs"), std::string("mine.zon")}},
         {"l/pk/mine.zon", std::pair{folder_of("d/saves/packs"), std::string("mine.zon")}},
         {"l/pk/../../x.png", std::pair{folder_of("d"), std::string("x.png")}},
-        {"l/c1", std::pair{folder_of("d"), std::string("saves")}},
+        {"l/c1", fail(Error::IsDir)},
         {"d/packs-link", std::pair{folder_of("d/saves"), std::string("builtin.zon")}},
         {"d/settings.zon", fail(Error::FileNotFound)},
         {"d/new/../x", fail(Error::FileNotFound)},

@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/build" "$tree/src/app" "$tmp/bin"
-scripts=(setup test play check-source commit-msg find-build bench-map bench-runs bench-window pictures fuzz
+scripts=(setup test play check-source commit-msg find-build bench-map bench-names bench-runs bench-window pictures fuzz
   sound-levels user-files-check import-interrupts progress sound-output sdl-source)
 for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
@@ -60,7 +60,7 @@ grep -qx -- "  --players 1|2            the players a game starts with (1)" <<<"
 # The script, its arguments, and the one line it refuses them with (status 2); the
 # scripts that take none or no options first.
 cases=()
-for name in setup test check-source commit-msg find-build bench-map bench-window pictures fuzz progress sound-output sdl-source; do
+for name in setup test check-source commit-msg find-build bench-map bench-names bench-window pictures fuzz progress sound-output sdl-source; do
   cases+=("$name|--bogus|$name: unknown option --bogus ($(command_of "$name") --help)")
 done
 cases+=(
@@ -78,6 +78,9 @@ cases+=(
   "bench-map|--runs 5|bench-map: unknown option --runs (bash scripts/bench-map --help)"
   "bench-map|build 5 --quick|bench-map: unknown option --quick (bash scripts/bench-map --help)"
   "bench-map|build five|bench-map: 'five' is not a whole number of runs (bash scripts/bench-map --help)"
+  "bench-names|--runs 0|bench-names: '0' is not a whole number of runs (bash scripts/bench-names --help)"
+  "bench-names|ten|bench-names: 'ten' is not a count of files (bash scripts/bench-names --help)"
+  "bench-names|--build|bench-names: --build needs a folder (bash scripts/bench-names --help)"
   "bench-window|-x|bench-window: unknown option -x (bash scripts/bench-window --help)"
   "bench-window|build 5 0|bench-window: '0' is not a whole number of rounds (bash scripts/bench-window --help)"
   "bench-runs|--bogus|bench-runs: unknown option --bogus (python3 scripts/bench-runs --help)"

@@ -60,18 +60,17 @@ void settle_lock(Saves& saves, Result<fs::DirLock> lock) {
 Saves open_data_folder(DataFolder& data, Problem& problem) {
     Saves saves;
     if (!data.folder.is_open()) {
-        if (const Status made = fs::make_path(UserFilesKeys::write, fs::cwd(), data.path); !made) {
+        // Made through the names the run looked the path up by, and held as it is made: the
+        // path is not looked up again.
+        fs::Lookups own;
+        fs::Lookups& names = data.names != nullptr ? *data.names : own;
+        Result<fs::Dir> made = names.make_dirs(UserFilesKeys::write, fs::cwd(), data.path);
+        if (!made) {
             data.not_held = made.error();
             warn(problem, cannot_make_line(data.path, made.error()));
             return saves;
         }
-        Result<fs::Dir> held = fs::hold_dir(fs::cwd(), data.path);
-        if (!held) {
-            data.not_held = held.error();
-            warn(problem, cannot_open_line(data.path, held.error()));
-            return saves;
-        }
-        data.folder = std::move(*held);
+        data.folder = std::move(*made);
     }
     // Opened through the folder held, for the lock: its path is not looked up again.
     Result<fs::Dir> folder = fs::open_dir(data.folder, ".");
