@@ -44,7 +44,8 @@ Status run_program(std::span<const std::string_view> args, const Environment& en
 
 // The one place where the program ends, main's whole work: the standard streams the
 // process was started without given /dev/null (fill_closed_standard_streams; where that
-// cannot be opened, "vorlanth: cannot open /dev/null: <ErrorName>" and status 1), the
+// cannot be opened or is not the null device, "vorlanth: cannot open /dev/null:
+// <ErrorName>" and status 1, NoDevice for the latter), the
 // environment read, with the relative paths of its XDG folders taken out first
 // (remove_relative_xdg_paths), then run_program on the process's arguments and
 // environment, then the warnings the run kept and has not shown, and the exit status: 0

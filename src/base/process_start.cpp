@@ -7,21 +7,59 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vorlanth {
+
+namespace {
+
+// The null device of Linux: the character device of major number 1, minor number 3.
+bool is_null_device(const struct stat& st) {
+    return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+}
+
+// Opens /dev/null with `access` for a standard stream, and makes sure it is the null
+// device. It is opened without following a link, without waiting (a named pipe put there
+// would hold the start until someone opened its other end) and without becoming the
+// controlling terminal; anything else found there (a link, a named pipe, a file, a folder,
+// another device) is NoDevice, as the system names a write-only open of a pipe no one
+// reads: a stream on it would read a file's bytes or write into it, and a folder would
+// stand as standard output.
+Result<int> open_null_device(int access) {
+    const int null = ::openat(AT_FDCWD, "/dev/null", access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (null < 0) {
+        // A link (O_NOFOLLOW), a folder opened for writing, a named pipe no one reads.
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return fail(Error::NoDevice);
+        return fs::posix::fail_errno();
+    }
+    struct stat st {};
+    Error refused = Error::NoDevice;
+    if (::fstat(null, &st) != 0) refused = error_from_errno(errno);
+    else if (is_null_device(st)) {
+        // Taken back, so that the stream is what a shell's redirection from /dev/null makes.
+        const int flags = ::fcntl(null, F_GETFL);
+        if (flags != -1 && ::fcntl(null, F_SETFL, flags & ~O_NONBLOCK) == 0) return null;
+        refused = error_from_errno(errno);
+    }
+    ::close(null);
+    return fail(refused);
+}
+
+}
 
 Status fill_closed_standard_streams() {
     for (int stream = 0; stream <= 2; ++stream) {
         if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
         // The streams below this one are open, so the open takes this number; dup2 keeps
         // to it all the same. Opened the other way round: the stream stays of no use.
-        const int null = ::openat(AT_FDCWD, "/dev/null", stream == 0 ? O_WRONLY : O_RDONLY);
-        if (null < 0) return fs::posix::fail_errno();
-        if (null != stream) {
-            const int moved = ::dup2(null, stream);
+        const Result<int> null = open_null_device(stream == 0 ? O_WRONLY : O_RDONLY);
+        if (!null) return fail(null.error());
+        if (*null != stream) {
+            const int moved = ::dup2(*null, stream);
             const int err = errno;
-            ::close(null);
+            ::close(*null);
             if (moved < 0) return fail(error_from_errno(err));
         }
     }

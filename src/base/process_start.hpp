@@ -16,7 +16,9 @@ namespace vorlanth {
 // stand-in is opened against the stream's use (output for input, input for the others), so
 // that the stream itself still fails every read or write as a closed one does (EBADF); a
 // path through it opens /dev/null anew. Called first, before anything is opened. The error
-// of the open where /dev/null cannot be opened.
+// of the open where /dev/null cannot be opened, and NoDevice where what is there is not the
+// null device (a link, a named pipe, a file, a folder, another device), which is opened
+// without waiting and not kept.
 Status fill_closed_standard_streams();
 
 // The XDG base-directory variables: a folder each, or a list of folders separated by ':'.

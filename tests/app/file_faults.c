@@ -31,6 +31,8 @@
 //   last component of the path) is <name> with that error ("tiles.png=12": ENOMEM).
 // - VORLANTH_HIDE_PROC (set) fails every openat of a path under /proc with ENOENT, as where
 //   no /proc is mounted (a container, a tmpfs over it).
+// - VORLANTH_DEV_NULL (a path) stands in for /dev/null: an openat of "/dev/null" opens that
+//   path instead, as where a container puts something else there.
 // - VORLANTH_FAIL_NEW (a number n) fails the n-th allocation of operator new counted from
 //   the first call of renameat2 (a run's first rename: the swap that puts an output or a
 //   pack folder in place) to the process's exit, in any thread, with std::bad_alloc. The
@@ -268,6 +270,8 @@ int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     name_call();
+    const char* null_stand_in = getenv("VORLANTH_DEV_NULL");
+    if (null_stand_in != NULL && strcmp(path, "/dev/null") == 0) path = null_stand_in;
     const int err = hidden_proc(path) ? ENOENT : open_error_for(path);
     if (err != 0) {
         errno = err;

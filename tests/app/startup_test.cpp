@@ -411,5 +411,62 @@ TEST(StartUp, AClosedStreamWithoutDevNullStopsTheRun) {
     }
 }
 
+// Only the null device stands in for a closed stream: a named pipe, a file, a folder or a
+// link put at /dev/null (a container's bind mount, say) stops the run before anything is
+// opened, without waiting for the pipe's other end, and is left as it was. (The preloaded
+// library opens the case's path for /dev/null.)
+TEST(StartUp, AClosedStreamTakesOnlyTheNullDevice) {
+    enum class Kind : unsigned char { device, link_to_device, file, folder, held_pipe, pipe };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"the null device", Kind::device},
+        {"a link to the null device", Kind::link_to_device},
+        {"a file", Kind::file},
+        {"a folder", Kind::folder},
+        {"a named pipe the test holds open", Kind::held_pipe},
+        {"a named pipe no one has open", Kind::pipe},
+    };
+    // Standard input, standard output (bit n for descriptor n): opened for writing and for
+    // reading.
+    for (const unsigned closed : {1u, 2u}) {
+        for (const Case& c : cases) {
+            TempFolder t;
+            const std::string fake = (t.path / "null").string();
+            int held = -1;
+            switch (c.kind) {
+            case Kind::device: break;
+            case Kind::link_to_device: stdfs::create_symlink("/dev/null", fake); break;
+            case Kind::file: t.write("null", "mine"); break;
+            case Kind::folder: stdfs::create_directory(fake); break;
+            case Kind::held_pipe:
+            case Kind::pipe: ASSERT_EQ(::mkfifo(fake.c_str(), 0600), 0); break;
+            }
+            if (c.kind == Kind::held_pipe) held = ::open(fake.c_str(), O_RDWR | O_CLOEXEC);
+            stdfs::create_directory(t.path / "run");
+            std::vector<std::string> vars = {"LD_PRELOAD=" VORLANTH_FILE_FAULTS};
+            if (c.kind != Kind::device) vars.push_back("VORLANTH_DEV_NULL=" + fake);
+            const auto r = testing::run_vorlanth({"--data", "d", "--script", "n3", "--shot", "s.png"},
+                                                 {.vars = vars, .cwd = (t.path / "run").string(), .closed_streams = closed});
+            if (held >= 0) ::close(held);
+            const bool refused = c.kind != Kind::device;
+            const std::string what = std::string(c.what) + ", closed " + std::to_string(closed);
+            EXPECT_EQ(r.status, refused ? 1 : 0) << what;
+            EXPECT_EQ(r.err, refused ? "vorlanth: cannot open /dev/null: NoDevice\n" : "") << what;
+            EXPECT_EQ(testing::names_in(t.path / "run"),
+                      refused ? std::set<std::string>{} : std::set<std::string>{"s.png"})
+                << what;
+            if (c.kind == Kind::file) {
+                EXPECT_EQ(testing::read_whole(fake), "mine") << what;
+            }
+            if (c.kind == Kind::folder) {
+                EXPECT_EQ(testing::names_in(fake), std::set<std::string>{}) << what;
+            }
+        }
+    }
+}
+
 }
 }
