@@ -56,7 +56,8 @@ std::unexpected<Error> import_failed(std::string_view rom_path, Error e, Problem
 }
 
 // The pack to play: an imported ROM (`prepared`, written here), a --pack folder, else the
-// first folder under the data folder's packs/, else the built-in pack (run_program has made
+// first folder under the data folder's packs/ (once an old pack a killed import left aside
+// is back in its place), else the built-in pack (run_program has made
 // sure there is a data folder where one is needed). The data folder is reached through its
 // handle only, and a --pack folder through the names the run looked up.
 Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, const import::PreparedImport* prepared,
@@ -94,6 +95,9 @@ Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, c
         if (dir.error() == Error::FileNotFound) return choice;  // the built-in pack
         return stop(problem, cannot_read_line(packs, dir.error()), dir.error());
     }
+    // An old pack an import left aside, killed between its two renames, plays again from its
+    // place (or a line says where it is).
+    import::put_back_old_packs(*dir, packs, old_pack_kept_line, problem);
     auto entries = fs::list_dir(*dir);
     if (!entries) return fail(entries.error());
     std::optional<std::string> name = first_pack_name(*entries);

@@ -326,13 +326,19 @@ Status settle(const fs::Dir& packs, const std::string& leftover, const std::stri
     return fs::delete_dir(write_key, packs, leftover);
 }
 
-// Whether a folder holds a pack.zon that names the pack `name`.
-bool names_pack(const fs::Dir& packs, const std::string& folder, const std::string& name) {
+// The name of the pack the pack.zon of a folder names, if it can be read.
+std::optional<std::string> pack_name_in(const fs::Dir& packs, const std::string& folder) {
     Result<fs::Dir> dir = fs::open_dir_entry(packs, folder);
-    if (!dir) return false;
+    if (!dir) return std::nullopt;
     Problem ignored;
     Result<pack::PackRecord> record = pack::read_pack_record(pack::source_of_folder(*dir, ignored));
-    return record && record->name == name;
+    if (!record) return std::nullopt;
+    return std::move(record->name);
+}
+
+// Whether a folder holds a pack.zon that names the pack `name`.
+bool names_pack(const fs::Dir& packs, const std::string& folder, const std::string& name) {
+    return pack_name_in(packs, folder) == name;
 }
 
 // The folders that killed or failed imports of the pack left, settled: the old pack moved
@@ -469,6 +475,53 @@ Status follow_pack_link(const fs::Dir& at, std::string& folder, std::string& tar
     return {};
 }
 
+// Whether a pack's name can name a folder of the packs folder: one name, neither "." nor
+// "..". (An import's name always can; a pack.zon may say anything.)
+bool folder_name_ok(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+// The ".import-" folders of a packs folder's entries.
+std::vector<std::string> import_folders(const std::vector<fs::DirEntry>& entries) {
+    std::vector<std::string> folders;
+    for (const fs::DirEntry& e : entries)
+        if (e.is_dir && is_unfinished_import(e.name)) folders.push_back(e.name);
+    return folders;
+}
+
+}
+
+void put_back_old_packs(const fs::Dir& packs, std::string_view shown_packs, KeptAsideLine kept_line,
+                        Problem& problem) {
+    Result<std::vector<fs::DirEntry>> listed = fs::list_dir(packs);
+    if (!listed || import_folders(*listed).empty()) return;
+    // A handle of its own, whose lock goes when it closes. An import under way holds it until
+    // it is done: what is left once it is taken is a killed import's. Where the file system
+    // has no locks, this goes on without, as an import does.
+    Result<fs::Dir> locked = fs::open_dir(packs, ".");
+    if (!locked) return;
+    (void)fs::lock_dir(*locked);
+    listed = fs::list_dir(*locked);
+    if (!listed) return;
+    const std::vector<std::string> folders = import_folders(*listed);
+    // The names of the packs these folders held: the old pack's pack.zon, or that of the new
+    // one an import wrote before it moved the old one aside.
+    std::vector<std::string> names;
+    for (const std::string& folder : folders) {
+        std::optional<std::string> name = pack_name_in(*locked, folder);
+        if (name && folder_name_ok(*name) && std::ranges::find(names, *name) == names.end())
+            names.push_back(std::move(*name));
+    }
+    for (const std::string& name : names) {
+        const std::string aside = aside_folder_name(name);
+        if (std::ranges::find(folders, aside) == folders.end()) continue;
+        const Result<bool> no_pack = missing(*locked, name);
+        if (!no_pack || !*no_pack) continue;
+        if (fs::move_without_replacing(write_key, *locked, aside, *locked, name)) continue;
+        if (kept_line != nullptr)
+            warn(problem, kept_line(fs::join_path(shown_packs, name), fs::join_path(shown_packs, aside)));
+    }
 }
 
 std::string working_folder_name(std::string_view name) { return folder_name_of(name, 0xcbf29ce484222325ull); }

@@ -15,7 +15,9 @@
 // caller's line says where. A working folder left by an import that was killed, and an old folder left
 // aside, are settled the same way at the next import of that pack, before anything else;
 // so is a ".import-" folder of an earlier version of the program whose pack.zon names that
-// pack. Imports of one packs folder take turns (a lock on that folder).
+// pack. An old folder left aside with no pack folder in its place is put back by the next
+// start that looks for a pack as well (put_back_old_packs). Imports of one packs folder
+// take turns (a lock on that folder), and such a start waits for its turn too.
 //
 // A signal that ends the process (SIGINT, SIGTERM, SIGHUP, ...) while the pack folder is
 // written removes the working folder (it is listed with the program's unfinished
@@ -79,6 +81,21 @@ struct FailureWords {
 Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
                                                      const MemberFiles& files, Problem* problem = nullptr,
                                                      FailureWords words = {});
+
+// Puts back each old pack folder of the open packs folder `packs` that an import moved aside
+// and left there with no pack folder of its name: one killed between its two renames on a
+// file system that cannot swap two names (the old folder aside, the new one not yet in
+// its place), or one whose renames both failed. Such a folder is known by its name,
+// aside_folder_name of the pack's, which a ".import-" folder's pack.zon gives: the old
+// pack's own, or the new one's, which was whole before the old one moved. Nothing else is
+// touched: a working folder, whole or half written, stays for the next import of its
+// pack to settle. It waits for the lock imports take on the packs folder, so that it
+// never meets an import under way, and only where there is a ".import-" folder. An old
+// folder that cannot go back stays aside, and the line `kept_line` makes of the pack
+// folder's path and its own (from `shown_packs`, the packs folder as the user knows it)
+// goes into `problem`'s warnings. Memory that runs out throws std::bad_alloc.
+void put_back_old_packs(const fs::Dir& packs, std::string_view shown_packs, KeptAsideLine kept_line,
+                        Problem& problem);
 
 // The working folder of an import of the pack `name`, and the one its old folder is moved
 // to where the system cannot swap two names in one step.

@@ -2,7 +2,8 @@
 // added to it at every moment. The user's files and folders stay as they were (the same
 // files, their modes); a pack folder that cannot be written is refused before anything
 // changes, with the cause; the folders a killed import leaves are settled at the next
-// import of that pack, and the user's files in them come back.
+// import of that pack, and the user's files in them come back; an old pack left aside with
+// no pack in its place is put back by a start.
 #include "import/pack_folder.hpp"
 
 #include "import/convert.hpp"
@@ -230,6 +231,11 @@ std::string pack_zon_of(std::string_view name) {
     return {};
 }
 
+// The line of an old pack folder kept aside, as the tests word it.
+std::string old_pack_line(std::string_view pack, std::string_view kept) {
+    return std::string(pack) + " kept as " + std::string(kept) + "\n";
+}
+
 TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
     const std::string working = "data/packs/" + working_folder_name("game");
     const std::string aside = "data/packs/" + aside_folder_name("game");
@@ -307,6 +313,65 @@ TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
         EXPECT_EQ(tree(t.path / "data/packs/game"), expected) << c.what;
         EXPECT_EQ(listing(t.path / "data/packs"), c.packs) << c.what;
     }
+}
+
+
+// A start puts back an old pack folder an import moved aside and left with no pack folder
+// of its name, known by the name a ".import-" folder's pack.zon gives; nothing else moves,
+// and a name that is no single folder name moves nothing out of the packs folder.
+TEST(ImportPackFolder, AnOldPackLeftAsideIsPutBackByAStart) {
+    const std::string working = working_folder_name("game");
+    const std::string aside = aside_folder_name("game");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> left;  // files below packs/
+        std::set<std::string> packs;              // what "packs" holds afterwards
+    };
+    const Case cases[] = {
+        {"the old pack aside, the new one whole beside it",
+         {{aside + "/pack.zon", pack_zon_of("game")}, {aside + "/notes.txt", "mine"},
+          {working + "/pack.zon", pack_zon_of("game")}},
+         {"game", working}},
+        {"the old pack aside names another pack; the new one gives the name",
+         {{aside + "/pack.zon", pack_zon_of("my own")}, {working + "/pack.zon", pack_zon_of("game")}},
+         {"game", working}},
+        {"the old pack aside, a half-written working folder beside it",
+         {{aside + "/pack.zon", pack_zon_of("game")}, {working + "/params.zon", "half"}},
+         {"game", working}},
+        {"two packs aside", {{aside + "/pack.zon", pack_zon_of("game")},
+                             {aside_folder_name("other") + "/pack.zon", pack_zon_of("other")}},
+         {"game", "other"}},
+        {"the old pack aside with the pack in its place",
+         {{aside + "/pack.zon", pack_zon_of("game")}, {"game/pack.zon", pack_zon_of("game")}},
+         {"game", aside}},
+        {"a new pack whole, no old one", {{working + "/pack.zon", pack_zon_of("game")}}, {working}},
+        {"the old pack aside names another pack, nothing beside it",
+         {{aside + "/pack.zon", pack_zon_of("my own")}},
+         {aside}},
+        {"a name that leads out of the packs folder",
+         {{aside_folder_name("../out") + "/pack.zon", pack_zon_of("../out")}},
+         {aside_folder_name("../out")}},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        for (const auto& [path, bytes] : c.left) t.write("data/packs/" + path, bytes);
+        Result<fs::Dir> packs = fs::open_dir(fs::cwd(), (t.path / "data/packs").string());
+        ASSERT_TRUE(packs) << c.what;
+        Problem problem;
+        put_back_old_packs(*packs, "data/packs", old_pack_line, problem);
+        EXPECT_EQ(problem.warnings, "") << c.what;
+        EXPECT_EQ(listing(t.path / "data/packs"), c.packs) << c.what;
+        EXPECT_EQ(listing(t.path / "data"), std::set<std::string>{"packs"}) << c.what;
+    }
+    // The old pack aside in place of the pack: its notes come with it.
+    TempFolder t;
+    t.write("data/packs/" + aside + "/pack.zon", pack_zon_of("game"));
+    t.write("data/packs/" + aside + "/notes.txt", "mine");
+    Result<fs::Dir> packs = fs::open_dir(fs::cwd(), (t.path / "data/packs").string());
+    ASSERT_TRUE(packs);
+    Problem problem;
+    put_back_old_packs(*packs, "data/packs", old_pack_line, problem);
+    EXPECT_EQ(read_whole(t.path / "data/packs/game/notes.txt"), "mine");
 }
 
 }
