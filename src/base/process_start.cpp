@@ -21,17 +21,17 @@ bool is_null_device(const struct stat& st) {
 }
 
 // Opens /dev/null with `access` for a standard stream, and makes sure it is the null
-// device. It is opened without following a link, without waiting (a named pipe put there
-// would hold the start until someone opened its other end) and without becoming the
-// controlling terminal; anything else found there (a link, a named pipe, a file, a folder,
-// another device) is NoDevice, as the system names a write-only open of a pipe no one
-// reads: a stream on it would read a file's bytes or write into it, and a folder would
-// stand as standard output.
+// device (a link to it is followed, as the system follows it). It is opened without
+// waiting (a named pipe put there would hold the start until someone opened its other end)
+// and without becoming the controlling terminal; anything else found there (a named pipe,
+// a file, a folder, another device) is NoDevice, as the system names a write-only open of
+// a pipe no one reads: a stream on it would read a file's bytes or write into it, and a
+// folder would stand as standard output.
 Result<int> open_null_device(int access) {
-    const int null = ::openat(AT_FDCWD, "/dev/null", access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int null = ::openat(AT_FDCWD, "/dev/null", access | O_NONBLOCK | O_NOCTTY);
     if (null < 0) {
-        // A link (O_NOFOLLOW), a folder opened for writing, a named pipe no one reads.
-        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return fail(Error::NoDevice);
+        // A folder opened for writing, a named pipe no one reads.
+        if (errno == EISDIR || errno == ENXIO) return fail(Error::NoDevice);
         return fs::posix::fail_errno();
     }
     struct stat st {};

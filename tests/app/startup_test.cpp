@@ -411,10 +411,10 @@ TEST(StartUp, AClosedStreamWithoutDevNullStopsTheRun) {
     }
 }
 
-// Only the null device stands in for a closed stream: a named pipe, a file, a folder or a
-// link put at /dev/null (a container's bind mount, say) stops the run before anything is
-// opened, without waiting for the pipe's other end, and is left as it was. (The preloaded
-// library opens the case's path for /dev/null.)
+// Only the null device stands in for a closed stream (a link to it too): a named pipe, a
+// file or a folder put at /dev/null (a container's bind mount, say) stops the run before
+// anything is opened, without waiting for the pipe's other end, and is left as it was.
+// (The preloaded library opens the case's path for /dev/null.)
 TEST(StartUp, AClosedStreamTakesOnlyTheNullDevice) {
     enum class Kind : unsigned char { device, link_to_device, file, folder, held_pipe, pipe };
     struct Case {
@@ -451,7 +451,7 @@ TEST(StartUp, AClosedStreamTakesOnlyTheNullDevice) {
             const auto r = testing::run_vorlanth({"--data", "d", "--script", "n3", "--shot", "s.png"},
                                                  {.vars = vars, .cwd = (t.path / "run").string(), .closed_streams = closed});
             if (held >= 0) ::close(held);
-            const bool refused = c.kind != Kind::device;
+            const bool refused = c.kind != Kind::device && c.kind != Kind::link_to_device;
             const std::string what = std::string(c.what) + ", closed " + std::to_string(closed);
             EXPECT_EQ(r.status, refused ? 1 : 0) << what;
             EXPECT_EQ(r.err, refused ? "vorlanth: cannot open /dev/null: NoDevice\n" : "") << what;
