@@ -394,6 +394,19 @@ Result<Landing> Lookups::land(const Dir& at, std::string_view path) {
     return landing;
 }
 
+Result<Landing> Lookups::land_folder(const Dir& at, std::string_view path) {
+    Result<End> end = walk(at, path, Walk::find);
+    if (!end) return fail(end.error());
+    if (end->last == nullptr) return fail(Error::IsDir);
+    if (end->last->exists && end->last->kind != EntryKind::folder) return fail(Error::NotDir);
+    Landing landing;
+    landing.folder = std::move(end->folder);
+    landing.folder_path = std::move(end->folder_path);
+    landing.name = std::move(end->name);
+    landing.found = std::move(end->fresh);
+    return landing;
+}
+
 Result<Dir> Lookups::hold_dir(const Dir& at, std::string_view path) {
     Result<End> end = walk(at, path, Walk::find);
     if (!end) return fail(end.error());

@@ -81,6 +81,11 @@ public:
     // ends in "/"; the walk's errors (FileNotFound for a folder that is not there, NotDir,
     // SymLinkLoop, NameTooLong, AccessDenied, ...).
     Result<Landing> land(const Dir& at, std::string_view path);
+    // Where the folder `path` names is, as a folder to be replaced: the folder that holds
+    // it, held, and its name there, every link followed (a text ending in "/" too, since a
+    // folder is what it names), the folder itself there or not yet; NotDir where something
+    // else stands there, IsDir for a path that ends in "." or "..", which name no entry.
+    Result<Landing> land_folder(const Dir& at, std::string_view path);
     // The folder `path` leads to, held by its place (hold_dir).
     Result<Dir> hold_dir(const Dir& at, std::string_view path);
     // hold_dir, making first each folder of the path that is not there (as make_path:

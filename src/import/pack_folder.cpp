@@ -401,16 +401,15 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     return fail(cause);
 }
 
-// write_pack_folder once a link is followed: the pack folder `target` in the folder
-// `packs_path` of `at`, which the user knows as `shown_packs`. `kept_line` is the line of an
+// write_pack_folder once its place is found: the pack folder `target` in the folder `held`,
+// which the user knows as `shown_packs`. `kept_line` is the line of an
 // old folder that stays aside, for an ending signal to write; `kept_aside` tells that one
 // does.
-Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const std::string& packs_path,
-                                                        const std::string& shown_packs, const std::string& target,
-                                                        const MemberFiles& files, const std::string& kept_line,
-                                                        bool& kept_aside) {
-    if (Status s = fs::make_path(write_key, at, packs_path); !s) return fail(s.error());
-    Result<fs::Dir> packs = fs::open_dir(at, packs_path);
+Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& held, const std::string& shown_packs,
+                                                        const std::string& target, const MemberFiles& files,
+                                                        const std::string& kept_line, bool& kept_aside) {
+    // Opened through the folder held, to be listed and locked.
+    Result<fs::Dir> packs = fs::open_dir(held, ".");
     if (!packs) return fail(packs.error());
     // Imports into one packs folder take turns, so that no import takes another's working
     // folder for a leftover. Where the file system has no locks, they go on without.
@@ -462,17 +461,32 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& at, const
     return std::nullopt;
 }
 
-// A pack folder that is a link: the folder it leads to is replaced, the link stays. Gives
-// the packs folder (relative to `at`) and the name of the folder it leads to.
-Status follow_pack_link(const fs::Dir& at, std::string& folder, std::string& target) {
-    const std::string path = fs::join_path(folder, target);
-    Result<fs::Entry> entry = fs::entry_of(at, path);
-    if (!entry || entry->kind != fs::EntryKind::link) return {};
-    Result<fs::Landing> real = fs::land(at, path);
+// Where a pack folder is written: the folder it is in, held, that folder's path as the
+// user knows it (relative to the data folder where it is), and the pack folder's name there.
+struct PackPlace {
+    fs::Dir folder;
+    std::string path;
+    std::string name;
+};
+
+// packs/<name> of the data folder, through the run's names: packs/ itself, made where it is
+// not there; or, where packs/<name> is a link, the folder the link leads into and the name
+// there, so that the folder it leads to is replaced and the link stays.
+Result<PackPlace> find_pack_place(const DataFolder& data, std::string_view name) {
+    if (!data.folder.is_open()) return fail(data.not_held);
+    fs::Lookups own;
+    fs::Lookups& names = data.names != nullptr ? *data.names : own;
+    Result<fs::Dir> packs = names.make_dirs(write_key, data.folder, packs_folder_name);
+    if (!packs) return fail(packs.error());
+    Result<fs::Landing> real = names.land_folder(*packs, name);
     if (!real) return fail(real.error() == Error::IsDir ? Error::NotDir : real.error());
-    folder = real->folder_path.empty() ? std::string(".") : std::move(real->folder_path);
-    target = std::move(real->name);
-    return {};
+    const Result<fs::FileId> packs_id = fs::file_id(*packs), real_id = fs::file_id(real->folder);
+    if (!packs_id || !real_id) return fail(!packs_id ? packs_id.error() : real_id.error());
+    if (*packs_id == *real_id && real->name == name)
+        return PackPlace{std::move(*packs), std::string(packs_folder_name), std::string(name)};
+    std::string path = real->folder_path.starts_with('/') ? std::move(real->folder_path)
+                                                          : fs::join_path(packs_folder_name, real->folder_path);
+    return PackPlace{std::move(real->folder), std::move(path), std::move(real->name)};
 }
 
 // Whether a pack's name can name a folder of the packs folder: one name, neither "." nor
@@ -529,8 +543,9 @@ std::string aside_folder_name(std::string_view name) { return folder_name_of(nam
 
 Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
                                                      const MemberFiles& files, Problem* problem, FailureWords words) {
-    std::string folder(packs_folder_name), target(name);
-    const Status landed = data.folder.is_open() ? follow_pack_link(data.folder, folder, target) : fail(data.not_held);
+    Result<PackPlace> place = find_pack_place(data, name);
+    const std::string folder = place ? place->path : std::string(packs_folder_name);
+    const std::string target = place ? place->name : std::string(name);
     // The packs folder as the user knows it: from the data folder's path.
     const std::string shown = folder.starts_with('/') ? folder : fs::join_path(data.path, folder);
     // The lines of a failure, made before anything moves: the kept line whole, the failure
@@ -547,8 +562,8 @@ Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std
     }
     bool kept_aside = false;
     Result<std::optional<OldPackLeft>> written =
-        landed ? write_pack_folder_in(data.folder, folder, shown, target, files, kept_line, kept_aside)
-               : fail(landed.error());
+        place ? write_pack_folder_in(place->folder, shown, target, files, kept_line, kept_aside)
+              : fail(place.error());
     // From here to the caller's print nothing is allocated where an old folder stays aside.
     if (!written && problem && (kept_aside || written.error() != Error::OutOfMemory)) {
         failure_line.append(error_name(written.error())).append(1, '\n');

@@ -147,16 +147,25 @@ TEST(ImportPackFolder, TheUserFilesStayTheSameFilesWithTheirModes) {
     EXPECT_EQ(mode_of(pack), 0750u);
     EXPECT_EQ(listing(t.path / "data/packs"), std::set<std::string>{"game"});
 
-    // A pack folder that is a link stays one; the folder it leads to is replaced.
-    TempFolder linked;
-    write_old_pack(linked, "elsewhere/game");
-    stdfs::create_directories(linked.path / "data/packs");
-    stdfs::create_directory_symlink("../../elsewhere/game", linked.path / "data/packs/game");
-    ASSERT_EQ(import_game(linked), "ok");
-    EXPECT_TRUE(stdfs::is_symlink(linked.path / "data/packs/game"));
-    EXPECT_EQ(tree(linked.path / "elsewhere/game"), with_user_files(members()));
-    EXPECT_EQ(listing(linked.path / "data/packs"), std::set<std::string>{"game"});
-    EXPECT_EQ(listing(linked.path / "elsewhere"), std::set<std::string>{"game"});
+    // A pack folder that is a link stays one; the folder it leads to is replaced, whether
+    // the link's text ends in "/" or not (a folder is what it names), and through a chain.
+    for (const std::vector<std::string>& links : {std::vector<std::string>{"../../elsewhere/game"},
+                                                   std::vector<std::string>{"../../elsewhere/game/"},
+                                                   std::vector<std::string>{"hop", "../../elsewhere/game//"}}) {
+        SCOPED_TRACE(links.back());
+        TempFolder linked;
+        write_old_pack(linked, "elsewhere/game");
+        stdfs::create_directories(linked.path / "data/packs");
+        stdfs::create_directory_symlink(links.front(), linked.path / "data/packs/game");
+        if (links.size() > 1) stdfs::create_directory_symlink(links.back(), linked.path / "data/packs/hop");
+        ASSERT_EQ(import_game(linked), "ok");
+        EXPECT_TRUE(stdfs::is_symlink(linked.path / "data/packs/game"));
+        EXPECT_EQ(tree(linked.path / "elsewhere/game"), with_user_files(members()));
+        const std::set<std::string> in_packs =
+            links.size() > 1 ? std::set<std::string>{"game", "hop"} : std::set<std::string>{"game"};
+        EXPECT_EQ(listing(linked.path / "data/packs"), in_packs);
+        EXPECT_EQ(listing(linked.path / "elsewhere"), std::set<std::string>{"game"});
+    }
 }
 
 // Runs `body` in a child process without the powers to pass over permissions (which root
