@@ -11,6 +11,7 @@
 // a member of the pack) or what the game keeps in its data folder (settings.zon, the
 // progress files and the copies kept of them, wherever links put them), when two outputs
 // are one file, or when it cannot be written.
+#include "app/guard/output_rules.hpp"
 #include "app/options.hpp"
 #include "app/tool.hpp"
 #include "base/data_folder.hpp"
@@ -27,26 +28,6 @@
 
 namespace vorlanth {
 
-// Names the game reads, writes or keeps in one folder, the folder known by where it really
-// is (its device and inode).
-struct OwnNames {
-    enum class Kind : unsigned char {
-        exactly,         // the name itself (a folder the game makes: saves, saves/packs)
-        with_copies,     // a file with the copies kept of it (fs::is_kept_name)
-        progress_files,  // every "<pack>.zon" with its copies (saves/packs)
-        every_name,      // the folder an import replaces whole
-    };
-    fs::FileId folder;
-    std::string name;  // exactly, with_copies: the name
-    Kind kind = Kind::exactly;
-};
-
-// What a run reads or keeps, as far as it is known at the time of a check.
-struct RunInputs {
-    std::vector<fs::FileId> read;  // files it reads or keeps, by any of their names
-    std::vector<OwnNames> own;     // names of its own in the folders they are in
-};
-
 // The inputs known before any work: the ROM image and the script files where they exist,
 // the pack folder an import replaces, and the data folder's own files, whether they are
 // there yet or not: settings.zon, saves/builtin.zon and every saves/packs/<pack>.zon, with
@@ -58,15 +39,18 @@ struct RunInputs {
 RunInputs inputs_before_work(const Options& options, const DataFolder* data, fs::Lookups& names);
 
 // An output of the run, checked: its path as the command line gave it (for the messages),
-// and where it is written. The tools are handed these, in their records of RunOutputs.
+// where it is written, and where that is as the check found it (for the checks against the
+// inputs found later). The tools are handed these, in their records of RunOutputs.
 struct CheckedOutput {
     std::string_view path;
     fs::OutputTarget target;
+    OutputPlace place;
 };
 
 using CheckedOutputs = RunOutputs<CheckedOutput>;
 
-// The run's outputs found and checked, before any work, in this order:
+// The run's outputs found and checked, before any work: what each is, found once, and then
+// judged by the guard's rules (first_refusal, output_rules.hpp), in this order:
 // - one that is an input: "vorlanth: cannot write <path>: SameAsInput";
 // - one that is the file of an earlier output, by the same name or another (a hard or a
 //   symbolic link): "... SameAsOutput"; a pipe, a device or a socket, written straight,
@@ -82,8 +66,8 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
                                      Problem& problem);
 
 // Refuses the first output that is one of `inputs` ("vorlanth: cannot write <path>:
-// SameAsInput"): check_outputs does, and the run again with the inputs found since (the
-// members of the loaded pack).
+// SameAsInput"), judged by where the check found it, with no new look: for the inputs the
+// run finds after the check (the members of the loaded pack).
 Status refuse_outputs_over_inputs(const CheckedOutputs& checked, const RunInputs& inputs, Problem& problem);
 
 }
