@@ -117,8 +117,8 @@ std::optional<OutputPlace> place_of(const OutputLook& look) {
 }
 
 // What each of the run's outputs is, from its look, in the order they are named: where it
-// lands, or what is in its way; which earlier output's file it is; and last, whether it
-// can be written, by a trial temporary made and removed beside it.
+// lands, or what is in its way, and which earlier output's file it is. (Whether it can be
+// written is found apart: writable_facts.)
 std::vector<OutputFacts> facts_of(std::span<const ToolOutput* const> named, std::span<const OutputLook> looks) {
     std::vector<OutputFacts> facts(named.size());
     for (size_t i = 0; i < named.size(); ++i) {
@@ -130,9 +130,14 @@ std::vector<OutputFacts> facts_of(std::span<const ToolOutput* const> named, std:
             if (looks[j].target && fs::same_output_file(*looks[j].target, *looks[i].target)) facts[i].same_file_as = j;
         }
     }
-    for (size_t i = 0; i < named.size(); ++i)
-        facts[i].writable = looks[i].target ? fs::check_output(*looks[i].target) : fail(looks[i].target.error());
     return facts;
+}
+
+// Whether each output can be written: the error its look met, or a trial temporary's, made
+// and removed beside it.
+void writable_facts(std::span<OutputFacts> facts, std::span<const OutputLook> looks) {
+    for (size_t i = 0; i < facts.size(); ++i)
+        facts[i].writable = looks[i].target ? fs::check_output(*looks[i].target) : fail(looks[i].target.error());
 }
 
 // The data folder's own file `name` in `folder` (whose place is `id`), as one the game
@@ -228,9 +233,14 @@ Result<CheckedOutputs> check_outputs(const RunTool& run, const RunInputs& inputs
     looks.reserve(named.size());
     for (const ToolOutput* output : named) looks.push_back(look_at(names, output->path));
     std::vector<OutputFacts> facts = facts_of(named, looks);
-
-    if (const std::optional<Refusal> refused = first_refusal(facts, inputs))
-        return stop(problem, cannot_write_line(named[refused->output]->path, refused->cause), refused->cause);
+    // A run refused because an output is an input or another output's file makes nothing,
+    // not even a trial temporary: those are made only once the other rules let it go.
+    std::optional<Refusal> refused = first_refusal(facts, inputs);
+    if (!refused) {
+        writable_facts(facts, looks);
+        refused = first_refusal(facts, inputs);
+    }
+    if (refused) return stop(problem, cannot_write_line(named[refused->output]->path, refused->cause), refused->cause);
     // Each handed over in its tool's record, in the order they were found.
     size_t next = 0;
     return outputs_turned<CheckedOutput>(run.outputs, [&](const ToolOutput& output) {

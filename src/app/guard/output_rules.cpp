@@ -42,8 +42,8 @@ std::optional<Refusal> first_refusal(std::span<const OutputFacts> outputs, const
     }
     for (const bool at_start : {true, false}) {
         for (size_t i = 0; i < outputs.size(); ++i) {
-            if (outputs[i].opened_at_start == at_start && !outputs[i].writable)
-                return Refusal{i, outputs[i].writable.error()};
+            const std::optional<Status>& writable = outputs[i].writable;
+            if (outputs[i].opened_at_start == at_start && writable && !*writable) return Refusal{i, writable->error()};
         }
     }
     return std::nullopt;

@@ -62,8 +62,9 @@ struct OutputFacts {
     // pipe, a device or a socket, which may take more than one.
     std::optional<size_t> same_file_as;
     // Whether it can be written, or why not: the error its look met, or a trial
-    // temporary's in its folder.
-    Status writable;
+    // temporary's in its folder. None while it is not known: no trial is made for a run that
+    // is refused before it.
+    std::optional<Status> writable;
     bool opened_at_start = false;  // open from the run's start (the hash file)
 };
 
@@ -82,7 +83,7 @@ struct Refusal {
 // - one whose place is an input: SameAsInput, whatever else would stop it;
 // - one that is the file of an earlier one: SameAsOutput;
 // - one that cannot be written, with its cause: those open from the run's start first,
-//   the order the run would meet them in.
+//   the order the run would meet them in; one whose writing is not known yet is not refused.
 std::optional<Refusal> first_refusal(std::span<const OutputFacts> outputs, const RunInputs& inputs);
 
 }
