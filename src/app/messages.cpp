@@ -1,6 +1,7 @@
 #include "app/messages.hpp"
 
 #include "app/options.hpp"
+#include "app/usage_check.hpp"
 #include "base/problem.hpp"
 #include "base/sdl_on_demand.hpp"
 #include "usage_file.hpp"
@@ -19,69 +20,9 @@ constexpr std::string_view usage_text = usage_file_text;
 
 namespace {
 
-// Whether `value` is the usage text's value of `row`, in a form scripts/play reads too:
-// nothing for a flag, "<...>" for a text (" [...]" after it for the swatch's numbers), the
-// words for a word ("classic|wide"), and for a number "<...>" or numbers it takes ("1|2").
-constexpr bool shows_value(const OptionRow& row, std::string_view value) {
-    switch (row.kind) {
-    case OptionKind::flag: return value.empty();
-    case OptionKind::text: return value.starts_with('<') && (row.numbers != nullptr) == value.contains(" [");
-    case OptionKind::word: {
-        std::string_view rest = value;
-        for (size_t i = 0; i < row.words.size(); ++i) {
-            if (i > 0 && !rest.starts_with('|')) return false;
-            if (i > 0) rest.remove_prefix(1);
-            if (!rest.starts_with(row.words[i])) return false;
-            rest.remove_prefix(row.words[i].size());
-        }
-        return rest.empty();
-    }
-    case OptionKind::number: {
-        if (value.starts_with('<')) return true;
-        if (!value.contains('|')) return false;
-        uint64_t n = 0;
-        bool digits = false;
-        for (size_t i = 0; i <= value.size(); ++i) {
-            if (i == value.size() || value[i] == '|') {
-                if (!digits || !takes_number(row, n)) return false;
-                n = 0;
-                digits = false;
-            } else if (value[i] >= '0' && value[i] <= '9' && n < UINT64_MAX / 10) {
-                n = n * 10 + static_cast<uint64_t>(value[i] - '0');
-                digits = true;
-            } else {
-                return false;
-            }
-        }
-        return true;
-    }
-    }
-    return false;
-}
-
-// Whether the usage text has a line for each option of the table and for no other, in the
-// table's order: "  --name", then after one space its value, up to two spaces or the line's
-// end. Lines that begin otherwise (the head, a note, an option's further lines) are text.
-constexpr bool usage_shows_the_option_table(std::string_view usage) {
-    size_t next = 0;  // the row of the table whose line comes next
-    while (!usage.empty()) {
-        const size_t end = usage.find('\n');
-        if (end == std::string_view::npos) return false;
-        std::string_view line = usage.substr(0, end);
-        usage.remove_prefix(end + 1);
-        if (!line.starts_with("  --")) continue;
-        line.remove_prefix(2);
-        const std::string_view name = line.substr(0, line.find(' '));
-        if (next == std::size(option_table) || option_table[next].name != name) return false;
-        line.remove_prefix(name.size());
-        std::string_view value;
-        if (line.starts_with(' ') && !line.starts_with("  ")) value = line.substr(1, line.find("  ", 1) - 1);
-        if (!shows_value(option_table[next++], value)) return false;
-    }
-    return next == std::size(option_table);
-}
-static_assert(usage_shows_the_option_table(usage_text),
-              "the usage text's option lines differ from the option table (app/options.hpp)");
+// The usage text's option lines are the option table's (usage_check.hpp); the build stops
+// at the first option that differs, and names it.
+static_assert(usage_lines_checked<usage_text>);
 
 std::string number(uint64_t n) { return std::to_string(n); }
 

@@ -38,12 +38,14 @@ std::string options_choosing(Tool tool) {
     return text;
 }
 
-// The row of the text option that sets `field`, found by the build (a field no row sets
-// does not build).
-consteval const OptionRow& row_of(std::optional<std::string_view> Options::*field) {
-    for (const OptionRow& o : option_table)
-        if (o.text == field) return o;
-    throw "no row of the option table sets this field";
+// The row of the text option that sets `field`, found by the build: a field no row sets
+// stops it, with the field on the line before the message.
+template <std::optional<std::string_view> Options::*field>
+const OptionRow& row_of() {
+    constexpr size_t row = row_setting(field);
+    static_assert(row < std::size(option_table),
+                  "no row of the option table (app/options.hpp) sets the field named above: the option needs its row");
+    return option_table[row];
 }
 
 // The record of outputs of `tool` (its place in RunOutputs), with each output the command
@@ -95,7 +97,7 @@ Result<RunTool> choose_tool(const Options& options, Problem& problem) {
     if (!chosen) return RunTool{};
     // The swatch ends the run before an import would be done.
     if (chosen->tool == Tool::color_swatch && options.import_path)
-        return stop(problem, one_tool_line(row_of(&Options::import_path).name, chosen->name), Error::BadOptions);
+        return stop(problem, one_tool_line(row_of<&Options::import_path>().name, chosen->name), Error::BadOptions);
     return RunTool{record_named(chosen->tool, options)};
 }
 

@@ -10,7 +10,9 @@
 //   fails too;
 // - its rows, one at least that chooses it and one that names its output, or the build
 //   fails; its record of outputs (ToolOutputs) follows from them;
-// - its hand-over, which takes that record (run.cpp), or the build fails;
+// - its hand-over, which takes that record (run.cpp), or the build fails; an output it
+//   takes (ToolOutputs::get) that no row names, or whose row lacks `.output`, fails with
+//   the field and the call named;
 // - its lines in the usage text (usage.txt), or the build fails.
 #include "app/options.hpp"
 #include "base/error.hpp"
@@ -58,17 +60,40 @@ constexpr bool output_is_required(const OptionRow& row) {
     return true;
 }
 
-// The place among output_rows<tool> of the row that sets `field`; a field that names no
-// output of `tool` does not build.
-consteval size_t output_place(Tool tool, std::optional<std::string_view> Options::*field) {
+// The place in the option table of the row that sets `field`; the table's size where no row
+// does. (A place, not a pointer: the sanitizer build cannot compare a pointer into the table
+// with null at compile time.)
+constexpr size_t row_setting(std::optional<std::string_view> Options::*field) {
+    for (size_t i = 0; i < std::size(option_table); ++i)
+        if (option_table[i].text == field) return i;
+    return std::size(option_table);
+}
+
+// Whether the row that sets `field` names an output of `tool`.
+constexpr bool names_output_of(Tool tool, std::optional<std::string_view> Options::*field) {
+    const size_t row = row_setting(field);
+    return row < std::size(option_table) && option_table[row].tool == tool && option_table[row].output;
+}
+
+// The place among output_rows<tool> of the row that sets `field`, which names an output of
+// `tool` (names_output_of).
+constexpr size_t output_place(Tool tool, std::optional<std::string_view> Options::*field) {
     size_t place = 0;
     for (const OptionRow& o : option_table) {
         if (o.tool != tool || !o.output) continue;
-        if (o.text == field) return place;
+        if (o.text == field) break;
         place++;
     }
-    throw "no row of the option table names this output of the tool";
+    return place;
 }
+
+// What ToolOutputs::get gives for a field that names no output of the tool, in a build
+// that stops at get's own message: it stands for any output, so that the call adds no
+// error of its own.
+struct NoSuchOutput {
+    template <class T>
+    operator T&() const;
+};
 
 // The files a tool writes, `Output` being what an output is at each step: a ToolOutput as
 // the command line names it, then the output the guard checked (CheckedOutput,
@@ -79,18 +104,39 @@ struct ToolOutputs {
     std::array<std::optional<Output>, output_count(tool)> outputs{};
 
     // The output of the row that sets `field`: an Output where every run of the tool has it
-    // (output_is_required), else a std::optional of one.
+    // (output_is_required), else a std::optional of one. A field without a row, or whose
+    // row names no output of this tool, stops the build with one of the messages below;
+    // the line before it names the field and the tool ("In instantiation of ... [with field
+    // = &vorlanth::Options::wav; ... tool = vorlanth::Tool::sound ...]"), the line after it
+    // the call ("required from here").
     template <std::optional<std::string_view> Options::*field>
     decltype(auto) get() {
-        constexpr size_t place = output_place(tool, field);
-        if constexpr (output_is_required(*output_rows<tool>[place])) return (*outputs[place]);
-        else return (outputs[place]);
+        return output_of<field>(*this);
     }
     template <std::optional<std::string_view> Options::*field>
     decltype(auto) get() const {
-        constexpr size_t place = output_place(tool, field);
-        if constexpr (output_is_required(*output_rows<tool>[place])) return (*outputs[place]);
-        else return (outputs[place]);
+        return output_of<field>(*this);
+    }
+
+private:
+    template <std::optional<std::string_view> Options::*field, class Record>
+    static decltype(auto) output_of(Record& record) {
+        constexpr size_t row = row_setting(field);
+        constexpr bool has_row = row < std::size(option_table);
+        static_assert(has_row,
+                      "no row of the option table (app/options.hpp) sets the field named above: the option needs its row");
+        static_assert(!has_row || option_table[row].tool == tool,
+                      "the row of the field named above (app/options.hpp) has another tool: give it this .tool");
+        static_assert(!has_row || option_table[row].tool != tool || option_table[row].output,
+                      "the row of the field named above (app/options.hpp) lacks `.output = true`: the guard "
+                      "checks only the outputs that rows name, and hands the tool no other");
+        if constexpr (!names_output_of(tool, field)) {
+            return NoSuchOutput{};
+        } else {
+            constexpr size_t place = output_place(tool, field);
+            if constexpr (output_is_required(*output_rows<tool>[place])) return (*record.outputs[place]);
+            else return (record.outputs[place]);
+        }
     }
 };
 
