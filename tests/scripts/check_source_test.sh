@@ -25,10 +25,9 @@ CPP
 cat >"$tree/src/app/tools/planted.h" <<'CPP'
 #pragma once
 #include "app/user_files/saves.hpp"
-
-inline void forget_settings() { std::remove("settings.zon"); }
+#include "../../../tools/writer.h"
 CPP
-printf 'PLANT(SDL_IOFromFile)\n' >"$tree/src/app/tools/planted.def"
+printf '#include "/usr/local/include/writer.h"\n' >"$tree/src/app/tools/planted.def"
 printf 'inline auto planted_key() { return vorlanth::UserFilesKeys::write; }\n' >"$tree/src/app/tools/planted.inl"
 printf 'void planted(void) { sigaction(SIGINT, &quiet, 0); }\n' >"$tree/src/sound/planted.c"
 
@@ -37,8 +36,8 @@ status=0
 [[ $status == 1 ]] || fail "check-source ended with status $status: $(cat "$tmp/faults")"
 expected=(
   "src/app/tools/planted.h: includes app/user_files/saves.hpp, but app/tools may include only the rooms"
-  "src/app/tools/planted.h:4: std::remove reaches the disk directly"
-  "src/app/tools/planted.def:1: SDL_IOFromFile reaches the disk directly"
+  "src/app/tools/planted.h:3: includes ../../../tools/writer.h, a file outside src/"
+  "src/app/tools/planted.def:1: includes /usr/local/include/writer.h, a file outside src/"
   "src/app/tools/planted.inl:1: names UserFilesKeys, which only src/app/user_files/saves.cpp may name"
   "src/sound/planted.c:1: puts a signal handler of its own"
 )
