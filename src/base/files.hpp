@@ -45,8 +45,9 @@ struct OutputFileKeys;  // base/output_file.cpp
 // base/output_file.hpp writes only where the output guard found them. scripts/check-source
 // refuses any other source that names an owner's keys, so that none can pose as one. The
 // key guards against calling the layer's writers by mistake; it cannot stop a source from
-// going round the layer by the system's own calls (fopen, std::ofstream, ...):
-// scripts/check-source refuses those in every source of src/ outside src/base/.
+// going round the layer by the system's own calls (fopen, std::ofstream, ...): the build
+// refuses those in the objects of every library but this one (scripts/check-objects), so
+// the layer keeps its own calls out of its headers.
 class WriteKey {
     constexpr WriteKey() = default;
     friend vorlanth::UserFilesKeys;

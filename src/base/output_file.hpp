@@ -36,8 +36,8 @@ namespace vorlanth::fs {
 // The right to find where an output lands, and so to make an output target: the output
 // guard's (its constructor is the guard's alone), so that a tool does not, by mistake,
 // write elsewhere than where the guard looked. scripts/check-source refuses any other
-// source that names the guard's keys, and any source of src/ outside src/base/ that goes
-// round the file layer by the system's own calls.
+// source that names the guard's keys, and the build any library but the file layer's
+// whose objects go round the layer by the system's own calls (scripts/check-objects).
 class OutputKey {
     constexpr OutputKey() = default;
     friend vorlanth::OutputGuardKeys;
