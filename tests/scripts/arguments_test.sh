@@ -14,8 +14,8 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/build" "$tree/src/app" "$tmp/bin"
-scripts=(setup test play check-source commit-msg find-build bench-map bench-names bench-runs bench-window pictures fuzz
-  sound-levels user-files-check import-interrupts progress sound-output sdl-source)
+scripts=(setup test play check-source check-objects commit-msg find-build bench-map bench-names bench-runs bench-window pictures
+  fuzz sound-levels user-files-check import-interrupts progress sound-output sdl-source)
 for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
@@ -31,14 +31,15 @@ export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache"
 
 run() {
   case $1 in
-    check-source | bench-runs | sound-levels | user-files-check | import-interrupts)
+    check-source | check-objects | bench-runs | sound-levels | user-files-check | import-interrupts)
       (cd "$tree" && python3 "scripts/$1" "${@:2}") ;;
     *) (cd "$tree" && bash "scripts/$1" "${@:2}") ;;
   esac
 }
 command_of() {
   case $1 in
-    check-source | bench-runs | sound-levels | user-files-check | import-interrupts) echo "python3 scripts/$1" ;;
+    check-source | check-objects | bench-runs | sound-levels | user-files-check | import-interrupts)
+      echo "python3 scripts/$1" ;;
     *) echo "bash scripts/$1" ;;
   esac
 }
@@ -60,7 +61,8 @@ grep -qx -- "  --players 1|2            the players a game starts with (1)" <<<"
 # The script, its arguments, and the one line it refuses them with (status 2); the
 # scripts that take none or no options first.
 cases=()
-for name in setup test check-source commit-msg find-build bench-map bench-names bench-window pictures fuzz progress sound-output sdl-source; do
+for name in setup test check-source check-objects commit-msg find-build bench-map bench-names bench-window pictures fuzz progress \
+  sound-output sdl-source; do
   cases+=("$name|--bogus|$name: unknown option --bogus ($(command_of "$name") --help)")
 done
 cases+=(
@@ -73,6 +75,8 @@ cases+=(
   "play|--color-swatch c.png 0.5 -1 .25 2e1 -x|play: unknown option -x (bash scripts/play --help)"
   "check-source|--message|check-source: --message needs a file (python3 scripts/check-source --help)"
   "check-source|--self-test now|check-source: unknown argument now (python3 scripts/check-source --help)"
+  "check-objects|vorlanth_app|check-objects: give a library's name and its objects (python3 scripts/check-objects --help)"
+  "check-objects|--nm|check-objects: --nm needs a program (python3 scripts/check-objects --help)"
   "commit-msg||commit-msg: the commit message's file is missing (bash scripts/commit-msg --help)"
   "find-build|pictures again|find-build: unknown argument again (bash scripts/find-build --help)"
   "bench-map|--runs 5|bench-map: unknown option --runs (bash scripts/bench-map --help)"
