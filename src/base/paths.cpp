@@ -407,8 +407,7 @@ Result<Landing> Lookups::land_folder(const Dir& at, std::string_view path) {
     return landing;
 }
 
-Result<Dir> Lookups::hold_dir(const Dir& at, std::string_view path) {
-    Result<End> end = walk(at, path, Walk::find);
+Result<Dir> Lookups::folder_at(Result<End> end) {
     if (!end) return fail(end.error());
     if (end->last == nullptr) return std::move(end->folder);
     if (!end->last->exists) return fail(Error::FileNotFound);
@@ -422,18 +421,10 @@ Result<Dir> Lookups::hold_dir(const Dir& at, std::string_view path) {
     return Dir(*copy);
 }
 
+Result<Dir> Lookups::hold_dir(const Dir& at, std::string_view path) { return folder_at(walk(at, path, Walk::find)); }
+
 Result<Dir> Lookups::make_dirs(WriteKey, const Dir& at, std::string_view path) {
-    Result<End> end = walk(at, path, Walk::make);
-    if (!end) return fail(end.error());
-    if (end->last == nullptr) return std::move(end->folder);
-    if (end->last->kind != EntryKind::folder) return fail(Error::NotDir);
-    if (end->fresh.is_open()) return as_dir(std::move(end->fresh));
-    At in{end->folder.handle, {}, nullptr};
-    const Result<int> h = handle_of(*end->last, in, end->name);
-    if (!h) return fail(h.error());
-    const Result<int> copy = hold_again(*h);
-    if (!copy) return fail(copy.error());
-    return Dir(*copy);
+    return folder_at(walk(at, path, Walk::make));
 }
 
 Result<Stamp> Lookups::stamp_of(const Dir& at, std::string_view path) {

@@ -175,6 +175,8 @@ private:
     Result<int> handle_of(Looked& folder, At& in, std::string_view name);
     void hold(Looked& looked, File handle, const Looked* keep);
     Result<Landing> land_through_proc(End& end);
+    // The folder a walk ends at, held: the one its path names by its form, or its last name.
+    Result<Dir> folder_at(Result<End> end);
 
     Table looked_;
     std::list<Looked*> held_;  // the looks that hold a handle, the one used last at the back
