@@ -392,6 +392,8 @@ int run_main(int argc, const char* const* argv) {
             print_message(cannot_open_line("/dev/null", streams.error()));
             return 1;
         }
+        // Then which descriptors the shell handed over, before the run opens one of its own.
+        note_descriptors_at_start();
         std::vector<std::string_view> args;
         args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
         for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);

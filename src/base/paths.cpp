@@ -1,6 +1,7 @@
 #include "base/paths.hpp"
 
 #include "base/posix.hpp"
+#include "base/process_start.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string>
 #include <utility>
@@ -208,6 +211,15 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
         if (!text) return fail(text.error());
         looked.target = std::move(*text);
         if (on_proc(h.handle)) {
+            // One of the process's own descriptors that it was not started with is a handle
+            // of the run's, which no path the user gave can mean: nothing is there, as
+            // nothing was when the shell looked.
+            if (handed_over(in.place, it->first.name) == false) {
+                looked.exists = false;
+                looked.target.clear();
+                undo.done = true;
+                return &looked;
+            }
             // The system follows it, to what it stands for.
             h = File(::openat(in.handle, it->first.name.c_str(), O_PATH | O_CLOEXEC));
             if (!h.is_open()) return fail_errno();
@@ -232,6 +244,25 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
     }
     undo.done = true;
     return &looked;
+}
+
+// Whether the name `name` of the folder `folder` is a descriptor the process was started
+// with, where the folder is the process's own folder of descriptors (/proc/self/fd or
+// /proc/thread-self/fd): none for any other name.
+std::optional<bool> Lookups::handed_over(const Place& folder, std::string_view name) {
+    if (!own_descriptors_) {
+        own_descriptors_.emplace();
+        for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+            const File h(::openat(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (const Result<Seen> seen = h.is_open() ? see(h.handle) : fail_errno())
+                own_descriptors_->push_back({seen->mount, seen->device, seen->inode});
+        }
+    }
+    if (std::ranges::find(*own_descriptors_, folder) == own_descriptors_->end()) return std::nullopt;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return open_at_start(n);
 }
 
 // The walk: the names of the path one by one from `at` (or "/"), each looked up in the

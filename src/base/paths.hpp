@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -175,10 +176,12 @@ private:
     Result<int> handle_of(Looked& folder, At& in, std::string_view name);
     void hold(Looked& looked, File handle, const Looked* keep);
     Result<Landing> land_through_proc(End& end);
+    std::optional<bool> handed_over(const Place& folder, std::string_view name);
     // The folder a walk ends at, held: the one its path names by its form, or its last name.
     Result<Dir> folder_at(Result<End> end);
 
     Table looked_;
+    std::optional<std::vector<Place>> own_descriptors_;  // the process's folders of descriptors
     std::list<Looked*> held_;  // the looks that hold a handle, the one used last at the back
 };
 

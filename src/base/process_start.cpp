@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace vorlanth {
 
@@ -64,6 +68,43 @@ Status fill_closed_standard_streams() {
         }
     }
     return {};
+}
+
+namespace {
+
+// The descriptors the process was started with, in order; none noted where the list has
+// not been read.
+struct StartDescriptors {
+    bool noted = false;
+    std::vector<int> open;
+};
+
+StartDescriptors& start_descriptors() {
+    static StartDescriptors descriptors;
+    return descriptors;
+}
+
+}
+
+void note_descriptors_at_start() {
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (listing == nullptr) return;
+    std::vector<int> open;
+    const int own = ::dirfd(listing);
+    for (const struct dirent* e; (e = ::readdir(listing)) != nullptr;) {
+        int n = 0;
+        const std::string_view name = e->d_name;
+        const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+        if (ec == std::errc() && end == name.data() + name.size() && n != own) open.push_back(n);
+    }
+    ::closedir(listing);
+    std::ranges::sort(open);
+    start_descriptors() = {true, std::move(open)};
+}
+
+bool open_at_start(int descriptor) {
+    const StartDescriptors& d = start_descriptors();
+    return !d.noted || std::ranges::binary_search(d.open, descriptor);
 }
 
 namespace {

@@ -21,6 +21,16 @@ namespace vorlanth {
 // without waiting and not kept.
 Status fill_closed_standard_streams();
 
+// Notes the descriptors the process was started with (called once the standard streams are
+// filled, so that they are among them), as /proc/self/fd lists them: a path through
+// /proc/self/fd/N (/dev/fd/N, /dev/stdout) then names what the shell handed the program,
+// never a folder or a file the run opened itself, which took a number the shell left free.
+// Where /proc cannot be read, nothing is noted, and no such path can be walked anyway.
+void note_descriptors_at_start();
+// Whether the process was started with `descriptor` open; true for every one where none was
+// noted (a test program).
+bool open_at_start(int descriptor);
+
 // The XDG base-directory variables: a folder each, or a list of folders separated by ':'.
 struct XdgVariable {
     const char* name;

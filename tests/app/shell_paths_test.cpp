@@ -63,6 +63,12 @@ TEST(ShellPaths, AHandleTheShellPassesIsTheFileItStandsFor) {
          "exec 9>victim; rm victim; \"$V\" --data d --script r5 --shot /dev/stdout --hashes /dev/fd/9 >&9; "
          "echo \"status $?\"; wc -c < /dev/fd/9",
          "status 1\n0\n", "vorlanth: cannot write /dev/fd/9: SameAsOutput\n"},
+        {"a handle the shell did not pass names nothing, whatever the run opened at its number",
+         "mkdir d; for n in 3 4 5 6; do \"$V\" --data d --script r5 --hashes /dev/fd/$n/h.txt; echo \"$n: $?\"; done; "
+         "[ -e /h.txt ] && echo \"one in /\"; find . -name h.txt",
+         "3: 1\n4: 1\n5: 1\n6: 1\n",
+         "vorlanth: cannot write /dev/fd/3/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/4/h.txt: FileNotFound\n"
+         "vorlanth: cannot write /dev/fd/5/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/6/h.txt: FileNotFound\n"},
         {"a data folder that is standard output's pipe",
          "\"$V\" --data /proc/self/fd/1 --script r1 --hashes h.txt | cat; echo \"status ${PIPESTATUS[0]}\"; ls",
          "status 1\nerr\n", "vorlanth: cannot read /proc/self/fd/1/packs: NotDir\n"},
