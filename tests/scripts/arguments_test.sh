@@ -19,6 +19,7 @@ scripts=(setup test play check-source check-objects commit-msg find-build bench-
 for name in "${scripts[@]}"; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
+cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 # scripts/play reads the game's options from the program's usage text.
 cp "$source_dir/src/app/usage.txt" "$tree/src/app/"
 printf '#!/bin/sh\necho "vorlanth $*" >>"%s"\n' "$tmp/ran" >"$tree/build/vorlanth"

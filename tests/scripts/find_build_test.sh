@@ -14,6 +14,7 @@ tree=$tmp/tree
 mkdir -p "$tree/scripts"
 cp "$source_dir/scripts/find-build" "$source_dir/scripts/sound-levels" "$source_dir/scripts/user-files-check" \
   "$source_dir/scripts/pictures" "$source_dir/scripts/bench-map" "$source_dir/scripts/bench-window" "$tree/scripts/"
+cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 # A stand-in program notes that it ran and ends the helper that started it there.
 program() {
   mkdir -p "$tree/$1"

@@ -15,6 +15,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tmp/bin"
 cp "$source_dir/scripts/import-interrupts" "$source_dir/scripts/progress" "$tree/scripts/"
+cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 printf 'echo "setup: ran" >&2\n' >"$tree/scripts/setup"
 # The configure says what CMake says; the build says what Ninja says and makes its target:
 # the image tool (which writes an image and prints its digest) or the program (whose import

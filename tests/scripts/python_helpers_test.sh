@@ -15,6 +15,7 @@ tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/src/builtin/src/sound/tracks" "$tmp/bin"
 cp "$source_dir/scripts/user-files-check" "$source_dir/scripts/sound-levels" "$source_dir/scripts/import-interrupts" \
   "$source_dir/scripts/bench-runs" "$tree/scripts/"
+cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 
 # The stand-in program, as each helper runs it: a window run plays until it is ended by a
 # signal; a tool's run (--script, --import, --color-swatch) ends at once; a --wav or --hashes
