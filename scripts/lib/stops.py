@@ -3,8 +3,9 @@ import-interrupts, bench-runs), imported by them.
 
 Ctrl-C, SIGTERM or SIGHUP, to a helper or to its process group, ends every program the
 helper runs, the programs' own with them: each runs as a process group of its own
-(`process_group=0`), which is sent the signal, and SIGKILL where a process of it is still
-there a second later. A program run in the helper's own group (scripts/setup, which may ask
+(`process_group=0`), which is sent the signal, SIGTERM where a process of it is still there
+half a second later (a command a shell runs in the background ignores SIGINT), and SIGKILL
+half a second after that. A program run in the helper's own group (scripts/setup, which may ask
 for a password on the terminal) is sent the signal once and waited for: it ends its own
 work and tells the stop itself. Then the stop unwinds the helper, whose temporary folders
 go as it does, the helper says "user-files-check: stopped by SIGTERM" as its last line
@@ -45,9 +46,9 @@ def processes():
 def end_programs(signum):
     """Sends the signal to each program the helper runs (found in /proc, so that one started
     just before the signal is found too): to its process group where it has one of its own,
-    else to it alone; and waits until none of them runs, SIGKILL going to the groups of
-    their own that a second has not ended. (A process that has ended but is not yet waited
-    for runs no more.)"""
+    else to it alone; and waits until none of them runs, SIGTERM and then SIGKILL going to
+    the groups of their own that half a second and a second have not ended. (A process
+    that has ended but is not yet waited for runs no more.)"""
     me = os.getpid()
     children = [(pid, group) for pid, parent, group, state in processes() if parent == me and state != "Z"]
     groups = {group for pid, group in children if group == pid}
@@ -57,17 +58,18 @@ def end_programs(signum):
                 os.killpg(group, signum)
             else:
                 os.kill(pid, signum)
-    killed_at = time.monotonic() + 1
+    started = time.monotonic()
+    escalations = [(0.5, signal.SIGTERM), (1.0, signal.SIGKILL)]
     while True:
         running = {group if group in groups else None for pid, parent, group, state in processes()
                    if state != "Z" and (group in groups or parent == me)}
         if not running:
             return
-        if killed_at is not None and time.monotonic() >= killed_at:
+        if escalations and time.monotonic() - started >= escalations[0][0]:
             for group in running - {None}:
                 with contextlib.suppress(ProcessLookupError):
-                    os.killpg(group, signal.SIGKILL)
-            killed_at = None
+                    os.killpg(group, escalations[0][1])
+            escalations.pop(0)
         time.sleep(0.01)
 
 

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# scripts/test in a copy of its files, with stand-ins for setup, the source check, CMake,
-# xvfb-run and ctest: a whole run shows its phases; stopped by SIGINT, SIGTERM or SIGHUP, to
-# its process group as a terminal's Ctrl-C sends it or to its process alone as kill does,
-# while a build, the suite or the source check runs, it ends that step whole and says so in
-# a line of its own, on a terminal too, and ends by that signal; stopped while setup runs,
-# setup's own line is the last. On a terminal the source check's line moves while it runs.
+# scripts/test in a copy of its files, with stand-ins for setup, the source check, CMake
+# and ctest, and the real X server: a whole run shows its phases, its suite runs on a
+# display of the run's own, and it leaves nothing behind; stopped by SIGINT, SIGTERM or
+# SIGHUP, to its process group as a terminal's Ctrl-C sends it or to its process alone as
+# kill does, while a build, the suite or the source check runs, it ends that step whole and
+# says so in a line of its own (and nothing else: no note of the shell's), on a terminal
+# too, and ends by that signal; stopped while setup runs, setup's own line is the last.
+# Stopped while the suite runs, it ends what the tests started too, in whatever session
+# (a program of a session of its own, one that left its parent as a daemon does, the X
+# server), and removes their folders from the temporary folder, within a few seconds (each
+# stop's time is printed). On a terminal the source check's line moves while it runs.
 #   test_script_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
 
 tmp=$(mktemp -d)
-# A step still held when a check fails is let go.
-trap 'release; rm -rf "$tmp"' EXIT
+# A step still held when a check fails is let go, and what a run left is ended.
+trap 'release; kill -KILL $(left_by "$tmp") 2>/dev/null || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # shellcheck source=tests/scripts/moving_line.sh
 . "$source_dir/tests/scripts/moving_line.sh"
@@ -20,7 +25,9 @@ mkdir -p "$tree/scripts" "$tmp/bin"
 cp "$source_dir/scripts/test" "$source_dir/scripts/progress" "$tree/scripts/"
 
 # Each stand-in holds, where $tmp/hold-<its name> is, until the test lets it go, with its
-# process's number in $tmp/<its name>.pid. Setup, stopped, says so as setup does. A step
+# process's number in $tmp/<its name>.pid (the pipe it waits on is open before the number
+# is there, so that the line that lets it go is not lost). Setup, stopped, ends what it runs and says so as
+# setup does. A step
 # whose standard input is a terminal fails: run in the background, it would be stopped by
 # the terminal where it read it (a test that runs script(1) does).
 cat >"$tmp/held" <<STUB
@@ -30,8 +37,9 @@ no_terminal_input() {
 held() {
   no_terminal_input "\$1"
   [ -e "$tmp/hold-\$1" ] || return 0
+  exec 9<>"$tmp/go"
   echo \$\$ >"$tmp/\$1.pid.new" && mv "$tmp/\$1.pid.new" "$tmp/\$1.pid"
-  read -r _ <"$tmp/go"
+  read -r _ <&9
 }
 STUB
 {
@@ -39,7 +47,7 @@ STUB
   cat <<'STUB'
 for signal in INT TERM HUP; do
   # shellcheck disable=SC2064  # the signal's name is fixed now
-  trap "echo 'setup: stopped by SIG$signal before it finished' >&2; trap - $signal; kill -$signal \$\$" "$signal"
+  trap "echo 'setup: stopped by SIG$signal before it finished' >&2; kill \$! 2>/dev/null; trap - $signal; kill -$signal \$\$" "$signal"
 done
 . "$tmp/held"
 held setup &
@@ -62,21 +70,32 @@ else
   held configure
 fi
 STUB
-cat >"$tmp/bin/xvfb-run" <<STUB
-#!/bin/sh
-while [ "\$1" != ctest ]; do shift; done
-exec "\$@"
+# The suite says the size of the display it runs on. Held, it first starts what a suite
+# stopped half-way leaves unless it is ended: a test's temporary folder, a program a test
+# started in a session of its own, and one that left its parent as a daemon does (gpg-agent),
+# each waiting for good with its number in a file.
+cat >"$tmp/waiter" <<STUB
+echo \$\$ >"\$1.new" && mv "\$1.new" "\$1"
+read -r _ <"$tmp/never"
 STUB
 cat >"$tmp/bin/ctest" <<STUB
 #!/bin/sh
 . "$tmp/held"
 echo "1/2 Test #1: Held ...   Passed    0.01 sec"
+echo "display: \$(xdotool getdisplaygeometry)"
+if [ -e "$tmp/hold-suite" ]; then
+  touch "\$(mktemp -d)/a test's file"
+  setsid sh "$tmp/waiter" "$tmp/session.pid" </dev/null >/dev/null 2>&1 &
+  sh -c 'setsid sh "\$0" "\$1" </dev/null >/dev/null 2>&1 &' "$tmp/waiter" "$tmp/daemon.pid"
+  until [ -s "$tmp/session.pid" ] && [ -s "$tmp/daemon.pid" ]; do sleep 0.01; done
+fi
 held suite
 echo "100% tests passed, 0 tests failed out of 2"
 echo "Total Test time (real) =   0.02 sec"
 STUB
 chmod +x "$tmp/bin/"*
 export PATH="$tmp/bin:$PATH"
+mkfifo "$tmp/never"
 
 # Lets a held step go on: opened for reading too, the pipe takes the line whether the step
 # reads it or not.
@@ -87,7 +106,9 @@ release() {
   exec 3>&-
 }
 fresh() {
-  rm -f "$tmp/go" "$tmp"/hold-* "$tmp"/*.pid
+  rm -f "$tmp/go" "$tmp"/hold-* "$tmp"/*.pid "$tmp"/*.pid.new
+  rm -rf "$tmp/system-tmp"
+  mkdir "$tmp/system-tmp"
   mkfifo "$tmp/go"
 }
 # Waits until the stand-in runs (or fails if the script $2 ended before it).
@@ -102,15 +123,45 @@ until_held() {  # NAME PID
 runs() {  # PID
   [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]
 }
+# The processes whose environment holds the text given (a run's mark), one number a line,
+# but the grep that finds them.
+left_by() {  # MARK
+  local file pid
+  while IFS= read -r file; do
+    pid=${file#/proc/} pid=${pid%/environ}
+    [[ $pid == "$!" ]] || echo "$pid"
+  done < <(grep -lsF -- "$1" /proc/[0-9]*/environ)
+}
+# Fails where a run marked MARK left a process running or an entry in its temporary folder.
+nothing_left() {  # MARK WHAT
+  local left
+  left=$(left_by "$1")
+  [[ -z $left ]] || fail "$2 left running: $(ps -o pid=,sid=,args= -p "${left//$'\n'/,}")"
+  [[ -z $(ls -A "$tmp/system-tmp") ]] || fail "$2 left in the temporary folder: $(ls -A "$tmp/system-tmp")"
+}
 # Each run has the signals' default actions (a job started in the background would ignore
-# SIGINT), in a session of its own, so that a signal to its process group reaches it alone.
-run_test=(setsid env --default-signal bash "$tree/scripts/test")
+# SIGINT), in a session of its own, so that a signal to its process group reaches it alone;
+# it carries a mark of its own in its environment, by which the test finds what it left,
+# and has a temporary folder of its own.
+runs_made=0 mark="" run_test=()
+new_run() {
+  runs_made=$((runs_made + 1))
+  mark="$tmp/run.$runs_made."
+  run_test=(env "VORLANTH_TEST_STOP_MARK=$mark" "TMPDIR=$tmp/system-tmp" setsid env --default-signal bash
+    "$tree/scripts/test")
+}
 
-# A whole run: every phase, both builds' summaries.
+# A whole run: every phase, both builds' summaries, each suite on a display that answers;
+# it leaves nothing behind.
 fresh
+new_run
 "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" || fail "a whole run: $(cat "$tmp/out" "$tmp/err")"
-[[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(grep -c "^== " "$tmp/out") == 5 ]] ||
-  fail "a whole run said: $(cat "$tmp/out" "$tmp/err")"
+[[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(grep -c "^== " "$tmp/out") == 5 &&
+   -z $(grep -v "^   " "$tmp/err") ]] || fail "a whole run said: $(cat "$tmp/out" "$tmp/err")"
+for build in build build-asan; do
+  grep -qx "display: 1920 1080" "$tree/$build/test.log" || fail "the suite's display: $(cat "$tree/$build/test.log")"
+done
+nothing_left "$mark" "a whole run"
 
 # On a terminal, where the steps run as process groups of their own in the background.
 script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm bash $tree/scripts/test" /dev/null \
@@ -124,34 +175,43 @@ script -qfec "stty cols 80 rows 24; env --default-signal COLUMNS=80 TERM=xterm b
   >"$tmp/terminal" 2>&1 &
 pid=$!
 until_moved "$tmp/terminal" "   checking the source" "$pid"
+until_held check-source "$pid"
 release
 wait "$pid" || fail "a run with a held source check on a terminal: $(cat -v "$tmp/terminal")"
 
 stopped="the next bash scripts/test starts over, building on what was built"
 # The step held, the signal and to what it goes: the script's ends by that signal, the held
-# step is ended with it, and the last line says what stopped (setup's own line while setup
-# runs).
-for stop in "build|TERM|process" "suite|HUP|process" "configure|INT|group" "check-source|TERM|process" \
-            "setup|TERM|process" "setup|INT|group"; do
+# step is ended with it, and so is everything else the run started; the last line says what
+# stopped (setup's own line while setup runs), and the only other lines are the outline's.
+for stop in "build|TERM|process" "suite|HUP|process" "suite|TERM|process" "suite|INT|group" "configure|INT|group" \
+            "check-source|TERM|process" "setup|TERM|process" "setup|INT|group"; do
   IFS='|' read -r step signal to <<<"$stop"
+  what="SIG$signal to the $to in the $step"
   fresh
   touch "$tmp/hold-$step"
+  new_run
   "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   until_held "$step" "$pid"
+  started=$EPOCHREALTIME
   [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
+  ended=$EPOCHREALTIME
+  ms=$(((${ended//[!0-9]/} - ${started//[!0-9]/}) / 1000))
+  echo "$what: stopped in $ms ms"
+  ! runs "$(<"$tmp/$step.pid")" || fail "$what: the $step goes on: status $status: $(cat "$tmp/err")"
+  nothing_left "$mark" "$what"
   release
-  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal in the $step: status $status: $(cat "$tmp/err")"
-  ! runs "$(<"$tmp/$step.pid")" || fail "SIG$signal in the $step: the $step goes on"
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "$what: status $status: $(cat "$tmp/err")"
   if [[ $step == setup ]]; then
     expected="setup: stopped by SIG$signal before it finished"
   else
     expected="test: stopped by SIG$signal; $stopped"
   fi
-  [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 ]] ||
-    fail "SIG$signal in the $step said: $(cat "$tmp/err")"
+  [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 &&
+     -z $(grep -vxF -e "$expected" "$tmp/err" | grep -v "^   ") ]] || fail "$what said: $(cat "$tmp/err")"
+  ((ms < 5000)) || fail "$what took $ms ms to stop"
 done
 
 # On a terminal (a pseudo-terminal of script(1), whose foreground process group the signal
