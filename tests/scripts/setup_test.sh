@@ -170,9 +170,12 @@ fresh
 [[ $(cache_holds) == "$built" ]] || fail "the first setup left: $(cache_holds)"
 [[ $(calls configure) == 1 && $(calls build) == 1 && $(calls install) == 1 ]] || fail "the first setup ran: $(cat "$tmp/calls")"
 # The source package comes through the mirror the machine's apt sources name, verified with
-# Debian's keyring.
+# Debian's keyring; standard error being no terminal, the line that says what was verified
+# stands in it once, on a line of its own.
 [[ $(sort -u "$tmp/sources") == "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.example/debian trixie main" ]] ||
   fail "the source package's apt sources: $(cat "$tmp/sources")"
+[[ $(grep -c "verified" "$tmp/err") == 1 && $(grep -c "^setup: SDL 3.2.10+ds from Debian trixie, verified through its release's signature with " "$tmp/err") == 1 ]] ||
+  fail "the first setup told what was verified so: $(cat "$tmp/err")"
 rm "$tmp/calls"
 out=$("${setup[@]}" 2>&1) || fail "the second setup: $out"
 [[ -z $out && ! -e $tmp/calls && $(cache_holds) == "$built" ]] ||
