@@ -7,7 +7,10 @@
 # SDL is in place (the SDL it built, with its mark, or the system's); the lines about a
 # missing sound output or display come before a window run only, once, and before the setup
 # and the build where they come first, and again last when the program then stops because
-# it could not open its window or its sound output, after any other end not; a second start while one builds waits for it, saying as it waits how long it has waited
+# it could not open its window or its sound output, after any other end not; where the
+# program names the display as what failed, the last line is about the display; a signal to
+# the start, or Ctrl-C, reaches the game in a window once, and the start ends as the game
+# did; a second start while one builds waits for it, saying as it waits how long it has waited
 # and what the first is doing, and one stopped while it waits ends at once; a start stopped
 # by a signal while it builds ends the build and says so, keeping the log of a build that
 # compiled something, and one stopped while setup runs, by a signal to it alone too, stops
@@ -33,10 +36,12 @@ touch "$cache/setup-stamp" "$tmp/system-sdl"
 printf '#!/bin/sh\n[ "$*" = "--exists sdl3" ] && [ -e "%s" ]\n' "$tmp/system-sdl" >"$tmp/bin/pkg-config"
 # The configure makes a cache; the build makes the program once and then, as Ninja does
 # when nothing needs relinking, leaves it alone, saying what Ninja says then; where
-# $tmp/hold is, it waits after its first lines until the test lets it go on. The program
-# says it started on standard error, after what the script printed before it, then what
-# $tmp/says holds on standard output and what $tmp/last holds as its last line on standard
-# error, and ends with the status in $tmp/status (0 without it).
+# $tmp/hold is, it waits after its first lines until the test lets it go on (the pipe it
+# waits on open before its number is there, so that the line that lets it go is not lost).
+# The program says it started on standard error, after what the script printed before it,
+# then what $tmp/says holds on standard output and what $tmp/last holds as its last lines on
+# standard error, and ends with the status in $tmp/status (0 without it); where
+# $tmp/hold-game is, it runs $tmp/game instead.
 cat >"$tmp/bin/cmake" <<STUB
 #!/usr/bin/env bash
 if [[ \$1 == --build ]]; then
@@ -44,15 +49,16 @@ if [[ \$1 == --build ]]; then
   echo "[0/2] Re-checking globbed directories..."
   [[ -x \$2/vorlanth ]] || echo "[1/2] Building CXX object main.cpp.o (build \$(grep -c ^build "$tmp/calls"))"
   if [[ -e $tmp/hold ]]; then
+    exec 9<>"$tmp/go"
     echo \$\$ >"$tmp/build.pid.new" && mv "$tmp/build.pid.new" "$tmp/build.pid"
-    read -r _ <"$tmp/go"
+    read -r _ <&9
   fi
   if [[ -x \$2/vorlanth ]]; then
     echo "ninja: no work to do."
     exit 0
   fi
   echo "[2/2] Linking CXX executable vorlanth"
-  printf '#!/bin/sh\necho "vorlanth started" >&2\ncat "$tmp/says" 2>/dev/null\ncat "$tmp/last" >&2 2>/dev/null\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
+  printf '#!/bin/sh\n[ ! -e "$tmp/hold-game" ] || exec sh "$tmp/game"\necho "vorlanth started" >&2\ncat "$tmp/says" 2>/dev/null\ncat "$tmp/last" >&2 2>/dev/null\nexit \$(cat "$tmp/status" 2>/dev/null || echo 0)\n' >"\$2/vorlanth"
   chmod +x "\$2/vorlanth"
 else
   echo configure >>"$tmp/calls"
@@ -248,6 +254,32 @@ for case in "${cases[@]}"; do
   [[ $code == "$status" && $(<"$tmp/err") == "$expected" && $out == "the program's output" ]] ||
     fail "no $missing, the program's status $status, its last line '$last': status $code, said: $(<"$tmp/err"); on standard output: $out"
 done
+# Where the program names the display as what failed (SDL opens it before the sound
+# output), the last line is what to do about the display, whatever else was said before
+# the start: the display's line said then, or else one that names the settings that chose
+# the display. Each case: what is missing, the reason SDL gave, and what the last line is.
+failed_line="play: the display could not be opened (DISPLAY=:0, SDL_VIDEO_DRIVER=x11; SDL: x11 not available); the game needs one to open its window: start it in a desktop session (or over ssh -X); the tools without a window (--map, --shot, --sound, ...) need none"
+cases=(
+  "sound|x11 not available|$failed_line"
+  "none|x11 not available|$failed_line"
+  "display|x11 not available|$display_line"
+  "both|No available video device|$display_line"
+  "none|Audio target 'pipewire' not available|vorlanth: Sdl"
+  "sound|Audio target 'pipewire' not available|$line"
+)
+echo 1 >"$tmp/status"
+for case in "${cases[@]}"; do
+  IFS='|' read -r missing reason last <<<"$case"
+  printf 'vorlanth: SDL: %s\nvorlanth: Sdl\n' "$reason" >"$tmp/last"
+  rm -f "$tmp/no-sound"
+  [[ $missing != sound && $missing != both ]] || touch "$tmp/no-sound"
+  settings=(SDL_VIDEO_DRIVER=x11)
+  [[ $missing == display || $missing == both ]] || settings+=(DISPLAY=:0)
+  code=0
+  env -u DISPLAY "${settings[@]}" bash "$tree/scripts/play" --players 2 >/dev/null 2>"$tmp/err" || code=$?
+  [[ $code == 1 && $(tail -n 1 "$tmp/err") == "$last" && $(grep -c "^vorlanth: Sdl$" "$tmp/err") == 1 ]] ||
+    fail "no $missing, SDL's reason '$reason': status $code, said: $(<"$tmp/err")"
+done
 rm -f "$tmp/status" "$tmp/says" "$tmp/last"
 touch "$tmp/no-sound"
 # The first start of a window run on a new machine: the line comes first, before the setup
@@ -328,6 +360,46 @@ until_written() {
     sleep 0.1
   done
 }
+
+# The game in a window, stopped by a signal to the start's process alone, as kill, a service
+# manager or a desktop sends it, or to its process group, as the terminal sends Ctrl-C: the
+# game has the signal once (a second would end it at once, before it saves), and the start
+# ends as the game did; nothing is left running. With a sound output and without one (the
+# start says so first). The stand-in game notes each signal it has, then ends.
+cat >"$tmp/game" <<STUB
+for signal in INT TERM HUP; do
+  trap "echo \$signal >>'$tmp/game-signals'; kill \\\$! 2>/dev/null; exit 0" \$signal
+done
+sleep 1000 &
+echo \$\$ >"$tmp/game.pid.new" && mv "$tmp/game.pid.new" "$tmp/game.pid"
+wait \$!
+STUB
+touch "$tmp/hold-game"
+cp "$tmp/sound-output" "$tree/scripts/"
+for stop in "TERM|process|sound" "HUP|process|none" "INT|group|sound" "INT|group|none"; do
+  IFS='|' read -r signal to missing <<<"$stop"
+  what="SIG$signal to the $to, no $missing"
+  rm -f "$tmp/game.pid" "$tmp/game-signals" "$tmp/no-sound"
+  [[ $missing == none ]] || touch "$tmp/no-sound"
+  start_alone --players 2 >"$tmp/game.out" 2>&1
+  pid=$!
+  until_written "$tmp/game.pid" "$pid" "$tmp/game.out" "$what: the start ended before its game"
+  [[ $to == group ]] && kill -"$signal" -- "-$pid" || kill -"$signal" "$pid"
+  # (A start that does not pass the signal on is told after a minute, not waited for.)
+  for ((waited = 0; waited < 600; waited++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$what: the game never had it: $(cat "$tmp/game-signals" 2>/dev/null)"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  [[ $status == 0 && $(cat "$tmp/game-signals" 2>/dev/null) == "$signal" ]] ||
+    fail "$what: status $status, the game had: $(cat "$tmp/game-signals" 2>/dev/null); said: $(cat "$tmp/game.out")"
+  left=$(ps -o pid=,stat=,args= -s "$pid" | awk '$2 !~ /^Z/' || true)
+  [[ -z $left ]] || fail "$what left: $left"
+done
+rm -f "$tmp/hold-game" "$tmp/no-sound"
+cp "$source_dir/scripts/sound-output" "$tree/scripts/"
 
 # Stopped while it builds, by each signal that ends a run from a terminal, sent to its
 # process group as the terminal sends Ctrl-C: the build is ended whole, the start says so
