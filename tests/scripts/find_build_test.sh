@@ -13,7 +13,8 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts"
 cp "$source_dir/scripts/find-build" "$source_dir/scripts/sound-levels" "$source_dir/scripts/user-files-check" \
-  "$source_dir/scripts/pictures" "$source_dir/scripts/bench-map" "$source_dir/scripts/bench-window" "$tree/scripts/"
+  "$source_dir/scripts/pictures" "$source_dir/scripts/bench-map" "$source_dir/scripts/bench-window" \
+  "$source_dir/scripts/progress" "$tree/scripts/"
 cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 # A stand-in program notes that it ran and ends the helper that started it there.
 program() {
@@ -61,18 +62,22 @@ for helper in "python3 scripts/sound-levels" "python3 scripts/user-files-check" 
 done
 
 # The window benchmark: without a baseline it names the commands that build one; with
-# build/'s baseline it measures build-play/'s program against it (the virtual display, a
-# stand-in here, starts the measuring run).
+# build/'s baseline it measures build-play/'s program against it, on a virtual display of
+# its own without one (the window search, a stand-in here, finds each window at once; each
+# program notes that it ran and runs until the benchmark ends it), and leaves nothing.
 mkdir -p "$tmp/bin"
-printf '#!/bin/sh\necho "xvfb-run $*" >"%s"\n' "$tmp/xvfb-run" >"$tmp/bin/xvfb-run"
-chmod +x "$tmp/bin/xvfb-run"
+printf '#!/bin/sh\nexit 0\n' >"$tmp/bin/xdotool"
+chmod +x "$tmp/bin/xdotool"
 status=0
 (cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY='' bash scripts/bench-window) >/dev/null 2>"$tmp/err" || status=$?
 [[ $status == 1 && $(<"$tmp/err") == "bench-window: no bench_window_baseline in $tree/build-play or $tree/build; the test build makes it: bash scripts/test, or in build/ alone: cmake -S . -B build -G Ninja -DVORLANTH_BENCH=ON && cmake --build build --target bench_window_baseline" ]] ||
   fail "bench-window without a baseline: status $status: $(<"$tmp/err")"
+printf '#!/bin/sh\necho "$0 on $DISPLAY" >>"%s"\nexec sleep 1000\n' "$tmp/ran" >"$tree/build-play/vorlanth"
 mkdir -p "$tree/build" && cp "$tree/build-play/vorlanth" "$tree/build/bench_window_baseline"
-(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY='' bash scripts/bench-window) >/dev/null 2>"$tmp/err" ||
+rm -f "$tmp/ran"
+(cd "$tree" && PATH="$tmp/bin:$PATH" DISPLAY='' TMPDIR="$tmp/t" bash scripts/bench-window "" 1 1) >/dev/null 2>"$tmp/err" ||
   fail "bench-window with build/'s baseline: $(<"$tmp/err")"
-[[ $(<"$tmp/xvfb-run") == *" bash scripts/bench-window $tree/build-play 5 5" ]] ||
-  fail "bench-window measured: $(<"$tmp/xvfb-run")"
+[[ $(<"$tmp/ran") =~ ^"$tree/build/bench_window_baseline on :"([0-9]+)$'\n'"$tree/build-play/vorlanth on :"([0-9]+)$ &&
+   ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] || fail "bench-window measured: $(<"$tmp/ran")"
+[[ -z $(ls -A "$tmp/t") ]] || fail "bench-window left $(ls -A "$tmp/t")"
 echo "passed"

@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree pictures=$tmp/tree/docs/pictures
 mkdir -p "$tree/scripts" "$tree/build" "$tree/src/builtin"
-cp "$source_dir/scripts/pictures" "$source_dir/scripts/find-build" "$tree/scripts/"
+cp "$source_dir/scripts/pictures" "$source_dir/scripts/find-build" "$source_dir/scripts/progress" "$tree/scripts/"
 echo '.{ .levels = .{ .{ .areas = .{ 0 } }, .{ .areas = .{ 1, 0 } } } }' >"$tree/src/builtin/pack.zon"
 
 # The pictures the stand-in writes, made at once (one Python start): each picture of the

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The Python helpers stopped while they run a program, in a copy of their files with a
-# stand-in program that holds: SIGTERM or SIGHUP to the helper alone (as kill, a service
-# manager or a desktop sends it) or SIGINT to its process group (as a terminal's Ctrl-C)
-# ends the program and the process of its group that outlives it, removes the helper's
-# temporary folders, and the helper says "<helper>: stopped by SIG..." as its one line, with
-# no Python traceback, and ends by that signal; nothing of the run is left. Stopped while
-# scripts/setup runs, import-interrupts lets setup's own line be the last. Each stop's time
-# is printed.
-#   python_helpers_stop_test.sh <source folder>
+# The helpers stopped while they run a program, in a copy of their files with a stand-in
+# program that holds (the game, CMake, apt-get): SIGTERM or SIGHUP to the helper alone (as
+# kill, a service manager or a desktop sends it) or SIGINT to its process group (as a
+# terminal's Ctrl-C) ends the program and the process of its group that outlives it, and
+# the X server a helper started, removes the helper's temporary folders and what it made,
+# and the helper says "<helper>: stopped by SIG..." as its one line, with no Python
+# traceback, and ends by that signal; nothing of the run is left. Stopped while
+# scripts/setup runs, import-interrupts and fuzz let setup's own line be the last. Each
+# stop's time is printed.
+#   helpers_stop_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
 
@@ -18,9 +19,12 @@ trap '[[ -z $pid ]] || pkill -KILL -s "$pid" || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/src/builtin/src/sound/tracks" "$tmp/bin"
-cp "$source_dir/scripts/user-files-check" "$source_dir/scripts/sound-levels" "$source_dir/scripts/import-interrupts" \
-  "$source_dir/scripts/bench-runs" "$source_dir/scripts/progress" "$tree/scripts/"
+for name in user-files-check sound-levels import-interrupts bench-runs progress pictures bench-map bench-window \
+  fuzz sdl-source; do
+  cp "$source_dir/scripts/$name" "$tree/scripts/"
+done
 cp -r "$source_dir/scripts/lib" "$tree/scripts/"
+printf '.{ .levels = .{ .{ .areas = .{ 0 } } } }\n' >"$tree/src/builtin/pack.zon"
 printf 'track area 0\nloop\n' >"$tree/src/builtin/src/sound/tracks/area-0.txt"
 printf 'effect coin pulse1 rank=1\n' >"$tree/src/builtin/src/sound/effects.txt"
 mkfifo "$tmp/never"
@@ -40,8 +44,10 @@ echo \$\$ >"$tmp/program.pid.new" && mv "$tmp/program.pid.new" "$tmp/program.pid
 read -r _ <"$tmp/never"
 STUB
 chmod +x "$tmp/bin/held"
-ln -s held "$tmp/bin/vorlanth"
-ln -s held "$tmp/bin/cmake"
+for name in vorlanth bench_window_baseline cmake apt-get; do
+  ln -s held "$tmp/bin/$name"
+done
+echo "a key" >"$tmp/keyring.gpg"
 # Setup, held: stopped, it says so, as scripts/setup does, and ends by the signal.
 cat >"$tmp/setup" <<STUB
 for signal in INT TERM HUP; do
@@ -54,23 +60,32 @@ STUB
 
 # The helper's command, what holds (the program, or setup), the signal and to what it goes.
 cases=(
-  "user-files-check $tmp/bin/vorlanth|program|TERM|process"
-  "user-files-check $tmp/bin/vorlanth|program|HUP|process"
-  "user-files-check $tmp/bin/vorlanth|program|INT|group"
-  "sound-levels $tmp/bin|program|TERM|process"
-  "sound-levels $tmp/bin|program|INT|group"
-  "import-interrupts --runs 1|program|HUP|process"
-  "import-interrupts --runs 1|program|INT|group"
-  "import-interrupts --runs 1|setup|TERM|process"
-  "import-interrupts --runs 1|setup|INT|group"
-  "bench-runs -n 1 $tmp/bin/held|program|TERM|process"
+  "python3 user-files-check $tmp/bin/vorlanth|program|TERM|process"
+  "python3 user-files-check $tmp/bin/vorlanth|program|HUP|process"
+  "python3 user-files-check $tmp/bin/vorlanth|program|INT|group"
+  "python3 sound-levels $tmp/bin|program|TERM|process"
+  "python3 sound-levels $tmp/bin|program|INT|group"
+  "python3 import-interrupts --runs 1|program|HUP|process"
+  "python3 import-interrupts --runs 1|program|INT|group"
+  "python3 import-interrupts --runs 1|setup|TERM|process"
+  "python3 import-interrupts --runs 1|setup|INT|group"
+  "python3 bench-runs -n 1 $tmp/bin/held|program|TERM|process"
+  "bash pictures $tmp/bin|program|TERM|process"
+  "bash pictures $tmp/bin|program|INT|group"
+  "bash bench-map $tmp/bin 1|program|HUP|process"
+  "bash bench-window $tmp/bin 1 1|program|HUP|process"
+  "bash bench-window $tmp/bin 1 1|program|INT|group"
+  "bash fuzz 1|program|TERM|process"
+  "bash fuzz 1|setup|INT|group"
+  "bash sdl-source $tmp/sdl file:///nowhere $tmp/keyring.gpg|program|TERM|process"
+  "bash sdl-source $tmp/sdl file:///nowhere $tmp/keyring.gpg|program|INT|group"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r command held signal to <<<"$case"
   read -r -a words <<<"$command"
-  name=${words[0]}
-  rm -rf "$tmp/system-tmp" "$tmp"/*.pid "$tree/build-interrupts"
-  mkdir "$tmp/system-tmp"
+  name=${words[1]}
+  rm -rf "$tmp/system-tmp" "$tmp"/*.pid "$tree/build-interrupts" "$tree/build" "$tmp/sdl" "$tree/docs"
+  mkdir "$tmp/system-tmp" "$tmp/sdl"
   if [[ $held == setup ]]; then
     cp "$tmp/setup" "$tree/scripts/setup"
     expected="setup: stopped by SIG$signal before it finished"
@@ -81,8 +96,8 @@ for case in "${cases[@]}"; do
   what="SIG$signal to the $to of $name while its $held runs"
   # In a session of its own, so that what is left of the run shows in it; with the signals'
   # default actions (a job started in the background would ignore SIGINT).
-  (cd "$tree" && PATH="$tmp/bin:$PATH" TMPDIR=$tmp/system-tmp exec setsid env --default-signal \
-     python3 "scripts/$name" "${words[@]:1}") >"$tmp/out" 2>"$tmp/err" &
+  (cd "$tree" && PATH="$tmp/bin:$PATH" TMPDIR=$tmp/system-tmp DISPLAY='' VORLANTH_FUZZ_BUILD=build \
+     exec setsid env --default-signal "${words[0]}" "scripts/$name" "${words[@]:2}") >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   until [[ -s $tmp/program.pid && -s $tmp/child.pid ]]; do
     kill -0 "$pid" 2>/dev/null || fail "$what: it ended before its $held held: $(cat "$tmp/err")"
@@ -90,6 +105,13 @@ for case in "${cases[@]}"; do
   done
   started=$EPOCHREALTIME
   if [[ $to == group ]]; then kill -"$signal" -- "-$pid"; else kill -"$signal" "$pid"; fi
+  # (A helper that does not stop is told after a minute, not waited for; the shell's note
+  # of the signal that ended it is left out.)
+  for ((waited = 0; waited < 3000; waited++)); do
+    kill -0 "$pid" || break
+    sleep 0.02
+  done 2>/dev/null
+  ! kill -0 "$pid" 2>/dev/null || fail "$what: it did not stop: $(cat "$tmp/err")"
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?  # (without the shell's note of the signal)
   ended=$EPOCHREALTIME
@@ -99,6 +121,8 @@ for case in "${cases[@]}"; do
   left=$(ps -o pid=,stat=,args= -s "$pid" | awk '$2 !~ /^Z/' || true)
   [[ -z $left ]] || fail "$what left running: $left"
   [[ -z $(ls -A "$tmp/system-tmp") ]] || fail "$what left in the temporary folder: $(ls -A "$tmp/system-tmp")"
+  [[ -z $(ls -A "$tmp/sdl") ]] || fail "$what left in the source's folder: $(ls -A "$tmp/sdl")"
+  [[ -z $(ls -A "$tree/docs/pictures" 2>/dev/null) ]] || fail "$what left among the pictures: $(ls -A "$tree/docs/pictures")"
   [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 ]] &&
     ! grep -q Traceback "$tmp/err" || fail "$what said: $(cat "$tmp/err")"
   [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "$what: status $status: $(cat "$tmp/err")"
