@@ -19,8 +19,8 @@ trap '[[ -z $pid ]] || pkill -KILL -s "$pid" || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 tree=$tmp/tree
 mkdir -p "$tree/scripts" "$tree/src/builtin/src/sound/tracks" "$tmp/bin"
-for name in user-files-check sound-levels import-interrupts bench-runs progress pictures bench-map bench-window \
-  fuzz sdl-source; do
+for name in user-files-check sound-levels import-interrupts bench-runs progress pictures bench-map bench-names \
+  bench-window fuzz sdl-source; do
   cp "$source_dir/scripts/$name" "$tree/scripts/"
 done
 cp -r "$source_dir/scripts/lib" "$tree/scripts/"
@@ -73,6 +73,8 @@ cases=(
   "bash pictures $tmp/bin|program|TERM|process"
   "bash pictures $tmp/bin|program|INT|group"
   "bash bench-map $tmp/bin 1|program|HUP|process"
+  "bash bench-names --build $tmp/bin --runs 1 0|program|TERM|process"
+  "bash bench-names --build $tmp/bin --runs 1 0|program|INT|group"
   "bash bench-window $tmp/bin 1 1|program|HUP|process"
   "bash bench-window $tmp/bin 1 1|program|INT|group"
   "bash fuzz 1|program|TERM|process"
