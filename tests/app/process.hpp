@@ -98,9 +98,10 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        // The program starts with the three streams and nothing else open.
-        for (int fd : {in, out, err})
-            if (fd > 2) ::close(fd);
+        // The program starts with the three streams and nothing else open: not even what
+        // the test run itself was handed (a harness's descriptor 3 would otherwise be a
+        // handle the program's tests take to be unopened).
+        ::close_range(3, ~0u, 0);
         for (int fd = 0; fd <= 2; ++fd)
             if ((env.closed_streams & (1u << fd)) != 0) ::close(fd);
         if (env.cwd && ::chdir(env.cwd->c_str()) != 0) ::_exit(127);
