@@ -334,7 +334,7 @@ status=0
 { wait "$third"; } 2>/dev/null || status=$?
 [[ $status == 143 && $(tail -n 1 "$tmp/third.out") == "play: stopped by SIGTERM; the next bash scripts/play builds on from there" ]] ||
   fail "the start stopped while it waits: status $status: $(cat "$tmp/third.out")"
-left=$(ps -o pid=,args= -s "$third" || true)
+left=$(ps -o pid=,stat=,args= -s "$third" | awk '$2 !~ /^Z/' || true)
 [[ -z $left ]] || fail "the start stopped while it waits left: $left"
 [[ $(builds) == 1 && $(count configure) == 1 ]] || fail "while the first builds: $(cat "$tmp/calls")"
 rm "$tmp/hold"
@@ -473,7 +473,7 @@ for stop in "INT|group" "TERM|group" "TERM|process" "HUP|process"; do
   said=$(cat "$tmp/setup.out")
   [[ $status == $((128 + $(kill -l "$signal"))) && $said == "setup: stopped by SIG$signal" ]] ||
     fail "SIG$signal to the $to during setup: status $status, and when it ended it had said: $said"
-  left=$(ps -o pid=,args= -s "$pid" || true)
+  left=$(ps -o pid=,stat=,args= -s "$pid" | awk '$2 !~ /^Z/' || true)
   [[ -z $left && ! -e $tmp/calls ]] || fail "SIG$signal to the $to during setup: left $left; ran $(cat "$tmp/calls" 2>/dev/null)"
 done
 echo "passed"

@@ -124,4 +124,44 @@ STEP
 VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tmp/partial" 2>"$tmp/err" || fail "the ticker's text in two pieces: $(cat "$tmp/err")"
 grep -qE "^play \($waited\)$" "$tmp/err" && ! grep -qv -e "^waiting (" -e "^play (" "$tmp/err" ||
   fail "the ticker's text in two pieces showed as: $(cat "$tmp/err")"
+
+# A wait for a lock starts one flock for the whole wait, not one a second: a signal that
+# comes just as bash starts a program may pass unseen, and a wait that started its flock
+# anew each second lost about one stop in 300 so and went on without end. Here a flock given
+# a time to wait says at once that the lock is still held; one given none holds until the
+# test lets it go (after which any flock takes the lock). Then a flock that a signal ended
+# (a stop the script did not see) ends the script by that signal, and the script does not
+# go on as if it held the lock.
+mkdir "$tmp/bin-once"
+cat >"$tmp/bin-once/flock" <<STAND_IN
+#!/bin/sh
+echo "\$*" >>"$tmp/flock-calls"
+case " \$* " in *" -w "*) [ -e "$tmp/let-go" ] && exit 0 || exit 200 ;; esac
+[ ! -e "$tmp/flock-signal" ] || kill -"\$(cat "$tmp/flock-signal")" \$\$
+read -r _ <"$tmp/go"
+STAND_IN
+chmod +x "$tmp/bin-once/flock"
+printf '. "%s"\nexec 9>"%s"\nwait_for_lock play 9 "the other scripts/play" || true\necho "went on"\n' \
+  "$source_dir/scripts/progress" "$tmp/lock" >"$tmp/waiting-once"
+: >"$tmp/err"
+env --default-signal PATH="$tmp/bin-once:$PATH" VORLANTH_WAIT_REPORT_SECONDS=1 bash "$tmp/waiting-once" \
+  >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+until_said "$tmp/err" "^play: still waiting for the other scripts/play \([2-9] s\)$" "$pid"
+touch "$tmp/let-go"
+release
+wait "$pid" || fail "the wait with one flock: $(cat "$tmp/err")"
+[[ $(<"$tmp/flock-calls") == 9 && $(<"$tmp/out") == "went on" ]] ||
+  fail "the wait ran flock as: $(head -n 3 "$tmp/flock-calls") ($(wc -l <"$tmp/flock-calls") times)"
+for signal in INT TERM HUP; do
+  echo "$signal" >"$tmp/flock-signal"
+  status=0
+  # (The shell's own note of the signal is left out.)
+  { env --default-signal PATH="$tmp/bin-once:$PATH" bash "$tmp/waiting-once" >"$tmp/out" 2>"$tmp/err"; } 2>/dev/null ||
+    status=$?
+  [[ $status == $((128 + $(kill -l "$signal"))) && ! -s $tmp/out ]] ||
+    fail "a flock ended by SIG$signal: status $status, it said $(cat "$tmp/out" "$tmp/err")"
+done
+rm "$tmp/flock-signal"
+
 echo "passed"

@@ -359,8 +359,9 @@ wait "$second" || fail "the second setup after the first was stopped: $(cat "$tm
 # session of its own and with a folder of its own for temporary files, so that what it
 # leaves behind shows.
 waiting_setup=(setsid env --default-signal VORLANTH_WAIT_REPORT_SECONDS=1 TMPDIR="$tmp/t" bash "$tree/scripts/setup")
+# (A process that ended, not yet reaped by the system after its parent ended, is not left.)
 left_behind() {  # SETUP-PID
-  ps -o pid=,args= -s "$1" || true
+  ps -o pid=,stat=,args= -s "$1" | awk '$2 !~ /^Z/' || true
   ls -A "$tmp/t"
 }
 # Waits until the file has a line that matches the pattern, while the process runs.
