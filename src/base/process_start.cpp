@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -87,17 +88,17 @@ StartDescriptors& start_descriptors() {
 }
 
 void note_descriptors_at_start() {
-    DIR* listing = ::opendir("/proc/self/fd");
+    // (Closed however the list ends: memory that runs out while it grows throws.)
+    const std::unique_ptr<DIR, decltype([](DIR* d) { ::closedir(d); })> listing(::opendir("/proc/self/fd"));
     if (listing == nullptr) return;
     std::vector<int> open;
-    const int own = ::dirfd(listing);
-    for (const struct dirent* e; (e = ::readdir(listing)) != nullptr;) {
+    const int own = ::dirfd(listing.get());
+    for (const struct dirent* e; (e = ::readdir(listing.get())) != nullptr;) {
         int n = 0;
         const std::string_view name = e->d_name;
         const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
         if (ec == std::errc() && end == name.data() + name.size() && n != own) open.push_back(n);
     }
-    ::closedir(listing);
     std::ranges::sort(open);
     start_descriptors() = {true, std::move(open)};
 }
