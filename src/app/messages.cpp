@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace vorlanth {
@@ -148,9 +149,17 @@ std::string imported_into_line(std::string_view path) { return line({"vorlanth: 
 std::string cannot_remove_old_pack_line(std::string_view path, Error e) {
     return line({"vorlanth: cannot remove the old pack ", printable_text(path), ": ", error_name(e)});
 }
+void old_pack_kept_line_into(FixedLine& out, std::string_view pack_path, std::string_view kept_path) {
+    out.append("vorlanth: ");
+    append_printable_text(out, pack_path);
+    out.append(" could not be put back; its old pack is kept as ");
+    append_printable_text(out, kept_path);
+    out.append("\n");
+}
 std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path) {
-    return line({"vorlanth: ", printable_text(pack_path), " could not be put back; its old pack is kept as ",
-                 printable_text(kept_path)});
+    const auto out = std::make_unique<FixedLine>();
+    old_pack_kept_line_into(*out, pack_path, kept_path);
+    return std::string(out->view());
 }
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
 namespace {

@@ -46,12 +46,10 @@ std::optional<std::string> env_value(const char* name) {
 
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
 
-// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded).
-// A write that failed has its line from the importer, who made it before anything moved,
-// with the line of an old pack it could not put back after it: it is kept as it is.
-std::unexpected<Error> import_failed(std::string_view rom_path, Error e, Problem& refused, Problem& problem) {
+// An import that failed: "cannot import <file>: <reason>" (or that SDL cannot be loaded),
+// with the loader's line of a pack it refused.
+std::unexpected<Error> import_failed(std::string_view rom_path, Error e, const Problem& refused, Problem& problem) {
     if (e == Error::Sdl) return stop(problem, cannot_load_sdl_line(), Error::Sdl);
-    if (e == Error::CannotWrite && refused.set) return stop(problem, std::move(refused.text), e);
     return stop(problem, import_failure_line(rom_path, import::import_failure_reason(e, refused)) + refused.warnings, e);
 }
 
@@ -73,13 +71,28 @@ Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, c
     };
     if (prepared) {
         // The caller holds the data folder's lock.
-        Problem refused;
+        // The lines of what the import does, made before it moves anything: "imported into"
+        // is kept the moment the new pack has its name, and whatever fails after is told
+        // after it (the run's own line, or the old folder that could not be removed).
         const std::string head = import_failure_head(*options.import_path);
-        Result<import::Imported> imported = import::write_import(
-            *data, *prepared, &refused, {.head = head, .kept_aside_line = old_pack_kept_line});
-        if (!imported) return import_failed(*options.import_path, imported.error(), refused, problem);
-        if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
-        warn(problem, imported_into_line(imported->folder));
+        const std::string imported_line =
+            imported_into_line(fs::join_path(data->path, fs::join_path(packs_folder_name, prepared->name)));
+        Result<import::Imported> imported =
+            import::write_import(*data, *prepared, &problem,
+                                 {.head = head, .kept_aside_line = old_pack_kept_line_into, .imported_line = imported_line});
+        if (!imported) {
+            // A write that failed has its line from the importer, who made it before anything
+            // moved, with the line of an old pack it could not put back after it.
+            if (problem.set) return fail(imported.error());
+            return import_failed(*options.import_path, imported.error(), Problem{}, problem);
+        }
+        if (const auto& left = imported->old_pack_left) {
+            // Made and kept, or the run ends for memory that ran out: never dropped.
+            std::string line = cannot_remove_old_pack_line(left->path, left->cause);
+            reserve_warnings(problem, line.size());
+            warn(problem, line);
+        }
+        if (imported->memory_ran_out) return fail(Error::OutOfMemory);
         return open_chosen(data->folder, imported->in_data, std::move(imported->folder));
     }
     if (options.pack_folder) {
@@ -97,7 +110,7 @@ Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, c
     }
     // An old pack an import left aside, killed between its two renames, plays again from its
     // place (or a line says where it is).
-    import::put_back_old_packs(*dir, packs, old_pack_kept_line, problem);
+    import::put_back_old_packs(*dir, packs, old_pack_kept_line_into, problem);
     auto entries = fs::list_dir(*dir);
     if (!entries) return fail(entries.error());
     std::optional<std::string> name = first_pack_name(*entries);

@@ -15,7 +15,8 @@
 namespace vorlanth::fs {
 
 using posix::fail_errno;
-using posix::terminated;
+// Names of up to NAME_MAX bytes are terminated without allocating.
+constexpr auto terminated = posix::terminated_path;
 
 namespace {
 
@@ -490,6 +491,39 @@ Result<std::vector<DirEntry>> list_dir(const Dir& dir) {
     return entries;
 }
 
+Status open_entries(const Dir& dir, EntryReader& reader) {
+    const int h = ::openat(dir.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (h < 0) return fail_errno();
+    reader.folder = Dir(h);
+    reader.size = reader.at = 0;
+    return {};
+}
+
+Result<std::optional<EntryName>> next_entry(EntryReader& reader) {
+    for (;;) {
+        if (reader.at >= reader.size) {
+            const ssize_t got = ::getdents64(reader.folder.handle, reader.buffer.data(), reader.buffer.size());
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return fail_errno();
+            }
+            if (got == 0) return std::optional<EntryName>();
+            reader.size = static_cast<size_t>(got);
+            reader.at = 0;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(reader.buffer.data() + reader.at);
+        reader.at += entry->d_reclen;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            is_dir = ::fstatat(reader.folder.handle, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        return std::optional<EntryName>(EntryName{name, is_dir});
+    }
+}
+
 namespace {
 
 // Whether a link is impossible between two places, where a copy must do: another file
@@ -533,7 +567,7 @@ Status link_or_copy(WriteKey, const Dir& from, const Dir& to, std::string_view n
     if (entry.kind == EntryKind::folder) return fail(Error::NotRegularFile);
     if (::linkat(from.handle, p->c_str(), to.handle, p->c_str(), 0) == 0) return {};
     if (!cannot_link(errno)) return fail_errno();
-    return copy_entry(from, to, *p, entry);
+    return copy_entry(from, to, std::string(name), entry);
 }
 
 Status set_mode(WriteKey, const Dir& dir, unsigned mode) {

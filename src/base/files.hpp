@@ -12,9 +12,11 @@
 // call opened is closed, and a temporary it made removed, as the throw passes.
 #include "base/error.hpp"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -311,5 +313,23 @@ bool rename_signal_safe(WriteKey, int at, const char* old_name, const char* new_
 // The entries of an open folder without "." and "..", in the order the system gives.
 // The listing's own handle is closed on every way out, a throw included.
 Result<std::vector<DirEntry>> list_dir(const Dir& dir);
+
+// The entries of a folder read a piece at a time into the reader's own buffer, without
+// allocating: for a look that must not fail for memory. Each entry but "." and ".." comes
+// once, in the order the system gives (one made or removed meanwhile may come or not), its
+// name valid until the next call; `is_dir` as in list_dir.
+struct EntryReader {
+    Dir folder;  // a handle of its own: the reading position is the reader's
+    alignas(8) std::array<unsigned char, 4096> buffer{};
+    size_t size = 0;
+    size_t at = 0;
+};
+struct EntryName {
+    std::string_view name;
+    bool is_dir = false;
+};
+Status open_entries(const Dir& dir, EntryReader& reader);
+// The next entry, or none at the end.
+Result<std::optional<EntryName>> next_entry(EntryReader& reader);
 
 }

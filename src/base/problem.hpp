@@ -7,6 +7,7 @@
 // loop to print.
 #include "base/error.hpp"
 
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ void warn_made(Problem& problem, Make make) {
 // happens. Memory that runs out throws std::bad_alloc.
 void reserve_warnings(Problem& problem, size_t size);
 
+// Keeps the line among the warnings where there is room for it (made now if memory allows),
+// else writes it to standard error at once: for the line of what stays on disk, which no
+// shortage of memory may drop. Never throws.
+void keep_or_say(Problem& problem, std::string_view line);
+
 // The warnings kept so far, and none kept after.
 std::string take_warnings(Problem& problem);
 
@@ -54,6 +60,20 @@ std::string printable_text(std::string_view text);
 // printable_text appended to `out`; no allocation while `out` has room for at most four
 // bytes a byte of the text.
 void append_printable_text(std::string& out, std::string_view text);
+
+// A line made where nothing may be allocated (the line of a user's folder about to be
+// moved, which memory that runs out must not part from it): text in a buffer of its own.
+// A text past its size is cut, and `cut` says so.
+struct FixedLine {
+    std::array<char, 36 * 1024> bytes{};
+    size_t size = 0;
+    bool cut = false;
+
+    void append(std::string_view text);
+    std::string_view view() const { return {bytes.data(), size}; }
+};
+// append_printable_text into a FixedLine: never allocates.
+void append_printable_text(FixedLine& out, std::string_view text);
 
 // Whether the text holds a control character (below 0x20, DEL, or a C1 control written
 // as UTF-8). Bytes that are no valid UTF-8 are not control characters.

@@ -92,14 +92,13 @@ Result<Imported> write(const DataFolder& data, const PreparedImport& prepared, P
                        FailureWords words) {
     std::string in_data = fs::join_path(packs_folder_name, prepared.name);
     std::string path = fs::join_path(data.path, in_data);
-    Result<std::optional<OldPackLeft>> written =
-        write_pack_folder(data, prepared.name, prepared.files, problem, words);
+    Result<PackWritten> written = write_pack_folder(data, prepared.name, prepared.files, problem, words);
     if (!written) {
         // Memory that ran out has no line of its own, unless an old folder was left aside.
         if (written.error() == Error::OutOfMemory && !(problem && problem->set)) return fail(Error::OutOfMemory);
         return fail(Error::CannotWrite);
     }
-    return Imported{std::move(path), std::move(in_data), std::move(*written)};
+    return Imported{std::move(path), std::move(in_data), std::move(written->old_pack_left), written->memory_ran_out};
 }
 
 Result<PreparedImport> prepare_import_with_identity(fs::Lookups& names, std::string_view rom_path,

@@ -28,6 +28,7 @@ struct Imported {
     std::string folder;
     std::string in_data;
     std::optional<OldPackLeft> old_pack_left;
+    bool memory_ran_out = false;  // after the new pack took its name: the caller cannot go on
 };
 
 // Imports the image at rom_path into a pack folder under the "packs" folder of the data

@@ -6,18 +6,22 @@
 #include "base/signals.hpp"
 #include "base/unfinished.hpp"
 #include "import/import.hpp"
+#include "pack/member_names.hpp"
 #include "pack/members.hpp"
 #include "pack/pack_zon.hpp"
+#include "zon/top_field.hpp"
 #include "base/paths.hpp"
 #include "base/placing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -34,16 +38,43 @@ namespace {
 
 constexpr fs::WriteKey write_key = PackFolderKeys::write;
 
-// ".import-" and 16 hexadecimal digits of a 64-bit FNV-1a hash of the pack's name.
-std::string folder_name_of(std::string_view name, uint64_t hash) {
+constexpr uint64_t working_seed = 0xcbf29ce484222325ull;
+constexpr uint64_t aside_seed = 0x84222325cbf29ce4ull;
+
+// ".import-" and 16 hexadecimal digits of a 64-bit FNV-1a hash of the pack's name, made
+// without allocating.
+struct ImportFolderName {
+    std::array<char, 24> text{};
+    std::string_view view() const { return {text.data(), text.size()}; }
+};
+static_assert(unfinished_import_prefix.size() + 16 == std::tuple_size_v<decltype(ImportFolderName::text)>);
+
+ImportFolderName import_folder_name(std::string_view name, uint64_t hash) {
     for (unsigned char c : name) {
         hash ^= c;
         hash *= 0x100000001b3ull;
     }
     static constexpr char digits[] = "0123456789abcdef";
-    std::string folder(unfinished_import_prefix);
-    for (int shift = 60; shift >= 0; shift -= 4) folder += digits[(hash >> shift) & 15];
+    ImportFolderName folder;
+    auto out = std::copy(unfinished_import_prefix.begin(), unfinished_import_prefix.end(), folder.text.begin());
+    for (int shift = 60; shift >= 0; shift -= 4) *out++ = digits[(hash >> shift) & 15];
     return folder;
+}
+
+// A path made of a folder's and a name, as fs::join_path makes it, in a line of its own.
+void join_into(FixedLine& out, std::string_view folder, std::string_view name) {
+    out.append(folder);
+    if (!folder.empty() && !folder.ends_with('/')) out.append("/");
+    out.append(name);
+}
+
+// The line `make` words for the old pack `kept_path` of the pack folder `pack_path`, made
+// before anything moves (none without words).
+std::string kept_line_of(KeptAsideLine make, std::string_view pack_path, std::string_view kept_path) {
+    if (make == nullptr) return {};
+    const auto line = std::make_unique<FixedLine>();
+    make(*line, pack_path, kept_path);
+    return std::string(line->view());
 }
 
 // What an ending signal finds of the import under way: the working folder, which it
@@ -367,17 +398,33 @@ Status settle_leftovers(const fs::Dir& packs, const std::string& working, const 
     return {};
 }
 
+// Where the old pack folder is once the new one has its name.
+enum class OldPlace : uint8_t { working, aside };
+
+// Says that the new pack has taken its name: the line the caller made for it goes among the
+// warnings, where room was made for it before anything moved, so that nothing that fails
+// after can lose it or say otherwise.
+struct Placed {
+    Problem* problem = nullptr;
+    std::string_view line;
+};
+void say_placed(const Placed& placed) {
+    if (placed.problem != nullptr && !placed.line.empty()) warn(*placed.problem, placed.line);
+}
+
 // Puts the filled working folder in the place of the old pack folder `target`: in one step
 // where the system can swap two names, else by moving the old one aside first (and back on
 // a failure; where that fails too, the old folder stays aside, whole, and
-// `work.old_kept_aside` says so). Gives the name under which the old folder now is.
-Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, const std::string& aside,
-                                    const std::string& target) {
+// `work.old_kept_aside` says so). Says so once it is done, and gives where the old folder now
+// is; nothing between the step and the saying allocates.
+Result<OldPlace> swap_into_place(const fs::Dir& packs, WorkingFolder& work, const std::string& aside,
+                                 const std::string& target, const Placed& placed) {
     Result<bool> swapped = fs::swap_names(write_key, packs, work.name, target);
     if (!swapped) return fail(swapped.error());
     if (*swapped) {
         work.swapped = true;
-        return work.name;
+        say_placed(placed);
+        return OldPlace::working;
     }
     // Nothing may come between the two steps: the signals that would end the process wait
     // until the new folder has the name or the old one is back, and the renames allocate
@@ -391,7 +438,8 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     if (fs::rename_signal_safe(write_key, packs.handle, unfinished.working, unfinished.target)) {
         unfinished.new_in_place.store(true);
         work.swapped = true;
-        return aside;
+        say_placed(placed);
+        return OldPlace::aside;
     }
     const Error cause = error_from_errno(errno);
     if (fs::rename_signal_safe(write_key, packs.handle, unfinished.aside, unfinished.target))
@@ -401,13 +449,30 @@ Result<std::string> swap_into_place(const fs::Dir& packs, WorkingFolder& work, c
     return fail(cause);
 }
 
+// Removes the old pack folder once the new pack has taken its name: what the new one holds
+// as well goes, anything else moves across. Where it cannot, the folder stays, named; where
+// memory runs out meanwhile, it is removed as an ending signal removes it, without a line of
+// its own (it holds nothing of the user's that the new pack lacks), and the import is done
+// all the same.
+PackWritten remove_old_pack(const fs::Dir& packs, const std::string& shown_packs, const char* old_name,
+                            const std::string& target, const MemberFiles& files) {
+    try {
+        if (Status s = settle(packs, old_name, target, files); !s)
+            return PackWritten{OldPackLeft{fs::join_path(shown_packs, old_name), s.error()}, false};
+        return PackWritten{};
+    } catch (const std::bad_alloc&) {
+        fs::remove_tree_signal_safe(write_key, packs.handle, old_name);
+        return PackWritten{std::nullopt, true};
+    }
+}
+
 // write_pack_folder once its place is found: the pack folder `target` in the folder `held`,
 // which the user knows as `shown_packs`. `kept_line` is the line of an
 // old folder that stays aside, for an ending signal to write; `kept_aside` tells that one
 // does.
-Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& held, const std::string& shown_packs,
-                                                        const std::string& target, const MemberFiles& files,
-                                                        const std::string& kept_line, bool& kept_aside) {
+Result<PackWritten> write_pack_folder_in(const fs::Dir& held, const std::string& shown_packs,
+                                         const std::string& target, const MemberFiles& files,
+                                         const std::string& kept_line, bool& kept_aside, const Placed& placed) {
     // Opened through the folder held, to be listed and locked.
     Result<fs::Dir> packs = fs::open_dir(held, ".");
     if (!packs) return fail(packs.error());
@@ -443,22 +508,22 @@ Result<std::optional<OldPackLeft>> write_pack_folder_in(const fs::Dir& held, con
         if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
         if (Status s = fs::rename_file(write_key, *packs, work.name, target); !s) return fail(s.error());
         work.swapped = true;
+        say_placed(placed);
         (void)fs::sync_dir(*packs);
-        return std::nullopt;
+        return PackWritten{};
     }
     if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
     if (Status s = fs::set_mode(write_key, *made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
-    Result<std::string> old_now = swap_into_place(*packs, work, aside, target);
+    Result<OldPlace> old_now = swap_into_place(*packs, work, aside, target, placed);
     if (!old_now) {
         kept_aside = work.old_kept_aside;
         return fail(old_now.error());
     }
     (void)fs::sync_dir(*packs);
     // The new pack is in place with every file of the user's; the old folder goes.
-    if (Status s = settle(*packs, *old_now, target, files); !s)
-        return OldPackLeft{fs::join_path(shown_packs, *old_now), s.error()};
-    return std::nullopt;
+    return remove_old_pack(*packs, shown_packs, *old_now == OldPlace::working ? unfinished.working : unfinished.aside,
+                           target, files);
 }
 
 // Where a pack folder is written: the folder it is in, held, that folder's path as the
@@ -496,73 +561,119 @@ bool folder_name_ok(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-// The ".import-" folders of a packs folder's entries.
-std::vector<std::string> import_folders(const std::vector<fs::DirEntry>& entries) {
-    std::vector<std::string> folders;
-    for (const fs::DirEntry& e : entries)
-        if (e.is_dir && is_unfinished_import(e.name)) folders.push_back(e.name);
-    return folders;
+// The name a folder's pack.zon gives its pack, read a piece at a time without allocating,
+// into `scan`; false where the folder holds no pack.zon to read or it names no pack.
+bool scan_pack_name(const fs::Dir& packs, std::string_view folder, zon::TopFieldScan& scan) {
+    Result<fs::Dir> dir = fs::open_dir_entry(packs, folder);
+    if (!dir) return false;
+    Result<fs::File> file = fs::open_file_entry(*dir, pack::member_name(pack::Member::pack));
+    if (!file) return false;
+    scan = zon::scan_top_field("name");
+    std::array<unsigned char, 4096> piece;
+    while (!zon::scan_ended(scan)) {
+        Result<size_t> got = fs::read_some(*file, piece);
+        if (!got || *got == 0) break;
+        zon::scan_bytes(scan, std::span(piece).first(*got));
+    }
+    return zon::scanned_text(scan).has_value();
+}
+
+// Whether the packs folder holds a ".import-" folder, looked at without allocating.
+bool holds_import_folder(const fs::Dir& packs) {
+    fs::EntryReader reader;
+    if (!fs::open_entries(packs, reader)) return false;
+    for (;;) {
+        Result<std::optional<fs::EntryName>> entry = fs::next_entry(reader);
+        if (!entry || !*entry) return false;
+        if ((*entry)->is_dir && is_unfinished_import((*entry)->name)) return true;
+    }
+}
+
+// The line that names the old pack `aside` of the pack `name` for the user, kept among the
+// warnings where there is room for it, else said at once: it is made and said without
+// allocating, so that memory that runs out cannot part the pack from it.
+void say_kept_aside(std::string_view shown_packs, std::string_view name, std::string_view aside,
+                    KeptAsideLine kept_line, Problem& problem) {
+    if (kept_line == nullptr) return;
+    FixedLine pack_path, kept_path, line;
+    join_into(pack_path, shown_packs, name);
+    join_into(kept_path, shown_packs, aside);
+    kept_line(line, pack_path.view(), kept_path.view());
+    keep_or_say(problem, line.view());
 }
 
 }
 
 void put_back_old_packs(const fs::Dir& packs, std::string_view shown_packs, KeptAsideLine kept_line,
                         Problem& problem) {
-    Result<std::vector<fs::DirEntry>> listed = fs::list_dir(packs);
-    if (!listed || import_folders(*listed).empty()) return;
+    // Nothing here allocates: from the first look at a folder an import left to the line that
+    // says where an old pack stays, memory that runs out cannot keep the pack from its place
+    // or from its line.
+    if (!holds_import_folder(packs)) return;
     // A handle of its own, whose lock goes when it closes. An import under way holds it until
     // it is done: what is left once it is taken is a killed import's. Where the file system
     // has no locks, this goes on without, as an import does.
     Result<fs::Dir> locked = fs::open_dir(packs, ".");
     if (!locked) return;
     (void)fs::lock_dir(*locked);
-    listed = fs::list_dir(*locked);
-    if (!listed) return;
-    const std::vector<std::string> folders = import_folders(*listed);
-    // The names of the packs these folders held: the old pack's pack.zon, or that of the new
-    // one an import wrote before it moved the old one aside.
-    std::vector<std::string> names;
-    for (const std::string& folder : folders) {
-        std::optional<std::string> name = pack_name_in(*locked, folder);
-        if (name && folder_name_ok(*name) && std::ranges::find(names, *name) == names.end())
-            names.push_back(std::move(*name));
-    }
-    for (const std::string& name : names) {
-        const std::string aside = aside_folder_name(name);
-        if (std::ranges::find(folders, aside) == folders.end()) continue;
-        const Result<bool> no_pack = missing(*locked, name);
-        if (!no_pack || !*no_pack) continue;
-        if (fs::move_without_replacing(write_key, *locked, aside, *locked, name)) continue;
-        if (kept_line != nullptr)
-            warn(problem, kept_line(fs::join_path(shown_packs, name), fs::join_path(shown_packs, aside)));
+    fs::EntryReader reader;
+    if (!fs::open_entries(*locked, reader)) return;
+    // The old folders met so far: a working folder's pack.zon and the old pack's own name
+    // the same one. Past the table's room, one may be met twice, and said twice.
+    std::array<ImportFolderName, 32> met{};
+    size_t met_count = 0;
+    for (;;) {
+        Result<std::optional<fs::EntryName>> entry = fs::next_entry(reader);
+        if (!entry || !*entry) break;
+        if (!(*entry)->is_dir || !is_unfinished_import((*entry)->name)) continue;
+        // The name of the pack the folder held: the old pack's own pack.zon, or that of the
+        // new one an import wrote before it moved the old one aside.
+        zon::TopFieldScan scan;
+        if (!scan_pack_name(*locked, (*entry)->name, scan)) continue;
+        const std::string_view name = *zon::scanned_text(scan);
+        if (!folder_name_ok(name)) continue;
+        const ImportFolderName aside = import_folder_name(name, aside_seed);
+        const auto seen = std::span(met).first(met_count);
+        if (std::ranges::any_of(seen, [&](const ImportFolderName& m) { return m.text == aside.text; })) continue;
+        Result<fs::Entry> old = fs::entry_of(*locked, aside.view());
+        if (!old || old->kind != fs::EntryKind::folder) continue;
+        if (met_count < met.size()) met[met_count++] = aside;
+        // Its place is free: it goes back. Taken (the user made the pack anew), or where it
+        // cannot move, it stays aside, and every start says where, until the next import of
+        // the pack settles it, or the user does.
+        if (fs::move_without_replacing(write_key, *locked, aside.view(), *locked, name)) continue;
+        say_kept_aside(shown_packs, name, aside.view(), kept_line, problem);
     }
 }
 
-std::string working_folder_name(std::string_view name) { return folder_name_of(name, 0xcbf29ce484222325ull); }
-std::string aside_folder_name(std::string_view name) { return folder_name_of(name, 0x84222325cbf29ce4ull); }
+std::string working_folder_name(std::string_view name) {
+    return std::string(import_folder_name(name, working_seed).view());
+}
+std::string aside_folder_name(std::string_view name) { return std::string(import_folder_name(name, aside_seed).view()); }
 
-Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
-                                                     const MemberFiles& files, Problem* problem, FailureWords words) {
+Result<PackWritten> write_pack_folder(const DataFolder& data, std::string_view name, const MemberFiles& files,
+                                      Problem* problem, FailureWords words) {
     Result<PackPlace> place = find_pack_place(data, name);
     const std::string folder = place ? place->path : std::string(packs_folder_name);
     const std::string target = place ? place->name : std::string(name);
     // The packs folder as the user knows it: from the data folder's path.
     const std::string shown = folder.starts_with('/') ? folder : fs::join_path(data.path, folder);
     // The lines of a failure, made before anything moves: the kept line whole, the failure
-    // line with room for the reason, the error's name and the kept line.
-    const std::string kept_line =
-        words.kept_aside_line
-            ? words.kept_aside_line(fs::join_path(shown, target), fs::join_path(shown, aside_folder_name(target)))
-            : "";
+    // line with room for the reason, the error's name and the kept line; and room among
+    // the warnings for the line of the new pack in place.
+    const std::string kept_line = kept_line_of(words.kept_aside_line, fs::join_path(shown, target),
+                                               fs::join_path(shown, aside_folder_name(target)));
     const std::string_view reason = describe_import_error(Error::CannotWrite);
     std::string failure_line;
     if (problem) {
         failure_line.reserve(words.head.size() + reason.size() + 2 + longest_error_name_size() + 1 + kept_line.size());
         failure_line.append(words.head).append(reason).append(": ");
+        reserve_warnings(*problem, words.imported_line.size());
     }
     bool kept_aside = false;
-    Result<std::optional<OldPackLeft>> written =
-        place ? write_pack_folder_in(place->folder, shown, target, files, kept_line, kept_aside)
+    Result<PackWritten> written =
+        place ? write_pack_folder_in(place->folder, shown, target, files, kept_line, kept_aside,
+                                     Placed{problem, words.imported_line})
               : fail(place.error());
     // From here to the caller's print nothing is allocated where an old folder stays aside.
     if (!written && problem && (kept_aside || written.error() != Error::OutOfMemory)) {

@@ -40,9 +40,18 @@ struct OldPackLeft {
     Error cause = Error::Unexpected;
 };
 
-// The line that says where an old pack folder stays that was moved aside and could not go
-// back, made of the pack folder's path and the path the old one is kept under.
-using KeptAsideLine = std::string (*)(std::string_view pack_path, std::string_view kept_path);
+// What a write of the pack folder did besides: the old folder that could not be removed
+// after the new one took its name, if any, and whether memory ran out after that step (the
+// new pack is in place all the same; the old folder went as an ending signal removes it).
+struct PackWritten {
+    std::optional<OldPackLeft> old_pack_left;
+    bool memory_ran_out = false;
+};
+
+// Makes the line that says where an old pack folder stays that was moved aside and could
+// not go back, of the pack folder's path and the path the old one is kept under, into `out`
+// without allocating.
+using KeptAsideLine = void (*)(FixedLine& out, std::string_view pack_path, std::string_view kept_path);
 
 // The caller's words for the line of a write that fails, as the shell words every line the
 // user reads: the head ("vorlanth: cannot import game.nes: "), which the reason with its
@@ -54,6 +63,11 @@ using KeptAsideLine = std::string (*)(std::string_view pack_path, std::string_vi
 struct FailureWords {
     std::string_view head;
     KeptAsideLine kept_aside_line = nullptr;
+    // The line that says the new pack is in place ("vorlanth: imported into ..."), made by
+    // the caller before the write: it goes among `problem`'s warnings the moment the new
+    // pack has its name (room is made for it before anything moves), so that whatever
+    // fails after is told after it, and never as a failed import.
+    std::string_view imported_line;
 };
 
 // Writes the members as the pack folder `name` in the packs folder of the data folder
@@ -69,7 +83,9 @@ struct FailureWords {
 // or ReadOnlyFileSystem when the old folder, or a folder the user added to it, cannot be
 // written (it could not be removed afterwards); and what writing, flushing, linking,
 // copying or renaming gives. The result is the old folder that could not be removed, if
-// any. A failure but memory that ran out leaves its line in `problem`'s text, worded as
+// any, and whether memory ran out once the new pack had its name (where it did, the
+// unwinding removes the old folder as an ending signal does). A failure but memory that ran
+// out leaves its line in `problem`'s text, worded as
 // `words` says: the head, the reason with the error's name, a line end, and, where an old
 // folder was moved aside and could not go back (after this import's failure, or one a
 // killed import left, at the start), the line `words.kept_aside_line` makes (none without
@@ -78,22 +94,23 @@ struct FailureWords {
 // undoes what is under way as an ending signal does: the working folder goes, and an old
 // folder moved aside goes back into its place (or, once the new pack has taken the place,
 // goes; it is never removed before).
-Result<std::optional<OldPackLeft>> write_pack_folder(const DataFolder& data, std::string_view name,
-                                                     const MemberFiles& files, Problem* problem = nullptr,
-                                                     FailureWords words = {});
+Result<PackWritten> write_pack_folder(const DataFolder& data, std::string_view name, const MemberFiles& files,
+                                      Problem* problem = nullptr, FailureWords words = {});
 
 // Puts back each old pack folder of the open packs folder `packs` that an import moved aside
-// and left there with no pack folder of its name: one killed between its two renames on a
-// file system that cannot swap two names (the old folder aside, the new one not yet in
-// its place), or one whose renames both failed. Such a folder is known by its name,
-// aside_folder_name of the pack's, which a ".import-" folder's pack.zon gives: the old
-// pack's own, or the new one's, which was whole before the old one moved. Nothing else is
-// touched: a working folder, whole or half written, stays for the next import of its
-// pack to settle. It waits for the lock imports take on the packs folder, so that it
-// never meets an import under way, and only where there is a ".import-" folder. An old
-// folder that cannot go back stays aside, and the line `kept_line` makes of the pack
+// and left there: one killed between its two renames on a file system that cannot swap two
+// names (the old folder aside, the new one not yet in its place), or one whose renames
+// both failed. Such a folder is known by its name, aside_folder_name of the pack's, which a
+// ".import-" folder's pack.zon gives: the old pack's own, or the new one's, which was whole
+// before the old one moved. Nothing else is touched: a working folder, whole or half
+// written, stays for the next import of its pack to settle. It waits for the lock imports
+// take on the packs folder, so that it never meets an import under way, and only where
+// there is a ".import-" folder. An old folder that cannot go back (its name taken again, a
+// packs folder it may not write) stays aside, and the line `kept_line` makes of the pack
 // folder's path and its own (from `shown_packs`, the packs folder as the user knows it)
-// goes into `problem`'s warnings. Memory that runs out throws std::bad_alloc.
+// goes into `problem`'s warnings, or straight to standard error where memory has run out:
+// on every start, until the next import of the pack settles it. It allocates nothing, so
+// that memory that runs out can neither keep an old pack from its place nor from its line.
 void put_back_old_packs(const fs::Dir& packs, std::string_view shown_packs, KeptAsideLine kept_line,
                         Problem& problem);
 

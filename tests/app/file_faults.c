@@ -37,7 +37,14 @@
 //   the first call of renameat2 (a run's first rename: the swap that puts an output or a
 //   pack folder in place) to the process's exit, in any thread, with std::bad_alloc. The
 //   file VORLANTH_NEW_FAILED names is made when it does, so that a test can tell a run cut
-//   short there from one that made fewer allocations.
+//   short there from one that made fewer allocations. With VORLANTH_FAIL_NEW_ON set, every
+//   allocation from the n-th on fails, to the exit, as where memory is gone for good.
+// - VORLANTH_NO_FLUSH (set) makes fsync and sync_file_range return at once without
+//   flushing, so that a sweep of many imports does not wait for the disk each time: what a
+//   flush keeps through a power cut is not what such a test looks at.
+// - VORLANTH_COUNT_FROM (a name's beginning) starts the count of allocations instead at the
+//   first openat or fstatat of a path whose last name begins so (".import-": the first look
+//   into a folder an import left), or, with "start", at the process's first allocation.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -55,12 +62,25 @@
 static int counting;
 static unsigned long allocations;
 static unsigned long failing_allocation;
+static int failing_to_the_exit;
 static const char* failed_mark;
+static const char* count_from;  // null: from the first renameat2
 
 __attribute__((constructor)) static void read_allocation_rule(void) {
     const char* n = getenv("VORLANTH_FAIL_NEW");
     if (n != NULL) failing_allocation = strtoul(n, NULL, 10);
+    failing_to_the_exit = getenv("VORLANTH_FAIL_NEW_ON") != NULL;
     failed_mark = getenv("VORLANTH_NEW_FAILED");
+    count_from = getenv("VORLANTH_COUNT_FROM");
+    if (count_from != NULL && strcmp(count_from, "start") == 0) __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
+}
+
+// Starts the count at a look at `path` whose last name begins with VORLANTH_COUNT_FROM.
+static void count_from_a_look(const char* path) {
+    if (count_from == NULL || path == NULL || strcmp(count_from, "start") == 0) return;
+    const char* slash = strrchr(path, '/');
+    const char* name = slash == NULL ? path : slash + 1;
+    if (strncmp(name, count_from, strlen(count_from)) == 0) __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
 }
 
 // The error that call `n` fails with under the rule in the variable `rule`, or 0.
@@ -170,7 +190,7 @@ int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_na
     REAL(renameat2);
     static unsigned long calls;
     name_call();
-    __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
+    if (count_from == NULL) __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
     const int err = error_for("VORLANTH_FAIL_RENAMEAT2", ++calls);
     if (err != 0) {
         errno = err;
@@ -240,6 +260,7 @@ int fstatat(int dir, const char* path, struct stat* st, int flags) {
     REAL(fstatat);
     // An empty path with AT_EMPTY_PATH asks after an open handle, and looks no name up.
     if (*path != '\0') name_call();
+    count_from_a_look(path);
     return relink_after_look(path, real(dir, path, st, flags));
 }
 
@@ -270,6 +291,7 @@ int openat(int dir, const char* path, int flags, ...) {
         va_end(args);
     }
     name_call();
+    count_from_a_look(path);
     const char* null_stand_in = getenv("VORLANTH_DEV_NULL");
     if (null_stand_in != NULL && strcmp(path, "/dev/null") == 0) path = null_stand_in;
     const int err = hidden_proc(path) ? ENOENT : open_error_for(path);
@@ -313,8 +335,9 @@ int symlinkat(const char* target, int dir, const char* path) {
 // Whether this allocation is the one to fail; the mark is made when it is.
 static int allocation_fails(void) {
     if (failing_allocation == 0 || !__atomic_load_n(&counting, __ATOMIC_SEQ_CST)) return 0;
-    if (__atomic_add_fetch(&allocations, 1, __ATOMIC_SEQ_CST) != failing_allocation) return 0;
-    if (failed_mark != NULL) {
+    const unsigned long n = __atomic_add_fetch(&allocations, 1, __ATOMIC_SEQ_CST);
+    if (n < failing_allocation || (n > failing_allocation && !failing_to_the_exit)) return 0;
+    if (failed_mark != NULL && n == failing_allocation) {
         const int fd = open(failed_mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) close(fd);
     }
@@ -344,3 +367,15 @@ STAND_IN_NEW(_Znwm, (size_t size), (size))
 STAND_IN_NEW(_Znam, (size_t size), (size))
 STAND_IN_NEW(_ZnwmSt11align_val_t, (size_t size, size_t align), (size, align))
 STAND_IN_NEW(_ZnamSt11align_val_t, (size_t size, size_t align), (size, align))
+
+int fsync(int fd) {
+    REAL(fsync);
+    if (getenv("VORLANTH_NO_FLUSH") != NULL) return 0;
+    return real(fd);
+}
+
+int sync_file_range(int fd, off_t offset, off_t bytes, unsigned int flags) {
+    REAL(sync_file_range);
+    if (getenv("VORLANTH_NO_FLUSH") != NULL) return 0;
+    return real(fd, offset, bytes, flags);
+}

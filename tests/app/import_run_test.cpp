@@ -157,7 +157,9 @@ TEST(ImportRun, TheNextStartPutsBackAnOldPackAKilledImportLeftAside) {
         {"an import killed right after the old folder moved aside", Left::killed_import, false, true, ""},
         {"the old folder aside and a half-written working folder", Left::aside_and_half_working, false, true, ""},
         {"a half-written working folder alone (a first import)", Left::half_working_alone, false, false, ""},
-        {"the old folder aside, the pack in its place", Left::aside_and_pack, false, false, ""},
+        // Its place taken again (the user made the pack anew, or copied one in): it stays
+        // aside, and every start says where.
+        {"the old folder aside, the pack in its place", Left::aside_and_pack, false, false, kept},
         {"the old folder aside in a read-only packs folder", Left::killed_import, true, false, kept},
     };
     for (const Case& c : cases) {

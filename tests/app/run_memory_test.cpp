@@ -220,6 +220,121 @@ TEST(RunMemory, AFileKeptUnderAnotherNameIsNamedWhicheverAllocationFailsToTheEnd
     }
 }
 
+// A start that finds the pack an import left aside (killed between its two renames), with
+// each allocation from the first look at a folder the import left failing, alone and to
+// the exit, by the preloaded library: the pack goes back into its place, or, where its
+// name is taken again or the packs folder may not be written, it stays aside, whole, and
+// the start says where it is, whatever fails after. The pack is a small one of the user's,
+// beside the new one the import had written whole. So that the sweep is short, the pack is
+// only a name, and an empty folder "a" comes first by name: the run stops at once after the
+// put-back, the first pack broken.
+TEST(RunMemory, APackLeftAsideIsPutBackOrNamedWhicheverAllocationFails) {
+    const std::string aside = import::aside_folder_name("game");
+    const std::string working = import::working_folder_name("game");
+    const std::string kept =
+        "vorlanth: data/packs/game could not be put back; its old pack is kept as data/packs/" + aside + "\n";
+    enum class Place : unsigned char { free, taken, read_only };
+    const struct Case {
+        const char* what;
+        Place place;
+    } cases[] = {
+        {"its place free", Place::free},
+        {"its place taken by a folder the user made", Place::taken},
+        {"a packs folder the run may not write", Place::read_only},
+    };
+    for (const Case& c : cases) {
+        for (const bool to_the_exit : {false, true}) {
+            long points = 0;
+            for (long fail_at = 1;; ++fail_at, ++points) {
+                testing::TempFolder t;
+                const stdfs::path packs = t.path / "data/packs";
+                t.write("data/packs/" + aside + "/pack.zon", ".{ .name = \"game\" }");
+                t.write("data/packs/" + aside + "/mine.txt", "mine");
+                t.write("data/packs/" + working + "/pack.zon", ".{ .name = \"game\" }");
+                stdfs::create_directory(packs / "a");
+                if (c.place == Place::taken) t.write("data/packs/game/made-anew.txt", "anew");
+                if (c.place == Place::read_only) ::chmod(packs.c_str(), 0555);
+                const stdfs::path reached = t.path / "allocation failed";
+                std::vector<std::string> vars{std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS,
+                                              "VORLANTH_COUNT_FROM=.import-",
+                                              "VORLANTH_FAIL_NEW=" + std::to_string(fail_at),
+                                              "VORLANTH_NEW_FAILED=" + reached.string()};
+                if (to_the_exit) vars.push_back("VORLANTH_FAIL_NEW_ON=1");
+                const testing::ProcessResult r = testing::run_program_file(
+                    VORLANTH_EXE, {"--data", "data", "--script", "r1"},
+                    {.vars = vars, .cwd = t.path.string(), .obey_permissions = c.place == Place::read_only});
+                ::chmod(packs.c_str(), 0755);
+                if (c.place == Place::read_only && r.status == 127 && r.err.empty())
+                    GTEST_SKIP() << "the run could not give up the powers that pass over permissions";
+                const std::string at = std::string(c.what) + (to_the_exit ? ", to the exit" : "") + ", allocation " +
+                                       std::to_string(fail_at) + ": " + r.err;
+                const bool cut_short = stdfs::exists(reached);
+                if (c.place == Place::free) {
+                    EXPECT_EQ(testing::read_whole(packs / "game/mine.txt"), "mine") << at;
+                    EXPECT_FALSE(stdfs::exists(packs / aside)) << at;
+                    EXPECT_EQ(r.err.find("kept as"), std::string::npos) << at;
+                } else {
+                    EXPECT_EQ(testing::read_whole(packs / aside / "mine.txt"), "mine") << at;
+                    EXPECT_TRUE(r.err.starts_with(kept)) << at;
+                    EXPECT_EQ(r.err.find("kept as", kept.size()), std::string::npos) << at;
+                }
+                if (!cut_short) break;
+            }
+            EXPECT_GE(points, 10) << c.what << ": the sweep reached the run's allocations";
+        }
+    }
+}
+
+// An import over a pack that holds a file of the user's and a member the user edited, with
+// each of the first allocations from the swap on failing (counted from the first renameat2,
+// the exchange of the two names, or where the file system cannot exchange them, its refusal
+// before the two renames), alone and to the exit: whichever pack is in place, the words say
+// so. The new one: "imported into" comes first, and no line says the import failed; the
+// old one, whole: the import failed.
+TEST(RunMemory, AnImportsWordsFollowTheDiskFromItsSwapOn) {
+    const std::string image = testing::read_whole(VORLANTH_SYNTHETIC_IMAGE);
+    const std::string imported = "vorlanth: imported into data/packs/game\n";
+    testing::TempFolder made;
+    made.write("game.nes", image);
+    ASSERT_EQ(testing::run_program_file(VORLANTH_SYNTHETIC_EXE, {"--data", "data", "--import", "game.nes", "--script", "n0"},
+                                        {.vars = {}, .cwd = made.path.string()})
+                  .status,
+              0);
+    const std::string new_pack = testing::read_whole(made.path / "data/packs/game/pack.zon");
+    const std::string old_pack = new_pack + "// the user's own\n";
+    for (const bool exchange : {true, false}) {
+        for (const bool to_the_exit : {false, true}) {
+            for (long fail_at = 1; fail_at <= 24; ++fail_at) {
+                testing::TempFolder t;
+                stdfs::copy(made.path, t.path, stdfs::copy_options::recursive);
+                t.write("data/packs/game/pack.zon", old_pack);
+                t.write("data/packs/game/notes.txt", "mine");
+                std::vector<std::string> vars{std::string("LD_PRELOAD=") + VORLANTH_FILE_FAULTS, "VORLANTH_NO_FLUSH=1",
+                                              "VORLANTH_FAIL_NEW=" + std::to_string(fail_at)};
+                if (!exchange) vars.push_back("VORLANTH_FAIL_RENAMEAT2=1=22");
+                if (to_the_exit) vars.push_back("VORLANTH_FAIL_NEW_ON=1");
+                const testing::ProcessResult r = testing::run_program_file(
+                    VORLANTH_SYNTHETIC_EXE, {"--data", "data", "--import", "game.nes", "--script", "n0"},
+                    {.vars = vars, .cwd = t.path.string()});
+                const std::string at = std::string(exchange ? "exchanged" : "moved aside first") +
+                                       (to_the_exit ? ", to the exit" : "") + ", allocation " +
+                                       std::to_string(fail_at) + ": " + r.err;
+                EXPECT_EQ(testing::read_whole(t.path / "data/packs/game/notes.txt"), "mine") << at;
+                EXPECT_EQ(names_in(t.path / "data/packs", true), std::vector<std::string>{}) << at;
+                const std::string pack = testing::read_whole(t.path / "data/packs/game/pack.zon");
+                if (pack == new_pack) {
+                    EXPECT_TRUE(r.err.starts_with(imported)) << at;
+                    EXPECT_EQ(r.err.find("cannot import"), std::string::npos) << at;
+                } else {
+                    EXPECT_EQ(pack, old_pack) << at;
+                    EXPECT_NE(r.err.find("vorlanth: cannot import game.nes: "), std::string::npos) << at;
+                    EXPECT_EQ(r.err.find("imported into"), std::string::npos) << at;
+                }
+            }
+        }
+    }
+}
+
 // The whole program as main runs it, with each allocation failing in turn, its argument
 // list and its last line too: it ends with "vorlanth: OutOfMemory" and status 1, or as a
 // whole run ends; never by an abort.

@@ -5,15 +5,19 @@
 
 namespace vorlanth::testing {
 FailingNew failing_new;
+bool failing_to_the_exit = false;
 }
 
 using vorlanth::testing::failing_new;
+using vorlanth::testing::failing_to_the_exit;
 
 // The replacement operators pair malloc with free; GCC cannot tell they belong together.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-    if (failing_new.armed && ++failing_new.count == failing_new.fail_at) throw std::bad_alloc();
+    if (failing_new.armed && (++failing_new.count == failing_new.fail_at ||
+                              (failing_to_the_exit && failing_new.count > failing_new.fail_at)))
+        throw std::bad_alloc();
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     return p;

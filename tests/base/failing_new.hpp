@@ -14,6 +14,9 @@ struct FailingNew {
 };
 
 extern FailingNew failing_new;
+// While set, every allocation after the fail_at-th throws as well, as where memory is gone
+// for good.
+extern bool failing_to_the_exit;
 
 // Runs the call with its first, second, ... allocation failing until one run needs no
 // more allocations than it was allowed, and gives that run's status. The call runs as the

@@ -108,9 +108,9 @@ TEST(ImportMemory, EveryFailureWritingThePackFolderLeavesAWholePack) {
         [&](const Paths& p) -> Status {
             // Under the import's catch, as the import runs it.
             return catching_out_of_memory([&]() -> Status {
-                Result<std::optional<OldPackLeft>> written =
-                    write_pack_folder(p.data, "game", files);
+                Result<PackWritten> written = write_pack_folder(p.data, "game", files);
                 if (!written) return fail(written.error());
+                if (written->memory_ran_out) return fail(Error::OutOfMemory);
                 return {};
             });
         },
@@ -119,6 +119,57 @@ TEST(ImportMemory, EveryFailureWritingThePackFolderLeavesAWholePack) {
             for (long at = 1; at <= allocations + 1; ++at) every.push_back(at);
             return every;
         });
+}
+
+// The words of a write over an old pack with files of the user's, with each of its
+// allocations failing, alone and to the exit: from the moment the new pack has its name,
+// the line that says so is kept (room was made for it before anything moved) and nothing
+// after says the import failed; before, there is no such line, and the old pack is whole in
+// its place.
+TEST(ImportMemory, TheWordsOfAWriteFollowTheDisk) {
+    const MemberFiles files = {{"pack.zon", {'n', 'e', 'w'}}, {"looks.zon", {'.', '{', '}'}}};
+    const std::string imported = "imported\n";
+    std::map<std::string, std::string> before, replaced;
+    for (const bool to_the_exit : {false, true}) {
+        for (long fail_at = 0;; ++fail_at) {
+            TempFolder t;
+            write_old_pack(t);
+            if (fail_at == 0) before = tree(t.path / "data");
+            const DataFolder data = vorlanth::testing::made_data_folder(t.path / "data");
+            Problem problem;
+            vorlanth::testing::failing_to_the_exit = to_the_exit;
+            failing_new = {.armed = fail_at > 0, .count = 0, .fail_at = fail_at};
+            const Result<PackWritten> written = catching_out_of_memory([&]() -> Result<PackWritten> {
+                return write_pack_folder(data, "game", files, &problem,
+                                         {.head = "H: ", .kept_aside_line = nullptr, .imported_line = imported});
+            });
+            const bool cut_short = fail_at > 0 && failing_new.count >= fail_at;
+            failing_new.armed = false;
+            vorlanth::testing::failing_to_the_exit = false;
+            const std::map<std::string, std::string> after = tree(t.path / "data");
+            const std::string at = std::string(to_the_exit ? "to the exit, " : "") + "allocation " +
+                                   std::to_string(fail_at);
+            if (fail_at == 0) {
+                ASSERT_TRUE(written);
+                replaced = after;
+                ASSERT_NE(replaced, before);
+            }
+            if (after == replaced) {
+                EXPECT_TRUE(written) << at;
+                EXPECT_EQ(problem.warnings, imported) << at;
+                EXPECT_FALSE(problem.set) << at;
+            } else {
+                EXPECT_EQ(after, before) << at;
+                EXPECT_FALSE(written) << at;
+                EXPECT_EQ(problem.warnings, "") << at;
+            }
+            if (fail_at > 0 && !cut_short) {
+                EXPECT_EQ(after, replaced) << at;
+                EXPECT_FALSE(written && written->memory_ran_out) << at;
+                break;
+            }
+        }
+    }
 }
 
 // The whole import from the image, with failures spread over its allocations (the
@@ -131,6 +182,7 @@ TEST(ImportMemory, FailuresSpreadOverTheImportGiveOutOfMemory) {
             Result<Imported> imported =
                 import_rom_with_identity(p.data, p.rom, identity);
             if (!imported) return fail(imported.error());
+            if (imported->memory_ran_out) return fail(Error::OutOfMemory);
             return {};
         },
         rom.bytes, [](long allocations) {

@@ -241,8 +241,11 @@ std::string pack_zon_of(std::string_view name) {
 }
 
 // The line of an old pack folder kept aside, as the tests word it.
-std::string old_pack_line(std::string_view pack, std::string_view kept) {
-    return std::string(pack) + " kept as " + std::string(kept) + "\n";
+void old_pack_line(FixedLine& out, std::string_view pack, std::string_view kept) {
+    out.append(pack);
+    out.append(" kept as ");
+    out.append(kept);
+    out.append("\n");
 }
 
 TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
@@ -327,14 +330,17 @@ TEST(ImportPackFolder, TheFoldersOfAKilledImportAreSettledAtTheNextImport) {
 
 // A start puts back an old pack folder an import moved aside and left with no pack folder
 // of its name, known by the name a ".import-" folder's pack.zon gives; nothing else moves,
-// and a name that is no single folder name moves nothing out of the packs folder.
+// and a name that is no single folder name moves nothing out of the packs folder. Where the
+// pack's name is taken again, the old pack stays aside and the start says where it is.
 TEST(ImportPackFolder, AnOldPackLeftAsideIsPutBackByAStart) {
     const std::string working = working_folder_name("game");
     const std::string aside = aside_folder_name("game");
+    const std::string kept = "data/packs/game kept as data/packs/" + aside + "\n";
     struct Case {
         const char* what;
         std::map<std::string, std::string> left;  // files below packs/
         std::set<std::string> packs;              // what "packs" holds afterwards
+        std::string said = "";
     };
     const Case cases[] = {
         {"the old pack aside, the new one whole beside it",
@@ -352,7 +358,17 @@ TEST(ImportPackFolder, AnOldPackLeftAsideIsPutBackByAStart) {
          {"game", "other"}},
         {"the old pack aside with the pack in its place",
          {{aside + "/pack.zon", pack_zon_of("game")}, {"game/pack.zon", pack_zon_of("game")}},
-         {"game", aside}},
+         {"game", aside},
+         kept},
+        {"the old pack aside, the new one whole beside it, a pack made anew in its place",
+         {{aside + "/pack.zon", pack_zon_of("game")}, {aside + "/notes.txt", "mine"},
+          {working + "/pack.zon", pack_zon_of("game")}, {"game/other.txt", "made anew"}},
+         {"game", aside, working},
+         kept},
+        {"the old pack aside with a file in its place",
+         {{aside + "/pack.zon", pack_zon_of("game")}, {"game", "a file"}},
+         {"game", aside},
+         kept},
         {"a new pack whole, no old one", {{working + "/pack.zon", pack_zon_of("game")}}, {working}},
         {"the old pack aside names another pack, nothing beside it",
          {{aside + "/pack.zon", pack_zon_of("my own")}},
@@ -368,7 +384,7 @@ TEST(ImportPackFolder, AnOldPackLeftAsideIsPutBackByAStart) {
         ASSERT_TRUE(packs) << c.what;
         Problem problem;
         put_back_old_packs(*packs, "data/packs", old_pack_line, problem);
-        EXPECT_EQ(problem.warnings, "") << c.what;
+        EXPECT_EQ(problem.warnings, c.said) << c.what;
         EXPECT_EQ(listing(t.path / "data/packs"), c.packs) << c.what;
         EXPECT_EQ(listing(t.path / "data"), std::set<std::string>{"packs"}) << c.what;
     }

@@ -44,6 +44,9 @@ Status import_and_open_pack(DataFolder* data, std::string_view rom_path, pack::P
         return fail(imported.error());
     }
     if (const auto& left = imported->old_pack_left) warn(problem, cannot_remove_old_pack_line(left->path, left->cause));
+    // The new pack is in place, but memory ran out as the old one went: it is for a later
+    // start to play, and the screen says why this one cannot.
+    if (imported->memory_ran_out) return fail(Error::OutOfMemory);
     const std::string& folder_path = imported->folder;
     Result<fs::Dir> folder = fs::open_dir(data->folder, imported->in_data);
     if (!folder) return fail(Error::CannotWrite);
