@@ -60,24 +60,42 @@ constexpr bool each_row_is_whole_for_its_kind() {
 }
 static_assert(each_row_is_whole_for_its_kind(), "a row of the option table that its kind cannot read");
 
-// Whether each number option states the numbers it takes, a highest or a list: the field's
-// type alone would let through what the run may not take.
-constexpr bool each_number_states_its_range() {
-    for (const OptionRow& o : option_table)
-        if (o.kind == OptionKind::number && o.high == UINT64_MAX && o.only.empty()) return false;
-    return true;
+// What is wrong with a number option's range, at the first row where something is.
+enum class RangeFault : uint8_t {
+    none,
+    // Neither .high nor .only: the field's type alone would let through what the run may not
+    // take.
+    no_range,
+    // A .high past what the field holds: it would say the option takes numbers the parser
+    // refuses (a .high of 300 on an 8-bit field takes 255 at most). Listed numbers are held
+    // to the field by the row check above.
+    high_past_field,
+};
+struct RangeDifference {
+    RangeFault fault = RangeFault::none;
+    std::string_view option;
+};
+constexpr RangeDifference first_range_fault() {
+    for (const OptionRow& o : option_table) {
+        if (o.kind != OptionKind::number || !o.only.empty()) continue;
+        if (o.high == UINT64_MAX) return {RangeFault::no_range, o.name};
+        if (o.high > o.field.most) return {RangeFault::high_past_field, o.name};
+    }
+    return {};
 }
-static_assert(each_number_states_its_range(), "a number option without its range: give it .high (and .low) or .only");
 
-// Whether each number option's range fits the field it writes: a highest past what the field
-// holds would say the option takes numbers the parser refuses (a .high of 300 on an 8-bit
-// field takes 255 at most). Listed numbers are held to the field by the row check above.
-constexpr bool each_number_range_fits_its_field() {
-    for (const OptionRow& o : option_table)
-        if (o.kind == OptionKind::number && o.only.empty() && o.high > o.field.most) return false;
-    return true;
-}
-static_assert(each_number_range_fits_its_field(), "a number option whose .high is more than its field holds");
+// Stops the build at the first fault with its one message; the line before it names the
+// option ("In instantiation of 'struct vorlanth::{anonymous}::NumberRangeOf<vorlanth::
+// OptionName<8>{"--frames"}, vorlanth::{anonymous}::RangeFault::no_range>'").
+template <OptionName option, RangeFault fault>
+struct NumberRangeOf {
+    static_assert(fault != RangeFault::no_range, "a number option without its range: give it .high (and .low) or .only");
+    static_assert(fault != RangeFault::high_past_field, "a number option whose .high is more than its field holds");
+    static constexpr bool checked = true;
+};
+constexpr RangeDifference range_fault = first_range_fault();
+constexpr std::string_view range_fault_option = range_fault.option;
+static_assert(NumberRangeOf<option_name<range_fault_option>(), range_fault.fault>::checked);
 
 // Whether each number and word option's default is a value it takes: a run without the
 // option is then one the option could have asked for.
@@ -93,36 +111,74 @@ static_assert(each_default_is_taken(), "an option whose default it would refuse"
 
 // A row that chooses a tool or names an output belongs to one of the tools a command line
 // can choose: no such option can leave the run a window run, nor name a tool that is not in
-// window_less_tools (which the checks below go through).
-constexpr bool each_tool_option_names_a_listed_tool() {
+// window_less_tools (which the checks below go through). The first row that breaks this;
+// none where no row does.
+constexpr std::string_view first_row_of_an_unlisted_tool() {
     for (const OptionRow& o : option_table) {
-        if ((o.chooses || o.output) && o.tool == Tool::window) return false;
-        if (o.tool != Tool::window && !is_window_less_tool(o.tool)) return false;
+        if ((o.chooses || o.output) && o.tool == Tool::window) return o.name;
+        if (o.tool != Tool::window && !is_window_less_tool(o.tool)) return o.name;
     }
-    for (size_t i = 0; i < std::size(window_less_tools); ++i)
+    return {};
+}
+// Stops the build at that row with one message; the line before it names the option ("In
+// instantiation of 'struct vorlanth::{anonymous}::ToolOfRow<vorlanth::OptionName<8>{"--script"},
+// false>'").
+template <OptionName option, bool listed>
+struct ToolOfRow {
+    static_assert(listed, "a tool option whose tool window_less_tools does not list");
+    static constexpr bool checked = true;
+};
+constexpr std::string_view row_of_an_unlisted_tool = first_row_of_an_unlisted_tool();
+static_assert(ToolOfRow<option_name<row_of_an_unlisted_tool>(), row_of_an_unlisted_tool.empty()>::checked);
+
+// Whether window_less_tools lists each tool once, and not the window game.
+constexpr bool each_tool_is_listed_once() {
+    for (size_t i = 0; i < std::size(window_less_tools); ++i) {
+        if (window_less_tools[i] == Tool::window) return false;
         for (size_t j = 0; j < i; ++j)
-            if (window_less_tools[i] == window_less_tools[j] || window_less_tools[i] == Tool::window) return false;
-    return true;
-}
-static_assert(each_tool_option_names_a_listed_tool(), "a tool option whose tool window_less_tools does not list");
-
-// Whether every tool has a row of the table with `flag` set.
-constexpr bool each_tool_has_a_row_with(bool OptionRow::*flag) {
-    for (Tool tool : window_less_tools) {
-        bool found = false;
-        for (const OptionRow& o : option_table) found = found || (o.tool == tool && o.*flag);
-        if (!found) return false;
+            if (window_less_tools[i] == window_less_tools[j]) return false;
     }
     return true;
 }
+static_assert(each_tool_is_listed_once(), "window_less_tools lists a tool twice, or the window game");
 
-// A row chooses each tool: a tool no option chooses could never run, and its other options
-// would be refused with no option to name ("vorlanth: --x goes only with ").
-static_assert(each_tool_has_a_row_with(&OptionRow::chooses), "a tool that no row of the table chooses");
-// A row names each tool's output: the guard checks only those rows, and a tool gets nowhere
-// to write but what it checked, so a tool whose row forgot `.output` would end every run
-// with nothing written.
-static_assert(each_tool_has_a_row_with(&OptionRow::output), "a tool that no row of the table names an output of");
+// Whether a row of the table for `tool` has `flag` set.
+constexpr bool has_row_with(Tool tool, bool OptionRow::*flag) {
+    for (const OptionRow& o : option_table)
+        if (o.tool == tool && o.*flag) return true;
+    return false;
+}
+
+// What a tool's rows lack, the first of: a row that chooses it (a tool no option chooses
+// could never run, and its other options would be refused with no option to name: "vorlanth:
+// --x goes only with "), then a row that names its output (the guard checks only those rows,
+// and a tool gets nowhere to write but what it checked, so a tool whose row forgot `.output`
+// would end every run with nothing written).
+enum class RowsFault : uint8_t { none, no_choosing_row, no_output_row };
+constexpr RowsFault rows_fault(Tool tool) {
+    if (!has_row_with(tool, &OptionRow::chooses)) return RowsFault::no_choosing_row;
+    if (!has_row_with(tool, &OptionRow::output)) return RowsFault::no_output_row;
+    return RowsFault::none;
+}
+// The first tool whose rows lack one; the window game (which needs no row) where none does.
+constexpr Tool first_tool_short_of_rows() {
+    for (Tool tool : window_less_tools)
+        if (rows_fault(tool) != RowsFault::none) return tool;
+    return Tool::window;
+}
+
+// Stops the build at that tool with one message; the line before it names the tool ("In
+// instantiation of 'struct vorlanth::{anonymous}::RowsOfTool<vorlanth::Tool::map,
+// vorlanth::{anonymous}::RowsFault::no_choosing_row>'").
+template <Tool tool, RowsFault fault>
+struct RowsOfTool {
+    static_assert(fault != RowsFault::no_choosing_row, "a tool that no row of the table chooses");
+    static_assert(fault != RowsFault::no_output_row, "a tool that no row of the table names an output of");
+    static constexpr bool checked = true;
+};
+constexpr Tool tool_short_of_rows = first_tool_short_of_rows();
+static_assert(RowsOfTool<tool_short_of_rows, tool_short_of_rows == Tool::window ? RowsFault::none
+                                                                                 : rows_fault(tool_short_of_rows)>::checked);
 
 // Reads the numbers after --color-swatch, each only while the next argument is one; the
 // first that is not is read as the next option. Returns the index after them.

@@ -4,6 +4,7 @@
 #include "import/colour.hpp"
 #include "play/settings.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -258,6 +259,19 @@ inline constexpr OptionRow option_table[] = {
      .output = true,
      .numbers = &Options::color_swatch},
 };
+
+// An option's name as a constant of the build, so that a message of the build shows it:
+// "OptionName<5>{"--wav"}".
+template <size_t size>
+struct OptionName {
+    char text[size + 1]{};
+};
+template <const std::string_view& name>
+constexpr OptionName<name.size()> option_name() {
+    OptionName<name.size()> made;
+    for (size_t i = 0; i < name.size(); ++i) made.text[i] = name[i];
+    return made;
+}
 
 // Whether the row's value is a path: an output, or a file or folder the run reads.
 constexpr bool names_a_path(const OptionRow& row) { return row.output || row.path; }

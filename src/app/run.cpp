@@ -267,10 +267,23 @@ struct Overloads : F... {
     using F::operator()...;
 };
 
-// Whether `Hand` takes every record of outputs a run can have.
-template <class Hand, class... Records>
-constexpr bool takes_every_record(const std::variant<Records...>*) {
-    return (std::is_invocable_v<const Hand&, Records&> && ...);
+// Whether the hand-over takes the record of `tool`; when it does not, the build stops here
+// with the one message below, and the line before it names the tool ("In instantiation of
+// 'struct vorlanth::{anonymous}::HandOverOf<vorlanth::Tool::gallery, false>'").
+template <Tool tool, bool taken>
+struct HandOverOf {
+    static_assert(taken, "a tool without its hand-over: give hand_over a line that takes its ToolOutputs");
+    static constexpr bool checked = taken;
+};
+
+// Calls the line of `hand` that takes the run's record. A record that no line takes stops
+// the build at its message alone: std::visit is then not compiled, which would add its own
+// errors.
+template <class Hand, Tool... tool, class Output>
+Status hand_to_tool(const Hand& hand, std::variant<ToolOutputs<tool, Output>...>& outputs) {
+    if constexpr ((HandOverOf<tool, std::is_invocable_v<const Hand&, ToolOutputs<tool, Output>&>>::checked && ...))
+        return std::visit(hand, outputs);
+    else return fail(Error::Unexpected);
 }
 
 // Hands over to the tool, or to the window, which makes its Play once the window stands.
@@ -331,9 +344,7 @@ Status hand_over(const HandOver& run, Problem& problem) {
         // Ran before the data folder and the pack.
         [&](ToolOutputs<Tool::color_swatch, CheckedOutput>&) -> Status { return fail(Error::Unexpected); },
     };
-    static_assert(takes_every_record<decltype(hand)>(static_cast<CheckedOutputs*>(nullptr)),
-                  "a tool without its hand-over: give hand_over a line that takes its ToolOutputs");
-    return std::visit(hand, run.outputs);
+    return hand_to_tool(hand, run.outputs);
 }
 
 // The run: its start-up in steps, then one tool or the window game.

@@ -4,12 +4,14 @@
 // hand-over, the choice between the window and a window-less run, and the checks of the
 // outputs all read this one record. A tool's options are rows of the option table
 // (option_table, options.hpp), which the parser reads too, and its record of outputs is
-// made from the rows that name its outputs. A new tool adds these, each held by the build:
+// made from the rows that name its outputs. A new tool adds these, each held by the build
+// (one missing stops it at one message of the project's, the tool, option or field named in
+// the line before it):
 // - its value of Tool and its place in window_less_tools (options.hpp), or the build fails
 //   at its first row; Tool's values are the places of the records, so a value past them
 //   fails too;
 // - its rows, one at least that chooses it and one that names its output, or the build
-//   fails; its record of outputs (ToolOutputs) follows from them;
+//   fails (options.cpp); its record of outputs (ToolOutputs) follows from them;
 // - its hand-over, which takes that record (run.cpp), or the build fails; an output it
 //   takes (ToolOutputs::get) that no row names, or whose row lacks `.output`, fails with
 //   the field and the call named;
@@ -69,6 +71,14 @@ constexpr size_t row_setting(std::optional<std::string_view> Options::*field) {
     return std::size(option_table);
 }
 
+// Whether a row of the table chooses `tool`: a tool that none chooses stops the build at
+// its own message in options.cpp.
+constexpr bool chosen_by_a_row(Tool tool) {
+    for (const OptionRow& o : option_table)
+        if (o.tool == tool && o.chooses) return true;
+    return false;
+}
+
 // Whether the row that sets `field` names an output of `tool`.
 constexpr bool names_output_of(Tool tool, std::optional<std::string_view> Options::*field) {
     const size_t row = row_setting(field);
@@ -87,9 +97,9 @@ constexpr size_t output_place(Tool tool, std::optional<std::string_view> Options
     return place;
 }
 
-// What ToolOutputs::get gives for a field that names no output of the tool, in a build
-// that stops at get's own message: it stands for any output, so that the call adds no
-// error of its own.
+// What ToolOutputs::get gives for a field that names no output of the tool, or of a tool
+// that no row chooses, in a build that stops at its own message (get's, or the option
+// table's): it stands for any output, so that the call adds no error of its own.
 struct NoSuchOutput {
     template <class T>
     operator T&() const;
@@ -108,7 +118,9 @@ struct ToolOutputs {
     // row names no output of this tool, stops the build with one of the messages below;
     // the line before it names the field and the tool ("In instantiation of ... [with field
     // = &vorlanth::Options::wav; ... tool = vorlanth::Tool::sound ...]"), the line after it
-    // the call ("required from here").
+    // the call ("required from here"). An output of a tool that no row chooses is none the
+    // run can have: the option table's message stops the build (options.cpp), and get adds
+    // none.
     template <std::optional<std::string_view> Options::*field>
     decltype(auto) get() {
         return output_of<field>(*this);
@@ -130,7 +142,7 @@ private:
         static_assert(!has_row || option_table[row].tool != tool || option_table[row].output,
                       "the row of the field named above (app/options.hpp) lacks `.output = true`: the guard "
                       "checks only the outputs that rows name, and hands the tool no other");
-        if constexpr (!names_output_of(tool, field)) {
+        if constexpr (!names_output_of(tool, field) || !chosen_by_a_row(tool)) {
             return NoSuchOutput{};
         } else {
             constexpr size_t place = output_place(tool, field);

@@ -93,19 +93,6 @@ constexpr UsageDifference first_usage_difference(std::string_view usage) {
     return {};
 }
 
-// An option's name as a constant of the build, so that a message of the build shows it:
-// "OptionName<5>{"--wav"}".
-template <size_t size>
-struct OptionName {
-    char text[size + 1]{};
-};
-template <const std::string_view& name>
-constexpr OptionName<name.size()> option_name() {
-    OptionName<name.size()> made;
-    for (size_t i = 0; i < name.size(); ++i) made.text[i] = name[i];
-    return made;
-}
-
 // Stops the build at the first difference with its own message; the line before it names
 // the option ("In instantiation of 'struct vorlanth::UsageLineOf<vorlanth::OptionName<5>{"--wav"},
 // vorlanth::UsageFault::no_line>'").

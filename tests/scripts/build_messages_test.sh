@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The shell compiled with a place of a new option or tool left out, as a developer would
 # leave it: the option table's row of --wav or --import, `.output` on the row of --map, the
-# usage text's line of --wav. Each stops the compiler with one error, the build's own
-# message saying what is missing, with the option or field named just before it; none
-# with the compiler's words for a throw in a constant ("<throw-expression>") or for a
-# return type that cannot be deduced.
+# usage text's line of --wav, the hand-over of the gallery in run.cpp, the range of
+# --frames, `.chooses` on the row of --gallery or the gallery's only row, the scripted run
+# in the list of tools; and a .high past what the field of --players holds. Each stops the compiler with one error, in all the
+# sources it reaches, the build's own message saying what is missing, with the option,
+# field or tool named just before it; none with the compiler's words for a throw in a
+# constant ("<throw-expression>") or for a return type that cannot be deduced, nor of
+# std::variant's.
 #   build_messages_test.sh <source folder> <C++ compiler> <cmake>
 set -euo pipefail
 source_dir=$1 compiler=$2 cmake=$3
@@ -31,6 +34,33 @@ plant_options no_wav_row \
 plant_options no_import_row \
   '    {.name = "--import", .kind = OptionKind::text, .text = &Options::import_path, .path = true},'$'\n' ''
 plant_options map_without_output '.tool = Tool::map, .chooses = true, .output = true}' '.tool = Tool::map, .chooses = true}'
+plant_options frames_without_range '.field = field_of<&Options::frames>, .high = UINT32_MAX}' \
+  '.field = field_of<&Options::frames>}'
+plant_options players_past_field '.field = field_of<&Options::players>, .low = 1, .high = 2}' \
+  '.field = field_of<&Options::players>, .low = 1, .high = 300}'
+gallery_row='    {.name = "--gallery",
+     .kind = OptionKind::text,
+     .text = &Options::gallery,
+     .tool = Tool::gallery,
+     .chooses = true,
+     .output = true},
+'
+plant_options gallery_not_chosen "$gallery_row" "${gallery_row/     .chooses = true,$'\n'/}"
+plant_options gallery_without_rows "$gallery_row" ''
+plant_options script_not_listed 'Tool::gallery, Tool::script};' 'Tool::gallery};'
+
+# run.cpp without the gallery's hand-over, as a new tool's would be with only that left out.
+mkdir -p "$tmp/no_gallery_hand_over"
+python3 - "$source_dir/src/app/run.cpp" "$tmp/no_gallery_hand_over/run.cpp" <<'PY'
+import re
+import sys
+source, out = sys.argv[1:]
+text = open(source).read()
+line = re.compile(r"\n        \[&\]\(ToolOutputs<Tool::gallery, CheckedOutput>& outputs\) \{\n.*?\n        \},", re.S)
+if len(line.findall(text)) != 1:
+    sys.exit("run.cpp has not one hand-over of the gallery")
+open(out, "w").write(line.sub("", text))
+PY
 
 # A tool's hand-over that takes its output, as run.cpp's do.
 cat >"$tmp/hand_over.cpp" <<'CPP'
@@ -54,14 +84,25 @@ grep -v -- '^  --wav ' "$source_dir/src/app/usage.txt" >"$tmp/no_wav_line/usage.
 "$cmake" -DIN="$tmp/no_wav_line/usage.txt" -DOUT="$tmp/no_wav_line/usage_file.hpp" \
   -P "$source_dir/cmake/usage_text.cmake"
 
-# Each case compiles (syntax only, all at once) with its copies first.
-compile() {  # case source
-  "$compiler" -std=c++23 -fsyntax-only -I"$tmp/$1" -I"$source_dir/src" "$2" >"$tmp/$1.out" 2>&1 || true
+# Each case compiles (syntax only, all at once) with its copies first, each of its sources
+# in turn.
+compile() {  # case source...
+  local case=$1
+  shift
+  for source in "$@"; do
+    "$compiler" -std=c++23 -fsyntax-only -I"$tmp/$case" -I"$source_dir/src" "$source" || true
+  done >"$tmp/$case.out" 2>&1
 }
 compile no_wav_row "$tmp/hand_over.cpp" &
 compile map_without_output "$tmp/hand_over.cpp" &
 compile no_import_row "$source_dir/src/app/tool.cpp" &
 compile no_wav_line "$source_dir/src/app/messages.cpp" &
+compile no_gallery_hand_over "$tmp/no_gallery_hand_over/run.cpp" &
+compile frames_without_range "$source_dir/src/app/options.cpp" &
+compile players_past_field "$source_dir/src/app/options.cpp" &
+compile gallery_not_chosen "$source_dir/src/app/options.cpp" "$source_dir/src/app/run.cpp" &
+compile gallery_without_rows "$source_dir/src/app/options.cpp" &
+compile script_not_listed "$source_dir/src/app/options.cpp" &
 wait
 
 # Each case: its one error, and the words that must come before it (the option or field
@@ -74,7 +115,8 @@ expect() {  # case error before...
   for words in "$@"; do
     grep -qF -- "$words" "$out" || fail "$case: \"$words\" is not said: $(cat "$out")"
   done
-  ! grep -qE 'throw-expression|inconsistent deduction' "$out" || fail "$case: the compiler's words: $(cat "$out")"
+  ! grep -qE 'throw-expression|inconsistent deduction|/variant:' "$out" ||
+    fail "$case: the compiler's words: $(cat "$out")"
 }
 expect no_wav_row "no row of the option table (app/options.hpp) sets the field named above" \
   "field = &vorlanth::Options::wav" "hand_over.cpp:5:"
@@ -84,3 +126,13 @@ expect no_import_row "no row of the option table (app/options.hpp) sets the fiel
   "field = &vorlanth::Options::import_path" "tool.cpp"
 expect no_wav_line "the usage text (src/app/usage.txt) has no line for the option named above" \
   'UsageLineOf<vorlanth::OptionName<5>{"--wav"}, vorlanth::UsageFault::no_line>' "messages.cpp"
+expect no_gallery_hand_over "a tool without its hand-over: give hand_over a line that takes its ToolOutputs" \
+  "HandOverOf<vorlanth::Tool::gallery, false>" "run.cpp"
+expect frames_without_range "a number option without its range: give it .high (and .low) or .only" \
+  'NumberRangeOf<vorlanth::OptionName<8>{"--frames"}, '
+expect players_past_field "a number option whose .high is more than its field holds" \
+  'NumberRangeOf<vorlanth::OptionName<9>{"--players"}, '
+expect gallery_not_chosen "a tool that no row of the table chooses" "RowsOfTool<vorlanth::Tool::gallery, "
+expect gallery_without_rows "a tool that no row of the table chooses" "RowsOfTool<vorlanth::Tool::gallery, "
+expect script_not_listed "a tool option whose tool window_less_tools does not list" \
+  'ToolOfRow<vorlanth::OptionName<8>{"--script"}, false>'
