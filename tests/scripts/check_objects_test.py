@@ -1,8 +1,8 @@
 """scripts/check-objects over the objects of tests/fixtures/file_calls/, compiled as the
 libraries are: each probe that reaches the disk its own way (a new tool writing
 settings.zon) is refused with a line naming the library, its source and the function;
-the probe of calls that reach no file, with names like the refused ones, passes; and as
-the file layer only the table of SDL's functions is judged.
+the probes of calls that reach no file, with names like the refused ones and paths used as
+text, pass; and as the file layer only the table of SDL's functions is judged.
     check_objects_test.py <source folder> <nm> <file listing the probes' objects>
 """
 import subprocess
@@ -41,7 +41,14 @@ routes = [
     ("outside.cpp", "uses", "std::basic_ofstream"),
     ("sdl_table.cpp", "defines", "SDL_IOFromFile"),
     ("sdl_table.cpp", "calls", "openat"),
+    ("path_then_disk.cpp", "uses", "std::filesystem::status"),
+    ("path_then_disk.cpp", "uses", "std::filesystem::create_directory"),
+    ("path_then_disk.cpp", "uses", "std::filesystem::remove"),
+    ("path_then_disk.cpp", "uses", "std::filesystem::rename"),
+    ("path_then_disk.cpp", "uses", "std::basic_ofstream"),
 ]
+# The probes whose calls reach no file.
+passing = ["reaches_no_file.cpp", "path_as_text.cpp"]
 
 
 def check(args, selected):
@@ -65,7 +72,7 @@ def said(line, name, verb, what):
 
 
 names = sorted({name for name, _, _ in routes})
-status, lines = check([], names + ["reaches_no_file.cpp"])
+status, lines = check([], names + passing)
 if status != 1:
     failures.append(f"the probes: status {status}, not 1")
 for name, verb, what in routes:
@@ -77,14 +84,16 @@ for line in lines:
     elif not line.endswith(("(the user's files, the importer, or an output the guard hands the tool)",
                             "holds none that reaches a file by its path or runs a program: files go through fs::")):
         failures.append(f"a line without its reason: {line}")
+    if "std::filesystem::path" in line:
+        failures.append(f"a path, which is text, among what reaches the disk: {line}")
 
 # As the file layer: its own calls stand, its table does not.
-status, lines = check(["--file-layer"], names + ["reaches_no_file.cpp"])
+status, lines = check(["--file-layer"], names + passing)
 if status != 1 or len(lines) != 1 or not said(lines[0], "sdl_table.cpp", "defines", "SDL_IOFromFile"):
     failures.append(f"as the file layer: status {status} and the lines {lines}, not the table's one")
 
 # Calls that reach no file, alone.
-status, lines = check([], ["reaches_no_file.cpp"])
+status, lines = check([], passing)
 if status != 0 or lines:
     failures.append(f"the calls that reach no file: status {status} and the lines {lines}")
 
