@@ -192,3 +192,19 @@ std::optional<std::string_view> vorlanth::sdl_load_failure() {
 }
 
 uint64_t vorlanth::sdl_allocation_failures() { return sdl_allocator.failures.load(std::memory_order_relaxed); }
+
+namespace {
+
+void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+}
+
+void vorlanth::drop_alsa_errors() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(drop_alsa_error);
+}
+
+void vorlanth::keep_x_library_loaded() { static_cast<void>(dlopen("libX11.so.6", RTLD_NOW | RTLD_NODELETE)); }

@@ -46,6 +46,10 @@ routes = [
     ("path_then_disk.cpp", "uses", "std::filesystem::remove"),
     ("path_then_disk.cpp", "uses", "std::filesystem::rename"),
     ("path_then_disk.cpp", "uses", "std::basic_ofstream"),
+    ("dlsym.cpp", "calls", "dlsym"),
+    ("dlvsym.cpp", "calls", "dlopen"),
+    ("dlvsym.cpp", "calls", "dlvsym"),
+    ("sdl_table.cpp", "calls", "dlsym"),
 ]
 # The probes whose calls reach no file.
 passing = ["reaches_no_file.cpp", "path_as_text.cpp"]

@@ -8,8 +8,6 @@
 
 #include <SDL3/SDL.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -30,21 +28,15 @@ std::optional<Box> usable_bounds(SDL_DisplayID display) {
     return Box{bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
-void drop_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
 // The ALSA library writes its own lines to standard error: eight of them while SDL looks
 // for a playback device on a machine without one, before the run ends with its own
-// "vorlanth: Sdl". It is opened here first and given a handler that drops them; SDL then
-// opens the same loaded library (the handle is kept, so it stays loaded when SDL closes
-// its own). Skipped when SDL_AUDIO_DRIVER leaves ALSA out, and without the library.
+// "vorlanth: Sdl". The file layer opens it first and gives it a handler that drops them;
+// SDL then opens the same loaded library. Skipped when SDL_AUDIO_DRIVER leaves ALSA out,
+// and without the library.
 void quiet_alsa_errors() {
     const char* drivers = std::getenv("SDL_AUDIO_DRIVER");
     if (drivers != nullptr && *drivers != '\0' && std::strstr(drivers, "alsa") == nullptr) return;
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (alsa == nullptr) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    if (void* set = dlsym(alsa, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(drop_alsa_error);
+    drop_alsa_errors();
 }
 
 volatile std::sig_atomic_t quit_signal = 0;
@@ -86,12 +78,12 @@ std::unexpected<Error> sdl_failure(Problem& problem) {
 // such blocks of the GL driver's, and SDL's X11 video its X library's caches. So SDL draws
 // with its software renderer, into the window's own X framebuffer (the second hint keeps
 // SDL from making that a GL texture), and the X library stays loaded to the end of the
-// process. The same hints in the environment still win.
+// process (the file layer opens it). The same hints in the environment still win.
 void prepare_leak_checked_window() {
 #if defined(__SANITIZE_ADDRESS__)
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    static_cast<void>(dlopen("libX11.so.6", RTLD_NOW | RTLD_NODELETE));
+    keep_x_library_loaded();
 #endif
 }
 
