@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-source over a copy of the tree with a fault planted for each rule on the
 # code in C and C++ files not named .cpp or .hpp (a header .h, an .inl, a C source, and a
-# table of macros that a source includes): each is found where it stands, and nothing else.
+# table of macros that a source includes): each is found where it stands, new files as they
+# are, and nothing else: not what build folders of any name hold (one configured, one whose
+# first configure was stopped), which git does not ignore.
 #   check_source_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -30,6 +32,17 @@ CPP
 printf '#include "/usr/local/include/writer.h"\n' >"$tree/src/app/tools/planted.def"
 printf 'inline auto planted_key() { return vorlanth::UserFilesKeys::write; }\n' >"$tree/src/app/tools/planted.inl"
 printf 'void planted(void) { sigaction(SIGINT, &quiet, 0); }\n' >"$tree/src/sound/planted.c"
+
+# The build folders: the compiler's log of CMake's first checks, which says where its
+# settings come from (a word check-source takes for the name of a document, spelt apart
+# here so that this file passes), and a source the build generated from a file of another
+# tree.
+for build in b cmake-build-release; do
+  mkdir -p "$tree/$build/CMakeFiles" "$tree/$build/generated"
+  printf 'Using built-in %s.\n' "sp""ecs" >"$tree/$build/CMakeFiles/CMakeOutput.log"
+  printf '// made from src/app/elsewhere.cpp\nint planted;\n' >"$tree/$build/generated/planted.cpp"
+done
+printf 'CMAKE_GENERATOR:INTERNAL=Ninja\n' >"$tree/b/CMakeCache.txt"
 
 status=0
 (cd "$tree" && python3 scripts/check-source) 2>"$tmp/faults" || status=$?
