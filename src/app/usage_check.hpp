@@ -50,12 +50,124 @@ constexpr bool shows_value(const OptionRow& row, std::string_view value) {
     return false;
 }
 
+// The bounds of a number option as its usage text states them, which scripts/play reads to
+// refuse a value before it builds the game: the numbers its value lists ("1|2") and the
+// numbers a parenthesis of its text opens with ("(1)", "(100: full speed)") are all it
+// takes; a value shown as "<...>" takes any number, or those of the range its text states
+// ("(256 to 560"). The text is the rest of the option's line and the lines that go on it
+// (those that begin with a space but not with "  --"), each line read on its own. A text
+// option's states no range: scripts/play would hold its value to it.
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number `text` begins with, and how many digits it takes (none: no digit, or
+// too many for 64 bits).
+struct LeadingNumber {
+    uint64_t value = 0;
+    size_t digits = 0;
+};
+constexpr LeadingNumber leading_number(std::string_view text) {
+    LeadingNumber n;
+    while (n.digits < text.size() && is_digit(text[n.digits])) {
+        const uint64_t digit = static_cast<uint64_t>(text[n.digits] - '0');
+        if (n.value > (UINT64_MAX - digit) / 10) return {};
+        n.value = n.value * 10 + digit;
+        n.digits++;
+    }
+    return n;
+}
+
+// What the text of an option says of its numbers.
+struct StatedNumbers {
+    // The numbers parentheses open with, "(N)" or "(N:" (more than the room: too_many), and
+    // whether one is not a number the row takes.
+    uint64_t named[8]{};
+    size_t named_count = 0;
+    bool too_many = false;
+    bool names_one_not_taken = false;
+    // Ranges, "(A to B", and whether one is not the row's low..high.
+    size_t ranges = 0;
+    bool other_range = false;
+};
+constexpr void read_stated(std::string_view line, const OptionRow& row, StatedNumbers& stated) {
+    for (size_t at = line.find('('); at != std::string_view::npos; at = line.find('(', at + 1)) {
+        const std::string_view after = line.substr(at + 1);
+        const LeadingNumber first = leading_number(after);
+        if (first.digits == 0 || first.digits == after.size()) continue;
+        const std::string_view rest = after.substr(first.digits);
+        if (rest[0] == ')' || rest[0] == ':') {
+            if (stated.named_count == std::size(stated.named)) stated.too_many = true;
+            else stated.named[stated.named_count++] = first.value;
+            if (row.kind != OptionKind::number || !takes_number(row, first.value)) stated.names_one_not_taken = true;
+        } else if (rest.starts_with(" to ") && leading_number(rest.substr(4)).digits > 0) {
+            stated.ranges++;
+            if (first.value != row.low || leading_number(rest.substr(4)).value != row.high) stated.other_range = true;
+        }
+    }
+}
+constexpr StatedNumbers stated_numbers(const OptionRow& row, std::string_view rest, std::string_view following) {
+    StatedNumbers stated;
+    read_stated(rest, row, stated);
+    while (following.starts_with(' ') && !following.starts_with("  --")) {
+        const size_t end = following.find('\n');
+        read_stated(following.substr(0, end), row, stated);
+        following.remove_prefix(end == std::string_view::npos ? following.size() : end + 1);
+    }
+    return stated;
+}
+
+// Whether the list `value` ("1|2") holds the number `n`.
+constexpr bool lists_number(std::string_view value, uint64_t n) {
+    while (!value.empty()) {
+        const LeadingNumber listed = leading_number(value);
+        if (listed.digits > 0 && listed.value == n) return true;
+        const size_t bar = value.find('|');
+        value.remove_prefix(bar == std::string_view::npos ? value.size() : bar + 1);
+    }
+    return false;
+}
+
+// The most numbers a list with its parentheses can name.
+inline constexpr uint64_t most_listed = 64;
+
+// Whether the usage text states the numbers a row takes as above: a list of numbers with
+// the parentheses' numbers all it takes, and those only; "<...>" with the range its text
+// states where the row's range is narrower than its field, and a range the row's own; a text
+// with no range. `value` is shown as the parser takes it (shows_value); `rest` is the rest
+// of its line and `following` the text after that line.
+constexpr bool states_numbers(const OptionRow& row, std::string_view value, std::string_view rest,
+                              std::string_view following) {
+    const StatedNumbers stated = stated_numbers(row, rest, following);
+    if (row.kind == OptionKind::text) return stated.ranges == 0;
+    if (row.kind != OptionKind::number) return true;
+    if (value.starts_with('<')) {
+        const bool narrower = row.low != 0 || row.high != row.field.most;
+        return row.only.empty() && !stated.other_range && (!narrower || stated.ranges > 0);
+    }
+    if (stated.too_many || stated.names_one_not_taken || stated.ranges > 0) return false;
+    const auto stands = [&](uint64_t n) {
+        if (lists_number(value, n)) return true;
+        for (size_t i = 0; i < stated.named_count; ++i)
+            if (stated.named[i] == n) return true;
+        return false;
+    };
+    if (!row.only.empty()) {
+        for (uint64_t n : row.only)
+            if (!stands(n)) return false;
+        return true;
+    }
+    if (row.high - row.low >= most_listed) return false;
+    for (uint64_t n = row.low; n <= row.high; ++n)
+        if (!stands(n)) return false;
+    return true;
+}
+
 // How the usage text's option lines differ from the table, at the first place they do.
 enum class UsageFault : uint8_t {
     none,
     no_line,   // the option's row has no line there: the next line is a later row's, or none
     no_row,    // a line for an option that has no row there: none at all, or an earlier one
     value,     // the option's line shows its value otherwise than the parser takes it
+    numbers,   // the option's line and text state the numbers it takes otherwise than the table
     unended,   // the text's last line has no line end
 };
 struct UsageDifference {
@@ -87,6 +199,9 @@ constexpr UsageDifference first_usage_difference(std::string_view usage) {
         std::string_view value;
         if (line.starts_with(' ') && !line.starts_with("  ")) value = line.substr(1, line.find("  ", 1) - 1);
         if (!shows_value(option_table[next], value)) return {UsageFault::value, option_table[next].name};
+        const std::string_view rest = value.empty() ? line : line.substr(1 + value.size());
+        if (!states_numbers(option_table[next], value, rest, usage))
+            return {UsageFault::numbers, option_table[next].name};
         next++;
     }
     if (next < std::size(option_table)) return {UsageFault::no_line, option_table[next].name};
@@ -108,6 +223,13 @@ struct UsageLineOf {
                   "the usage text's line for the option named above (src/app/usage.txt) shows its value otherwise than "
                   "the parser takes it: nothing for a flag, <...> for a text, the words for a word, <...> or "
                   "numbers it takes (1|2) for a number");
+    static_assert(fault != UsageFault::numbers,
+                  "the usage text's lines for the option named above (src/app/usage.txt) state the numbers it takes "
+                  "otherwise than the option table (app/options.hpp), and scripts/play, which refuses a value by "
+                  "them, would refuse one the game takes or take one it refuses: a list of numbers (1|2) with the "
+                  "numbers that parentheses open with, \"(100: full speed)\", names all the numbers it takes; <...> "
+                  "takes any, or the range its text states, \"(256 to 560\", which a range narrower than the field's "
+                  "must; a text states no range");
     static_assert(fault != UsageFault::unended, "the usage text's last line (src/app/usage.txt) has no line end");
     static constexpr bool checked = true;
 };

@@ -42,7 +42,7 @@ std::string swapped_lines(std::string_view first, std::string_view second) {
 }
 
 // The usage text with a fault planted, and the first difference the check names: the
-// option, and how its line differs.
+// option, and how its line (or the text that goes with it) differs.
 TEST(UsageCheck, NamesTheFirstOptionWhoseLineDiffers) {
     struct Case {
         std::string what;
@@ -76,6 +76,28 @@ TEST(UsageCheck, NamesTheFirstOptionWhoseLineDiffers) {
          {UsageFault::value, "--color-swatch"}},
         {"the last line without its end", whole.substr(0, whole.size() - 1), {UsageFault::unended, {}}},
         {"a note between two options", replaced_line("  --frames ", "A note.\n  --frames <n>\n"), {}},
+        // The numbers an option takes, as scripts/play reads them to refuse a value.
+        {"a list that leaves out a number it takes, in parentheses on the line that goes on",
+         replaced_line("                           speed (100: ", "                           speed\n"),
+         {UsageFault::numbers, "--slow"}},
+        {"a list's default without its parentheses",
+         replaced_line("  --players ", "  --players 1|2            the players a game starts with\n"), {}},
+        {"a number in parentheses that it does not take",
+         replaced_line("  --players ", "  --players 1|2            the players a game starts with (3)\n"),
+         {UsageFault::numbers, "--players"}},
+        {"a list with a range",
+         replaced_line("  --players ", "  --players 1|2            the players (1 to 2)\n"),
+         {UsageFault::numbers, "--players"}},
+        {"a range that is not the row's",
+         replaced_line("  --wide ", "  --wide <px>              the wide view, this wide (256 to 600; 426\n"),
+         {UsageFault::numbers, "--wide"}},
+        {"a narrower range not stated", replaced_line("  --wide ", "  --wide <px>              the wide view, this wide\n"),
+         {UsageFault::numbers, "--wide"}},
+        {"the whole range of the field stated", replaced_line("  --area ", "  --area <n>  start in area n (0 to 65535)\n"),
+         {}},
+        {"a range on a text",
+         replaced_line("  --script ", "  --script <text or file>  play these buttons (1 to 9 lines)\n"),
+         {UsageFault::numbers, "--script"}},
     };
     for (const Case& c : cases) {
         const UsageDifference found = first_usage_difference(c.usage);

@@ -2,9 +2,10 @@
 # The helper scripts' arguments, in a copy of the scripts with a stand-in program and
 # stand-ins for what they would run (apt-get, sudo, CMake, ...): --help prints the script's
 # own usage on standard output with status 0, and an option it does not know or a value it
-# cannot use (bench-runs: a command that names no program) is refused in one line, with
-# status 2; both before anything is installed, built or run, and before the cache folder is
-# made.
+# cannot use (bench-runs: a command that names no program; play: a value out of the
+# bounds the game's usage text gives it) is refused in one line, with status 2; both before
+# anything is installed, built or run, and before the cache folder is made or anything in a
+# fresh home.
 #   arguments_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -28,7 +29,9 @@ for stand_in in apt-get apt-cache apt-config sudo dpkg-query pkg-config cmake ni
   printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$stand_in" "$tmp/ran" >"$tmp/bin/$stand_in"
   chmod +x "$tmp/bin/$stand_in"
 done
-export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache"
+# A fresh home, which a refused run leaves as it was.
+mkdir "$tmp/home"
+export PATH="$tmp/bin:$PATH" XDG_CACHE_HOME="$tmp/cache" HOME="$tmp/home"
 
 run() {
   case $1 in
@@ -77,6 +80,13 @@ cases+=(
   "play|--color-swatch '' 0.5|play: --color-swatch is given an empty path (bash scripts/play --help)"
   "play|--script r5 map.png|play: 'map.png' is no option (bash scripts/play --help)"
   "play|--color-swatch c.png 0.5 -1 .25 2e1 -x|play: unknown option -x (bash scripts/play --help)"
+  "play|--players 3|play: --players takes 1|2, not 3 (bash scripts/play --help)"
+  "play|--players 02 --slow 100 --slow 60|play: --slow takes 75|50, not 60 (bash scripts/play --help)"
+  "play|--players ''|play: --players takes 1|2, not '' (bash scripts/play --help)"
+  "play|--wide 0256 --wide 561|play: --wide takes 256 to 560, not 561 (bash scripts/play --help)"
+  "play|--wide 99999999999999999999560|play: --wide takes 256 to 560, not 99999999999999999999560 (bash scripts/play --help)"
+  "play|--view wide --status Modern|play: --status takes classic|modern, not Modern (bash scripts/play --help)"
+  "play|--view --players|play: --view takes classic|wide, not --players (bash scripts/play --help)"
   "check-source|--message|check-source: --message needs a file (python3 scripts/check-source --help)"
   "check-source|--self-test now|check-source: unknown argument now (python3 scripts/check-source --help)"
   "check-objects|vorlanth_app|check-objects: give a library's name and its objects (python3 scripts/check-objects --help)"
@@ -132,4 +142,5 @@ LC_ALL=C run bench-runs -n 1 ./garbage >"$tmp/out" 2>"$tmp/err" || status=$?
   fail "bench-runs with a file that is no program: status $status: $(cat "$tmp/err")"
 [[ ! -e $tmp/ran ]] || fail "a refused or --help run started: $(cat "$tmp/ran")"
 [[ ! -e $tmp/cache ]] || fail "a refused or --help run made the cache folder"
+[[ -z $(ls -A "$tmp/home") ]] || fail "a refused or --help run made in the home folder: $(ls -A "$tmp/home")"
 echo "arguments: ${#cases[@]} refusals and every --help as expected"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The shell compiled with a place of a new option or tool left out, as a developer would
 # leave it: the option table's row of --wav or --import, `.output` on the row of --map, the
-# usage text's line of --wav, the hand-over of the gallery in run.cpp, the range of
-# --frames, `.chooses` on the row of --gallery or the gallery's only row, the scripted run
-# in the list of tools; and a .high past what the field of --players holds. Each stops the compiler with one error, in all the
+# usage text's line of --wav, a number --slow takes left out of its usage text, the
+# hand-over of the gallery in run.cpp, the range of --frames, `.chooses` on the row of
+# --gallery or the gallery's only row, the scripted run in the list of tools; and a .high
+# past what the field of --players holds. Each stops the compiler with one error, in all the
 # sources it reaches, the build's own message saying what is missing, with the option,
 # field or tool named just before it; none with the compiler's words for a throw in a
 # constant ("<throw-expression>") or for a return type that cannot be deduced, nor of
@@ -78,11 +79,15 @@ ToolOutput* map_output(ToolOutputs<Tool::map, ToolOutput>& outputs) {
 }
 CPP
 
-# The usage text without the line of --wav, compiled in as the build does it.
-mkdir -p "$tmp/no_wav_line"
+# The usage text without the line of --wav, and with --slow's list left without the number
+# in parentheses that it takes besides, each compiled in as the build does it.
+mkdir -p "$tmp/no_wav_line" "$tmp/slow_numbers"
 grep -v -- '^  --wav ' "$source_dir/src/app/usage.txt" >"$tmp/no_wav_line/usage.txt"
-"$cmake" -DIN="$tmp/no_wav_line/usage.txt" -DOUT="$tmp/no_wav_line/usage_file.hpp" \
-  -P "$source_dir/cmake/usage_text.cmake"
+sed 's/^\( *speed\) (100: full speed)$/\1/' "$source_dir/src/app/usage.txt" >"$tmp/slow_numbers/usage.txt"
+! cmp -s "$source_dir/src/app/usage.txt" "$tmp/slow_numbers/usage.txt" || fail "the usage text has no line of --slow's speeds"
+for case in no_wav_line slow_numbers; do
+  "$cmake" -DIN="$tmp/$case/usage.txt" -DOUT="$tmp/$case/usage_file.hpp" -P "$source_dir/cmake/usage_text.cmake"
+done
 
 # Each case compiles (syntax only, all at once) with its copies first, each of its sources
 # in turn.
@@ -103,6 +108,7 @@ compile players_past_field "$source_dir/src/app/options.cpp" &
 compile gallery_not_chosen "$source_dir/src/app/options.cpp" "$source_dir/src/app/run.cpp" &
 compile gallery_without_rows "$source_dir/src/app/options.cpp" &
 compile script_not_listed "$source_dir/src/app/options.cpp" &
+compile slow_numbers "$source_dir/src/app/messages.cpp" &
 wait
 
 # Each case: its one error, and the words that must come before it (the option or field
@@ -136,3 +142,5 @@ expect gallery_not_chosen "a tool that no row of the table chooses" "RowsOfTool<
 expect gallery_without_rows "a tool that no row of the table chooses" "RowsOfTool<vorlanth::Tool::gallery, "
 expect script_not_listed "a tool option whose tool window_less_tools does not list" \
   'ToolOfRow<vorlanth::OptionName<8>{"--script"}, false>'
+expect slow_numbers "the usage text's lines for the option named above (src/app/usage.txt) state the numbers" \
+  'UsageLineOf<vorlanth::OptionName<6>{"--slow"}, vorlanth::UsageFault::numbers>' "messages.cpp"
