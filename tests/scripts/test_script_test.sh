@@ -151,12 +151,15 @@ new_run() {
     "$tree/scripts/test")
 }
 
-# A whole run: every phase, both builds' summaries, each suite on a display that answers;
+# A whole run: every phase named, each step in one (the source check too, which says
+# nothing where it passes), both builds' summaries, each suite on a display that answers;
 # it leaves nothing behind.
 fresh
 new_run
 "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" || fail "a whole run: $(cat "$tmp/out" "$tmp/err")"
-[[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(grep -c "^== " "$tmp/out") == 5 &&
+phases="setup|source check|build (warnings as errors; the benchmarks are built too, so they keep compiling)|tests"
+phases+="|build (sanitizers)|tests (sanitizers)"
+[[ $(grep -c "^100% tests passed" "$tmp/out") == 2 && $(sed -n 's/^== //p' "$tmp/out" | paste -sd '|') == "$phases" &&
    -z $(grep -v "^   " "$tmp/err") ]] || fail "a whole run said: $(cat "$tmp/out" "$tmp/err")"
 for build in build build-asan; do
   grep -qx "display: 1920 1080" "$tree/$build/test.log" || fail "the suite's display: $(cat "$tree/$build/test.log")"
