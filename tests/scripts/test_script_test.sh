@@ -183,9 +183,29 @@ release
 wait "$pid" || fail "a run with a held source check on a terminal: $(cat -v "$tmp/terminal")"
 
 stopped="the next bash scripts/test starts over, building on what was built"
-# The step held, the signal and to what it goes: the script's ends by that signal, the held
-# step is ended with it, and so is everything else the run started; the last line says what
-# stopped (setup's own line while setup runs), and the only other lines are the outline's.
+# Judges a run stopped by $signal while its $step held ($what, and the run's $status and the
+# time it took, from $started to $ended): it ended by that signal, the held step is ended with
+# it, and so is everything else the run started; the last line says what stopped (setup's own
+# line while setup runs), and the only other lines are the outline's.
+judge_stop() {
+  local ms expected
+  ms=$(((${ended//[!0-9]/} - ${started//[!0-9]/}) / 1000))
+  echo "$what: stopped in $ms ms"
+  ! runs "$(<"$tmp/$step.pid")" || fail "$what: the $step goes on: status $status: $(cat "$tmp/err")"
+  nothing_left "$mark" "$what"
+  release
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "$what: status $status: $(cat "$tmp/err")"
+  if [[ $step == setup ]]; then
+    expected="setup: stopped by SIG$signal before it finished"
+  else
+    expected="test: stopped by SIG$signal; $stopped"
+  fi
+  [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 &&
+     -z $(grep -vxF -e "$expected" "$tmp/err" | grep -v "^   ") ]] || fail "$what said: $(cat "$tmp/err")"
+  ((ms < 5000)) || fail "$what took $ms ms to stop"
+}
+# The step held, the signal and to what it goes: the script's process, or its process group
+# as a terminal's Ctrl-C sends it.
 for stop in "build|TERM|process" "suite|HUP|process" "suite|TERM|process" "suite|INT|group" "configure|INT|group" \
             "check-source|TERM|process" "setup|TERM|process" "setup|INT|group"; do
   IFS='|' read -r step signal to <<<"$stop"
@@ -201,20 +221,49 @@ for stop in "build|TERM|process" "suite|HUP|process" "suite|TERM|process" "suite
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
   ended=$EPOCHREALTIME
-  ms=$(((${ended//[!0-9]/} - ${started//[!0-9]/}) / 1000))
-  echo "$what: stopped in $ms ms"
-  ! runs "$(<"$tmp/$step.pid")" || fail "$what: the $step goes on: status $status: $(cat "$tmp/err")"
-  nothing_left "$mark" "$what"
-  release
-  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "$what: status $status: $(cat "$tmp/err")"
-  if [[ $step == setup ]]; then
-    expected="setup: stopped by SIG$signal before it finished"
+  judge_stop
+done
+
+# A signal to a process of the run but the script is a stop of the run all the same, judged
+# as above: to the shell that shows a step's output, which carries the script's command line
+# (kill $(pgrep -f 'bash scripts/test') reaches it, and only it is sent the signal here), or
+# to the step's program alone. The shell is sent the signal once it has shown the step's
+# first line, when it runs as it does for the whole step.
+for stop in "build|TERM|shell" "suite|HUP|shell" "build|TERM|program" "suite|INT|program"; do
+  IFS='|' read -r step signal to <<<"$stop"
+  what="SIG$signal to the $to of the $step"
+  [[ $step == build ]] && log=$tree/build/build.log first="[1/2] Building CXX object held.o" ||
+    log=$tree/build/test.log first="1/2 Test #1: Held ...   Passed    0.01 sec"
+  fresh
+  rm -f "$log"
+  touch "$tmp/hold-$step"
+  new_run
+  "${run_test[@]}" >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  until_held "$step" "$pid"
+  if [[ $to == shell ]]; then
+    until grep -qxF -- "$first" "$log" 2>/dev/null; do
+      kill -0 "$pid" 2>/dev/null || fail "$what: scripts/test ended before its $step's line: $(cat "$tmp/err")"
+      sleep 0.1
+    done
+    shells=$(pgrep -xf "bash $tree/scripts/test" | grep -vx "$pid") || fail "$what: no shell of the $step found"
+    started=$EPOCHREALTIME
+    # shellcheck disable=SC2086  # the numbers, one a word
+    kill -"$signal" $shells
   else
-    expected="test: stopped by SIG$signal; $stopped"
+    started=$EPOCHREALTIME
+    kill -"$signal" "$(<"$tmp/$step.pid")"
   fi
-  [[ $(tail -n 1 "$tmp/err") == "$expected" && $(grep -c "stopped by" "$tmp/err") == 1 &&
-     -z $(grep -vxF -e "$expected" "$tmp/err" | grep -v "^   ") ]] || fail "$what said: $(cat "$tmp/err")"
-  ((ms < 5000)) || fail "$what took $ms ms to stop"
+  # (A run that does not stop is told after a minute, not waited for.)
+  for ((waited = 0; waited < 600; waited++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$what: the run goes on: $(cat "$tmp/out" "$tmp/err")"
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  ended=$EPOCHREALTIME
+  judge_stop
 done
 
 # On a terminal (a pseudo-terminal of script(1), whose foreground process group the signal
