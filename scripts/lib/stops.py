@@ -3,7 +3,8 @@ import-interrupts, bench-runs), imported by them.
 
 Ctrl-C, SIGTERM or SIGHUP, to a helper or to its process group, ends every program the
 helper runs, the programs' own with them: each runs as a process group of its own
-(`process_group=0`), which is sent the signal, SIGTERM where a process of it is still there
+(`process_group=0`), which is sent the signal (an X server SIGTERM, whatever the signal:
+`ended_by_sigterm`), SIGTERM where a process of it is still there
 half a second later (a command a shell runs in the background ignores SIGINT), and SIGKILL
 half a second after that. A program run in the helper's own group (scripts/setup, which may ask
 for a password on the terminal) is sent the signal once and waited for: it ends its own
@@ -22,6 +23,9 @@ import time
 
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 told_by_program = False
+# The process groups a stop sends SIGTERM, whatever its signal: a helper's X server, which
+# takes SIGHUP for a reset.
+ended_by_sigterm = set()
 
 
 class Stopped(BaseException):
@@ -55,7 +59,7 @@ def end_programs(signum):
     for pid, group in children:
         with contextlib.suppress(ProcessLookupError):
             if group == pid:
-                os.killpg(group, signum)
+                os.killpg(group, signal.SIGTERM if group in ended_by_sigterm else signum)
             else:
                 os.kill(pid, signum)
     started = time.monotonic()

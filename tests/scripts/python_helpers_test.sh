@@ -3,7 +3,9 @@
 # in a copy of its files with a stand-in program: user-files-check plays all its cases,
 # sound-levels measures a looping track and an effect, import-interrupts
 # interrupts a few imports and counts them, bench-runs times a command. Each ends with
-# status 0 and its whole report.
+# status 0 and its whole report. They run without a display: user-files-check plays its
+# window cases on an X display of its own, which it ends; where it finds no Xvfb to make
+# one, it says so in one line, plays the cases without a window alone and ends with status 3.
 #   python_helpers_test.sh <source folder>
 set -euo pipefail
 source_dir=$1
@@ -25,7 +27,7 @@ cp -r "$source_dir/scripts/lib" "$tree/scripts/"
 # moment (that import-interrupts sees it) and then writes the new pack's members.
 cat >"$tmp/bin/vorlanth" <<'STUB'
 #!/usr/bin/env python3
-import os, signal, struct, sys, time, wave
+import os, signal, struct, subprocess, sys, time, wave
 for taken in (signal.SIGINT, signal.SIGPIPE):  # as a program that does not take them
     signal.signal(taken, signal.SIG_DFL)
 args = sys.argv[1:]
@@ -60,6 +62,13 @@ elif value("--hashes") and value("--script") == "r9999999":
     open(value("--hashes") + ".partial", "w").close()
     signal.pause()
 elif not (value("--script") or value("--color-swatch")):
+    # A window run notes the size of the display it would open its window on.
+    with open(os.environ["STAND_IN_DISPLAYS"], "a") as noted:
+        try:
+            shown = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True)
+            noted.write(f"{os.environ.get('DISPLAY', 'no DISPLAY')}: {shown.stdout.strip() or shown.stderr.strip()}\n")
+        except OSError as e:
+            noted.write(f"no xdotool: {e}\n")
     signal.pause()
 STUB
 chmod +x "$tmp/bin/vorlanth"
@@ -79,12 +88,14 @@ cases=(
   "import-interrupts --runs 3 --exe $tmp/bin/vorlanth --image-tool $tmp/bin/vorlanth-test-image|$tmp/bin/vorlanth: 3 runs, seed 1; *|    all        3  *"
   "bench-runs -n 1 true|first: true|    cpu * ms, wall * ms (medians of 1 rounds)"
 )
+mkdir "$tmp/system-tmp"
+export STAND_IN_DISPLAYS=$tmp/displays
 for case in "${cases[@]}"; do
   IFS='|' read -r command first last <<<"$case"
   read -r -a words <<<"$command"
   status=0
-  (cd "$tree" && env --default-signal python3 "scripts/${words[0]}" "${words[@]:1}") >"$tmp/out" 2>"$tmp/err" ||
-    status=$?
+  (cd "$tree" && env --default-signal -u DISPLAY -u XAUTHORITY TMPDIR="$tmp/system-tmp" \
+     python3 "scripts/${words[0]}" "${words[@]:1}") >"$tmp/out" 2>"$tmp/err" || status=$?
   [[ $status == 0 ]] || fail "${words[0]}: status $status: $(cat "$tmp/err")"
   found=""
   while IFS= read -r line; do
@@ -94,4 +105,25 @@ for case in "${cases[@]}"; do
   # shellcheck disable=SC2053
   [[ $(head -n 1 "$tmp/out") == $first && -n $found ]] || fail "${words[0]} reported: $(cat "$tmp/out") $(cat "$tmp/err")"
 done
+# user-files-check's window runs found its display, and it left neither its X server nor
+# its folder.
+[[ -s $tmp/displays && -z $(grep -v '^:[0-9]*: 1920 1080$' "$tmp/displays") ]] ||
+  fail "user-files-check's window runs had no display: $(cat "$tmp/displays" 2>/dev/null)"
+left=$(pgrep -af "Xvfb .*$tmp/system-tmp") && fail "user-files-check left its X server: $left"
+[[ -z $(ls -A "$tmp/system-tmp") ]] || fail "user-files-check left in the temporary folder: $(ls -A "$tmp/system-tmp")"
+
+# No display and no Xvfb (a path with only Python on it): one line, the cases without a
+# window alone, status 3.
+mkdir "$tmp/python-only"
+ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$tmp/python-only/python3"
+rm -f "$tmp/displays"
+status=0
+(cd "$tree" && env --default-signal -u DISPLAY -u XAUTHORITY PATH="$tmp/python-only" \
+   python3 scripts/user-files-check "$tmp/bin/vorlanth") >"$tmp/out" 2>"$tmp/err" || status=$?
+said="user-files-check: no display to play the window cases on (DISPLAY is not set) and no Xvfb to make one"
+said+=" (bash scripts/setup installs it): only the cases without a window run"
+[[ $status == 3 && $(cat "$tmp/err") == "$said" ]] || fail "user-files-check without a display: status $status: $(cat "$tmp/err")"
+[[ $(grep '^## ' "$tmp/out" | head -n 1) == "## outputs into the data folder and a folder not there; an import on a new machine" &&
+   $(grep '^## ' "$tmp/out" | tail -n 1) == "## temporaries left by a signal (12 runs)" && ! -e $tmp/displays ]] ||
+  fail "user-files-check without a display reported: $(cat "$tmp/out") $(cat "$tmp/displays" 2>/dev/null)"
 echo "passed"
