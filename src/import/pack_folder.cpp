@@ -589,17 +589,21 @@ bool holds_import_folder(const fs::Dir& packs) {
     }
 }
 
-// The line that names the old pack `aside` of the pack `name` for the user, kept among the
-// warnings where there is room for it, else said at once: it is made and said without
-// allocating, so that memory that runs out cannot part the pack from it.
-void say_kept_aside(std::string_view shown_packs, std::string_view name, std::string_view aside,
-                    KeptAsideLine kept_line, Problem& problem) {
-    if (kept_line == nullptr) return;
+// Puts the old pack `aside` back as the pack folder `name`, or where it cannot, says where
+// it is: the line is made before the move, and both without allocating, so that memory that
+// runs out cannot part the pack from it. It is kept among the warnings where there is room
+// for it, else said at once.
+void put_back_or_name(const fs::Dir& packs, std::string_view shown_packs, std::string_view name,
+                      std::string_view aside, KeptAsideLine kept_line, Problem& problem) {
     FixedLine pack_path, kept_path, line;
     join_into(pack_path, shown_packs, name);
     join_into(kept_path, shown_packs, aside);
-    kept_line(line, pack_path.view(), kept_path.view());
-    keep_or_say(problem, line.view());
+    if (kept_line != nullptr) kept_line(line, pack_path.view(), kept_path.view());
+    // Its place is free: it goes back. Taken (the user made the pack anew), or where it
+    // cannot move, it stays aside, and every start says where, until the next import of the
+    // pack settles it, or the user does.
+    if (fs::move_without_replacing(write_key, packs, aside, packs, name)) return;
+    if (line.size > 0) keep_or_say(problem, line.view());
 }
 
 }
@@ -638,11 +642,7 @@ void put_back_old_packs(const fs::Dir& packs, std::string_view shown_packs, Kept
         Result<fs::Entry> old = fs::entry_of(*locked, aside.view());
         if (!old || old->kind != fs::EntryKind::folder) continue;
         if (met_count < met.size()) met[met_count++] = aside;
-        // Its place is free: it goes back. Taken (the user made the pack anew), or where it
-        // cannot move, it stays aside, and every start says where, until the next import of
-        // the pack settles it, or the user does.
-        if (fs::move_without_replacing(write_key, *locked, aside.view(), *locked, name)) continue;
-        say_kept_aside(shown_packs, name, aside.view(), kept_line, problem);
+        put_back_or_name(*locked, shown_packs, name, aside.view(), kept_line, problem);
     }
 }
 
