@@ -200,6 +200,7 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
     File h(::openat(in.handle, it->first.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!h.is_open()) {
         if (errno != ENOENT) return fail_errno();
+        looked.barred = handed_over(in.place, it->first.name) == false;
         undo.done = true;
         return &looked;
     }
@@ -216,6 +217,7 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
             // nothing was when the shell looked.
             if (handed_over(in.place, it->first.name) == false) {
                 looked.exists = false;
+                looked.barred = true;
                 looked.target.clear();
                 undo.done = true;
                 return &looked;
@@ -317,7 +319,7 @@ Result<Lookups::End> Lookups::walk(const Dir& at, std::string_view path, Walk ho
         Result<Looked*> found = look(here, step.name, fresh);
         if (!found) return fail(found.error());
         Looked* looked = *found;
-        if (!looked->exists && how == Walk::make && !step.from_link && step.name != "..") {
+        if (!looked->exists && how == Walk::make && !step.from_link && step.name != ".." && !looked->barred) {
             // Made, as make_path makes it (a name taken meanwhile is taken as it is), and
             // looked at anew.
             if (::mkdirat(here.handle, step.name.c_str(), 0777) != 0 && errno != EEXIST) return fail_errno();
@@ -327,7 +329,9 @@ Result<Lookups::End> Lookups::walk(const Dir& at, std::string_view path, Walk ho
             looked = *found;
         }
         if (!looked->exists) {
-            if (last && how != Walk::make) return ends(step.name, looked);
+            // A descriptor the process was not started with takes no file, as the system's
+            // folder of descriptors takes none: there is nothing there for the user.
+            if (last && how != Walk::make && !looked->barred) return ends(step.name, looked);
             return fail(Error::FileNotFound);
         }
         if (looked->kind == EntryKind::link) {

@@ -52,7 +52,10 @@ struct Landing {
 // system's own: "." and ".." as the system takes them (at a mount's root too), a link's
 // text from the link's folder, a link on /proc followed by the system to the thing it
 // stands for, a text ending in "/" needing a folder, at most most_links links over the
-// whole walk, and a path longer than longest_path refused.
+// whole walk, and a path longer than longest_path refused. A number in the process's
+// folder of descriptors (/proc/self/fd, /proc/thread-self/fd) that the process was not
+// started with names nothing, and nothing can be put there (FileNotFound), whatever the
+// run holds at that number: no path the user gave can mean one of the run's own handles.
 //
 // What a name in a folder was found to be the first time (a folder, a link with its text
 // as read, a file, nothing) is what it stays for every later path through it, however the
@@ -129,6 +132,9 @@ private:
     // A name as it was looked up.
     struct Looked {
         bool exists = false;
+        bool barred = false;        // nothing there, and nothing can be put there: a number
+                                    // of the process's folder of descriptors that the
+                                    // process was not started with
         bool through_proc = false;  // a link on /proc, followed by the system: the rest
                                     // tells of the thing it stands for
         EntryKind kind = EntryKind::other;

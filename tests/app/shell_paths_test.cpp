@@ -46,6 +46,18 @@ void run_cases(const std::vector<ShellCase>& cases) {
     }
 }
 
+// What the run says of a handle the shell did not pass, named as each output: --hashes
+// through /dev/fd, --shot through /proc/self/fd and --map through /proc/thread-self/fd, for
+// each number from 3 to 12 (numbers the run takes for its own folders and files).
+std::string not_passed_lines() {
+    std::string lines;
+    for (int n = 3; n <= 12; ++n) {
+        for (const char* folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
+            lines += "vorlanth: cannot write " + std::string(folder) + std::to_string(n) + ": FileNotFound\n";
+    }
+    return lines;
+}
+
 TEST(ShellPaths, AHandleTheShellPassesIsTheFileItStandsFor) {
     run_cases({
         {"a script read through a handle on a removed file",
@@ -69,6 +81,12 @@ TEST(ShellPaths, AHandleTheShellPassesIsTheFileItStandsFor) {
          "3: 1\n4: 1\n5: 1\n6: 1\n",
          "vorlanth: cannot write /dev/fd/3/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/4/h.txt: FileNotFound\n"
          "vorlanth: cannot write /dev/fd/5/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/6/h.txt: FileNotFound\n"},
+        {"a handle the shell did not pass is no file, whatever the run opened at its number",
+         "mkdir d; for n in {3..12}; do \"$V\" --data d --script r5 --hashes /dev/fd/$n; s=$?; "
+         "\"$V\" --data d --script r5 --shot /proc/self/fd/$n; s+=\" $?\"; "
+         "\"$V\" --data d --map /proc/thread-self/fd/$n; echo \"$n: $s $?\"; done; ls",
+         "3: 1 1 1\n4: 1 1 1\n5: 1 1 1\n6: 1 1 1\n7: 1 1 1\n8: 1 1 1\n9: 1 1 1\n10: 1 1 1\n11: 1 1 1\n12: 1 1 1\nd\nerr\n",
+         not_passed_lines()},
         {"a data folder that is standard output's pipe",
          "\"$V\" --data /proc/self/fd/1 --script r1 --hashes h.txt | cat; echo \"status ${PIPESTATUS[0]}\"; ls",
          "status 1\nerr\n", "vorlanth: cannot read /proc/self/fd/1/packs: NotDir\n"},
