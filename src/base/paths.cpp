@@ -495,6 +495,10 @@ Result<File> Lookups::open_file(const Dir& at, std::string_view path) {
         if (!opened.is_open()) return fail_errno();
         return fail(Error::IsDir);
     }
+    // A pipe, a device or a socket is refused as the look found it, never opened: opening a
+    // named pipe would wake a writer waiting there, which would then write into a pipe no
+    // one reads (and die of SIGPIPE), and a device may act on being opened.
+    if (found->kind == EntryKind::other) return fail(Error::NotRegularFile);
     File file;
     if (found->through_proc) {
         // Opened through the handle of the thing the system followed the link to.

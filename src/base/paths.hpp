@@ -100,12 +100,12 @@ public:
     // stamp that does not exist where nothing is there.
     Result<Stamp> stamp_of(const Dir& at, std::string_view path);
     // The file `path` leads to, opened for reading as fs::open_file opens it (IsDir for a
-    // folder, NotRegularFile for a pipe, a device or a socket): the file the look found, by
-    // its name in the folder it was found in, a link there not followed, and only while the
-    // name holds it (a thing reached through /proc: through the handle the look got).
-    // FileNotFound where the look found nothing, or once the file found has gone from its
-    // name; PathAlreadyExists where something else stands there now (another file, a
-    // link), which is not read.
+    // folder, NotRegularFile for a pipe, a device or a socket, which is refused as the look
+    // found it, without being opened): the file the look found, by its name in the folder it
+    // was found in, a link there not followed, and only while the name holds it (a thing
+    // reached through /proc: through the handle the look got). FileNotFound where the look
+    // found nothing, or once the file found has gone from its name; PathAlreadyExists where
+    // something else stands there now (another file, a link), which is not read.
     Result<File> open_file(const Dir& at, std::string_view path);
     // open_file and read_to_end in one.
     Result<std::vector<unsigned char>> read_file(const Dir& at, std::string_view path, size_t limit);

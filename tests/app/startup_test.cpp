@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -141,6 +143,81 @@ TEST(StartUp, ImportFailuresNameTheFileAndTheReason) {
                                   {{"APPDATA=", "XDG_DATA_HOME=", "HOME=" + (t.path / "home").string()}, t.path.string()});
         EXPECT_EQ(r.err, "vorlanth: cannot import " + c.file + ": " + c.reason + "\n");
         EXPECT_FALSE(stdfs::exists(t.path / "home")) << c.file;
+    }
+}
+
+// Where a process is, as /proc tells.
+enum class Waits : unsigned char {
+    elsewhere,      // running, or in another call
+    for_other_end,  // asleep in an open: of a named pipe, for the pipe's other end
+    ended,
+    untold,  // the system does not tell which call a process is in
+};
+
+Waits where_it_waits(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // The call first, then the state: asleep after it was seen in the open, it sleeps in
+    // that open, which waits for nothing else that long on a folder of files (a wait for
+    // the disk is not an interruptible sleep).
+    const std::string call = testing::read_whole(proc + "/syscall");
+    const std::string stat = testing::read_whole(proc + "/stat");
+    const size_t after_name = stat.rfind(") ");
+    if (after_name == std::string::npos || after_name + 2 >= stat.size()) return Waits::ended;
+    const char state = stat[after_name + 2];
+    if (state == 'Z' || state == 'X') return Waits::ended;
+    if (call.empty()) return Waits::untold;
+    if (!call.starts_with(std::to_string(SYS_openat) + " ")) return Waits::elsewhere;
+    return state == 'S' ? Waits::for_other_end : Waits::elsewhere;
+}
+
+// A named pipe given as the script or the ROM image is refused as its look found it, and
+// never opened: a writer that waits on the pipe for a reader waits on, and the first
+// reader to come, the test's own, gets what it writes.
+TEST(StartUp, ANamedPipeGivenAsAnInputIsRefusedWithoutBeingOpened) {
+    TempFolder t;
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--data", "data", "--script", "ff", "--hashes", "h.txt"}, "vorlanth: cannot read the script ff: NotRegularFile\n"},
+        {{"--data", "data", "--import", "ff"}, "vorlanth: cannot import ff: cannot read the file\n"},
+    };
+    for (const auto& c : cases) {
+        const stdfs::path pipe = t.path / "ff";
+        stdfs::remove(pipe);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            const int h = ::openat(AT_FDCWD, pipe.c_str(), O_WRONLY);
+            ::_exit(h >= 0 && ::write(h, "r5\n", 3) == 3 ? 0 : 1);
+        }
+        // The run starts once the writer waits in its open.
+        Waits waits = Waits::elsewhere;
+        while ((waits = where_it_waits(writer)) == Waits::elsewhere) {
+        }
+        if (waits != Waits::for_other_end) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+            if (waits == Waits::untold) GTEST_SKIP() << "the system does not tell which call a process is in";
+            FAIL() << "the writer ended before a reader came";
+        }
+        const testing::ProcessResult r = testing::run_vorlanth(c.args, {{}, t.path.string()});
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, c.line);
+        // A writer woken by an open of the run's would run on (and die of SIGPIPE).
+        EXPECT_EQ(where_it_waits(writer), Waits::for_other_end) << c.line;
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.line << ": the writer ended with " << status;
+        char got[8] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got), 3) << c.line;
+        EXPECT_STREQ(got, "r5\n") << c.line;
+        ::close(reader);
+        EXPECT_FALSE(stdfs::exists(t.path / "data")) << c.line;
     }
 }
 
