@@ -472,19 +472,31 @@ TEST(StartUp, AClosedStandardStreamLeadsToDevNull) {
 }
 
 // Where /dev/null cannot be opened for a closed stream, the run stops before anything is
-// opened, with its line and status 1; with every stream open it is never opened.
+// opened, with the cause and status 1; with every stream open it is never opened.
 TEST(StartUp, AClosedStreamWithoutDevNullStopsTheRun) {
-    const std::string no_null = "VORLANTH_FAIL_OPEN=null=2";  // ENOENT
-    // None, standard input, standard output (bit n for descriptor n).
-    for (const unsigned closed : {0u, 1u, 2u}) {
-        TempFolder t;
-        const auto r = testing::run_vorlanth(
-            {"--data", "d", "--script", "n3", "--shot", "s.png"},
-            {.vars = {"LD_PRELOAD=" VORLANTH_FILE_FAULTS, no_null}, .cwd = t.path.string(), .closed_streams = closed});
-        EXPECT_EQ(r.status, closed == 0 ? 0 : 1) << closed;
-        EXPECT_EQ(r.err, closed == 0 ? "" : "vorlanth: cannot open /dev/null: FileNotFound\n") << closed;
-        EXPECT_EQ(testing::names_in(t.path), closed == 0 ? std::set<std::string>{"s.png"} : std::set<std::string>{})
-            << closed;
+    const struct {
+        const char* what;
+        std::string fault;  // ending in "=": a path of the test's own folder where nothing is
+        std::string cause;
+    } cases[] = {
+        {"none there", "VORLANTH_FAIL_OPEN=null=2", "FileNotFound"},  // ENOENT
+        {"none at its path", "VORLANTH_DEV_NULL=", "FileNotFound"},
+        {"one the user may not open", "VORLANTH_FAIL_OPEN=null=13", "AccessDenied"},  // EACCES
+    };
+    for (const auto& c : cases) {
+        // None, standard input, standard output (bit n for descriptor n).
+        for (const unsigned closed : {0u, 1u, 2u}) {
+            TempFolder t;
+            const std::string fault = c.fault.ends_with('=') ? c.fault + (t.path / "none").string() : c.fault;
+            const std::string what = std::string(c.what) + ", closed " + std::to_string(closed);
+            const auto r = testing::run_vorlanth(
+                {"--data", "d", "--script", "n3", "--shot", "s.png"},
+                {.vars = {"LD_PRELOAD=" VORLANTH_FILE_FAULTS, fault}, .cwd = t.path.string(), .closed_streams = closed});
+            EXPECT_EQ(r.status, closed == 0 ? 0 : 1) << what;
+            EXPECT_EQ(r.err, closed == 0 ? "" : "vorlanth: cannot open /dev/null: " + c.cause + "\n") << what;
+            EXPECT_EQ(testing::names_in(t.path), closed == 0 ? std::set<std::string>{"s.png"} : std::set<std::string>{})
+                << what;
+        }
     }
 }
 
