@@ -33,7 +33,7 @@ TEST(CommandLine, APackFolderThatCannotBeOpened) {
         std::string error;
     };
     for (const Case& c : {Case{"no/such/pack", "FileNotFound"}, Case{(t.path / "plain").string(), "NotDir"}}) {
-        auto r = testing::run_vorlanth({"--pack", c.folder, "--map", "out.png"});
+        auto r = testing::run_vorlanth({"--pack", c.folder, "--map", "out.png"}, {.vars = {}, .cwd = t.path.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "vorlanth: cannot open " + c.folder + ": " + c.error + "\n");
     }

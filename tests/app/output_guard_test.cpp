@@ -268,8 +268,12 @@ TEST(OutputGuard, TheDataFolderOwnFilesAreRefusedWhereverAPathLandsThem) {
         const std::string data = (t.path / c.data).string(), output = (t.path / c.output).string();
         EXPECT_EQ(refusal(data, output), c.refused) << "--data " << c.data << " --shot " << c.output;
     }
-    // A link to the root in saves/packs makes no output anywhere the game's.
-    EXPECT_EQ(refusal((t.path / "d").string(), "/tmp/../tmp/vorlanth-guard-shot.png"), written);
+    // A link to the root in saves/packs makes no output anywhere the game's: one on a path
+    // up to the root and down again (to the test's own folder: "/tmp/../tmp/<it>/shot.png")
+    // is written.
+    const stdfs::path own = stdfs::canonical(t.path);
+    const std::string through_root = "/" + std::next(own.begin())->string() + "/../" + own.relative_path().string();
+    EXPECT_EQ(refusal((t.path / "d").string(), through_root + "/shot.png"), written);
 }
 
 // An output goes where it was checked: a link re-pointed, or a folder on its way moved,

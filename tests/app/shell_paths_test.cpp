@@ -59,6 +59,13 @@ std::string not_passed_lines() {
 }
 
 TEST(ShellPaths, AHandleTheShellPassesIsTheFileItStandsFor) {
+    // An output name of the test's own (its folder's unique name), which no other program
+    // has left in "/": a file of that name there is this run's, and is taken away again.
+    const TempFolder own;
+    const std::string mine = own.path.filename().string() + ".txt";
+    std::string not_there;
+    for (const char* n : {"3", "4", "5", "6"})
+        not_there += "vorlanth: cannot write /dev/fd/" + std::string(n) + "/" + mine + ": FileNotFound\n";
     run_cases({
         {"a script read through a handle on a removed file",
          "printf r5 > s.txt; exec 3<s.txt; rm s.txt; \"$V\" --data d --script /dev/fd/3 --hashes h.txt; "
@@ -76,11 +83,9 @@ TEST(ShellPaths, AHandleTheShellPassesIsTheFileItStandsFor) {
          "echo \"status $?\"; wc -c < /dev/fd/9",
          "status 1\n0\n", "vorlanth: cannot write /dev/fd/9: SameAsOutput\n"},
         {"a handle the shell did not pass names nothing, whatever the run opened at its number",
-         "mkdir d; for n in 3 4 5 6; do \"$V\" --data d --script r5 --hashes /dev/fd/$n/h.txt; echo \"$n: $?\"; done; "
-         "[ -e /h.txt ] && echo \"one in /\"; find . -name h.txt",
-         "3: 1\n4: 1\n5: 1\n6: 1\n",
-         "vorlanth: cannot write /dev/fd/3/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/4/h.txt: FileNotFound\n"
-         "vorlanth: cannot write /dev/fd/5/h.txt: FileNotFound\nvorlanth: cannot write /dev/fd/6/h.txt: FileNotFound\n"},
+         "mkdir d; for n in 3 4 5 6; do \"$V\" --data d --script r5 --hashes /dev/fd/$n/" + mine + "; echo \"$n: $?\"; done; "
+         "[ -e /" + mine + " ] && rm -f /" + mine + " && echo \"one in /\"; find . -name " + mine,
+         "3: 1\n4: 1\n5: 1\n6: 1\n", not_there},
         {"a handle the shell did not pass is no file, whatever the run opened at its number",
          "mkdir d; for n in {3..12}; do \"$V\" --data d --script r5 --hashes /dev/fd/$n; s=$?; "
          "\"$V\" --data d --script r5 --shot /proc/self/fd/$n; s+=\" $?\"; "

@@ -229,7 +229,7 @@ TEST(StartUp, TheFirstPackFolderByNameIsChosen) {
     write(packs / "a2" / "pack.zon", "\n\na2");
     write(packs / "a" / "pack.zon", "\na");
     write(packs / "0", "a plain file sorts first but is no pack");
-    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", "m.png"});
+    auto r = testing::run_vorlanth({"--data", (t.path / "data").string(), "--map", "m.png"}, {{}, t.path.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("vorlanth: the pack is broken: pack.zon: 2:1: error: ", 0), 0u) << r.err;
     EXPECT_TRUE(r.err.ends_with("\n\n")) << "a ZON problem is followed by an empty line";

@@ -325,17 +325,17 @@ TEST(LoadPack, SameFolderTwiceGivesEqualPacks) {
 namespace vorlanth::pack {
 namespace {
 
-// Runs the program with the arguments; gives its exit status and what it wrote to
-// standard error.
+// Runs the program with the arguments, in a folder of its own whose home holds no data
+// folder (not the user's, nor what another program left there); gives its exit status and
+// what it wrote to standard error.
 std::pair<int, std::string> run_vorlanth(const std::string& args) {
-    char name[] = "/tmp/vorlanth-stderr-XXXXXX";
-    int fd = ::mkstemp(name);
-    ::close(fd);
-    const std::string command = std::string(VORLANTH_EXE) + " " + args + " 2>" + name + " >/dev/null";
+    const vorlanth::testing::TempFolder own;
+    const std::string err = (own.path / "err").string();
+    const std::string command = "cd " + own.path.string() + " && env -u APPDATA -u XDG_DATA_HOME HOME=" +
+                                (own.path / "home").string() + " " + VORLANTH_EXE + " " + args + " 2>" + err +
+                                " >/dev/null";
     const int status = std::system(command.c_str());
-    std::string text = testing::file_text(name);
-    ::unlink(name);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_text(err)};
 }
 
 TEST(LoadPackCommand, BrokenGoodAndMissingPackFolders) {
