@@ -7,6 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -88,15 +89,6 @@ EntryKind kind_of(unsigned type) {
     return EntryKind::other;
 }
 
-// A second handle, held by its place, of an open folder or file; AT_FDCWD (the current
-// folder) is opened by ".".
-Result<int> hold_again(int handle) {
-    const int h = handle == AT_FDCWD ? ::openat(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                     : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    if (h < 0) return fail_errno();
-    return h;
-}
-
 Dir as_dir(File&& file) {
     Dir dir(file.handle);
     file.handle = -1;
@@ -121,6 +113,45 @@ bool on_proc(int handle) {
 
 }
 
+Lookups::Lookups() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) bound_ = held_under(limit.rlim_cur);
+}
+
+size_t Lookups::held_under(unsigned long long limit) {
+    const unsigned long long left = limit > kept_for_the_run ? limit - kept_for_the_run : 0;
+    return static_cast<size_t>(std::clamp<unsigned long long>(left, least_held, most_held));
+}
+
+// A handle from `open` (a call that gives one, or -1 with errno set). Where the process has
+// no descriptor left, the names let go of the handles they hold, the one used least recently
+// first and never that of `keep` (the folder a walk stands in), until the call gets one or
+// none is left to let go.
+template <class Open>
+int Lookups::fresh_handle(Open&& open, const Looked* keep) {
+    for (;;) {
+        const int h = open();
+        if (h >= 0 || (errno != EMFILE && errno != ENFILE)) return h;
+        const auto victim = std::ranges::find_if(held_, [&](const Looked* l) { return l != keep; });
+        if (victim == held_.end()) return h;
+        (*victim)->held = File();
+        held_.erase(victim);
+    }
+}
+
+// A second handle, held by its place, of an open folder or file; AT_FDCWD (the current
+// folder) is opened by ".".
+Result<int> Lookups::hold_again(int handle, const Looked* keep) {
+    const int h = fresh_handle(
+        [&] {
+            return handle == AT_FDCWD ? ::openat(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                      : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+        },
+        keep);
+    if (h < 0) return fail_errno();
+    return h;
+}
+
 size_t Lookups::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<std::string>{}(k.name);
     for (const unsigned long long v : {k.folder.mount, k.folder.device, k.folder.inode})
@@ -135,7 +166,7 @@ void Lookups::hold(Looked& looked, File handle, const Looked* keep) {
     looked.held = std::move(handle);
     // Beyond the bound, the handle used least recently goes; not the folder the walk
     // stands in, nor this one.
-    while (held_.size() > most_held) {
+    while (held_.size() > bound_) {
         auto victim = held_.begin();
         while (*victim == keep || *victim == &looked) ++victim;
         (*victim)->held = File();
@@ -153,7 +184,7 @@ Result<int> Lookups::handle_of(Looked& looked, At& in, std::string_view name) {
     }
     const std::string n(name);
     const int flags = O_PATH | O_CLOEXEC | (looked.through_proc ? 0 : O_NOFOLLOW);
-    File again(::openat(in.handle, n.c_str(), flags));
+    File again(fresh_handle([&] { return ::openat(in.handle, n.c_str(), flags); }, in.looked));
     if (!again.is_open()) return fail(errno == ENOENT ? Error::PathAlreadyExists : error_from_errno(errno));
     const Result<Seen> seen = see(again.handle);
     if (!seen) return fail(seen.error());
@@ -168,7 +199,8 @@ Result<Lookups::At> Lookups::root(const At* keep) {
     Looked& looked = it->second;
     if (added) {
         Undo undo{looked_, it};
-        File h(::openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        File h(fresh_handle([] { return ::openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC); },
+                            keep ? keep->looked : nullptr));
         const Result<Seen> seen = h.is_open() ? see(h.handle) : fail_errno();
         if (!seen) return fail(seen.error());
         looked.exists = true;
@@ -197,10 +229,11 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
     // A look that fails leaves nothing behind: the name is looked at again next time.
     Undo undo{looked_, it};
     // One look: the kind and the handle come from one open of the name, a link not followed.
-    File h(::openat(in.handle, it->first.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const char* const name_there = it->first.name.c_str();
+    File h(fresh_handle([&] { return ::openat(in.handle, name_there, O_PATH | O_NOFOLLOW | O_CLOEXEC); }, in.looked));
     if (!h.is_open()) {
         if (errno != ENOENT) return fail_errno();
-        looked.barred = handed_over(in.place, it->first.name) == false;
+        looked.barred = handed_over(in, it->first.name) == false;
         undo.done = true;
         return &looked;
     }
@@ -215,7 +248,7 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
             // One of the process's own descriptors that it was not started with is a handle
             // of the run's, which no path the user gave can mean: nothing is there, as
             // nothing was when the shell looked.
-            if (handed_over(in.place, it->first.name) == false) {
+            if (handed_over(in, it->first.name) == false) {
                 looked.exists = false;
                 looked.barred = true;
                 looked.target.clear();
@@ -223,7 +256,7 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
                 return &looked;
             }
             // The system follows it, to what it stands for.
-            h = File(::openat(in.handle, it->first.name.c_str(), O_PATH | O_CLOEXEC));
+            h = File(fresh_handle([&] { return ::openat(in.handle, name_there, O_PATH | O_CLOEXEC); }, in.looked));
             if (!h.is_open()) return fail_errno();
             seen = see(h.handle);
             if (!seen) return fail(seen.error());
@@ -236,7 +269,7 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
     looked.links_to_it = seen->links;
     if (looked.kind == EntryKind::folder || looked.through_proc) {
         if (fresh != nullptr) {
-            const Result<int> copy = hold_again(h.handle);
+            const Result<int> copy = hold_again(h.handle, in.looked);
             if (!copy) return fail(copy.error());
             *fresh = File(*copy);
         }
@@ -251,16 +284,17 @@ Result<Lookups::Looked*> Lookups::look(At& in, std::string_view name, File* fres
 // Whether the name `name` of the folder `folder` is a descriptor the process was started
 // with, where the folder is the process's own folder of descriptors (/proc/self/fd or
 // /proc/thread-self/fd): none for any other name.
-std::optional<bool> Lookups::handed_over(const Place& folder, std::string_view name) {
+std::optional<bool> Lookups::handed_over(const At& folder, std::string_view name) {
     if (!own_descriptors_) {
         own_descriptors_.emplace();
         for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-            const File h(::openat(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const File h(fresh_handle([&] { return ::openat(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC); },
+                                      folder.looked));
             if (const Result<Seen> seen = h.is_open() ? see(h.handle) : fail_errno())
                 own_descriptors_->push_back({seen->mount, seen->device, seen->inode});
         }
     }
-    if (std::ranges::find(*own_descriptors_, folder) == own_descriptors_->end()) return std::nullopt;
+    if (std::ranges::find(*own_descriptors_, folder.place) == own_descriptors_->end()) return std::nullopt;
     int n = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
     if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
@@ -294,7 +328,7 @@ Result<Lookups::End> Lookups::walk(const Dir& at, std::string_view path, Walk ho
     End end;
     // The walk ends in `here`: at its name `name` (as looked up), or at `here` itself.
     const auto ends = [&](std::string_view name, Looked* last) -> Result<End> {
-        const Result<int> h = hold_again(here.handle);
+        const Result<int> h = hold_again(here.handle, here.looked);
         if (!h) return fail(h.error());
         end.folder = Dir(*h);
         end.name = std::string(name);
@@ -375,7 +409,7 @@ Result<Landing> Lookups::land_through_proc(End& end) {
         At in{end.folder.handle, {}, nullptr};
         const Result<int> h = handle_of(thing, in, end.name);
         if (!h) return fail(h.error());
-        const Result<int> copy = hold_again(*h);
+        const Result<int> copy = hold_again(*h, &thing);
         if (!copy) return fail(copy.error());
         itself = File(*copy);
     }
@@ -389,7 +423,9 @@ Result<Landing> Lookups::land_through_proc(End& end) {
             landing.name = std::move(named->name);
             landing.found = std::move(named->fresh);
             if (landing.found.is_open()) return landing;
-            File again(::openat(landing.folder.handle, landing.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            File again(fresh_handle(
+                [&] { return ::openat(landing.folder.handle, landing.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); },
+                nullptr));
             const Result<Seen> seen = again.is_open() ? see(again.handle) : fail_errno();
             if (seen && Place{seen->mount, seen->device, seen->inode} == thing.place) {
                 landing.found = std::move(again);
@@ -421,7 +457,8 @@ Result<Landing> Lookups::land(const Dir& at, std::string_view path) {
     // Looked at before: what stands at the name now, if it is what the look found there;
     // else nothing is found, and a write meets what stands there as something put there
     // since (a file found and removed since leaves the name free).
-    File now(::openat(landing.folder.handle, landing.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    File now(fresh_handle(
+        [&] { return ::openat(landing.folder.handle, landing.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }, nullptr));
     if (now.is_open()) {
         const Result<Seen> seen = see(now.handle);
         if (seen && Place{seen->mount, seen->device, seen->inode} == last.place) landing.found = std::move(now);
@@ -451,7 +488,7 @@ Result<Dir> Lookups::folder_at(Result<End> end) {
     At in{end->folder.handle, {}, nullptr};
     const Result<int> h = handle_of(*end->last, in, end->name);
     if (!h) return fail(h.error());
-    const Result<int> copy = hold_again(*h);
+    const Result<int> copy = hold_again(*h, end->last);
     if (!copy) return fail(copy.error());
     return Dir(*copy);
 }
@@ -491,7 +528,7 @@ Result<File> Lookups::open_file(const Dir& at, std::string_view path) {
             if (!h) return fail(h.error());
             folder = *h;
         }
-        const File opened(::openat(folder, ".", read_flags | O_DIRECTORY));
+        const File opened(fresh_handle([&] { return ::openat(folder, ".", read_flags | O_DIRECTORY); }, found));
         if (!opened.is_open()) return fail_errno();
         return fail(Error::IsDir);
     }
@@ -510,12 +547,13 @@ Result<File> Lookups::open_file(const Dir& at, std::string_view path) {
             thing = *h;
         }
         const std::string by_handle = "/proc/self/fd/" + std::to_string(thing);
-        file = File(::openat(AT_FDCWD, by_handle.c_str(), read_flags));
+        file = File(fresh_handle([&] { return ::openat(AT_FDCWD, by_handle.c_str(), read_flags); }, found));
         if (!file.is_open()) return fail_errno();
     } else {
         // The links on the path were followed by the looks: the name itself is no link, and
         // one put there since is not followed.
-        file = File(::openat(end->folder.handle, end->name.c_str(), read_flags | O_NOFOLLOW));
+        file = File(fresh_handle(
+            [&] { return ::openat(end->folder.handle, end->name.c_str(), read_flags | O_NOFOLLOW); }, found));
         if (!file.is_open()) return fail(errno == ELOOP ? Error::PathAlreadyExists : error_from_errno(errno));
     }
     const Result<Seen> seen = see(file.handle);

@@ -65,20 +65,34 @@ struct Landing {
 // its text, and a folder by its mount, its device and its inode: two mounts of one folder
 // are two places, each with its own "..", and what is mounted in one is not in the other.
 //
-// Only folders' handles are kept (and those of things reached through /proc), at most
-// most_held of them: the one used least recently is closed beyond that, and opened again
-// from its folder by its name when a walk next goes through it, where it must be the same
-// folder (else PathAlreadyExists). A look is found by a hash: a run's cost grows with the
-// names it looks at, and its handles stay within a fixed bound.
+// Only folders' handles are kept (and those of things reached through /proc), as many as
+// the system's limit on the process's descriptors leaves beside the run's own (held_under):
+// the one used least recently is closed beyond that, and opened again from its folder by
+// its name when a walk next goes through it, where it must be the same folder (else
+// PathAlreadyExists). Where the process has no descriptor left for a walk all the same
+// (the rest of the run holds more than its share), the walk lets go of the handles used
+// least recently, one by one, until it gets one. A look is found by a hash: a run's cost
+// grows with the names it looks at, and its handles stay within the bound.
 class Lookups {
 public:
-    Lookups() = default;
+    // The bound taken from the process's limit as it is now.
+    Lookups();
     Lookups(Lookups&&) = default;
     Lookups& operator=(Lookups&&) = default;
     Lookups(const Lookups&) = delete;
     Lookups& operator=(const Lookups&) = delete;
 
+    // The handles the names hold at most: where the process may have `limit` descriptors,
+    // all but kept_for_the_run of them (its standard streams, the data folder and its lock,
+    // the folders it lists, its outputs and their temporaries, a pack's file being read),
+    // at least least_held (a walk stands in one folder and opens the next) and at most
+    // most_held, however many the system allows (a folder let go costs one more look when a
+    // path goes through it again, and the rest of the descriptors stay the libraries').
     static constexpr size_t most_held = 64;
+    static constexpr size_t least_held = 4;
+    static constexpr size_t kept_for_the_run = 16;
+    static size_t held_under(unsigned long long limit);
+    size_t held_bound() const { return bound_; }
 
     // Where a file written at `path` lands, as open(O_CREAT) would place it: IsDir for a
     // path that names a folder by its form ("x/", "x/.", "..") or whose last link's text
@@ -143,7 +157,7 @@ private:
         unsigned long long links_to_it = 0;  // its hard links
         std::string target;         // a link's text (through /proc: the text the system shows)
         File held;                  // a folder's handle, or a thing's reached through /proc,
-                                    // while it is among the most_held used last
+                                    // while it is among the held_bound() used last
         std::list<Looked*>::iterator in_held;
     };
     // A folder a walk stands in: its handle, where it is, and its look (none for the
@@ -182,10 +196,14 @@ private:
     Result<int> handle_of(Looked& folder, At& in, std::string_view name);
     void hold(Looked& looked, File handle, const Looked* keep);
     Result<Landing> land_through_proc(End& end);
-    std::optional<bool> handed_over(const Place& folder, std::string_view name);
+    template <class Open>
+    int fresh_handle(Open&& open, const Looked* keep);
+    Result<int> hold_again(int handle, const Looked* keep);
+    std::optional<bool> handed_over(const At& folder, std::string_view name);
     // The folder a walk ends at, held: the one its path names by its form, or its last name.
     Result<Dir> folder_at(Result<End> end);
 
+    size_t bound_ = most_held;
     Table looked_;
     std::optional<std::vector<Place>> own_descriptors_;  // the process's folders of descriptors
     std::list<Looked*> held_;  // the looks that hold a handle, the one used last at the back

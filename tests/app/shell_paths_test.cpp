@@ -129,6 +129,31 @@ TEST(ShellPaths, ALinksTextEndingInASlashNeedsAFolderAndAPathHasTheSystemsLength
     });
 }
 
+// A small limit on the process's descriptors (ulimit -n 32) takes a path through 70
+// folders, across or down, and a check of 2,000 progress files that each hold a folder (the
+// file's name is a folder, or a link into a folder of its own).
+TEST(ShellPaths, AWalkThroughManyFoldersLivesWithinTheSystemsLimit) {
+    run_cases({
+        {"a path across 70 folders",
+         "mkdir d s{0..69}; p=$(printf 's%d/../' {0..69}); (ulimit -n 32; exec \"$V\" --data d --map \"${p}m.png\"); "
+         "echo \"status $?\"; ls m.png",
+         "status 0\nm.png\n", ""},
+        {"a path down 70 folders",
+         "mkdir d; p=$(printf 'x/%.0s' {1..70}); mkdir -p \"$p\"; (ulimit -n 32; exec \"$V\" --data d --map \"${p}m.png\"); "
+         "echo \"status $?\"; ls \"$p\"",
+         "status 0\nm.png\n", ""},
+        {"2,000 progress files that are folders",
+         "mkdir -p d/saves/packs/p{0..1999}.zon; "
+         "(ulimit -n 32; exec \"$V\" --data d --script n3 --shot s.png --hashes h.txt); echo \"status $?\"; ls",
+         "status 0\nd\nerr\nh.txt\ns.png\n", ""},
+        {"2,000 progress files that are links, each into a folder of its own",
+         "files=(); for i in {0..1999}; do files+=(\"t/f$i/p$i.zon\"); done; mkdir -p d/saves/packs \"${files[@]%/*}\"; "
+         "touch \"${files[@]}\"; (cd d/saves/packs && ln -s \"${files[@]/#/../../../}\" .); "
+         "(ulimit -n 32; exec \"$V\" --data d --script n3 --shot s.png --hashes h.txt); echo \"status $?\"; ls",
+         "status 0\nd\nerr\nh.txt\ns.png\nt\n", ""},
+    });
+}
+
 TEST(ShellPaths, TwoMountsOfOneFolderAreTwoPlaces) {
     const std::string in_namespace = "unshare -m bash -c 'mount --make-rprivate / && ";
     run_cases({

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <map>
@@ -25,6 +26,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -344,8 +346,9 @@ TEST(Walk, GoesWhereTheSystemGoesThroughMountsAndAsAnotherUser) {
     hold_against_the_system(privileged_shapes());
 }
 
-// The names hold at most most_held handles however many folders a run walks through, and
-// a folder whose handle went is found again by its name, where it must be the one looked at.
+// The names hold at most held_bound() handles however many folders a run walks through,
+// and a folder whose handle went is found again by its name, where it must be the one
+// looked at.
 TEST(Walk, HandlesStayWithinTheirBoundAndAFolderLetGoIsTheSameWhenFoundAgain) {
     TempFolder t;
     const std::string root = stdfs::canonical(t.path).string();
@@ -357,12 +360,12 @@ TEST(Walk, HandlesStayWithinTheirBoundAndAFolderLetGoIsTheSameWhenFoundAgain) {
     Lookups names;
     Result<Landing> at_bottom = names.land(cwd(), path + "/x");
     ASSERT_TRUE(at_bottom);
-    EXPECT_LE(names.handles_held(), Lookups::most_held);
+    EXPECT_LE(names.handles_held(), names.held_bound());
     // Up again to the top and down: every folder found again is the one looked at.
     Result<Landing> up = names.land(cwd(), path + "/" + repeated("../", deep) + "y");
     ASSERT_TRUE(up);
     EXPECT_EQ(stdfs::canonical("/proc/self/fd/" + std::to_string(up->folder.handle)).string(), root);
-    EXPECT_LE(names.handles_held(), Lookups::most_held);
+    EXPECT_LE(names.handles_held(), names.held_bound());
     // A folder whose handle went, moved away and another put at its name: the walk does not
     // go into the other.
     stdfs::rename(root + "/d", root + "/d-moved");
@@ -373,6 +376,88 @@ TEST(Walk, HandlesStayWithinTheirBoundAndAFolderLetGoIsTheSameWhenFoundAgain) {
     // Names looked up anew see the folder that is there now.
     Lookups anew;
     EXPECT_TRUE(anew.land(cwd(), root + "/d/d/z"));
+}
+
+// How many handles the names hold under the system's limit on a process's descriptors:
+// all but those kept for the rest of the run, within their least and most.
+TEST(Walk, TheHandlesHeldFollowTheSystemsLimit) {
+    const struct {
+        unsigned long long limit;
+        size_t held;
+    } cases[] = {
+        {0, Lookups::least_held},
+        {Lookups::kept_for_the_run, Lookups::least_held},
+        {Lookups::kept_for_the_run + Lookups::least_held + 1, Lookups::least_held + 1},
+        {32, 32 - Lookups::kept_for_the_run},
+        {64, 64 - Lookups::kept_for_the_run},
+        {Lookups::most_held + Lookups::kept_for_the_run, Lookups::most_held},
+        {1024, Lookups::most_held},
+        {RLIM_INFINITY, Lookups::most_held},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lookups::held_under(c.limit), c.held) << c.limit;
+}
+
+// Runs `walk` in a child process whose descriptors the system limits to `limit`: what it
+// says ("" where all went well), or how the child ended.
+std::string under_limit(rlim_t limit, const std::function<std::string()>& walk) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        // The child's own handles: the three streams and the pipe it answers on.
+        ::close_range(3, static_cast<unsigned>(out[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(out[1]) + 1, ~0u, 0);
+        const rlimit bound{limit, limit};
+        std::string said = ::setrlimit(RLIMIT_NOFILE, &bound) == 0 ? walk() : "no limit";
+        const ssize_t n = ::write(out[1], said.data(), said.size());
+        ::_exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return said + " (the child ended with status " + std::to_string(status) + ")";
+    return said;
+}
+
+// Under a limit of 32 descriptors a walk goes through 70 folders, each of them twice (in
+// and up again), and through 70 more down one path; and where the rest of the process has
+// taken every descriptor left, the names let go of theirs to walk on.
+TEST(Walk, AWalkGoesThroughMoreFoldersThanTheSystemLetsItHold) {
+    TempFolder t;
+    const std::string root = stdfs::canonical(t.path).string();
+    std::string across = root, down = root, other = root;
+    for (int i = 0; i < 70; ++i) {
+        stdfs::create_directories(root + "/s" + std::to_string(i));
+        across += "/s" + std::to_string(i) + "/..";
+        down += "/x";
+        other += "/y";
+    }
+    stdfs::create_directories(down);
+    stdfs::create_directories(other);
+    const std::string said = under_limit(32, [&]() -> std::string {
+        Lookups names;
+        for (const std::string& path : {across + "/a.png", down + "/b.png"}) {
+            const Result<Landing> landing = names.land(cwd(), path);
+            if (!landing) return std::string(error_name(landing.error())) + " for " + path.substr(root.size());
+            if (landing->folder_path + "/" + landing->name != path) return "landed at " + landing->name;
+            if (names.handles_held() > names.held_bound()) return "held " + std::to_string(names.handles_held());
+        }
+        if (names.held_bound() != 32 - Lookups::kept_for_the_run) return "bound " + std::to_string(names.held_bound());
+        // Every descriptor taken: a walk through 70 folders not looked at yet lets go of the
+        // names' handles as it needs them.
+        std::vector<int> taken;
+        for (int h; (h = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(h);
+        const Result<Landing> last = names.land(cwd(), other + "/c.png");
+        if (!last) return std::string(error_name(last.error())) + " with no descriptor left";
+        if (last->folder_path + "/" + last->name != other + "/c.png") return "landed at " + last->name;
+        return "";
+    });
+    EXPECT_EQ(said, "");
 }
 
 }

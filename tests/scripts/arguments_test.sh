@@ -99,6 +99,7 @@ cases+=(
   "bench-names|--runs 0|bench-names: '0' is not a whole number of runs (bash scripts/bench-names --help)"
   "bench-names|ten|bench-names: 'ten' is not a count of files (bash scripts/bench-names --help)"
   "bench-names|--build|bench-names: --build needs a folder (bash scripts/bench-names --help)"
+  "bench-names|--through x|bench-names: 'x' is not a number of folders (bash scripts/bench-names --help)"
   "bench-window|-x|bench-window: unknown option -x (bash scripts/bench-window --help)"
   "bench-window|build 5 0|bench-window: '0' is not a whole number of rounds (bash scripts/bench-window --help)"
   "bench-runs|--bogus|bench-runs: unknown option --bogus (python3 scripts/bench-runs --help)"
