@@ -174,28 +174,41 @@ Result<bool> missing(const fs::Dir& at, const std::string& name) {
 
 // Writes the members into the open folder in list order, each whole, and flushes them to
 // the disk. The flushes of a group of files are started together and then waited for, so
-// that they overlap: one after another they take several times as long.
+// that they overlap: one after another they take several times as long. A group holds up
+// to 64 files open, or fewer where the process may not hold that many: when the system has
+// no descriptor left for the next file, the group so far is finished first.
 Status write_members(const fs::Dir& folder, const MemberFiles& files) {
     constexpr size_t group = 64;
     std::vector<fs::File> written;
     written.reserve(group);
-    for (size_t first = 0; first < files.size(); first += group) {
-        written.clear();
-        for (size_t i = first; i < std::min(files.size(), first + group); ++i) {
-            Result<fs::File> out = fs::create_file(write_key, folder, files[i].name);
-            if (!out) return fail(out.error());
-            if (Status s = fs::write_all(*out, files[i].bytes); !s) return s;
-            fs::start_sync(*out);
-            written.push_back(std::move(*out));
-        }
+    const auto finish_group = [&]() -> Status {
+        std::optional<Error> failed;
         for (fs::File& file : written) {
             const Status synced = fs::sync_file(file);
             const Status closed = fs::close_written(file);
-            if (!synced) return synced;
-            if (!closed) return closed;
+            if (!failed && !synced) failed = synced.error();
+            if (!failed && !closed) failed = closed.error();
         }
+        written.clear();
+        if (failed) return fail(*failed);
+        return {};
+    };
+    for (const MemberFile& member : files) {
+        if (written.size() == group)
+            if (Status s = finish_group(); !s) return s;
+        Result<fs::File> out = fs::create_file(write_key, folder, member.name);
+        const bool no_descriptor = !out && (out.error() == Error::ProcessFdQuotaExceeded ||
+                                            out.error() == Error::SystemFdQuotaExceeded);
+        if (no_descriptor && !written.empty()) {
+            if (Status s = finish_group(); !s) return s;
+            out = fs::create_file(write_key, folder, member.name);
+        }
+        if (!out) return fail(out.error());
+        if (Status s = fs::write_all(*out, member.bytes); !s) return s;
+        fs::start_sync(*out);
+        written.push_back(std::move(*out));
     }
-    return {};
+    return finish_group();
 }
 
 // An old pack folder may be replaced when it can be written (it is removed once the new
@@ -515,6 +528,9 @@ Result<PackWritten> write_pack_folder_in(const fs::Dir& held, const std::string&
     if (Status s = bring_over(old, *made, files); !s) return fail(s.error());
     if (Status s = fs::set_mode(write_key, *made, old_entry->mode); !s) return fail(s.error());
     if (Status s = fs::sync_dir(*made); !s) return fail(s.error());
+    // Their handles go before the old folder is settled, which opens its own.
+    old = fs::Dir();
+    *made = fs::Dir();
     Result<OldPlace> old_now = swap_into_place(*packs, work, aside, target, placed);
     if (!old_now) {
         kept_aside = work.old_kept_aside;

@@ -107,6 +107,24 @@ TEST(ImportRun, AnImportThatCannotSwapLosesNoFileOfTheUsers) {
 }
 
 
+// An import over a pack that holds files of the user's, under a limit on the descriptors a
+// process may hold that a small tool run lives in (`ulimit -n 16`): the members are written
+// in groups as large as the limit lets them be, and the pack goes in.
+TEST(ImportRun, AnImportLivesWithinTheSystemsLimitOnHandles) {
+    TempFolder t;
+    ASSERT_EQ(import_game(t, {}).status, 0);
+    t.write("data/packs/game/notes.txt", "mine");
+    t.write("data/packs/game/art/sketch.txt", "drawn");
+    const testing::ProcessResult r = testing::run_program_file(
+        VORLANTH_SYNTHETIC_EXE, {"--data", "data", "--import", "game.nes", "--script", "n0"},
+        {.vars = {}, .cwd = t.path.string(), .open_files_limit = 16});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vorlanth: imported into data/packs/game\n");
+    EXPECT_EQ(testing::read_whole(t.path / "data/packs/game/notes.txt"), "mine");
+    EXPECT_EQ(testing::read_whole(t.path / "data/packs/game/art/sketch.txt"), "drawn");
+    EXPECT_EQ(names_in(t.path / "data/packs"), std::set<std::string>{"game"});
+}
+
 // The hash lines of `--script n60` played on the data folder `data` of t's folder.
 struct Played {
     testing::ProcessResult run;

@@ -35,6 +35,7 @@ struct RunEnvironment {
     std::vector<std::string> vars;  // "NAME=value"
     std::optional<std::string> cwd;
     std::optional<rlim_t> file_size_limit = std::nullopt;  // no file may grow past this many bytes
+    std::optional<rlim_t> open_files_limit = std::nullopt;  // the descriptors it may hold, as `ulimit -n`
     // Without the powers to pass over permissions (which root has), so that a read-only
     // folder binds the program as it binds any user. A root that cannot give them up ends
     // the run with status 127 before the program starts.
@@ -108,6 +109,10 @@ inline ProcessResult run_program_file(const std::string& exe, const std::vector<
         if (env.file_size_limit) {
             const rlimit limit{*env.file_size_limit, *env.file_size_limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
+        if (env.open_files_limit) {
+            const rlimit limit{*env.open_files_limit, *env.open_files_limit};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
         }
         if (env.obey_permissions) {
             for (int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
