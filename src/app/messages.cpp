@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 namespace vorlanth {
@@ -155,11 +154,6 @@ void old_pack_kept_line_into(FixedLine& out, std::string_view pack_path, std::st
     out.append(" could not be put back; its old pack is kept as ");
     append_printable_text(out, kept_path);
     out.append("\n");
-}
-std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path) {
-    const auto out = std::make_unique<FixedLine>();
-    old_pack_kept_line_into(*out, pack_path, kept_path);
-    return std::string(out->view());
 }
 std::string nothing_saved_line() { return line({"vorlanth: no data directory; nothing is saved"}); }
 namespace {

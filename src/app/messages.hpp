@@ -91,7 +91,6 @@ std::string cannot_remove_old_pack_line(std::string_view path, Error e);
 // line without an allocation between; the line is made into a buffer of its own, so that
 // a start can make it for a pack left aside where memory has run out.
 void old_pack_kept_line_into(FixedLine& out, std::string_view pack_path, std::string_view kept_path);
-std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path);
 std::string nothing_saved_line();
 // What a data folder whose lock another copy of the game holds, or that cannot be locked,
 // keeps a run from doing: saving the user's files, or importing a pack into it.

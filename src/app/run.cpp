@@ -75,8 +75,7 @@ Result<PackChoice> choose_pack(const Options& options, const DataFolder* data, c
         // is kept the moment the new pack has its name, and whatever fails after is told
         // after it (the run's own line, or the old folder that could not be removed).
         const std::string head = import_failure_head(*options.import_path);
-        const std::string imported_line =
-            imported_into_line(fs::join_path(data->path, fs::join_path(packs_folder_name, prepared->name)));
+        const std::string imported_line = imported_into_line(import::imported_folder_path(*data, prepared->name));
         Result<import::Imported> imported =
             import::write_import(*data, *prepared, &problem,
                                  {.head = head, .kept_aside_line = old_pack_kept_line_into, .imported_line = imported_line});

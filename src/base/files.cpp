@@ -15,8 +15,7 @@
 namespace vorlanth::fs {
 
 using posix::fail_errno;
-// Names of up to NAME_MAX bytes are terminated without allocating.
-constexpr auto terminated = posix::terminated_path;
+using posix::terminated;
 
 namespace {
 

@@ -23,7 +23,7 @@
 namespace vorlanth::fs {
 
 using posix::fail_errno;
-using posix::terminated;
+using posix::check_path;
 
 namespace {
 
@@ -305,8 +305,7 @@ std::optional<bool> Lookups::handed_over(const At& folder, std::string_view name
 // folder the walk stands in, a link's text taking its place, as the system walks a path
 // for open(): with `create`, a last name followed by "/" is IsDir, as O_CREAT makes it.
 Result<Lookups::End> Lookups::walk(const Dir& at, std::string_view path, Walk how) {
-    Result<std::string> p = terminated(path);
-    if (!p) return fail(p.error());
+    if (Status s = check_path(path); !s) return fail(s.error());
     if (path.size() >= longest_path) return fail(Error::NameTooLong);
     At here{at.handle, {}, nullptr};
     {
@@ -323,7 +322,7 @@ Result<Lookups::End> Lookups::walk(const Dir& at, std::string_view path, Walk ho
     }
     // The path as the user would read it, a link at its end replaced by its text: the
     // folder's path of the landing.
-    std::string shown = std::move(*p);
+    std::string shown(path);
     int links = 0;
     End end;
     // The walk ends in `here`: at its name `name` (as looked up), or at `here` itself.

@@ -12,11 +12,12 @@
 
 namespace vorlanth::fs::posix {
 
-// System calls take terminated paths; a path with a NUL byte inside names no file.
-inline Result<std::string> terminated(std::string_view path) {
+// A path a system call can take: a path with a NUL byte inside names no file
+// (BadPathName), and an empty one none either (FileNotFound).
+inline Status check_path(std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
     if (path.empty()) return fail(Error::FileNotFound);
-    return std::string(path);
+    return {};
 }
 
 // A path terminated for a system call, held in the record itself when it is no longer than
@@ -30,9 +31,8 @@ struct TerminatedPath {
     const char* c_str() const { return is_long ? long_text.c_str() : short_text.data(); }
 };
 
-inline Result<TerminatedPath> terminated_path(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) return fail(Error::BadPathName);
-    if (path.empty()) return fail(Error::FileNotFound);
+inline Result<TerminatedPath> terminated(std::string_view path) {
+    if (Status s = check_path(path); !s) return fail(s.error());
     TerminatedPath p;
     if (path.size() < p.short_text.size()) {
         std::copy(path.begin(), path.end(), p.short_text.begin());

@@ -91,7 +91,7 @@ Result<PreparedImport> prepare(fs::Lookups& names, std::string_view rom_path, co
 Result<Imported> write(const DataFolder& data, const PreparedImport& prepared, Problem* problem,
                        FailureWords words) {
     std::string in_data = fs::join_path(packs_folder_name, prepared.name);
-    std::string path = fs::join_path(data.path, in_data);
+    std::string path = imported_folder_path(data, prepared.name);
     Result<PackWritten> written = write_pack_folder(data, prepared.name, prepared.files, problem, words);
     if (!written) {
         // Memory that ran out has no line of its own, unless an old folder was left aside.
@@ -128,6 +128,10 @@ Result<Imported> import_rom_with_identity(const DataFolder& data, std::string_vi
     Result<PreparedImport> prepared = prepare_import_with_identity(names, rom_path, identity, problem);
     if (!prepared) return fail(prepared.error());
     return write_import(data, *prepared, problem, words);
+}
+
+std::string imported_folder_path(const DataFolder& data, std::string_view name) {
+    return fs::join_path(data.path, fs::join_path(packs_folder_name, name));
 }
 
 bool is_unfinished_import(std::string_view folder_name) {

@@ -65,6 +65,9 @@ struct PreparedImport {
 // The image's path is followed through `names`: the run's, so that the image read is the
 // file the run looked at.
 Result<PreparedImport> prepare_import(fs::Lookups& names, std::string_view rom_path, Problem* problem = nullptr);
+// The path of the pack folder an import of the pack `name` writes, as the user knows it:
+// the data folder's path joined with "packs/<name>" (Imported::folder).
+std::string imported_folder_path(const DataFolder& data, std::string_view name);
 Result<Imported> write_import(const DataFolder& data, const PreparedImport& prepared, Problem* problem = nullptr,
                               FailureWords words = {});
 

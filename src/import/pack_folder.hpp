@@ -67,7 +67,7 @@ struct FailureWords {
     // the caller before the write: it goes among `problem`'s warnings the moment the new
     // pack has its name (room is made for it before anything moves), so that whatever
     // fails after is told after it, and never as a failed import.
-    std::string_view imported_line;
+    std::string_view imported_line = {};
 };
 
 // Writes the members as the pack folder `name` in the packs folder of the data folder

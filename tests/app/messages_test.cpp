@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 namespace vorlanth {
 namespace {
 
@@ -70,6 +74,14 @@ std::string not_placed(const std::string& path, const std::string& folder, const
     append_not_put_back_line(out, output, old_kept);
     EXPECT_EQ(out.data(), block) << "the lines outgrew their room";
     return out;
+}
+
+// The line of an old pack kept aside, made into its fixed buffer as the importer is handed
+// it.
+std::string old_pack_kept_line(std::string_view pack_path, std::string_view kept_path) {
+    const auto out = std::make_unique<FixedLine>();
+    old_pack_kept_line_into(*out, pack_path, kept_path);
+    return std::string(out->view());
 }
 
 TEST(Messages, NamesTheUserGaveAreWrittenEscaped) {

@@ -102,7 +102,7 @@ Status shut_down(Loop& loop, Status result) {
 // and of an old pack folder that could not be put back.
 Result<import::Imported> import_rom_worded(const DataFolder& data, std::string_view rom_path, Problem* problem) {
     const std::string head = import_failure_head(rom_path);
-    return import::import_rom(data, rom_path, problem, {.head = head, .kept_aside_line = old_pack_kept_line_into, .imported_line = {}});
+    return import::import_rom(data, rom_path, problem, {.head = head, .kept_aside_line = old_pack_kept_line_into});
 }
 
 // A path from the mailbox: the progress is saved, then the ROM is imported; on success the
